@@ -97,4 +97,14 @@ constexpr int ID_INDICATOR_REC = 59141;
 
 // System-command prompts and the print preview's close command
 constexpr int AFX_IDS_SCFIRST = 61184;
+constexpr int AFX_IDS_SCSIZE = 61184;
+constexpr int AFX_IDS_SCMOVE = 61185;
+constexpr int AFX_IDS_SCMINIMIZE = 61186;
+constexpr int AFX_IDS_SCMAXIMIZE = 61187;
+constexpr int AFX_IDS_SCNEXTWINDOW = 61188;
+constexpr int AFX_IDS_SCPREVWINDOW = 61189;
+constexpr int AFX_IDS_SCCLOSE = 61190;
+constexpr int AFX_IDS_SCRESTORE = 61202;
+constexpr int AFX_IDS_SCTASKLIST = 61203;
+constexpr int AFX_IDS_MDICHILD = 61215;  // a document window's entry in the Window menu
 constexpr int AFX_IDS_PREVIEW_CLOSE = 61445;

@@ -90,6 +90,7 @@ const ToolBarResource* toolBar(int id);
 // ---- Images --------------------------------------------------------------------------------
 QImage bitmap(int id);  // null image when absent; bitmap 128 is the toolbar strip
 QIcon icon(int id);     // null icon when absent; holds every size the resource has
+                        // (null too while no QGuiApplication exists: pixmaps need one)
 
 // ---- Version record ------------------------------------------------------------------------
 struct VersionInfo {
