@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# deb_contents.sh CPACK BUILD_DIR VERSION [PROGRAM]...: builds the Debian package of BUILD_DIR
+# into a temporary folder and checks its control fields and that it holds every installed file,
+# only under /usr/bin and /usr/share. PROGRAMs are the executables of the build (qn, qnfilter).
+set -euo pipefail
+cpack=$1 build=$2 version=$3
+shift 3
+programs=("$@")
+has() { [[ " ${programs[*]} " == *" $1 "* ]]; }
+command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed: skipped"; exit 77; }
+fail() { echo "deb: $*"; exit 1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1 ||
+    { cat "$tmp/cpack.log"; fail "cpack failed"; }
+debs=("$tmp"/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package, found: ${debs[*]}"
+deb=${debs[0]}
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = qn ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Section)" = editors ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+depends=$(field Depends)
+required=()
+[ ${#programs[@]} -gt 0 ] && required+=(libc6 libstdc++6)
+has qn && required+=(libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins)
+for package in "${required[@]}"; do
+    grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+
+dpkg-deb --contents "$deb" >"$tmp/contents"
+# Paths of regular files with their modes, e.g. "-rwxr-xr-x ./usr/bin/qnfilter".
+awk '$1 ~ /^-/ { print $1, $6 }' "$tmp/contents" | sort >"$tmp/files"
+
+expected=(./usr/share/applications/qn.desktop
+          ./usr/share/metainfo/io.github.qn.metainfo.xml
+          ./usr/share/man/man1/qn.1.gz
+          ./usr/share/man/man1/qnfilter.1.gz
+          ./usr/share/icons/hicolor/scalable/apps/qn.svg
+          ./usr/share/icons/hicolor/scalable/mimetypes/qn-document.svg)
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=(./usr/share/icons/hicolor/${size}x${size}/apps/qn.png
+               ./usr/share/icons/hicolor/${size}x${size}/mimetypes/qn-document.png)
+done
+for path in "${expected[@]}"; do
+    grep -q " $path\$" "$tmp/files" || fail "missing $path"
+done
+for program in "${programs[@]}"; do
+    grep -q "^-rwxr-xr-x ./usr/bin/$program\$" "$tmp/files" ||
+        fail "no executable /usr/bin/$program"
+done
+stray=$(awk '{ print $2 }' "$tmp/files" | grep -vE '^\./usr/(bin|share)/' || true)
+[ -z "$stray" ] || fail "files outside /usr/bin and /usr/share:" $stray
+
+# The desktop entry and the metainfo as installed must also agree with each other.
+if command -v appstreamcli >/dev/null; then
+    dpkg-deb --extract "$deb" "$tmp/root"
+    appstreamcli validate-tree --no-net "$tmp/root" >"$tmp/tree.log" 2>&1 ||
+        { cat "$tmp/tree.log"; fail "appstreamcli validate-tree rejects the installed tree"; }
+fi
+echo "deb: $(basename "$deb") holds ${#expected[@]} expected files; Depends: $depends"
