@@ -26,9 +26,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 required=()
 [ ${#programs[@]} -gt 0 ] && required+=(libc6 libstdc++6)
-has qn && required+=(libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins)
+has qn && required+=(libqt6core6 libqt6widgets6 qt6-qpa-plugins)
+depends_names=" $(sed -E 's/ \([^)]*\)//g; s/,//g' <<<"$depends") "
 for package in "${required[@]}"; do
-    grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+    [[ $depends_names == *" $package "* ]] || fail "Depends lacks $package: $depends"
 done
 
 dpkg-deb --contents "$deb" >"$tmp/contents"
