@@ -12,8 +12,12 @@ fail() { echo "deb: $*"; exit 1; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1 ||
-    { cat "$tmp/cpack.log"; fail "cpack failed"; }
+# cpack first brings the build up to date; when that fails, its log says why.
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1; then
+    cat "$tmp/cpack.log"
+    find "$tmp/_CPack_Packages" -name PreinstallOutput.log -exec tail -n 20 {} + 2>/dev/null || true
+    fail "cpack failed"
+fi
 debs=("$tmp"/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package, found: ${debs[*]}"
 deb=${debs[0]}
