@@ -18,10 +18,13 @@ enum Property : int {
     ObjectGroupProperty = QTextFormat::UserProperty + 0x100,
     // QByteArray: a picture's original bytes, for formats that are kept but not shown natively.
     PictureDataProperty,
-    // QString: the picture's RTF type word ("pngblip", "jpegblip", "wmetafile", "emfblip", ...).
+    // QString: the picture's RTF type word with its parameter, if any ("pngblip", "jpegblip",
+    // "wmetafile8", "emfblip", ...).
     PictureTypeProperty,
     // QSizeF: the picture's goal size in twips.
     PictureGoalSizeProperty,
+    // QSize: the picture's \picw and \pich as read, kept with PictureDataProperty.
+    PictureNaturalSizeProperty,
 };
 
 // One \object group as the reader found it.

@@ -1,0 +1,34 @@
+// Windows code pages and font charsets decoded through iconv.
+#pragma once
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+
+namespace rtf {
+
+// The code page that a font's \fcharset stands for; 0 when the charset names none
+// (default, symbol or unknown: the document's code page applies).
+int codePageOfCharset(int charset);
+
+// Decodes bytes of Windows code pages to text, keeping one iconv conversion per code page.
+class CodePageDecoder {
+public:
+    CodePageDecoder() = default;
+    ~CodePageDecoder();
+    CodePageDecoder(const CodePageDecoder&) = delete;
+    CodePageDecoder& operator=(const CodePageDecoder&) = delete;
+
+    // Appends the text of `bytes` in `codePage` to `out`. Unknown code pages and invalid
+    // bytes fall back to Windows-1252, byte by byte, so nothing is dropped.
+    void decode(int codePage, QByteArrayView bytes, QString& out);
+
+private:
+    void* converterFor(int codePage);
+    QHash<int, void*> converters_;  // iconv_t per code page; (void*)-1 when iconv has none
+};
+
+// Windows-1252 of one byte.
+QChar cp1252Char(uchar byte);
+
+}  // namespace rtf

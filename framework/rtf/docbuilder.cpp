@@ -1,0 +1,165 @@
+#include "framework/rtf/docbuilder.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "framework/rtf/limits.h"
+
+namespace rtf {
+
+void DocBuilder::text(const QString& s, const QTextCharFormat& format, quint64 formatId)
+{
+    if (s.isEmpty()) return;
+    if (formatId != runFormatId_) {
+        flush();
+        runFormat_ = format;
+        runFormatId_ = formatId;
+    }
+    run_ += s;
+}
+
+void DocBuilder::flush()
+{
+    if (run_.isEmpty()) return;
+    cursor_.insertText(run_, runFormat_);
+    run_.clear();
+}
+
+QTextCursor& DocBuilder::cursor()
+{
+    flush();
+    return cursor_;
+}
+
+void DocBuilder::image(const QTextImageFormat& format)
+{
+    flush();
+    cursor_.insertImage(format);
+}
+
+void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat)
+{
+    flush();
+    cursor_.setBlockFormat(format);
+    cursor_.insertBlock(format, charFormat);
+}
+
+void DocBuilder::resolve(Level& level)
+{
+    if (level.rowPending) {
+        level.table->appendRows(1);
+        ++level.row;
+        level.column = 0;
+        level.rowPending = level.cellPending = false;
+        cursor_.setPosition(level.table->cellAt(level.row, 0).firstPosition());
+    } else if (level.cellPending) {
+        level.cellPending = false;
+        if (level.column + 1 >= level.table->columns()) {
+            if (level.table->columns() >= limits::MaxTableColumns) {
+                // No more cells: the rest of the row goes into the last one.
+                cursor_.setPosition(level.table->cellAt(level.row, level.column).lastPosition());
+                return;
+            }
+            level.table->appendColumns(1);
+        }
+        ++level.column;
+        cursor_.setPosition(level.table->cellAt(level.row, level.column).firstPosition());
+    }
+}
+
+void DocBuilder::setWidths(Level& level, const RowDefinition& row)
+{
+    if (level.widthsSet || row.cellRight.empty()) return;
+    level.widthsSet = true;
+    QTextTableFormat f = level.table->format();
+    QList<QTextLength> widths;
+    int left = 0;
+    for (int right : row.cellRight) {
+        widths.append(QTextLength(QTextLength::FixedLength, qMax(1, right - left) / 20.0));
+        left = right;
+    }
+    f.setColumnWidthConstraints(widths);
+    level.table->setFormat(f);
+}
+
+void DocBuilder::openTable(const RowDefinition& row, bool nested)
+{
+    flush();
+    const int columns =
+        nested ? 1 : qBound(1, int(row.cellRight.size()), limits::MaxTableColumns);
+    QTextTableFormat f;
+    f.setBorder(1);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    f.setBorderCollapse(true);
+    f.setCellSpacing(0);
+    f.setCellPadding(qBound(0, row.gap, 1440) / 20.0);
+    joinEmptyParagraph();
+    Level level{cursor_.insertTable(1, columns, f)};
+    if (!nested) setWidths(level, row);
+    tables_.push_back(level);
+}
+
+// A table inserted into an empty paragraph leaves an empty paragraph before it as well as
+// after it; joining that paragraph to the one before keeps the paragraphs as they were.
+void DocBuilder::joinEmptyParagraph()
+{
+    const QTextBlock block = cursor_.block();
+    const QTextBlock previous = block.previous();
+    if (block.length() != 1 || !previous.isValid()) return;
+    QTextCursor before(previous);
+    QTextFrame* frame = cursor_.currentFrame();
+    if (before.currentFrame() != frame) return;
+    if (auto* table = qobject_cast<QTextTable*>(frame))
+        if (table->cellAt(previous.position()) != table->cellAt(block.position())) return;
+    cursor_.deletePreviousChar();
+}
+
+void DocBuilder::closeTable()
+{
+    flush();
+    QTextTable* t = tables_.back().table;
+    tables_.pop_back();
+    cursor_.setPosition(t->lastPosition() + 1);
+}
+
+void DocBuilder::enterDepth(int depth, const RowDefinition& row)
+{
+    depth = qBound(0, depth, limits::MaxTableDepth);
+    while (int(tables_.size()) > depth) closeTable();
+    if (!tables_.empty()) {
+        Level& inner = tables_.back();
+        if (inner.rowPending || inner.cellPending) {
+            flush();
+            resolve(inner);
+        }
+    }
+    while (int(tables_.size()) < depth) openTable(row, !tables_.empty());
+}
+
+void DocBuilder::endCell(int depth, const QTextBlockFormat& format, const RowDefinition& row)
+{
+    enterDepth(qMax(1, depth), row);
+    flush();
+    cursor_.setBlockFormat(format);
+    tables_.back().cellPending = true;
+}
+
+void DocBuilder::endRow(int depth, const RowDefinition& row)
+{
+    depth = qBound(1, depth, limits::MaxTableDepth);
+    if (int(tables_.size()) < depth) return;  // a row that ends no table
+    while (int(tables_.size()) > depth) closeTable();
+    Level& level = tables_.back();
+    setWidths(level, row);
+    level.cellPending = false;
+    level.rowPending = true;
+}
+
+void DocBuilder::finish(const QTextBlockFormat* format)
+{
+    while (!tables_.empty()) closeTable();
+    flush();
+    if (format) cursor_.setBlockFormat(*format);
+}
+
+}  // namespace rtf

@@ -1,0 +1,64 @@
+// Puts what the reader finds into a QTextDocument at a cursor: runs of text with one format
+// each, paragraphs, images and (nested) tables.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextImageFormat>
+#include <QTextTable>
+
+namespace rtf {
+
+// The cell boundaries of a table row (\cellx, in twips from the row's left edge).
+struct RowDefinition {
+    std::vector<int> cellRight;
+    int gap = 0;  // \trgaph: half the space between cells
+};
+
+class DocBuilder {
+public:
+    explicit DocBuilder(QTextCursor& cursor) : cursor_(cursor) {}
+
+    // Text in a format; `formatId` changes whenever the format does, so that runs are
+    // batched without comparing formats.
+    void text(const QString& s, const QTextCharFormat& format, quint64 formatId);
+    void image(const QTextImageFormat& format);
+    // Ends the paragraph in `format`; the next one starts in `next`.
+    void paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat);
+    // Places the cursor for content at table depth `depth` (0: outside tables).
+    void enterDepth(int depth, const RowDefinition& row);
+    void endCell(int depth, const QTextBlockFormat& format, const RowDefinition& row);
+    void endRow(int depth, const RowDefinition& row);
+    // Closes open tables; with `format` set, gives the last paragraph that format.
+    void finish(const QTextBlockFormat* format);
+
+    // The cursor where content goes next, with pending text written.
+    QTextCursor& cursor();
+    int depth() const { return int(tables_.size()); }
+
+private:
+    struct Level {
+        QTextTable* table;
+        int row = 0, column = 0;
+        bool cellPending = false, rowPending = false;
+        bool widthsSet = false;
+    };
+    void flush();
+    void resolve(Level& level);
+    void closeTable();
+    void joinEmptyParagraph();
+    void openTable(const RowDefinition& row, bool nested);
+    void setWidths(Level& level, const RowDefinition& row);
+
+    QTextCursor& cursor_;
+    QString run_;
+    QTextCharFormat runFormat_;
+    quint64 runFormatId_ = ~quint64(0);
+    std::vector<Level> tables_;
+};
+
+}  // namespace rtf

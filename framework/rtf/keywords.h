@@ -1,0 +1,35 @@
+// The control words that the reader acts on.
+#pragma once
+
+#include <QByteArrayView>
+
+namespace rtf {
+
+enum class Kw {
+    Unknown,
+    // document
+    Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff,
+    // destinations
+    FontTable, ColorTable, SkipDest, Pict, Field, FldInst, FldRslt, Object, ObjClass, ObjData,
+    Result, ListText, ShpPict, NonShpPict, NoNestTables, Footnote, NestTableProps,
+    // tables of fonts and colours
+    F, FCharset, Cpg, Red, Green, Blue,
+    // character formats
+    Plain, B, I, Ul, UlNone, UlDotted, UlDash, UlDashDot, UlDashDotDot, UlWave, Strike, Fs,
+    Cf, Cb, Highlight, Super, Sub, NoSuperSub, V, Caps, Scaps,
+    // paragraph formats
+    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, InTbl, Itap, PageBb, RtlPar, LtrPar,
+    Tx, Tqr, Tqc, Tqdec,
+    // text
+    Par, Line, Tab, Page, Sect, Emdash, Endash, Emspace, Enspace, Qmspace, Bullet, Lquote,
+    Rquote, Ldblquote, Rdblquote, Zwj, Zwnj, LtrMark, RtlMark, U, Uc, Bin, Chftn,
+    // tables
+    Trowd, Cellx, Trgaph, Cell, Row, NestCell, NestRow,
+    // pictures and objects
+    PngBlip, JpegBlip, Wmetafile, EmfBlip, Dibitmap, Wbitmap, MacPict, PmMetafile, Picw, Pich,
+    Picwgoal, Pichgoal, Picscalex, Picscaley, ObjLink, ObjW, ObjH,
+};
+
+Kw keyword(QByteArrayView word);
+
+}  // namespace rtf

@@ -1,0 +1,21 @@
+// Bounds on values that drive memory or time while reading; hostile files meet these.
+#pragma once
+
+namespace rtf::limits {
+
+constexpr int MaxGroupStates = 4096;      // group levels that keep their own state
+constexpr int MaxTableDepth = 16;         // nested tables
+constexpr int MaxTableColumns = 63;       // cells in one row, as in Word
+constexpr int MaxUnicodeSkip = 255;       // \uc
+constexpr int MinFontHalfPoints = 2;      // \fs
+constexpr int MaxFontHalfPoints = 3276;
+constexpr int MaxTwips = 31680;           // indents, spacing, cell widths: 22 inches
+constexpr int MaxImageSide = 16384;       // shown size of a picture, pixels
+constexpr int MaxPlaceholderSide = 1024;  // the placeholder's own pixels (it is scaled up)
+constexpr int MaxTabStops = 32;
+constexpr int MaxFontNameLength = 256;
+constexpr int MaxFieldInstruction = 4096;  // characters kept of a field's instruction
+constexpr int MaxFonts = 32768;            // entries of the font table
+constexpr int MaxColors = 32768;           // entries of the colour table
+
+}  // namespace rtf::limits

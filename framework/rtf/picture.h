@@ -1,0 +1,32 @@
+// Pictures of \pict groups: decoding, placeholders, and their place in a QTextDocument.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSizeF>
+#include <QTextDocument>
+#include <QTextImageFormat>
+
+namespace rtf {
+
+// What a \pict group said about its picture.
+struct PictureData {
+    QByteArray type;  // "pngblip", "jpegblip", "wmetafile", "emfblip", "dibitmap", ...
+    QByteArray bytes;
+    int picw = 0, pich = 0;          // natural size: pixels, or 0.01 mm for metafiles
+    int goalw = 0, goalh = 0;        // twips
+    int scalex = 100, scaley = 100;  // percent
+};
+
+// Twips per pixel at the 96 dpi that document pixels stand for.
+constexpr double TwipsPerPixel = 15.0;
+
+// The picture as an image format of `doc`: PNG, JPEG and device-independent bitmaps are
+// decoded and added as image resources; other formats get a placeholder of their size and
+// keep their bytes in PictureDataProperty. `image` receives what is shown.
+QTextImageFormat pictureFormat(const PictureData& pict, QTextDocument& doc, QImage* image = nullptr);
+
+// A grey framed box standing for something that cannot be shown, `twips` large.
+QTextImageFormat placeholderFormat(QSizeF twips, QTextDocument& doc, QImage* image = nullptr);
+
+}  // namespace rtf

@@ -1,0 +1,33 @@
+// Splits RTF bytes into tokens: braces, control words, control symbols, \'hh and text runs.
+#pragma once
+
+#include <QByteArrayView>
+
+namespace rtf {
+
+struct Token {
+    enum Type { End, GroupStart, GroupEnd, Word, Symbol, Hex, Text };
+    Type type = End;
+    QByteArrayView word;     // Word: the letters; Text: the run of bytes
+    int param = 0;           // Word: the numeric parameter; Hex: the byte; Symbol: the character
+    bool hasParam = false;
+    qsizetype pos = 0;       // offset of the token's first byte
+};
+
+class Tokenizer {
+public:
+    explicit Tokenizer(QByteArrayView bytes) : data_(bytes.data()), size_(bytes.size()) {}
+
+    Token next();
+    // Takes up to `count` raw bytes (the data of \binN), clipped to what the input holds.
+    QByteArrayView takeBinary(qint64 count);
+    qsizetype pos() const { return pos_; }
+    qsizetype size() const { return size_; }
+
+private:
+    const char* data_;
+    qsizetype size_;
+    qsizetype pos_ = 0;
+};
+
+}  // namespace rtf
