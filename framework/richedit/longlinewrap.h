@@ -1,0 +1,44 @@
+// Keeps a text edit quick on documents that hold a very long unbroken run of characters, such
+// as compressed text (one line of hexadecimal digits). Wrapping at word boundaries costs time
+// that grows with the square of a word's length, and every change of the viewport's width lays
+// the whole text out again; so while such a run is in the document, the edit wraps anywhere and
+// keeps its vertical scroll bar shown. Ordinary text wraps at word boundaries.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringView>
+
+class QTextDocument;
+class QTextEdit;
+
+namespace richedit {
+
+class LongLineWrap : public QObject {
+    Q_OBJECT
+public:
+    // A run of this many characters without a break opportunity counts as very long.
+    static constexpr int kLongRun = 10000;
+
+    explicit LongLineWrap(QTextEdit* edit);
+
+    static bool hasLongRun(QStringView text);
+    static bool documentHasLongRun(const QTextDocument& doc);
+
+    // Follows the edit's current document; call after QTextEdit::setDocument.
+    void attach();
+    // Chooses the wrap mode for the document plus `incoming`, before `incoming` is inserted:
+    // the text is then laid out once, in the right mode.
+    void prepareFor(QStringView incoming);
+    bool wrapsAnywhere() const { return m_anywhere; }
+
+private:
+    void onContentsChange(int position, int removed, int added);
+    void apply(bool anywhere);
+
+    QTextEdit* m_edit;
+    QPointer<QTextDocument> m_doc;
+    bool m_anywhere = false;
+};
+
+}  // namespace richedit

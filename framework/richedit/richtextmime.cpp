@@ -1,0 +1,144 @@
+#include "framework/richedit/richtextmime.h"
+
+#include <QPixmap>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <QUuid>
+
+#include "framework/richedit/textbridge.h"
+#include "framework/rtf/rtf.h"
+
+namespace richedit {
+
+const QStringList& rtfMimeTypes()
+{
+    static const QStringList types = {
+        QStringLiteral("text/rtf"),
+        QStringLiteral("application/rtf"),
+        QStringLiteral("text/richtext"),
+        QStringLiteral("application/x-qt-windows-mime;value=\"Rich Text Format\""),
+    };
+    return types;
+}
+
+bool hasRtf(const QMimeData& data)
+{
+    for (const QString& type : rtfMimeTypes())
+        if (data.hasFormat(type))
+            return true;
+    return false;
+}
+
+QImage imageOf(const QTextDocument& doc, const QTextCharFormat& format)
+{
+    if (!format.isImageFormat())
+        return {};
+    const QVariant resource =
+        doc.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+    if (resource.canConvert<QImage>())
+        return resource.value<QImage>();
+    if (resource.canConvert<QPixmap>())
+        return resource.value<QPixmap>().toImage();
+    return {};
+}
+
+QMimeData* createMimeData(const QTextCursor& selection)
+{
+    auto* data = new QMimeData;
+    const QTextDocument& doc = *selection.document();
+    const QByteArray rtf = rtf::write(doc, selection.selectionStart(), selection.selectionEnd());
+    // The first two are what other programs look for; the rest only add names for the same data.
+    for (const QString& type : rtfMimeTypes().mid(0, 2))
+        data->setData(type, rtf);
+    const QTextDocumentFragment fragment = selection.selection();
+    data->setHtml(fragment.toHtml());
+    data->setText(QString::fromUtf8(selectedTextUtf8(selection)));
+    if (selection.selectionEnd() - selection.selectionStart() == 1) {
+        QTextCursor one(selection);
+        one.setPosition(selection.selectionEnd());
+        const QImage image = imageOf(doc, one.charFormat());
+        if (!image.isNull())
+            data->setImageData(image);
+    }
+    return data;
+}
+
+bool insertRtf(QTextCursor& cursor, const QMimeData& data)
+{
+    for (const QString& type : rtfMimeTypes()) {
+        if (!data.hasFormat(type))
+            continue;
+        QTextCursor at(cursor);
+        at.beginEditBlock();
+        at.removeSelectedText();
+        const bool read = rtf::insert(data.data(type), at);
+        at.endEditBlock();
+        if (read) {
+            cursor = at;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool insertHtml(QTextCursor& cursor, const QMimeData& data)
+{
+    if (!data.hasHtml())
+        return false;
+    cursor.insertFragment(QTextDocumentFragment::fromHtml(data.html(), cursor.document()));
+    return true;
+}
+
+void insertImage(QTextCursor& cursor, const QImage& image)
+{
+    const QString name =
+        QStringLiteral("qn-picture:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(image.width());
+    format.setHeight(image.height());
+    cursor.insertImage(format);
+}
+
+bool insertPicture(QTextCursor& cursor, const QMimeData& data)
+{
+    if (!data.hasImage())
+        return false;
+    const QVariant variant = data.imageData();
+    const QImage image =
+        variant.canConvert<QImage>() ? variant.value<QImage>() : variant.value<QPixmap>().toImage();
+    if (image.isNull())
+        return false;
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insertImage(cursor, image);
+    cursor.endEditBlock();
+    return true;
+}
+
+bool insertPlainText(QTextCursor& cursor, const QMimeData& data)
+{
+    if (!data.hasText())
+        return false;
+    cursor.insertText(withParagraphBreaks(data.text()));
+    return true;
+}
+
+bool insertMimeData(QTextCursor& cursor, const QMimeData& data)
+{
+    cursor.beginEditBlock();
+    const bool inserted = insertRtf(cursor, data) || insertHtml(cursor, data)
+                          || insertPicture(cursor, data) || insertPlainText(cursor, data);
+    cursor.endEditBlock();
+    return inserted;
+}
+
+bool canInsertMimeData(const QMimeData& data)
+{
+    return hasRtf(data) || data.hasHtml() || data.hasImage() || data.hasText();
+}
+
+}  // namespace richedit

@@ -1,0 +1,36 @@
+// The document's text as the byte-filter commands see it: UTF-8 bytes, paragraphs separated
+// by '\n', tabs and non-breaking spaces kept, embedded objects and pictures giving nothing.
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+namespace richedit {
+
+// The cursor's selection as UTF-8 bytes.
+QByteArray selectedTextUtf8(const QTextCursor& cursor);
+
+// The text that `bytes` stand for when they are put back: decoding stops at the first zero
+// byte, bytes that are not valid UTF-8 become U+FFFD, and "\r\n", "\r" and "\n" each end a
+// paragraph (all three come out as '\n').
+QString textFromUtf8(QByteArrayView bytes);
+
+// `text` with "\r\n" and "\r" turned into '\n', the paragraph break that insertText() takes.
+QString withParagraphBreaks(QString text);
+
+// The character format that text typed over the selection takes: that of the first selected
+// character, less picture, object and link properties, which belong to what is replaced.
+QTextCharFormat replacementFormat(const QTextCursor& cursor);
+
+// Replaces the selection with `text` (paragraphs separated by '\n') in the replacement format,
+// as one undo step. `afterRemove`, when given, runs between taking the old text out and
+// putting the new one in. The cursor ends after the inserted text.
+void replaceSelection(QTextCursor& cursor, const QString& text,
+                      const std::function<void()>& afterRemove = {});
+
+}  // namespace richedit

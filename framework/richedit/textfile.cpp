@@ -1,0 +1,29 @@
+#include "framework/richedit/textfile.h"
+
+#include <QCoreApplication>
+#include <QTextDocument>
+
+#include "framework/richedit/textbridge.h"
+
+namespace richedit {
+
+void loadPlainText(const QByteArray& bytes, QTextDocument& doc)
+{
+    doc.setPlainText(withParagraphBreaks(rtf::decodePlainText(bytes)));
+}
+
+bool loadDocumentBytes(const QByteArray& bytes, QTextDocument& doc, const rtf::ReadOptions& options,
+                       QString* error)
+{
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QCoreApplication::translate("richedit", "The file is empty.");
+        return false;
+    }
+    if (rtf::isRtf(bytes))
+        return rtf::read(bytes, doc, options, error);
+    loadPlainText(bytes, doc);
+    return true;
+}
+
+}  // namespace richedit

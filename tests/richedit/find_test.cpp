@@ -1,0 +1,150 @@
+// Find, Find Next, Replace and Replace All, through the widget and its dialogs.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "fixtures.h"
+#include "framework/richedit/finddialog.h"
+#include "framework/richedit/replacedialog.h"
+#include "framework/richedit/richtextedit.h"
+
+namespace richedit::test {
+namespace {
+
+// Positions: Apple 0-5, apple 6-11, pine|apple 16-21, APPLE 23-28.
+const QString kFruit = "Apple apple pineapple. APPLE";
+
+struct Fixture {
+    RichTextEdit edit;
+    QStringList messages;
+
+    Fixture(const QString& text = kFruit)
+    {
+        edit.setPlainText(text);
+        edit.setMessageHandler([this](const QString& m) { messages << m; });
+    }
+    void placeCursor(int position)
+    {
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(position);
+        edit.setTextCursor(cursor);
+    }
+    std::pair<int, int> selection() const
+    {
+        return {edit.textCursor().selectionStart(), edit.textCursor().selectionEnd()};
+    }
+};
+
+struct FindCase {
+    const char* name;
+    FindRequest request;
+    int from;
+    std::pair<int, int> found;
+};
+
+TEST(Find, MatchCaseWholeWordAndDirection)
+{
+    const FindCase cases[] = {
+        {"any case", {"apple"}, 0, {0, 5}},
+        {"match case", {"apple", true}, 0, {6, 11}},
+        {"inside a word", {"apple"}, 11, {16, 21}},
+        {"whole word", {"apple", false, true}, 11, {23, 28}},
+        {"up", {"apple", false, false, true}, 28, {23, 28}},
+        {"up, match case", {"apple", true, false, true}, 28, {16, 21}},
+        {"up, whole word, match case", {"apple", true, true, true}, 16, {6, 11}},
+    };
+    for (const FindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.placeCursor(c.from);
+        EXPECT_TRUE(f.edit.find(c.request));
+        EXPECT_EQ(f.selection(), c.found);
+        EXPECT_TRUE(f.messages.isEmpty());
+    }
+}
+
+TEST(Find, NotFoundSaysSoAndKeepsTheSelection)
+{
+    Fixture f;
+    f.placeCursor(24);
+    EXPECT_FALSE(f.edit.find({"pear"}));
+    EXPECT_FALSE(f.edit.find({"apple", true}));  // the last lower-case one lies behind
+    EXPECT_EQ(f.messages,
+              QStringList({"Cannot find the string 'pear'.", "Cannot find the string 'apple'."}));
+    EXPECT_EQ(f.selection(), std::make_pair(24, 24));
+}
+
+TEST(Find, DialogSearchesAndF3RepeatsTheLastSearch)
+{
+    Fixture f;
+    f.edit.showFindDialog();
+    FindDialog* dialog = f.edit.findDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findNextButton()->isEnabled());
+    dialog->findWhat()->setText("apple");
+    dialog->findNextButton()->click();
+    EXPECT_EQ(f.selection(), std::make_pair(0, 5));
+    QTest::keyClick(&f.edit, Qt::Key_F3);
+    EXPECT_EQ(f.selection(), std::make_pair(6, 11));
+    EXPECT_TRUE(f.edit.findNext());
+    EXPECT_EQ(f.selection(), std::make_pair(16, 21));
+}
+
+TEST(Find, FindNextWithoutAnEarlierSearchOpensFind)
+{
+    Fixture f;
+    EXPECT_FALSE(f.edit.findNext());
+    ASSERT_NE(f.edit.findDialog(), nullptr);
+    EXPECT_TRUE(f.edit.findDialog()->isVisible());
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST(Replace, ReplacesTheMatchingSelectionThenFindsTheNext)
+{
+    Fixture f;
+    f.edit.showReplaceDialog();
+    ReplaceDialog* dialog = f.edit.replaceDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findWhat()->setText("apple");
+    dialog->replaceWith()->setText("pear");
+    dialog->replaceButton()->click();  // nothing selected yet: only finds
+    EXPECT_EQ(f.edit.toPlainText(), kFruit);
+    EXPECT_EQ(f.selection(), std::make_pair(0, 5));
+    dialog->replaceButton()->click();
+    EXPECT_EQ(f.edit.toPlainText(), "pear apple pineapple. APPLE");
+    EXPECT_EQ(f.selection(), std::make_pair(5, 10));
+}
+
+TEST(Replace, ReplaceAllIsOneUndoStep)
+{
+    struct Case {
+        const char* name;
+        FindRequest request;
+        QString replacement;
+        QString result;
+    };
+    const Case cases[] = {
+        {"whole words", {"apple", false, true}, "pear", "pear pear pineapple. pear"},
+        {"match case", {"apple", true}, "fig", "Apple fig pinefig. APPLE"},
+        {"replacement holds the text",
+         {"apple"},
+         "apple apple",
+         "apple apple apple apple pineapple apple. apple apple"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        EXPECT_GT(f.edit.replaceAll(c.request, c.replacement), 0);
+        EXPECT_EQ(f.edit.toPlainText(), c.result);
+        f.edit.undo();
+        EXPECT_EQ(f.edit.toPlainText(), kFruit);
+    }
+    Fixture f;
+    EXPECT_EQ(f.edit.replaceAll({"pear"}, "fig"), 0);
+    EXPECT_EQ(f.messages, QStringList{"Cannot find the string 'pear'."});
+}
+
+}  // namespace
+}  // namespace richedit::test
