@@ -1,0 +1,243 @@
+#include "framework/application.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QPageSetupDialog>
+
+#include "framework/childframe.h"
+#include "framework/doctemplate.h"
+#include "framework/document.h"
+#include "framework/filedialogs.h"
+#include "framework/mainframe.h"
+#include "framework/messagebox.h"
+#include "framework/printing.h"
+#include "framework/startupservices.h"
+#include "framework/view.h"
+#include "res/resources.h"
+
+namespace fw {
+
+FW_IMPLEMENT_DYNAMIC(Application, CommandTarget)
+
+FW_BEGIN_COMMAND_MAP(Application, CommandTarget)
+    onCommand<&Application::onAppExit>(ID_APP_EXIT),
+    onCommandRange<&Application::onOpenRecentFile>(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST),
+    onUpdate<&Application::onUpdateRecentFileMenu>(ID_FILE_MRU_FILE1),
+FW_END_COMMAND_MAP()
+
+namespace {
+Application*& current() {
+    static Application* app = nullptr;
+    return app;
+}
+
+QString canonical(const QString& path) {
+    const QFileInfo info(path);
+    const QString c = info.canonicalFilePath();
+    return c.isEmpty() ? info.absoluteFilePath() : c;
+}
+}  // namespace
+
+Application::Application(const char* name) : m_name(name ? QString::fromUtf8(name) : QString()) {
+    current() = this;
+}
+
+Application::~Application() {
+    m_templates.clear();
+    if (current() == this) current() = nullptr;
+}
+
+Application* Application::instance() { return current(); }
+
+QString Application::appName() const {
+    if (!m_name.isEmpty()) return m_name;
+    const QString name = res::string(AFX_IDS_APP_TITLE);
+    if (!name.isEmpty()) return name;
+    return QCoreApplication::applicationName();
+}
+
+bool Application::initInstance() { return true; }
+
+int Application::exitInstance() {
+    saveStandardSettings();
+    return m_exitStatus;
+}
+
+void Application::setSettingsKey(const QString& key) {
+    QCoreApplication::setOrganizationName(key);
+    m_settings.open(key, appName());
+}
+
+void Application::loadStandardSettings(int recentFileCount) {
+    m_recentFiles = RecentFileList(recentFileCount);
+    m_recentFiles.load(settings());
+}
+
+void Application::saveStandardSettings() {
+    if (m_recentFiles.maxCount() > 0) m_recentFiles.save(settings());
+    m_settings.sync();
+}
+
+QSettings& Application::settings() { return m_settings.settings(); }
+
+void Application::addToRecentFileList(const QString& path) { m_recentFiles.add(path); }
+
+void Application::addDocumentTemplate(MultiDocTemplate* docTemplate) {
+    m_templates.emplace_back(docTemplate);
+}
+
+QList<Document*> Application::documents() const {
+    QList<Document*> docs;
+    for (const auto& t : m_templates) docs += t->documents();
+    return docs;
+}
+
+Document* Application::openDocumentFile(const QString& path) {
+    const QString wanted = canonical(path);
+    for (Document* doc : documents()) {
+        if (!doc->pathName().isEmpty() && canonical(doc->pathName()) == wanted) {
+            View* view = doc->firstView();
+            ChildFrame* frame = view ? view->parentFrame() : nullptr;
+            if (frame && m_mainWindow && frame->mdiArea()) m_mainWindow->mdiArea()->setActiveSubWindow(frame);
+            return doc;
+        }
+    }
+    if (m_templates.empty()) return nullptr;
+    return m_templates.front()->openDocumentFile(path, true);
+}
+
+bool Application::saveAllModified() {
+    for (const auto& t : m_templates)
+        if (!t->saveAllModified()) return false;
+    return true;
+}
+
+void Application::closeAllDocuments() {
+    for (const auto& t : m_templates) t->closeAllDocuments();
+}
+
+void Application::parseCommandLine(CommandLineInfo& info) {
+    info = CommandLineInfo::parse(QCoreApplication::arguments());
+}
+
+bool Application::executeCommandLine(const CommandLineInfo& info) {
+    switch (info.command) {
+    case CommandLineInfo::FileNew:
+        if (!handleCommand(ID_FILE_NEW)) onFileNew();
+        return m_mainWindow && !documents().isEmpty();
+    case CommandLineInfo::FileOpen:
+        for (const QString& file : info.files) {
+            if (!openDocumentFile(file)) {
+                m_exitStatus = 1;
+                return false;
+            }
+        }
+        return true;
+    case CommandLineInfo::FilePrint:
+    case CommandLineInfo::FilePrintPdf:
+    case CommandLineInfo::FileSaveAs:
+        return runBatch(info);
+    case CommandLineInfo::Help:
+        std::fputs(qUtf8Printable(info.text), stdout);
+        m_exitStatus = 0;
+        return false;
+    case CommandLineInfo::Version: {
+        const res::VersionInfo* version = res::version();
+        const QString number = version ? version->versionString() : QCoreApplication::applicationVersion();
+        std::printf("%s %s\n", qUtf8Printable(appName()), qUtf8Printable(number));
+        m_exitStatus = 0;
+        return false;
+    }
+    case CommandLineInfo::Error:
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qUtf8Printable(appName()),
+                     qUtf8Printable(info.text), qUtf8Printable(appName()));
+        m_exitStatus = 1;
+        return false;
+    }
+    return false;
+}
+
+bool Application::runBatch(const CommandLineInfo& info) {
+    m_exitStatus = 1;
+    if (m_templates.empty() || info.files.isEmpty()) return false;
+    Document* doc = m_templates.front()->openDocumentFile(info.files.constFirst(), false);
+    if (!doc) return false;
+    bool ok = false;
+    if (info.command == CommandLineInfo::FileSaveAs) {
+        ok = doc->onSaveDocument(QFileInfo(info.output).absoluteFilePath());
+    } else {
+        if (info.command == CommandLineInfo::FilePrintPdf)
+            printToPdfFile(QFileInfo(info.output).absoluteFilePath());
+        View* view = doc->firstView();
+        ChildFrame* frame = view ? view->parentFrame() : nullptr;
+        const bool handled = frame && frame->executeCommand(ID_FILE_PRINT_DIRECT);
+        if (!handled)
+            messageBox(QStringLiteral("\"%1\" cannot be printed: its window does not print.")
+                           .arg(QDir::toNativeSeparators(info.files.constFirst())),
+                       MessageButtons::Ok, MessageIcon::Error);
+        ok = handled && view->lastPrintSucceeded();
+    }
+    doc->onCloseDocument();
+    m_exitStatus = ok ? 0 : 1;
+    // The job is done: start-up ends here, and the process with it.
+    return false;
+}
+
+void Application::onFileNew() {
+    if (!m_templates.empty()) m_templates.front()->openDocumentFile(QString(), true);
+}
+
+void Application::onFileOpen() {
+    const QString path = askFileName({FileDialogRequest::Open, QString(), m_mainWindow});
+    if (!path.isEmpty()) openDocumentFile(path);
+}
+
+void Application::onFilePrintSetup() {
+    QPageSetupDialog dialog(&applicationPrinter(), m_mainWindow);
+    dialog.exec();
+}
+
+void Application::onAppExit() {
+    if (m_mainWindow) m_mainWindow->close();
+    else QCoreApplication::quit();
+}
+
+void Application::onOpenRecentFile(int id) {
+    const int index = id - ID_FILE_MRU_FILE1;
+    const QString path = m_recentFiles.at(index);
+    if (path.isEmpty()) return;
+    if (!openDocumentFile(path)) m_recentFiles.remove(index);
+}
+
+void Application::onUpdateRecentFileMenu(CommandUpdate& update) {
+    if (update.menu() && update.action()) m_recentFiles.updateMenu(update.menu(), update.action());
+    update.enable(false);  // the placeholder itself: greyed, and hidden while files are listed
+}
+
+int runApplication(int argc, char** argv) {
+    Application* app = Application::instance();
+    if (!app) {
+        std::fputs("runApplication: the program has no application object\n", stderr);
+        return 1;
+    }
+    QApplication qt(argc, argv);
+    QCoreApplication::setApplicationName(app->appName());
+    if (const res::VersionInfo* version = res::version())
+        QCoreApplication::setApplicationVersion(version->versionString());
+
+    if (app->initInstance()) app->setExitStatus(qt.exec());
+    const int status = app->exitInstance();
+
+    // Windows and documents go before the QApplication does.
+    app->closeAllDocuments();
+    delete app->mainWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    stopCompoundDocumentServices();
+    return status;
+}
+
+}  // namespace fw

@@ -1,0 +1,68 @@
+#include "framework/commandline.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace fw {
+
+CommandLineInfo CommandLineInfo::parse(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Edits rich-text documents; with no file, starts with a new one."));
+    const QCommandLineOption print(QStringList{QStringLiteral("p"), QStringLiteral("print")},
+                                   QStringLiteral("Print FILE on the default printer and exit."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption printPdf(QStringLiteral("print-pdf"),
+                                      QStringLiteral("Print FILE into the PDF file OUT and exit."),
+                                      QStringLiteral("OUT"));
+    const QCommandLineOption saveAs(QStringLiteral("save-as"),
+                                    QStringLiteral("Open FILE, save it as OUT and exit."),
+                                    QStringLiteral("OUT"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addOption(print);
+    parser.addOption(printPdf);
+    parser.addOption(saveAs);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Documents to open."),
+                                 QStringLiteral("[FILE...]"));
+
+    CommandLineInfo info;
+    auto fail = [&info](const QString& text) {
+        info.command = Error;
+        info.text = text;
+        return info;
+    };
+    if (!parser.parse(arguments)) return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        info.command = Help;
+        info.text = parser.helpText();
+        return info;
+    }
+    if (parser.isSet(version)) {
+        info.command = Version;
+        return info;
+    }
+    const QStringList files = parser.positionalArguments();
+    const int batch = int(parser.isSet(print)) + int(parser.isSet(printPdf)) + int(parser.isSet(saveAs));
+    if (batch > 1) return fail(QStringLiteral("Use only one of --print, --print-pdf and --save-as."));
+    if (parser.isSet(print)) {
+        if (!files.isEmpty()) return fail(QStringLiteral("--print takes one FILE and nothing else."));
+        info.command = FilePrint;
+        info.files = QStringList{parser.value(print)};
+        return info;
+    }
+    if (parser.isSet(printPdf) || parser.isSet(saveAs)) {
+        const QCommandLineOption& option = parser.isSet(printPdf) ? printPdf : saveAs;
+        const QString name = QStringLiteral("--") + option.names().constFirst();
+        if (files.size() != 1) return fail(QStringLiteral("%1 needs OUT and exactly one FILE.").arg(name));
+        info.command = parser.isSet(printPdf) ? FilePrintPdf : FileSaveAs;
+        info.output = parser.value(option);
+        info.files = files;
+        return info;
+    }
+    info.files = files;
+    info.command = files.isEmpty() ? FileNew : FileOpen;
+    return info;
+}
+
+}  // namespace fw

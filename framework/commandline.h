@@ -1,0 +1,26 @@
+// The command line: what the user asked the program to do at start.
+//   qn                      a new document
+//   qn FILE...              open each file
+//   qn -p FILE, --print FILE         print FILE on the default printer and exit
+//   qn --print-pdf OUT FILE           print FILE into the PDF file OUT and exit
+//   qn --save-as OUT FILE             open FILE, save it as OUT and exit
+//   qn --help, qn --version
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace fw {
+
+struct CommandLineInfo {
+    enum Command { FileNew, FileOpen, FilePrint, FilePrintPdf, FileSaveAs, Help, Version, Error };
+    Command command = FileNew;
+    QStringList files;  // FileOpen: every file; the others: the one file
+    QString output;     // FilePrintPdf and FileSaveAs: where the result goes
+    QString text;       // Help: the usage text; Error: what was wrong
+
+    // `arguments` starts with the program's name, like QCoreApplication::arguments().
+    static CommandLineInfo parse(const QStringList& arguments);
+};
+
+}  // namespace fw

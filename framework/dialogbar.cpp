@@ -1,0 +1,51 @@
+#include "framework/dialogbar.h"
+
+#include <QAbstractButton>
+
+#include "framework/commandupdater.h"
+#include "framework/mainframe.h"
+#include "res/resources.h"
+
+namespace fw {
+
+DialogBar::DialogBar() {
+    setMovable(false);
+    setFloatable(false);
+}
+
+bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, int id) {
+    const res::DialogTemplate* tmpl = res::dialog(templateId);
+    if (!parent || !tmpl) return false;
+    m_id = id;
+    m_barStyle = style & 0xFFFF;
+    setObjectName(QStringLiteral("dialogbar-%1").arg(id));
+    setWindowTitle(QStringLiteral("Buttons"));
+    m_panel = new QWidget(this);
+    const QSize size = buildDialogControls(*tmpl, m_panel,
+                                           [parent](int command) { parent->executeCommand(command); },
+                                           m_controls);
+    m_panel->setFixedSize(size);
+    addWidget(m_panel);
+    for (const BuiltControl& c : m_controls) {
+        if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
+            setCommandId(button, c.id);
+            // A bar's buttons never take the focus from the document.
+            button->setFocusPolicy(Qt::NoFocus);
+            parent->commandUpdater().addButton(button);
+        }
+    }
+    const Qt::ToolBarArea area =
+        style & CBRS_ALIGN_BOTTOM ? Qt::BottomToolBarArea : Qt::TopToolBarArea;
+    setAllowedAreas(area);
+    parent->addToolBar(area, this);
+    parent->registerControlBar(this);
+    return true;
+}
+
+QWidget* DialogBar::control(int id) const {
+    for (const BuiltControl& c : m_controls)
+        if (c.id == id) return c.widget;
+    return nullptr;
+}
+
+}  // namespace fw

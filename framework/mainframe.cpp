@@ -1,0 +1,427 @@
+#include "framework/mainframe.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+
+#include "framework/application.h"
+#include "framework/childframe.h"
+#include "framework/commandupdater.h"
+#include "framework/controlbar.h"
+#include "framework/doctemplate.h"
+#include "framework/document.h"
+#include "framework/menus.h"
+#include "framework/view.h"
+#include "res/resources.h"
+
+namespace fw {
+
+FW_IMPLEMENT_DYNAMIC(MainFrame, CommandTarget)
+
+FW_BEGIN_COMMAND_MAP(MainFrame, CommandTarget)
+    onCommand<&MainFrame::onWindowNew>(ID_WINDOW_NEW),
+    onCommand<&MainFrame::onWindowArrange>(ID_WINDOW_ARRANGE),
+    onCommand<&MainFrame::onWindowCascade>(ID_WINDOW_CASCADE),
+    onCommand<&MainFrame::onWindowTile>(ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT),
+    onUpdateRange<&MainFrame::onUpdateWindowCommand>(ID_WINDOW_NEW, ID_WINDOW_TILE_VERT),
+    onCommand<&MainFrame::onNextPane>(ID_NEXT_PANE),
+    onCommand<&MainFrame::onPreviousPane>(ID_PREV_PANE),
+    onUpdateRange<&MainFrame::onUpdateWindowCommand>(ID_NEXT_PANE, ID_PREV_PANE),
+    onCommandRange<&MainFrame::onBarCheck>(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR),
+    onUpdateRange<&MainFrame::onUpdateBarCheck>(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR),
+FW_END_COMMAND_MAP()
+
+namespace {
+const QString kStateGroup = QStringLiteral("Main Window");
+constexpr char kWindowListProperty[] = "fw.windowList";
+
+Qt::WindowFlags flagsFor(std::uint32_t style) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
+    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+QStringList localFiles(const QMimeData* mime) {
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files.append(url.toLocalFile());
+    return files;
+}
+}  // namespace
+
+MainFrame::MainFrame()
+    : m_updater(std::make_unique<CommandUpdater>([this] { return commandRoute(); })) {
+    setAcceptDrops(true);
+}
+
+MainFrame::~MainFrame() {
+    Application* app = Application::instance();
+    if (app && app->mainWindow() == this) app->setMainWindow(nullptr);
+}
+
+bool MainFrame::loadFrame(int resourceId, std::uint32_t style) {
+    m_resourceId = resourceId;
+    m_style = style;
+    if (menus(resourceId).isEmpty()) {
+        deleteLater();
+        return false;
+    }
+    m_title = res::string(resourceId);
+    if (m_title.isNull()) m_title = QCoreApplication::applicationName();
+    setWindowFlags(flagsFor(style));
+    setWindowIcon(res::icon(resourceId));
+    updateFrameMenu();
+    attachAccelerators(resourceId);
+    if (onCreate() == -1) {
+        deleteLater();
+        return false;
+    }
+    restoreFrameState();
+    updateFrameTitle();
+    m_updater->requestUpdate();
+    return true;
+}
+
+int MainFrame::onCreate() {
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("windowArea"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        updateFrameMenu();
+        updateFrameTitle();
+        m_updater->requestUpdate();
+    });
+    return 0;
+}
+
+void MainFrame::showFrame() {
+    show();
+    raise();
+    activateWindow();
+    update();
+    m_updater->updateNow();
+}
+
+ChildFrame* MainFrame::activeChildFrame() const {
+    return m_mdi ? qobject_cast<ChildFrame*>(m_mdi->currentSubWindow()) : nullptr;
+}
+
+View* MainFrame::activeView() const {
+    ChildFrame* frame = activeChildFrame();
+    return frame ? frame->view() : nullptr;
+}
+
+Document* MainFrame::activeDocument() const {
+    View* view = activeView();
+    return view ? view->document() : nullptr;
+}
+
+QList<ChildFrame*> MainFrame::childFrames() const {
+    QList<ChildFrame*> frames;
+    if (m_mdi)
+        for (QMdiSubWindow* w : m_mdi->subWindowList())
+            if (auto* f = qobject_cast<ChildFrame*>(w)) frames.append(f);
+    return frames;
+}
+
+void MainFrame::addChildFrame(ChildFrame* frame) {
+    if (!m_mdi) return;
+    QMdiSubWindow* previous = m_mdi->currentSubWindow();
+    m_mdi->addSubWindow(frame);
+    connect(frame, &QWidget::windowTitleChanged, this, &MainFrame::updateFrameTitle);
+    connect(frame, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            updateFrameMenu();
+            updateFrameTitle();
+            m_updater->requestUpdate();
+        });
+    });
+    if (previous && previous->isMaximized()) {
+        frame->showMaximized();
+    } else {
+        const QSize area = m_mdi->isVisible() ? m_mdi->viewport()->size() : size() - QSize(40, 160);
+        frame->resize(std::max(320, area.width() * 3 / 4), std::max(240, area.height() * 3 / 4));
+        frame->show();
+    }
+    m_mdi->setActiveSubWindow(frame);
+    if (frame->widget()) frame->widget()->setFocus();
+    updateFrameMenu();
+    updateFrameTitle();
+    m_updater->requestUpdate();
+}
+
+bool MainFrame::executeCommand(int id) {
+    const bool handled = commandRoute().execute(id);
+    m_updater->requestUpdate();
+    return handled;
+}
+
+void MainFrame::registerControlBar(ControlBar* bar) {
+    if (!m_bars.contains(bar)) m_bars.append(bar);
+}
+
+ControlBar* MainFrame::controlBar(int id) const {
+    for (ControlBar* bar : m_bars)
+        if (bar->barId() == id) return bar;
+    return nullptr;
+}
+
+void MainFrame::showControlBar(ControlBar* bar, bool show) {
+    if (!bar) return;
+    bar->showBar(show);
+    m_updater->requestUpdate();
+}
+
+QList<QAction*> MainFrame::menuBarActions() const { return menuBar()->actions(); }
+
+const QList<QAction*>& MainFrame::menus(int menuId) {
+    auto it = m_menus.find(menuId);
+    if (it != m_menus.end()) return it->second;
+    QList<QAction*> built =
+        buildMenu(menuId, this, [this](int id) { executeCommand(id); }, *m_updater);
+    if (QMenu* window = findPopup(built, ID_WINDOW_CASCADE))
+        connect(window, &QMenu::aboutToShow, this, [this, window] { fillWindowMenu(window); });
+    return m_menus.emplace(menuId, std::move(built)).first->second;
+}
+
+void MainFrame::setMenuBarActions(const QList<QAction*>& actions) {
+    QMenuBar* bar = menuBar();
+    for (QAction* a : bar->actions()) bar->removeAction(a);
+    // Separators only divide the groups of a merged menu; a menu bar shows none.
+    for (QAction* a : actions)
+        if (!a->isSeparator()) bar->addAction(a);
+}
+
+void MainFrame::attachAccelerators(int tableId) {
+    if (tableId == m_currentAccelerators) return;
+    auto it = m_accelerators.find(tableId);
+    if (it == m_accelerators.end()) {
+        auto set = std::make_unique<AcceleratorSet>(tableId, this,
+                                                    [this](int id) { executeCommand(id); },
+                                                    *m_updater);
+        if (set->isEmpty()) return;  // no such table: the current keys stay
+        it = m_accelerators.emplace(tableId, std::move(set)).first;
+    }
+    if (auto old = m_accelerators.find(m_currentAccelerators); old != m_accelerators.end())
+        old->second->detach(this);
+    it->second->attach(this);
+    m_currentAccelerators = tableId;
+}
+
+void MainFrame::updateFrameMenu() {
+    if (m_inPlace || !m_resourceId) return;
+    ChildFrame* child = activeChildFrame();
+    int id = child ? child->resourceId() : m_resourceId;
+    if (menus(id).isEmpty()) id = m_resourceId;
+    if (id == m_currentMenuId) return;
+    setMenuBarActions(menus(id));
+    m_currentMenuId = id;
+}
+
+void MainFrame::updateFrameTitle() {
+    ChildFrame* child = activeChildFrame();
+    if ((m_style & FWS_ADDTOTITLE) && child && !child->windowTitle().isEmpty())
+        setWindowTitle(m_title + QStringLiteral(" - ") + child->windowTitle());
+    else
+        setWindowTitle(m_title);
+}
+
+bool MainFrame::activateInPlaceMenus(const InPlaceMenus& server, int containerId) {
+    if (!containerId) {
+        Document* doc = activeDocument();
+        containerId = doc && doc->docTemplate() ? doc->docTemplate()->containerResourceId() : 0;
+    }
+    if (!containerId) return false;
+    const QList<QAction*>& container = menus(containerId);
+    if (container.isEmpty()) return false;
+
+    QList<QAction*> merged;
+    int group = 0;
+    auto addGroup = [&merged](const QList<QMenu*>& menus) {
+        for (QMenu* m : menus) merged.append(m->menuAction());
+    };
+    for (QAction* a : container) {
+        if (!a->isSeparator()) {
+            merged.append(a);
+            continue;
+        }
+        if (group == 0) addGroup(server.edit);
+        else if (group == 1) addGroup(server.object);
+        ++group;
+    }
+    if (group < 1) addGroup(server.edit);
+    if (group < 2) addGroup(server.object);
+    addGroup(server.help);
+
+    setMenuBarActions(merged);
+    m_inPlace = true;
+    m_currentMenuId = containerId;
+    attachAccelerators(containerId);
+    m_hiddenInPlace.clear();
+    for (ControlBar* bar : m_bars) {
+        if ((bar->barStyle() & CBRS_HIDE_INPLACE) && bar->isBarVisible()) {
+            bar->showBar(false);
+            m_hiddenInPlace.append(bar);
+        }
+    }
+    m_updater->requestUpdate();
+    return true;
+}
+
+void MainFrame::restoreMenus() {
+    if (!m_inPlace) return;
+    m_inPlace = false;
+    m_currentMenuId = 0;
+    updateFrameMenu();
+    attachAccelerators(m_resourceId);
+    for (ControlBar* bar : m_hiddenInPlace) bar->showBar(true);
+    m_hiddenInPlace.clear();
+    m_updater->requestUpdate();
+}
+
+void MainFrame::fillWindowMenu(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        if (a->property(kWindowListProperty).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    const QList<ChildFrame*> frames = childFrames();
+    if (frames.isEmpty()) return;
+    auto tag = [](QAction* a) {
+        a->setProperty(kWindowListProperty, true);
+        markGeneratedEntry(a);
+    };
+    tag(menu->addSeparator());
+    ChildFrame* active = activeChildFrame();
+    for (int i = 0; i < frames.size(); ++i) {
+        ChildFrame* frame = frames[i];
+        QString title = frame->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = menu->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title)
+                                           : QStringLiteral("%1 %2").arg(i + 1).arg(title));
+        tag(a);
+        a->setCheckable(true);
+        a->setChecked(frame == active);
+        a->setStatusTip(QStringLiteral("Activate this window"));
+        connect(a, &QAction::triggered, this, [this, frame = QPointer<ChildFrame>(frame)] {
+            if (frame) m_mdi->setActiveSubWindow(frame);
+        });
+    }
+}
+
+void MainFrame::onWindowNew() {
+    Document* doc = activeDocument();
+    MultiDocTemplate* tmpl = doc ? doc->docTemplate() : nullptr;
+    if (!tmpl) return;
+    if (ChildFrame* frame = tmpl->createNewFrame(doc)) tmpl->initialUpdateFrame(frame, doc, true);
+}
+
+void MainFrame::onWindowCascade() { m_mdi->cascadeSubWindows(); }
+
+void MainFrame::onWindowTile() { m_mdi->tileSubWindows(); }
+
+void MainFrame::onWindowArrange() {
+    // Minimised windows in a row along the bottom of the window area.
+    int x = 0;
+    const int bottom = m_mdi->viewport()->height();
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        if (!w->isMinimized()) continue;
+        w->move(x, bottom - w->height());
+        x += w->width();
+    }
+}
+
+void MainFrame::onNextPane() { m_mdi->activateNextSubWindow(); }
+
+void MainFrame::onPreviousPane() { m_mdi->activatePreviousSubWindow(); }
+
+void MainFrame::onUpdateWindowCommand(CommandUpdate& update) {
+    update.enable(activeChildFrame() != nullptr &&
+                  (update.id() != ID_WINDOW_NEW || activeDocument() != nullptr));
+}
+
+void MainFrame::onBarCheck(int id) {
+    if (ControlBar* bar = controlBar(id)) showControlBar(bar, !bar->isBarVisible());
+}
+
+void MainFrame::onUpdateBarCheck(CommandUpdate& update) {
+    ControlBar* bar = controlBar(update.id());
+    update.enable(bar != nullptr);
+    update.setCheck(bar && bar->isBarVisible());
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    Application* app = Application::instance();
+    if (app && !app->saveAllModified()) {
+        event->ignore();
+        return;
+    }
+    restoreMenus();
+    saveFrameState();
+    if (app) app->closeAllDocuments();
+    QMainWindow::closeEvent(event);
+}
+
+void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainFrame::dropEvent(QDropEvent* event) {
+    const QStringList files = localFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    Application* app = Application::instance();
+    if (!app) return;
+    activateWindow();
+    for (const QString& file : files) app->openDocumentFile(file);
+}
+
+void MainFrame::saveFrameState() {
+    Application* app = Application::instance();
+    if (!app) return;
+    QSettings& s = app->settings();
+    s.beginGroup(kStateGroup);
+    s.setValue(QStringLiteral("geometry"), saveGeometry());
+    s.setValue(QStringLiteral("state"), saveState());
+    if (ControlBar* bar = controlBar(ID_VIEW_STATUS_BAR))
+        s.setValue(QStringLiteral("statusBar"), bar->isBarVisible());
+    s.endGroup();
+}
+
+void MainFrame::restoreFrameState() {
+    Application* app = Application::instance();
+    QSettings* s = app ? &app->settings() : nullptr;
+    bool restored = false;
+    if (s) {
+        s->beginGroup(kStateGroup);
+        restored = restoreGeometry(s->value(QStringLiteral("geometry")).toByteArray());
+        restoreState(s->value(QStringLiteral("state")).toByteArray());
+        if (ControlBar* bar = controlBar(ID_VIEW_STATUS_BAR))
+            bar->showBar(s->value(QStringLiteral("statusBar"), bar->isBarVisible()).toBool());
+        s->endGroup();
+    }
+    if (!restored) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        resize(avail.width() * 3 / 4, avail.height() * 3 / 4);
+        move(avail.center() - rect().center());
+    }
+}
+
+}  // namespace fw

@@ -1,0 +1,117 @@
+#include "framework/menus.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QWidget>
+
+#include "framework/commandupdater.h"
+#include "res/resources.h"
+
+namespace fw {
+namespace {
+
+QAction* buildEntry(const res::MenuItem& item, QMenu* menu) {
+    auto* action = new QAction(QString::fromUtf8(item.text), menu);
+    setCommandId(action, item.id);
+    action->setStatusTip(commandPrompt(item.id));
+    action->setEnabled(!item.grayed);
+    // QMenu shows the text after '\t' as the shortcut column; the keys themselves belong to the
+    // accelerator table, not to the menu.
+    action->setShortcutVisibleInContextMenu(true);
+    return action;
+}
+
+QMenu* buildPopup(const res::MenuItem& popup, QWidget* owner, const CommandSender& send,
+                  CommandUpdater& updater) {
+    auto* menu = new QMenu(QString::fromUtf8(popup.text), owner);
+    for (const res::MenuItem& item : popup.children) {
+        switch (item.kind) {
+        case res::MenuItem::Separator: menu->addSeparator(); break;
+        case res::MenuItem::Popup: menu->addMenu(buildPopup(item, owner, send, updater)); break;
+        case res::MenuItem::Command: menu->addAction(buildEntry(item, menu)); break;
+        }
+    }
+    updater.watchMenu(menu);
+    // Entries added later (recent files, the window list) are routed the same way.
+    QObject::connect(menu, &QMenu::triggered, menu, [send, menu](QAction* action) {
+        if (action->parent() != menu) return;  // a nested popup routes its own
+        if (const int id = commandId(action)) send(id);
+    });
+    return menu;
+}
+
+QString part(int id, int index) {
+    return res::string(id).section(QLatin1Char('\n'), index, index);
+}
+
+}  // namespace
+
+QString commandPrompt(int id) { return part(id, 0); }
+QString commandTooltip(int id) { return part(id, 1); }
+
+QList<QAction*> buildMenu(int menuId, QWidget* owner, const CommandSender& send,
+                          CommandUpdater& updater) {
+    QList<QAction*> top;
+    const res::Menu* menu = res::menu(menuId);
+    if (!menu) return top;
+    for (const res::MenuItem& item : menu->items) {
+        if (item.kind == res::MenuItem::Popup) {
+            top.append(buildPopup(item, owner, send, updater)->menuAction());
+        } else {
+            auto* action = new QAction(owner);
+            if (item.kind == res::MenuItem::Separator) action->setSeparator(true);
+            else {
+                action->setText(QString::fromUtf8(item.text));
+                setCommandId(action, item.id);
+                QObject::connect(action, &QAction::triggered, owner, [send, id = item.id] { send(id); });
+            }
+            top.append(action);
+        }
+    }
+    return top;
+}
+
+QMenu* findPopup(const QList<QAction*>& topLevel, int id) {
+    for (QAction* a : topLevel)
+        if (QMenu* m = a->menu(); m && findEntry(m, id)) return m;
+    return nullptr;
+}
+
+QAction* findEntry(QMenu* menu, int id) {
+    for (QAction* a : menu->actions()) {
+        if (commandId(a) == id && !isGeneratedEntry(a)) return a;
+        if (QMenu* sub = a->menu())
+            if (QAction* found = findEntry(sub, id)) return found;
+    }
+    return nullptr;
+}
+
+AcceleratorSet::AcceleratorSet(int tableId, QWidget* owner, const CommandSender& send,
+                               CommandUpdater& updater) {
+    const res::AcceleratorTable* table = res::accelerators(tableId);
+    if (!table) return;
+    for (const res::Accelerator& entry : table->entries) {
+        const auto mods = Qt::KeyboardModifiers(entry.modifiers);
+        QList<QKeySequence> keys{QKeySequence(QKeyCombination(mods, Qt::Key(entry.key)))};
+        // The keypad's Enter is the same key as Return to a user.
+        if (entry.key == Qt::Key_Return) keys.append(QKeySequence(QKeyCombination(mods, Qt::Key_Enter)));
+        auto* action = new QAction(owner);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        setCommandId(action, entry.command);
+        QObject::connect(action, &QAction::triggered, owner, [send, id = entry.command] { send(id); });
+        updater.addAction(action);
+        m_actions.append(action);
+    }
+}
+
+AcceleratorSet::~AcceleratorSet() { qDeleteAll(m_actions); }
+
+void AcceleratorSet::attach(QWidget* window) { window->addActions(m_actions); }
+
+void AcceleratorSet::detach(QWidget* window) {
+    for (QAction* a : m_actions) window->removeAction(a);
+}
+
+}  // namespace fw

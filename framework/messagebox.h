@@ -1,0 +1,42 @@
+// Modal message boxes captioned with the application's name. Every box goes through one
+// presenter, which tests replace to read what would have been shown and to answer it.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+#include "res/resource.h"
+
+class QWidget;
+
+namespace fw {
+
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageIcon { None, Information, Question, Warning, Error };
+
+struct Message {
+    QString caption;  // the application's name
+    QString text;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::None;
+    QWidget* owner = nullptr;  // the main window when it is shown, else none
+};
+
+// Returns the id of the button that closed the box: IDOK, IDCANCEL, IDYES or IDNO.
+using MessagePresenter = std::function<int(const Message&)>;
+
+// Installs a presenter and returns the one it replaces; an empty one restores the default
+// (a QMessageBox, or a line on standard error where there is no screen to show it on).
+MessagePresenter setMessagePresenter(MessagePresenter presenter);
+
+int messageBox(const QString& text, MessageButtons buttons = MessageButtons::Ok,
+               MessageIcon icon = MessageIcon::None);
+// The text of string `stringId`.
+int messageBox(int stringId, MessageButtons buttons = MessageButtons::Ok,
+               MessageIcon icon = MessageIcon::None);
+
+}  // namespace fw
