@@ -11,6 +11,14 @@ namespace rtf {
 // (default, symbol or unknown: the document's code page applies).
 int codePageOfCharset(int charset);
 
+// \fcharset of symbol fonts, whose bytes are glyph positions rather than characters.
+constexpr int SymbolCharset = 2;
+// Pseudo code pages of the symbol fonts that the decoder knows: their bytes become the
+// Unicode characters of the glyphs (a bullet in Symbol is U+2022, not a middle dot).
+constexpr int SymbolFontCodePage = -2, WingdingsCodePage = -3;
+// The pseudo code page for a symbol font of that name; 0 when the font is none we know.
+int symbolCodePage(const QString& fontName);
+
 // Decodes bytes of Windows code pages to text, keeping one iconv conversion per code page.
 class CodePageDecoder {
 public:

@@ -117,8 +117,8 @@ void Reader::run(bool wholeDocument)
     overflowDepth_ = 0;
     truncated_ = true;
     while (stack_.size() > 1 && !afterRoot_) groupEnd();
-    const QTextBlockFormat last = blockFormat();
-    builder_.finish(wholeDocument ? &last : nullptr);
+    if (stack_.size() > 1) lastFormat_ = blockFormat();
+    builder_.finish(wholeDocument ? &lastFormat_ : nullptr);
 }
 
 // ---- groups
@@ -150,21 +150,16 @@ void Reader::groupEnd()
         objects_.back().info.group =
             bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
     }
+    if (stack_.size() == 2) lastFormat_ = blockFormat();  // the document's last paragraph
     stack_.pop_back();
     if (closed.dest == Dest::FontTable && (closed.ownsFont || st().dest != Dest::FontTable))
         commitFont();
     if (closed.ownsPict) insertPicture();
     if (closed.ownsObject) finishObject();
     if (closed.ownsField && !fields_.empty()) fields_.pop_back();
-    if (stack_.size() == 1) {
-        // The document's group is closed; what follows is read only if it is more than
-        // blanks.
-        qsizetype p = tok_.pos();
-        while (p < bytes_.size() && (bytes_[p] == ' ' || bytes_[p] == '\t' || bytes_[p] == '\r'
-                                     || bytes_[p] == '\n' || bytes_[p] == '\0'))
-            ++p;
-        if (p >= bytes_.size()) afterRoot_ = true;
-    }
+    // The document ends where its group closes, as in other readers; what follows (another
+    // document pasted after it, say) is not part of it.
+    if (stack_.size() == 1) afterRoot_ = true;
 }
 
 // ---- text
@@ -206,7 +201,8 @@ void Reader::addText(const QString& text)
             if (c.unicode() >= 0x20 || c == u'\t') clean += c;
         if (clean.isEmpty()) return;
         beforeContent();
-        builder_.text(clean, charFormat(), formatId_);
+        const QTextCharFormat& format = charFormat();  // may renew formatId_
+        builder_.text(clean, format, formatId_);
         break;
     }
     case Dest::FontTable:
@@ -295,10 +291,8 @@ void Reader::handleHex(int byte)
 
 void Reader::handleSymbol(int c)
 {
-    if (skip_ > 0) {
-        --skip_;
-        return;
-    }
+    // Fallback text is characters; a writer that gave none lets a control symbol follow.
+    skip_ = 0;
     if (st().dest == Dest::Skip) return;
     switch (c) {
     case '\\': case '{': case '}': {
@@ -329,17 +323,13 @@ void Reader::skipBinary(qint64 count)
 void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
 {
     const Kw k = keyword(word);
+    skip_ = 0;  // fallback text is characters: a control word ends it
     if (k == Kw::Bin) {
-        if (skip_ > 0) --skip_;
         if (st().dest == Dest::Skip) {
             tok_.takeBinary(hasParam ? param : 0);
             return;
         }
         skipBinary(hasParam ? param : 0);
-        return;
-    }
-    if (skip_ > 0) {
-        --skip_;
         return;
     }
     State& s = st();
@@ -440,6 +430,7 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
             if (fontNumber_ >= 0 && !fontName_.trimmed().isEmpty()) commitFont();
             fontNumber_ = param;
             fontCodePage_ = 0;
+            fontCharset_ = -1;
             fontCpg_ = false;
             fontName_.clear();
             s.ownsFont = true;
@@ -448,7 +439,10 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
         }
         break;
     case Kw::FCharset:
-        if (s.dest == Dest::FontTable && !fontCpg_) fontCodePage_ = codePageOfCharset(param);
+        if (s.dest == Dest::FontTable) {
+            fontCharset_ = param;
+            if (!fontCpg_) fontCodePage_ = codePageOfCharset(param);
+        }
         break;
     case Kw::Cpg:
         if (s.dest == Dest::FontTable && param > 0) {
@@ -614,11 +608,14 @@ void Reader::commitFont()
     if (fontNumber_ < 0) return;
     QString name = fontName_.trimmed();
     if (name.endsWith(u';')) name.chop(1);
+    int codePage = fontCodePage_;
+    if (fontCharset_ == SymbolCharset) codePage = symbolCodePage(name);
     if (fonts_.size() < limits::MaxFonts || fonts_.contains(fontNumber_))
-        fonts_.insert(fontNumber_, Font{name, fontCodePage_});
+        fonts_.insert(fontNumber_, Font{name, codePage});
     fontNumber_ = -1;
     fontName_.clear();
     fontCodePage_ = 0;
+    fontCharset_ = -1;
     fontCpg_ = false;
     formatValid_ = false;
 }
@@ -765,7 +762,7 @@ void Reader::finishObject()
         return;
     }
     QTextImageFormat f = o.result;
-    if (!f.isValid()) {
+    if (f.name().isEmpty()) {
         QSizeF twips(o.info.widthTwips, o.info.heightTwips);
         if (twips.width() <= 0 || twips.height() <= 0) twips = QSizeF(480, 480);
         f = placeholderFormat(twips, *cursor_.document(), &o.info.result);

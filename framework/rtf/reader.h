@@ -118,7 +118,7 @@ private:
     int documentCodePage_ = 1252;
     int defaultFont_ = -1;
     QHash<int, Font> fonts_;
-    int fontNumber_ = -1, fontCodePage_ = 0;
+    int fontNumber_ = -1, fontCodePage_ = 0, fontCharset_ = -1;
     bool fontCpg_ = false;
     QString fontName_;
     std::vector<QColor> colors_;
@@ -140,6 +140,7 @@ private:
 
     RowDefinition row_;
     bool pageBreakPending_ = false;
+    QTextBlockFormat lastFormat_;
     int footnotes_ = 0;
 
     CharState formatState_;

@@ -17,7 +17,9 @@ namespace {
 QStringList words(QString text)
 {
     text.remove(QChar::ObjectReplacementCharacter);
-    static const QRegularExpression space(QStringLiteral("\\s+"));
+    // White space as Unicode has it (no-break and thin spaces too), as the peer's split does.
+    static const QRegularExpression space(QStringLiteral("\\s+"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
     return text.split(space, Qt::SkipEmptyParts);
 }
 

@@ -9,12 +9,21 @@
 
 namespace rtftest {
 
-// The plain text that `rtf` reads to.
+// The text of `doc` as it is held (no-break spaces and line separators kept), with "\n"
+// between paragraphs.
+inline QString rawText(const QTextDocument& doc)
+{
+    QString s = doc.toRawText();
+    s.replace(QChar::ParagraphSeparator, u'\n');
+    return s;
+}
+
+// The text that `rtf` reads to.
 inline QString textOf(const QByteArray& rtf)
 {
     QTextDocument doc;
     rtf::read(rtf, doc);
-    return doc.toPlainText();
+    return rawText(doc);
 }
 
 }  // namespace rtftest

@@ -1,1 +1,215 @@
+// What we write reads back to the same document, and other readers can read it.
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QUrl>
+
+#include "framework/rtf/rtf.h"
+#include "helpers.h"
+
+namespace {
+
+QImage testImage()
+{
+    QImage image(5, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor(x * 50, y * 100, 200, 255));
+    return image;
+}
+
+// A document with every kind of thing the codec carries.
+void buildSample(QTextDocument& doc)
+{
+    QTextCursor c(&doc);
+    QTextCharFormat plain;
+    plain.setFontFamilies({QStringLiteral("DejaVu Sans")});
+    plain.setFontPointSize(12);
+    const auto with = [&](auto change) {
+        QTextCharFormat f = plain;
+        change(f);
+        return f;
+    };
+    QTextBlockFormat first;
+    first.setAlignment(Qt::AlignHCenter);
+    first.setLeftMargin(36);
+    first.setRightMargin(18);
+    first.setTextIndent(-9);
+    first.setTopMargin(6);
+    first.setBottomMargin(12);
+    c.setBlockFormat(first);
+    c.insertText(QStringLiteral("Plain "), plain);
+    c.insertText(QStringLiteral("bold"), with([](auto& f) { f.setFontWeight(QFont::Bold); }));
+    c.insertText(QStringLiteral(" italic"), with([](auto& f) { f.setFontItalic(true); }));
+    c.insertText(QStringLiteral(" under"), with([](auto& f) { f.setFontUnderline(true); }));
+    c.insertText(QStringLiteral(" struck"), with([](auto& f) { f.setFontStrikeOut(true); }));
+    c.insertText(QStringLiteral(" big serif"), with([](auto& f) {
+                     f.setFontPointSize(20);
+                     f.setFontFamilies({QStringLiteral("DejaVu Serif")});
+                 }));
+    c.insertText(QStringLiteral(" red on yellow"), with([](auto& f) {
+                     f.setForeground(QColor(200, 0, 0));
+                     f.setBackground(QColor(255, 255, 0));
+                 }));
+    c.insertText(QStringLiteral("2"), with([](auto& f) {
+                     f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+                 }));
+    c.insertText(QStringLiteral("3"), with([](auto& f) {
+                     f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+                 }));
+    c.insertText(QStringLiteral(" Grüße – 日本 😀 {braces} \\ tab\there\u00A0nbsp"), plain);
+    c.insertText(QStringLiteral("line\u2028break"), plain);
+    c.insertText(QStringLiteral(" link"), with([](auto& f) {
+                     f.setAnchor(true);
+                     f.setAnchorHref(QStringLiteral("http://example.org/?q=x&y=1#part"));
+                 }));
+
+    QTextBlockFormat second;
+    second.setAlignment(Qt::AlignJustify);
+    second.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+    c.insertBlock(second, plain);
+    c.insertText(QStringLiteral("Picture: "), plain);
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("sample")), testImage());
+    QTextImageFormat image;
+    image.setName(QStringLiteral("sample"));
+    image.setWidth(50);
+    image.setHeight(30);
+    c.insertImage(image);
+
+    c.insertBlock(QTextBlockFormat(), plain);
+    QTextTableFormat tf;
+    tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 72),
+                                  QTextLength(QTextLength::FixedLength, 108),
+                                  QTextLength(QTextLength::FixedLength, 36)});
+    QTextTable* table = c.insertTable(2, 3, tf);
+    for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < 3; ++col) {
+            QTextCursor cell = table->cellAt(r, col).firstCursorPosition();
+            cell.insertText(QStringLiteral("r%1c%2").arg(r).arg(col),
+                            col == 1 ? with([](auto& f) { f.setFontItalic(true); }) : plain);
+        }
+    QTextCursor second_para = table->cellAt(1, 2).lastCursorPosition();
+    second_para.insertBlock(QTextBlockFormat(), plain);
+    second_para.insertText(QStringLiteral("two"), plain);
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("after the table"), plain);
+}
+
+// One line per block and fragment, naming what the codec must keep.
+QStringList describe(const QTextDocument& doc)
+{
+    QStringList lines;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        QString where;
+        QTextCursor at(b);
+        if (auto* t = qobject_cast<QTextTable*>(at.currentFrame())) {
+            const QTextTableCell cell = t->cellAt(b.position());
+            where = QStringLiteral("cell %1,%2 of %3x%4 ")
+                        .arg(cell.row()).arg(cell.column()).arg(t->rows()).arg(t->columns());
+        }
+        lines << QStringLiteral("%1block align=%2 margins=%3,%4,%5,%6 indent=%7 line=%8/%9")
+                     .arg(where)
+                     .arg(int(bf.alignment() & Qt::AlignHorizontal_Mask))
+                     .arg(bf.leftMargin()).arg(bf.rightMargin()).arg(bf.topMargin())
+                     .arg(bf.bottomMargin()).arg(bf.textIndent()).arg(bf.lineHeight())
+                     .arg(bf.lineHeightType());
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                const QTextImageFormat i = f.toImageFormat();
+                lines << QStringLiteral("  image %1x%2").arg(i.width()).arg(i.height());
+                continue;
+            }
+            lines << QStringLiteral("  '%1' %2 %3pt w%4 i%5 u%6 s%7 fg%8 bg%9 v%10 href=%11")
+                         .arg(it.fragment().text(), f.fontFamilies().toStringList().join(u','))
+                         .arg(f.fontPointSize()).arg(f.fontWeight()).arg(f.fontItalic())
+                         .arg(f.fontUnderline()).arg(f.fontStrikeOut())
+                         .arg(f.foreground().style() == Qt::NoBrush
+                                  ? QStringLiteral("-") : f.foreground().color().name())
+                         .arg(f.background().style() == Qt::NoBrush
+                                  ? QStringLiteral("-") : f.background().color().name())
+                         .arg(int(f.verticalAlignment()))
+                         .arg(f.anchorHref());
+        }
+    }
+    return lines;
+}
+
+QImage firstImage(const QTextDocument& doc)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QString name = it.fragment().charFormat().toImageFormat().name();
+                return doc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+            }
+    return {};
+}
+
+}  // namespace
+
+TEST(RtfRoundTrip, DocumentReadsBackTheSame)
+{
+    QTextDocument doc;
+    buildSample(doc);
+    const QByteArray bytes = rtf::write(doc);
+    QTextDocument back;
+    ASSERT_TRUE(rtf::read(bytes, back));
+
+    EXPECT_EQ(rtftest::rawText(back), rtftest::rawText(doc));
+    const QStringList want = describe(doc), got = describe(back);
+    EXPECT_EQ(got.join(u'\n').toStdString(), want.join(u'\n').toStdString());
+    const QImage image = firstImage(back);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32), testImage());
+    // And what we read writes out to the same bytes: nothing drifts on each save.
+    EXPECT_EQ(rtf::write(back), bytes);
+}
+
+TEST(RtfRoundTrip, RangeIsCopiedWithItsFormats)
+{
+    QTextDocument doc;
+    buildSample(doc);
+    const int from = int(doc.toPlainText().indexOf(QStringLiteral("bold")));
+    QTextDocument back;
+    ASSERT_TRUE(rtf::read(rtf::write(doc, from, from + 11), back));
+    EXPECT_EQ(back.toPlainText(), QStringLiteral("bold italic"));
+    QTextCursor c(&back);
+    c.setPosition(1);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    c.setPosition(7);
+    EXPECT_TRUE(c.charFormat().fontItalic());
+}
+
+TEST(RtfRoundTrip, UnrtfReadsOurOutput)
+{
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (unrtf.isEmpty()) GTEST_SKIP() << "unrtf is not installed (Debian package unrtf)";
+    QTextDocument doc;
+    buildSample(doc);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sample.rtf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rtf::write(doc));
+    file.close();
+    QProcess p;
+    p.start(unrtf, {QStringLiteral("--html"), path});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* word : {"Plain", "bold", "italic", "r0c0", "r1c2", "after the table"})
+        EXPECT_TRUE(html.contains(QLatin1String(word))) << word;
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>bold")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<table")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Gr&uuml;&szlig;e")));  // \u with its fallback
+    EXPECT_TRUE(html.contains(QStringLiteral("&#26085;")));
+    EXPECT_FALSE(html.contains(QStringLiteral("\\par")));  // no RTF leaks into the text
+}
