@@ -85,9 +85,6 @@ void LongLineWrap::apply(bool anywhere)
         anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (m_edit->wordWrapMode() != mode)
         m_edit->setWordWrapMode(mode);
-    const auto policy = anywhere ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
-    if (m_edit->verticalScrollBarPolicy() != policy)
-        m_edit->setVerticalScrollBarPolicy(policy);
 }
 
 }  // namespace richedit

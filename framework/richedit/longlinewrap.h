@@ -1,8 +1,7 @@
 // Keeps a text edit quick on documents that hold a very long unbroken run of characters, such
 // as compressed text (one line of hexadecimal digits). Wrapping at word boundaries costs time
-// that grows with the square of a word's length, and every change of the viewport's width lays
-// the whole text out again; so while such a run is in the document, the edit wraps anywhere and
-// keeps its vertical scroll bar shown. Ordinary text wraps at word boundaries.
+// that grows with the square of a word's length, so while such a run is in the document the
+// edit wraps anywhere. Ordinary text wraps at word boundaries.
 #pragma once
 
 #include <QObject>

@@ -17,7 +17,12 @@
 
 namespace richedit {
 
-RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent), m_wrap(new LongLineWrap(this)) {}
+RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent), m_wrap(new LongLineWrap(this))
+{
+    // Shown always, as in rich-edit views: a scroll bar that comes and goes changes the width
+    // and has a long document laid out a second time.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
 
 RichTextEdit::~RichTextEdit() = default;
 

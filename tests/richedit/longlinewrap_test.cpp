@@ -50,10 +50,8 @@ TEST(LongLineWrap, CompressedTextWrapsAnywhereAndUndoBringsWordWrapBack)
     edit.selectAll();
     edit.replaceSelectionUtf8(hexLine(200000));
     EXPECT_TRUE(wrapsAnywhere(edit));
-    EXPECT_EQ(edit.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     edit.undo();
     EXPECT_FALSE(wrapsAnywhere(edit));
-    EXPECT_EQ(edit.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     edit.redo();
     EXPECT_TRUE(wrapsAnywhere(edit));
 

@@ -1,0 +1,133 @@
+// How long the rich-edit widget takes to show the result of Compress (one line of hexadecimal
+// digits, two per byte of the document) and of Uncompress (ordinary text), from the
+// replacement of the whole text until the text is laid out and painted. Targets: the line of a
+// 100 KB document within 0.5 s, of a 1 MB document within 5 s.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTextEdit>
+
+#include "framework/richedit/richtextedit.h"
+
+namespace {
+
+QByteArray hexLine(qsizetype bytes)
+{
+    QRandomGenerator random(1);
+    QByteArray line(2 * bytes, '0');
+    for (char& digit : line)
+        digit = "0123456789ABCDEF"[random.bounded(16)];
+    return line;
+}
+
+QByteArray ordinaryText(qsizetype bytes)
+{
+    static const char* const words[] = {"the",  "editor", "compresses", "text", "into", "one",
+                                        "line", "of",     "digits",     "and",  "back", "again"};
+    QRandomGenerator random(2);
+    QByteArray text;
+    text.reserve(bytes + 16);
+    for (int n = 1; text.size() < bytes; ++n) {
+        text += words[random.bounded(12)];
+        text += n % 90 == 0 ? '\n' : ' ';
+    }
+    return text;
+}
+
+// Lays out and paints what the user sees.
+void show(QTextEdit& edit)
+{
+    edit.document()->documentLayout()->documentSize();
+    edit.viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+void replaceAndShow(benchmark::State& state, const QByteArray& before, const QByteArray& after)
+{
+    richedit::RichTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit.selectAll();
+        edit.replaceSelectionUtf8(before);
+        show(edit);
+        edit.selectAll();
+        state.ResumeTiming();
+        edit.replaceSelectionUtf8(after);
+        show(edit);
+    }
+    state.counters["chars"] = double(edit.document()->characterCount());
+}
+
+// The document's size in KB is the argument.
+void BM_ShowCompressed(benchmark::State& state)
+{
+    const qsizetype bytes = state.range(0) * 1000;
+    replaceAndShow(state, ordinaryText(bytes), hexLine(bytes));
+}
+
+void BM_ShowUncompressed(benchmark::State& state)
+{
+    const qsizetype bytes = state.range(0) * 1000;
+    replaceAndShow(state, hexLine(bytes), ordinaryText(bytes));
+}
+
+// A compressed file opened or set from outside the text bridge: the wrap mode switches when
+// the document reports the change.
+void BM_ShowLoadedCompressed(benchmark::State& state)
+{
+    const QString line = QString::fromLatin1(hexLine(state.range(0) * 1000));
+    richedit::RichTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit.setPlainText("short");
+        show(edit);
+        state.ResumeTiming();
+        edit.document()->setPlainText(line);
+        show(edit);
+    }
+}
+
+// For comparison: a plain QTextEdit wrapping the same line at word boundaries.
+void BM_QTextEditDefaultWrap(benchmark::State& state)
+{
+    const QString line = QString::fromLatin1(hexLine(state.range(0) * 1000));
+    QTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit.setPlainText("short");
+        show(edit);
+        state.ResumeTiming();
+        edit.setPlainText(line);
+        show(edit);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ShowCompressed)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShowUncompressed)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShowLoadedCompressed)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_QTextEditDefaultWrap)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
