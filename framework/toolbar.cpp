@@ -1,7 +1,6 @@
 #include "framework/toolbar.h"
 
 #include <QAction>
-#include <QBitmap>
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
@@ -63,10 +62,10 @@ bool ToolBar::loadButtons(int resourceId) {
         }
         QImage face = strip.copy(image * w, 0, w, h).convertToFormat(QImage::Format_ARGB32);
         ++image;
-        const QImage mask = face.createMaskFromColor(kButtonFace, Qt::MaskOutColor);
-        QPixmap pixmap = QPixmap::fromImage(face);
-        pixmap.setMask(QBitmap::fromImage(mask));
-        QAction* action = addAction(QIcon(pixmap), commandTooltip(id));
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                if (face.pixel(x, y) == kButtonFace) face.setPixel(x, y, qRgba(0, 0, 0, 0));
+        QAction* action = addAction(QIcon(QPixmap::fromImage(face)), commandTooltip(id));
         setCommandId(action, id);
         connect(action, &QAction::triggered, this, [this, id] { m_frame->executeCommand(id); });
         m_frame->commandUpdater().addAction(action);

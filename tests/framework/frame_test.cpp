@@ -148,3 +148,20 @@ TEST_F(FrameTest, ClosingAsksForEachModifiedDocumentAndCancelKeepsAll) {
     EXPECT_EQ(prompts, (QStringList{"Save changes to Qn1?", "Save changes to Qn2?"}));
     EXPECT_TRUE(app.documents().isEmpty());
 }
+
+TEST_F(FrameTest, BarVisibilityAndGeometryComeBackNextTime) {
+    frame->resize(700, 500);
+    frame->executeCommand(ID_VIEW_TOOLBAR);
+    frame->executeCommand(ID_VIEW_STATUS_BAR);
+    ASSERT_TRUE(frame->close());
+    delete frame;
+    app.frame = nullptr;
+
+    auto* next = new TestMainFrame;
+    app.frame = next;
+    ASSERT_TRUE(next->loadFrame(IDR_MAINFRAME));
+    EXPECT_TRUE(next->toolBar.isHidden());
+    EXPECT_TRUE(next->statusBar.isHidden());
+    EXPECT_FALSE(next->dialogBar.isHidden());
+    EXPECT_EQ(next->size(), QSize(700, 500));
+}

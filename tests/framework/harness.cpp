@@ -1,6 +1,7 @@
 // The framework's own little editor, to look at: the main window with its menus, toolbar,
 // button bar and status bar, and one document window (run it with ../shared/tools/shot.sh).
 #include "fixtures.h"
+#include "framework/dialog.h"
 #include "framework/doctemplate.h"
 #include "framework/messagebox.h"
 #include "framework/startupservices.h"
@@ -9,7 +10,12 @@ using namespace fw;
 
 namespace {
 class HarnessApp : public TestApp {
+    FW_DECLARE_COMMAND_MAP()
 public:
+    void showAbout() {
+        Dialog about(IDD_ABOUTBOX);
+        about.runModal();
+    }
     bool initInstance() override {
         if (!startSocketLayer()) {
             messageBox(IDP_SOCKETS_INIT_FAILED);
@@ -27,7 +33,11 @@ public:
         main->showFrame();
         return true;
     }
-} theApp;
+};
+FW_BEGIN_COMMAND_MAP(HarnessApp, TestApp)
+    onCommand<&HarnessApp::showAbout>(ID_APP_ABOUT),
+FW_END_COMMAND_MAP()
+HarnessApp theApp;
 }  // namespace
 
 int main(int argc, char** argv) { return runApplication(argc, argv); }
