@@ -149,10 +149,12 @@ void CodePageDecoder::decode(int codePage, QByteArrayView bytes, QString& out)
         for (char b : bytes) out += symbolChar(codePage, uchar(b));
         return;
     }
-    iconv_t c = iconv_t(converterFor(codePage));
+    iconv_t c = codePage == 1252 ? NoConverter : iconv_t(converterFor(codePage));
     if (c == NoConverter) {
-        out.reserve(out.size() + bytes.size());
-        for (char b : bytes) out += cp1252Char(uchar(b));
+        const qsizetype start = out.size();
+        out.append(QLatin1StringView(bytes.data(), bytes.size()));
+        for (QChar* p = out.data() + start, *end = out.data() + out.size(); p != end; ++p)
+            if (p->unicode() >= 0x80 && p->unicode() < 0xA0) *p = cp1252Char(uchar(p->unicode()));
         return;
     }
     iconv(c, nullptr, nullptr, nullptr, nullptr);

@@ -1,5 +1,7 @@
 #include "framework/rtf/reader.h"
 
+#include <algorithm>
+
 #include <QTextDocument>
 
 #include "framework/rtf/keywords.h"
@@ -183,10 +185,10 @@ void Reader::addBytes(QByteArrayView bytes)
 void Reader::flushBytes()
 {
     if (pending_.isEmpty()) return;
-    QString s;
-    decoder_.decode(pendingCodePage_, pending_, s);
-    pending_.clear();
-    addText(s);
+    decoded_.resize(0);
+    decoder_.decode(pendingCodePage_, pending_, decoded_);
+    pending_.resize(0);
+    addText(decoded_);
 }
 
 void Reader::addText(const QString& text)
@@ -194,14 +196,16 @@ void Reader::addText(const QString& text)
     State& s = st();
     switch (s.dest) {
     case Dest::Body: {
-        if (s.chr.hidden) return;
-        QString clean;
-        clean.reserve(text.size());
-        for (QChar c : text)
-            if (c.unicode() >= 0x20 || c == u'\t') clean += c;
-        if (clean.isEmpty()) return;
+        if (s.chr.hidden || text.isEmpty()) return;
         beforeContent();
         const QTextCharFormat& format = charFormat();  // may renew formatId_
+        const auto control = [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; };
+        if (std::none_of(text.begin(), text.end(), control)) {
+            builder_.text(text, format, formatId_);
+            break;
+        }
+        QString clean = text;
+        clean.removeIf(control);
         builder_.text(clean, format, formatId_);
         break;
     }

@@ -113,6 +113,7 @@ private:
     bool truncated_ = false;  // the input ended inside groups
 
     QByteArray pending_;     // text bytes not yet decoded
+    QString decoded_;        // their text, a buffer kept between runs
     int pendingCodePage_ = 0;
 
     int documentCodePage_ = 1252;

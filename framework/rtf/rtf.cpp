@@ -30,7 +30,10 @@ bool read(const QByteArray& bytes, QTextDocument& doc, const ReadOptions& option
     doc.setUndoRedoEnabled(false);
     doc.clear();
     QTextCursor cursor(&doc);
+    // Inside an edit block the cursor does not lay out each paragraph after each insertion.
+    cursor.beginEditBlock();
     Reader(bytes, cursor, options).run(true);
+    cursor.endEditBlock();
     doc.setUndoRedoEnabled(undo);
     doc.setModified(false);
     return true;

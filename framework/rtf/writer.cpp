@@ -1,5 +1,7 @@
 #include "framework/rtf/writer.h"
 
+#include <charconv>
+
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
@@ -24,8 +26,9 @@ qint64 twips(double points) { return qRound64(points * 20.0); }
 uchar cp1252Byte(char16_t u)
 {
     if (u >= 0xA0 && u <= 0xFF) return uchar(u);
+    if (u < 0x100) return 0;
     for (int b = 0x80; b < 0xA0; ++b)
-        if (cp1252Char(uchar(b)).unicode() == u && u >= 0x100) return uchar(b);
+        if (cp1252Char(uchar(b)).unicode() == u) return uchar(b);
     return 0;
 }
 
@@ -259,14 +262,27 @@ void Writer::writeCharFormat(const QTextCharFormat& f)
 
 void Writer::writeText(QStringView text)
 {
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= 0x20 && u < 0x7F) {
-            if (u == '\\' || u == '{' || u == '}') out_ += '\\';
-            out_ += char(u);
-            continue;
+    static const char digits[] = "0123456789abcdef";
+    const QChar* p = text.data();
+    const QChar* const end = p + text.size();
+    while (p != end) {
+        // Plain ASCII goes out as it is, in one piece.
+        const QChar* run = p;
+        while (p != end && p->unicode() >= 0x20 && p->unicode() < 0x7F && p->unicode() != '\\'
+               && p->unicode() != '{' && p->unicode() != '}')
+            ++p;
+        if (p != run) {
+            const qsizetype start = out_.size();
+            out_.resize(start + (p - run));
+            char* o = out_.data() + start;
+            for (const QChar* q = run; q != p; ++q) *o++ = char(q->unicode());
+            if (p == end) break;
         }
+        const char16_t u = (p++)->unicode();
         switch (u) {
+        case u'\\': out_ += "\\\\"; continue;
+        case u'{': out_ += "\\{"; continue;
+        case u'}': out_ += "\\}"; continue;
         case u'\t': out_ += "\\tab "; continue;
         case 0x2028: case 0x2029: out_ += "\\line "; continue;
         case 0x00A0: out_ += "\\~"; continue;
@@ -275,10 +291,11 @@ void Writer::writeText(QStringView text)
         case 0xFFFC: continue;
         default: break;
         }
-        if (u < 0x20) continue;
-        out_ += "\\u" + num(qint16(u));
+        if (u < 0x20 || u == 0x7F) continue;
+        char buffer[16] = "\\u";
+        const auto r = std::to_chars(buffer + 2, buffer + sizeof buffer, int(qint16(u)));
+        out_.append(buffer, r.ptr - buffer);
         if (const uchar b = cp1252Byte(u)) {
-            static const char digits[] = "0123456789abcdef";
             out_ += "\\'";
             out_ += digits[b >> 4];
             out_ += digits[b & 15];
