@@ -33,7 +33,7 @@ CommandLineInfo CommandLineInfo::parse(const QStringList& arguments) {
         return info;
     };
     if (!parser.parse(arguments)) return fail(parser.errorText());
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         info.command = Help;
         info.text = parser.helpText();
         return info;

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
@@ -154,8 +155,15 @@ void MainFrame::addChildFrame(ChildFrame* frame) {
     if (previous && previous->isMaximized()) {
         frame->showMaximized();
     } else {
+        // Each new window a title bar's height below and right of the one before, as far as
+        // that fits, then from the corner again.
         const QSize area = m_mdi->isVisible() ? m_mdi->viewport()->size() : size() - QSize(40, 160);
-        frame->resize(std::max(320, area.width() * 3 / 4), std::max(240, area.height() * 3 / 4));
+        const QSize sized(std::max(320, area.width() * 3 / 4), std::max(240, area.height() * 3 / 4));
+        const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame) + 4;
+        const int room = std::max(1, std::min(area.width() - sized.width(), area.height() - sized.height()) / step + 1);
+        const int n = int(m_mdi->subWindowList().size() - 1) % room;
+        frame->resize(sized);
+        frame->move(n * step, n * step);
         frame->show();
     }
     m_mdi->setActiveSubWindow(frame);
@@ -316,7 +324,7 @@ void MainFrame::fillWindowMenu(QMenu* menu) {
         QAction* a = menu->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title)
                                            : QStringLiteral("%1 %2").arg(i + 1).arg(title));
         tag(a);
-        a->setCheckable(true);
+        a->setCheckable(frame == active);
         a->setChecked(frame == active);
         a->setStatusTip(QStringLiteral("Activate this window"));
         connect(a, &QAction::triggered, this, [this, frame = QPointer<ChildFrame>(frame)] {

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "framework/application.h"
@@ -65,5 +66,5 @@ public:
     TestMainFrame* start();
     int aboutShown = 0;
     QTemporaryDir settingsDir;
-    TestMainFrame* frame = nullptr;
+    QPointer<TestMainFrame> frame;
 };
