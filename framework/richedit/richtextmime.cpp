@@ -1,6 +1,9 @@
 #include "framework/richedit/richtextmime.h"
 
+#include <QBuffer>
 #include <QPixmap>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextImageFormat>
@@ -44,6 +47,39 @@ QImage imageOf(const QTextDocument& doc, const QTextCharFormat& format)
     return {};
 }
 
+// The selection as HTML with its pictures inside, as data URLs: the names under which this
+// document keeps them mean nothing to another program.
+static QString htmlWithPictures(const QTextCursor& selection)
+{
+    QString html = selection.selection().toHtml();
+    const QTextDocument& doc = *selection.document();
+    const int start = selection.selectionStart(), end = selection.selectionEnd();
+    QSet<QString> done;
+    for (QTextBlock block = doc.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= start || fragment.position() >= end
+                || !fragment.charFormat().isImageFormat())
+                continue;
+            const QString name = fragment.charFormat().toImageFormat().name();
+            if (done.contains(name))
+                continue;
+            done.insert(name);
+            const QImage image = imageOf(doc, fragment.charFormat());
+            if (image.isNull())
+                continue;
+            QByteArray png;
+            QBuffer buffer(&png);
+            image.save(&buffer, "PNG");
+            html.replace(QStringLiteral("src=\"%1\"").arg(name.toHtmlEscaped()),
+                         QStringLiteral("src=\"data:image/png;base64,%1\"")
+                             .arg(QString::fromLatin1(png.toBase64())));
+        }
+    }
+    return html;
+}
+
 QMimeData* createMimeData(const QTextCursor& selection)
 {
     auto* data = new QMimeData;
@@ -52,8 +88,7 @@ QMimeData* createMimeData(const QTextCursor& selection)
     // The first two are what other programs look for; the rest only add names for the same data.
     for (const QString& type : rtfMimeTypes().mid(0, 2))
         data->setData(type, rtf);
-    const QTextDocumentFragment fragment = selection.selection();
-    data->setHtml(fragment.toHtml());
+    data->setHtml(htmlWithPictures(selection));
     data->setText(QString::fromUtf8(selectedTextUtf8(selection)));
     if (selection.selectionEnd() - selection.selectionStart() == 1) {
         QTextCursor one(selection);

@@ -1,32 +1,30 @@
 #include "framework/richedit/textbridge.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace richedit {
 
 QByteArray selectedTextUtf8(const QTextCursor& cursor)
 {
-    // selectedText() gives the raw document characters: U+2029 between paragraphs, U+2028 for
-    // a line break inside one, U+FFFC for each picture or object, and the frame markers
-    // U+FDD0/U+FDD1 around tables, where every cell is a paragraph of its own.
-    const QString raw = cursor.selectedText();
+    // Block by block, since every paragraph is a block, table cells included; within a block,
+    // U+2028 stands for a line break and U+FFFC for a picture or object.
+    const QTextDocument& doc = *cursor.document();
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    if (start == end)
+        return {};
     QString text;
-    text.reserve(raw.size());
-    for (const QChar ch : raw) {
-        switch (ch.unicode()) {
-        case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
+    for (QTextBlock block = doc.findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.position() > start)
             text += u'\n';
-            break;
-        case QChar::ObjectReplacementCharacter:
-            break;
-        case 0xFDD0:  // start of a table or frame: begins a paragraph of its own
-        case 0xFDD1:  // end of it
-            if (!text.isEmpty() && !text.endsWith(u'\n'))
+        const int from = qMax(start, block.position()) - block.position();
+        const int to = qMin(end, block.position() + block.length() - 1) - block.position();
+        for (const QChar ch : QStringView(block.text()).mid(from, qMax(0, to - from))) {
+            if (ch == QChar::LineSeparator)
                 text += u'\n';
-            break;
-        default:
-            text += ch;
+            else if (ch != QChar::ObjectReplacementCharacter)
+                text += ch;
         }
     }
     return text.toUtf8();

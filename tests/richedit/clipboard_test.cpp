@@ -40,6 +40,7 @@ TEST(Clipboard, CopyOffersRtfHtmlAndTextAndPasteKeepsBoldAndPicture)
     for (const char* type : {"text/rtf", "application/rtf", "text/html", "text/plain"})
         EXPECT_TRUE(data->hasFormat(type)) << type;
     EXPECT_TRUE(data->data("text/rtf").startsWith("{\\rtf"));
+    EXPECT_TRUE(data->html().contains("src=\"data:image/png;base64,")) << "other programs see it";
     EXPECT_EQ(data->text(), "plain bold tail");  // no object character for other programs
 
     Edit target;
@@ -62,6 +63,14 @@ TEST(Clipboard, CopyOffersRtfHtmlAndTextAndPasteKeepsBoldAndPicture)
     EXPECT_EQ(imageOf(doc, picture).size(), QSize(12, 12));
     target.undo();
     EXPECT_EQ(doc.toPlainText(), "[]");
+
+    // Through the HTML alone, as from a program that takes no RTF.
+    QMimeData html;
+    html.setHtml(data->html());
+    Edit viaHtml;
+    viaHtml.insertFromMimeData(&html);
+    EXPECT_TRUE(isBoldAt(*viaHtml.document(), 6));
+    EXPECT_EQ(picturePositions(*viaHtml.document()), QList<int>{10});
 }
 
 TEST(Clipboard, ACopiedPictureAloneIsOfferedAsAnImage)

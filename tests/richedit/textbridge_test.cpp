@@ -2,6 +2,7 @@
 // one undo takes back completely.
 #include <gtest/gtest.h>
 
+#include <QTextFrame>
 #include <QTextTable>
 
 #include "fixtures.h"
@@ -35,7 +36,11 @@ TEST(TextBridge, SelectedTextIsUtf8WithParagraphsTabsAndNoBreakSpacesButNoPictur
     RichTextEdit edit;
     fillMixedDocument(edit);
     edit.selectAll();
-    EXPECT_EQ(edit.selectedTextUtf8(), QByteArray("Grüße\tan\u00A0alle\nxy€\nc1\n日本\nend"));
+    // Every block is a paragraph: the empty one in which the table went, and each cell.
+    EXPECT_EQ(edit.selectedTextUtf8(), QByteArray("Grüße\tan\u00A0alle\nxy€\n\nc1\n日本\nend"));
+    EXPECT_EQ(
+        edit.selectedTextUtf8(),
+        blockTexts(*edit.document()).join('\n').remove(QChar::ObjectReplacementCharacter).toUtf8());
 }
 
 TEST(TextBridge, SelectedTextOfAPartialSelection)
@@ -85,6 +90,22 @@ TEST(TextBridge, ReplaceWithBytesAndOneUndoRestoresTheDocumentExactly)
         edit.redo();
         EXPECT_EQ(blockTexts(*edit.document()), c.paragraphs);
     }
+}
+
+TEST(TextBridge, ADocumentThatStartsWithATableIsReplacedWholeAndRestored)
+{
+    RichTextEdit edit;
+    QTextCursor cursor(edit.document());
+    QTextTable* table = cursor.insertTable(2, 2);
+    table->cellAt(1, 1).firstCursorPosition().insertText("cell");
+    const QString before = edit.document()->toHtml();
+    edit.selectAll();
+    EXPECT_EQ(edit.selectedTextUtf8(), QByteArray("\n\n\n\ncell\n"));  // four cells between two
+    edit.replaceSelectionUtf8("flat");
+    EXPECT_EQ(blockTexts(*edit.document()), QStringList{"flat"});
+    EXPECT_EQ(edit.document()->rootFrame()->childFrames().size(), 0);
+    edit.undo();
+    EXPECT_EQ(edit.document()->toHtml(), before);
 }
 
 TEST(TextBridge, ReplacementTakesTheTextFormatButNotThePictureOrLink)
