@@ -1,5 +1,7 @@
 #include "framework/rtf/docbuilder.h"
 
+#include <algorithm>
+
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -94,7 +96,8 @@ void DocBuilder::openTable(const RowDefinition& row, bool nested)
     f.setCellSpacing(0);
     f.setCellPadding(qBound(0, row.gap, 1440) / 20.0);
     joinEmptyParagraph();
-    Level level{cursor_.insertTable(1, columns, f)};
+    Level level;
+    level.table = cursor_.insertTable(1, columns, f);
     if (!nested) setWidths(level, row);
     tables_.push_back(level);
 }
@@ -114,10 +117,36 @@ void DocBuilder::joinEmptyParagraph()
     cursor_.deletePreviousChar();
 }
 
+// Joins the cells that the rows' merge flags join: across first, then down.
+void DocBuilder::mergeCells(const Level& level)
+{
+    QTextTable* t = level.table;
+    const auto flag = [&](int r, int c) -> quint8 {
+        if (r >= int(level.merges.size()) || c >= int(level.merges[size_t(r)].size())) return 0;
+        return level.merges[size_t(r)][size_t(c)];
+    };
+    const int rows = qMin(t->rows(), int(level.merges.size())), columns = t->columns();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (!(flag(r, c) & RowDefinition::First)) continue;
+            int span = 1;
+            while (c + span < columns && (flag(r, c + span) & RowDefinition::Merged)) ++span;
+            if (span > 1) t->mergeCells(r, c, 1, span);
+        }
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r) {
+            if (!(flag(r, c) & RowDefinition::FirstOfColumn)) continue;
+            int span = 1;
+            while (r + span < rows && (flag(r + span, c) & RowDefinition::MergedInColumn)) ++span;
+            if (span > 1) t->mergeCells(r, c, span, t->cellAt(r, c).columnSpan());
+        }
+}
+
 void DocBuilder::closeTable()
 {
     flush();
     QTextTable* t = tables_.back().table;
+    mergeCells(tables_.back());
     tables_.pop_back();
     cursor_.setPosition(t->lastPosition() + 1);
 }
@@ -151,6 +180,10 @@ void DocBuilder::endRow(int depth, const RowDefinition& row)
     while (int(tables_.size()) > depth) closeTable();
     Level& level = tables_.back();
     setWidths(level, row);
+    if (std::any_of(row.merge.begin(), row.merge.end(), [](quint8 m) { return m != 0; })) {
+        level.merges.resize(size_t(level.row) + 1);
+        level.merges[size_t(level.row)] = row.merge;
+    }
     level.cellPending = false;
     level.rowPending = true;
 }

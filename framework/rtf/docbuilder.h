@@ -15,7 +15,9 @@ namespace rtf {
 
 // The cell boundaries of a table row (\cellx, in twips from the row's left edge).
 struct RowDefinition {
+    enum Merge : quint8 { First = 1, Merged = 2, FirstOfColumn = 4, MergedInColumn = 8 };
     std::vector<int> cellRight;
+    std::vector<quint8> merge;  // per cell: \clmgf, \clmrg, \clvmgf, \clvmrg
     int gap = 0;  // \trgaph: half the space between cells
 };
 
@@ -42,11 +44,13 @@ public:
 
 private:
     struct Level {
-        QTextTable* table;
+        QTextTable* table = nullptr;
         int row = 0, column = 0;
         bool cellPending = false, rowPending = false;
         bool widthsSet = false;
+        std::vector<std::vector<quint8>> merges;  // the merge flags of each row
     };
+    static void mergeCells(const Level& level);
     void flush();
     void resolve(Level& level);
     void closeTable();

@@ -24,7 +24,7 @@ enum class Kw {
     Par, Line, Tab, Page, Sect, Emdash, Endash, Emspace, Enspace, Qmspace, Bullet, Lquote,
     Rquote, Ldblquote, Rdblquote, Zwj, Zwnj, LtrMark, RtlMark, U, Uc, Bin, Chftn,
     // tables
-    Trowd, Cellx, Trgaph, Cell, Row, NestCell, NestRow,
+    Trowd, Cellx, Trgaph, Cell, Row, NestCell, NestRow, Clmgf, Clmrg, Clvmgf, Clvmrg,
     // pictures and objects
     PngBlip, JpegBlip, Wmetafile, EmfBlip, Dibitmap, Wbitmap, MacPict, PmMetafile, Picw, Pich,
     Picwgoal, Pichgoal, Picscalex, Picscaley, ObjLink, ObjW, ObjH,

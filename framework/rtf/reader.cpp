@@ -555,11 +555,21 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
         break;
 
     // tables
-    case Kw::Trowd: row_ = RowDefinition{}; break;
-    case Kw::Cellx:
-        if (int(row_.cellRight.size()) < limits::MaxTableColumns)
-            row_.cellRight.push_back(qBound(0, param, 4 * limits::MaxTwips));
+    case Kw::Trowd:
+        row_ = RowDefinition{};
+        cellMerge_ = 0;
         break;
+    case Kw::Cellx:
+        if (int(row_.cellRight.size()) < limits::MaxTableColumns) {
+            row_.cellRight.push_back(qBound(0, param, 4 * limits::MaxTwips));
+            row_.merge.push_back(cellMerge_);
+        }
+        cellMerge_ = 0;
+        break;
+    case Kw::Clmgf: cellMerge_ |= RowDefinition::First; break;
+    case Kw::Clmrg: cellMerge_ |= RowDefinition::Merged; break;
+    case Kw::Clvmgf: cellMerge_ |= RowDefinition::FirstOfColumn; break;
+    case Kw::Clvmrg: cellMerge_ |= RowDefinition::MergedInColumn; break;
     case Kw::Trgaph: row_.gap = qBound(0, param, limits::MaxTwips); break;
     case Kw::Cell:
         if (s.dest == Dest::Body) builder_.endCell(1, blockFormat(), row_);

@@ -140,6 +140,7 @@ private:
     std::vector<ObjectState> objects_;
 
     RowDefinition row_;
+    quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
     bool pageBreakPending_ = false;
     QTextBlockFormat lastFormat_;
     int footnotes_ = 0;

@@ -173,6 +173,25 @@ TEST(RtfRoundTrip, DocumentReadsBackTheSame)
     EXPECT_EQ(rtf::write(back), bytes);
 }
 
+TEST(RtfRoundTrip, MergedCellsKeepTheirSpans)
+{
+    QTextDocument doc;
+    QTextTable* table = QTextCursor(&doc).insertTable(3, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            table->cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("%1%2").arg(r).arg(c));
+    table->mergeCells(0, 0, 1, 2);
+    table->mergeCells(1, 2, 2, 1);
+    QTextDocument back;
+    ASSERT_TRUE(rtf::read(rtf::write(doc), back));
+    EXPECT_EQ(rtftest::rawText(back), rtftest::rawText(doc));
+    QTextTable* read = qobject_cast<QTextTable*>(back.rootFrame()->childFrames().value(0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(read->cellAt(1, 2).rowSpan(), 2);
+    EXPECT_EQ(read->cellAt(2, 1).columnSpan(), 1);
+}
+
 TEST(RtfRoundTrip, RangeIsCopiedWithItsFormats)
 {
     QTextDocument doc;
