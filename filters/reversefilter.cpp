@@ -1,0 +1,41 @@
+#include "filters/reversefilter.h"
+
+#include <cstdint>
+#include <cstring>
+
+CReverseFilter::CReverseFilter()
+{
+    SetName("REVERSE");
+}
+
+int CReverseFilter::Encode(const qnbuffer* buffer)
+{
+    if (buffer == GetOutput()) {
+        const qnbuffer copy(*buffer);
+        return Encode(&copy);
+    }
+    const unsigned char* in = InputBytes(buffer);
+    if (!in)
+        return 0;
+    const std::int32_t n = buffer->GetLength();
+    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(n));
+    if (!out)
+        return 0;
+    std::int32_t i = 0;
+    // Eight bytes at a time: a byte swap of a word reverses its bytes on any host.
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + n - i - 8, 8);
+        word = __builtin_bswap64(word);
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < n; ++i)
+        out[i] = in[n - 1 - i];
+    GetOutput()->EndAppend(n);
+    return 1;
+}
+
+int CReverseFilter::Decode(const qnbuffer* buffer)
+{
+    return Encode(buffer);
+}

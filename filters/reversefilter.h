@@ -1,0 +1,12 @@
+// "REVERSE": reverses the order of the bytes. Decode is Encode.
+#pragma once
+
+#include "filters/filter.h"
+
+class CReverseFilter : public CFilter {
+public:
+    CReverseFilter();
+    // 0, appending nothing, for an input without bytes or an output that cannot grow.
+    int Encode(const qnbuffer* buffer) override;
+    int Decode(const qnbuffer* buffer) override;
+};

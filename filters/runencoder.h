@@ -1,0 +1,118 @@
+// The run-counting machine shared by the "RLE" and "DPCM" encoders, and the loop that feeds
+// it straight into an output buffer.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "core/qnbuffer.h"
+#include "filters/runformat.h"
+
+struct RunCounter {
+    unsigned char current;
+    unsigned count; // 0 right after a run of RUN_MAX was written
+
+    unsigned char* Feed(unsigned char element, unsigned char* out)
+    {
+        if (element == current) {
+            if (++count == RUN_MAX) {
+                out = WriteRun(out, RUN_MAX, current);
+                count = 0;
+            }
+            return out;
+        }
+        out = WriteRun(out, count, current);
+        current = element;
+        count = 1;
+        return out;
+    }
+};
+
+// The elements of an input: its bytes ("RLE"), or the difference of every byte from the one
+// before it ("DPCM"), both modulo 256.
+template <bool DIFFERENCES>
+struct Elements {
+    const unsigned char* in;
+
+    unsigned char operator()(std::int32_t i) const
+    {
+        return DIFFERENCES ? static_cast<unsigned char>(in[i] - in[i - 1]) : in[i];
+    }
+
+    // Sixteen elements from i on, in a vector (GCC and Clang vector extensions).
+    using Vector = unsigned char __attribute__((vector_size(16)));
+    static Vector Load(const unsigned char* from)
+    {
+        Vector v;
+        std::memcpy(&v, from, sizeof v);
+        return v;
+    }
+    Vector Block(std::int32_t i) const
+    {
+        return DIFFERENCES ? Load(in + i) - Load(in + i - 1) : Load(in + i);
+    }
+};
+
+// Feeds elements first to n - 1 into `counter`, then writes the open run, appending
+// everything to `output`; first must be at least 1, and `counter` must hold element first - 1.
+// Every element writes at most 3 bytes, so each slice reserves that much and gives back the
+// rest; a slice that does not fit is halved. False when the output cannot grow (what was
+// appended stays).
+template <bool DIFFERENCES>
+bool EncodeRuns(qnbuffer* output, RunCounter& counter, const unsigned char* in,
+                std::int32_t first, std::int32_t n)
+{
+    using E = Elements<DIFFERENCES>;
+    const E element{in};
+    constexpr std::int32_t LONGEST_SLICE = 64 << 20;
+    constexpr std::int32_t BLOCK = 16;
+    std::int32_t slice = LONGEST_SLICE;
+    std::int32_t i = first;
+    for (;;) {
+        std::int32_t k = std::min(slice, n - i);
+        unsigned char* out = nullptr;
+        for (;;) {
+            const std::int64_t room = 3 * static_cast<std::int64_t>(k) + (i + k == n ? 3 : 0);
+            if (room <= qnbuffer::MAX_LENGTH)
+                out = reinterpret_cast<unsigned char*>(
+                    output->BeginAppend(static_cast<std::int32_t>(room)));
+            if (out)
+                break;
+            if (k <= 1)
+                return false;
+            k = (k + 1) / 2;
+            slice = k;
+        }
+        unsigned char* p = out;
+        const std::int32_t end = i + k;
+        // Text rarely repeats an element. A block in which no element equals the one before
+        // it (the first compared with the open run's) and none is the escape byte is the open
+        // run followed by fifteen literals, the last element opening the next run.
+        for (; i + BLOCK <= end; i += BLOCK) {
+            const typename E::Vector e = element.Block(i);
+            const typename E::Vector before = element.Block(i - 1);
+            const typename E::Vector special = (e == RUN_ESCAPE) | (e == before);
+            std::uint64_t halves[2];
+            std::memcpy(halves, &special, sizeof halves);
+            if (halves[0] | halves[1]) {
+                for (std::int32_t j = 0; j < BLOCK; ++j)
+                    p = counter.Feed(e[j], p);
+                continue;
+            }
+            p = WriteRun(p, counter.count, counter.current);
+            std::memcpy(p, &e, BLOCK); // the room holds 3 bytes an element: 16 fit
+            p += BLOCK - 1;
+            counter.current = e[BLOCK - 1];
+            counter.count = 1;
+        }
+        for (; i < end; ++i)
+            p = counter.Feed(element(i), p);
+        const bool last = i == n;
+        if (last)
+            p = WriteRun(p, counter.count, counter.current);
+        output->EndAppend(static_cast<std::int32_t>(p - out));
+        if (last)
+            return true;
+    }
+}
