@@ -1,5 +1,7 @@
 // What every control bar of a frame has: an id (the command that shows and hides it for the
-// toolbar and status bar), a bar style, and a widget to show or hide.
+// toolbar and status bar), a bar style, and a widget to show or hide. Toolbars, button bars and
+// rebars are made with CBRS_HIDE_INPLACE: hidden while an embedded item is active in place,
+// unless the frame clears the bit.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +21,16 @@ public:
     virtual void setBarStyle(std::uint32_t style) { m_barStyle = style; }
 
     virtual QWidget* barWidget() = 0;
+    // A band of a rebar shows and hides with it while an item is active in place.
+    bool isRebarBand() const { return m_rebarBand; }
+    void setRebarBand(bool band) { m_rebarBand = band; }
     virtual bool isBarVisible() const;
     virtual void showBar(bool show);
 
 protected:
     int m_id = 0;
     std::uint32_t m_barStyle = 0;
+    bool m_rebarBand = false;
 };
 
 }  // namespace fw

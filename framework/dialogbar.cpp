@@ -17,7 +17,7 @@ bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, i
     const res::DialogTemplate* tmpl = res::dialog(templateId);
     if (!parent || !tmpl) return false;
     m_id = id;
-    m_barStyle = style & 0xFFFF;
+    m_barStyle = (style & 0xFFFF) | CBRS_HIDE_INPLACE;
     setObjectName(QStringLiteral("dialogbar-%1").arg(id));
     setWindowTitle(QStringLiteral("Buttons"));
     m_panel = new QWidget(this);

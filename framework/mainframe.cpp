@@ -282,7 +282,7 @@ bool MainFrame::activateInPlaceMenus(const InPlaceMenus& server, int containerId
     attachAccelerators(containerId);
     m_hiddenInPlace.clear();
     for (ControlBar* bar : m_bars) {
-        if ((bar->barStyle() & CBRS_HIDE_INPLACE) && bar->isBarVisible()) {
+        if ((bar->barStyle() & CBRS_HIDE_INPLACE) && !bar->isRebarBand() && bar->isBarVisible()) {
             bar->showBar(false);
             m_hiddenInPlace.append(bar);
         }

@@ -69,7 +69,8 @@ public:
     // While an embedded object is active in place: the container menu (the active document
     // type's container resources, or `containerId`) with the server's menus put between its
     // groups — edit after File, object between the two separators, help after Window — the
-    // container's accelerators, and bars without CBRS_HIDE_INPLACE only.
+    // container's accelerators, and only the bars without CBRS_HIDE_INPLACE (a rebar's bands
+    // follow the rebar).
     struct InPlaceMenus {
         QList<QMenu*> edit, object, help;
     };

@@ -11,7 +11,7 @@ bool Rebar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_t 
     m_frame = parent;
     m_id = id;
     m_controlStyle = controlStyle;
-    m_barStyle = style & 0xFFFF;
+    m_barStyle = (style & 0xFFFF) | CBRS_HIDE_INPLACE;
     m_visible = style & WS_VISIBLE;
     parent->registerControlBar(this);
     return true;
@@ -40,6 +40,7 @@ bool Rebar::addBand(ControlBar* bar, const QString& text, const QPixmap& backgro
         band->setStyleSheet(QStringLiteral("QToolBar { border-right: 1px solid palette(mid); }"));
     band->setVisible(visible && m_visible);
     m_bands.append(bar);
+    bar->setRebarBand(true);
     return true;
 }
 

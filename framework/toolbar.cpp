@@ -36,7 +36,7 @@ bool ToolBar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_
     m_frame = parent;
     m_id = id;
     m_controlStyle = controlStyle;
-    m_barStyle = style & 0xFFFF;
+    m_barStyle = (style & 0xFFFF) | CBRS_HIDE_INPLACE;
     setObjectName(QStringLiteral("toolbar-%1").arg(id));
     setWindowTitle(QStringLiteral("Toolbar"));
     setContentsMargins(borders);

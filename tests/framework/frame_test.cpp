@@ -124,9 +124,20 @@ TEST_F(FrameTest, InPlaceMenusGoBetweenTheContainerGroups) {
     ASSERT_TRUE(frame->activateInPlaceMenus({{&edit}, {&object}, {&help}}));
     EXPECT_EQ(menuTitles(*frame),
               (QStringList{"&File", "Server Edit", "Server Object", "&Window", "Server Help"}));
-    EXPECT_FALSE(frame->toolBar.isHidden());  // not hidden in place
+    EXPECT_FALSE(frame->toolBar.isHidden());  // the rebar does not hide in place
+    EXPECT_FALSE(frame->dialogBar.isHidden());
     frame->restoreMenus();
     EXPECT_EQ(menuTitles(*frame), (QStringList{"&File", "&Edit", "&View", "&Window", "&Help"}));
+
+    // A rebar left with CBRS_HIDE_INPLACE hides both bands, and brings them back.
+    frame->rebar.setBarStyle(frame->rebar.barStyle() | CBRS_HIDE_INPLACE);
+    ASSERT_TRUE(frame->activateInPlaceMenus({{&edit}, {&object}, {&help}}));
+    EXPECT_TRUE(frame->toolBar.isHidden());
+    EXPECT_TRUE(frame->dialogBar.isHidden());
+    EXPECT_FALSE(frame->statusBar.isHidden());
+    frame->restoreMenus();
+    EXPECT_FALSE(frame->toolBar.isHidden());
+    EXPECT_FALSE(frame->dialogBar.isHidden());
 }
 
 TEST_F(FrameTest, ClosingAsksForEachModifiedDocumentAndCancelKeepsAll) {
