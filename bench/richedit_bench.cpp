@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include "framework/richedit/richtextedit.h"
+#include "framework/richedit/textfile.h"
 
 namespace {
 
@@ -62,7 +63,6 @@ void replaceAndShow(benchmark::State& state, const QByteArray& before, const QBy
     state.counters["chars"] = double(edit.document()->characterCount());
 }
 
-// The document's size in KB is the argument.
 void BM_ShowCompressed(benchmark::State& state)
 {
     const qsizetype bytes = state.range(0) * 1000;
@@ -75,9 +75,26 @@ void BM_ShowUncompressed(benchmark::State& state)
     replaceAndShow(state, hexLine(bytes), ordinaryText(bytes));
 }
 
-// A compressed file opened or set from outside the text bridge: the wrap mode switches when
-// the document reports the change.
-void BM_ShowLoadedCompressed(benchmark::State& state)
+// A compressed plain-text file opened into the edit's document.
+void BM_ShowOpenedCompressed(benchmark::State& state)
+{
+    const QByteArray line = hexLine(state.range(0) * 1000);
+    richedit::RichTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit.setPlainText("short");
+        show(edit);
+        state.ResumeTiming();
+        richedit::loadPlainText(line, *edit.document());
+        show(edit);
+    }
+}
+
+// The same line set from outside the widget's knowledge, as by Redo or an RTF file: the wrap
+// mode switches when the document reports the change, which costs a second layout.
+void BM_ShowSetCompressed(benchmark::State& state)
 {
     const QString line = QString::fromLatin1(hexLine(state.range(0) * 1000));
     richedit::RichTextEdit edit;
@@ -93,7 +110,8 @@ void BM_ShowLoadedCompressed(benchmark::State& state)
     }
 }
 
-// For comparison: a plain QTextEdit wrapping the same line at word boundaries.
+// For comparison: a plain QTextEdit wrapping such a line at word boundaries (argument 50: one
+// line of 100,000 digits).
 void BM_QTextEditDefaultWrap(benchmark::State& state)
 {
     const QString line = QString::fromLatin1(hexLine(state.range(0) * 1000));
@@ -112,13 +130,15 @@ void BM_QTextEditDefaultWrap(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ShowCompressed)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ShowUncompressed)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ShowLoadedCompressed)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+// The argument is the document's size in KB; each case's text is made once.
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+BENCHMARK(BM_ShowCompressed)->Apply(sizes);
+BENCHMARK(BM_ShowUncompressed)->Apply(sizes);
+BENCHMARK(BM_ShowOpenedCompressed)->Apply(sizes);
+BENCHMARK(BM_ShowSetCompressed)->Apply(sizes);
 BENCHMARK(BM_QTextEditDefaultWrap)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

@@ -41,6 +41,15 @@ bool LongLineWrap::documentHasLongRun(const QTextDocument& doc)
     return false;
 }
 
+void LongLineWrap::prepareDocument(QTextDocument& doc, QStringView incoming)
+{
+    QTextOption option = doc.defaultTextOption();
+    if (option.wrapMode() == QTextOption::WrapAnywhere || !hasLongRun(incoming))
+        return;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    doc.setDefaultTextOption(option);
+}
+
 LongLineWrap::LongLineWrap(QTextEdit* edit) : QObject(edit), m_edit(edit) { attach(); }
 
 void LongLineWrap::attach()

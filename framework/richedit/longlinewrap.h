@@ -24,6 +24,11 @@ public:
     static bool hasLongRun(QStringView text);
     static bool documentHasLongRun(const QTextDocument& doc);
 
+    // Has `doc` wrap anywhere before it receives `incoming`, when that holds a long run, so that
+    // the text is laid out once; edits that show the document follow when they see the change.
+    // (It never switches back beforehand: that would lay out the old text at word boundaries.)
+    static void prepareDocument(QTextDocument& doc, QStringView incoming);
+
     // Follows the edit's current document; call after QTextEdit::setDocument.
     void attach();
     // Chooses the wrap mode for the document plus `incoming`, before `incoming` is inserted:

@@ -3,13 +3,16 @@
 #include <QCoreApplication>
 #include <QTextDocument>
 
+#include "framework/richedit/longlinewrap.h"
 #include "framework/richedit/textbridge.h"
 
 namespace richedit {
 
 void loadPlainText(const QByteArray& bytes, QTextDocument& doc)
 {
-    doc.setPlainText(withParagraphBreaks(rtf::decodePlainText(bytes)));
+    const QString text = withParagraphBreaks(rtf::decodePlainText(bytes));
+    LongLineWrap::prepareDocument(doc, text);
+    doc.setPlainText(text);
 }
 
 bool loadDocumentBytes(const QByteArray& bytes, QTextDocument& doc, const rtf::ReadOptions& options,

@@ -7,6 +7,7 @@
 #include "fixtures.h"
 #include "framework/richedit/longlinewrap.h"
 #include "framework/richedit/richtextedit.h"
+#include "framework/richedit/textfile.h"
 
 namespace richedit::test {
 namespace {
@@ -72,6 +73,10 @@ TEST(LongLineWrap, PastedLoadedAndSharedDocumentsAreChecked)
     Edit loaded;
     loaded.document()->setPlainText(QString::fromLatin1(hexLine(20000)));
     EXPECT_TRUE(wrapsAnywhere(loaded));
+
+    Edit opened;
+    loadPlainText(hexLine(20000), *opened.document());
+    EXPECT_TRUE(wrapsAnywhere(opened));
 
     Edit view;
     view.setDocument(loaded.document());
