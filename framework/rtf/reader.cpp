@@ -199,7 +199,10 @@ void Reader::addText(const QString& text)
         if (s.chr.hidden || text.isEmpty()) return;
         beforeContent();
         const QTextCharFormat& format = charFormat();  // may renew formatId_
-        const auto control = [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; };
+        // Control characters (but tabs) are no text; the writer has no way to write them.
+        const auto control = [](QChar c) {
+            return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F;
+        };
         if (std::none_of(text.begin(), text.end(), control)) {
             builder_.text(text, format, formatId_);
             break;

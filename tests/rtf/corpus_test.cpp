@@ -67,4 +67,7 @@ TEST(RtfCorpus, EveryFileOpensAndAgreementIsReported)
                     qint64(common), qint64(theirs.size()), qint64(ours.size()));
     }
     std::printf("corpus: %lld of %lld words agree\n", qint64(agreeing), qint64(total));
+    // The differences left are the peer's quirks (hidden text kept, list numbers rendered
+    // from list definitions, first table column only); a fault of ours shows up as more.
+    EXPECT_GE(agreeing * 1000, total * 995);
 }

@@ -52,6 +52,8 @@ std::vector<BrokenCase> brokenCases()
         {"manyFields", "{\\rtf1 " + repeated("{\\field{\\*\\fldinst HYPERLINK ", 100000) + "x}", ""},
         {"binaryGarbage", QByteArray("{\\rtf1 ") + QByteArray(4096, '\0') + "\xff\xfe\\\\\\'zz x}",
          "x"},
+        {"controlCharacters", QByteArray("{\\rtf1 a\x7f\x01", 10) + QByteArray(3, '\0') + "b}",
+         "ab"},
         {"onlyTheMagic", "{\\rtf", ""},
     };
 }
