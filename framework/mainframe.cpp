@@ -391,13 +391,16 @@ void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainFrame::dropEvent(QDropEvent* event) {
-    const QStringList files = localFiles(event->mimeData());
-    if (files.isEmpty()) return;
-    event->acceptProposedAction();
+    if (openDroppedFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+bool MainFrame::openDroppedFiles(const QMimeData* mime) {
+    const QStringList files = localFiles(mime);
     Application* app = Application::instance();
-    if (!app) return;
+    if (files.isEmpty() || !app) return false;
     activateWindow();
     for (const QString& file : files) app->openDocumentFile(file);
+    return true;
 }
 
 void MainFrame::saveFrameState() {

@@ -17,6 +17,7 @@
 
 class QMdiArea;
 class QMenu;
+class QMimeData;
 
 namespace fw {
 
@@ -80,6 +81,9 @@ public:
 
     void updateFrameTitle();
     void updateFrameMenu();
+
+    // Opens every local file among dropped data; false when there is none.
+    bool openDroppedFiles(const QMimeData* mime);
 
     // Handlers.
     void onWindowNew();

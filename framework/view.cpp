@@ -1,9 +1,11 @@
 #include "framework/view.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "framework/childframe.h"
@@ -110,6 +112,10 @@ void View::onFilePrint(int commandId) {
 
 void View::onFilePrintPreview() {
     QPrintPreviewDialog preview(&applicationPrinter(), window());
+    // The preview stands in for the main window while it is open: give it the same room.
+    if (QWidget* main = window(); main && main->isVisible()) preview.resize(main->size());
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        preview.resize(screen->availableSize() * 4 / 5);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
         PrintInfo info;
         info.preview = true;

@@ -2,7 +2,11 @@
 // in-place menu merge, and closing with modified documents.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -175,4 +179,20 @@ TEST_F(FrameTest, BarVisibilityAndGeometryComeBackNextTime) {
     EXPECT_TRUE(next->statusBar.isHidden());
     EXPECT_FALSE(next->dialogBar.isHidden());
     EXPECT_EQ(next->size(), QSize(700, 500));
+}
+
+TEST_F(FrameTest, FilesDroppedOnTheWindowOpen) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("dropped.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("dropped");
+    file.close();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file.fileName())});
+    QMimeData text;
+    text.setText("not a file");
+    EXPECT_FALSE(frame->openDroppedFiles(&text));
+    EXPECT_TRUE(frame->openDroppedFiles(&mime));
+    ASSERT_EQ(app.documents().size(), 1);
+    EXPECT_EQ(app.documents().front()->title(), "dropped.txt");
 }
