@@ -1,4 +1,5 @@
 // qnfilter: runs qn's filter chain over a file or standard input.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,13 +28,13 @@ void PrintHelp()
         "With no FILE, or when FILE is -, read standard input.\n"
         "\n"
         "  -d, --uncompress     run the chain backwards: restore the bytes from the digits\n"
-        "                       (every character that is not a letter or digit is ignored)\n"
-        "  -o, --output=FILE    write to FILE instead of standard output; a regular FILE\n"
-        "                       is replaced only once the whole result is written\n"
+        "  -o, --output=FILE    write to FILE; a regular FILE is replaced only when complete\n"
         "  -q, --quiet          print no compression rate line on standard error\n"
         "      --trace          write a trace of every stage to logfile.log\n"
         "  -h, --help           display this help and exit\n"
         "      --version        output version information and exit\n"
+        "\n"
+        "Uncompressing ignores every character that is not an ASCII letter or digit.\n"
         "\n"
         "Exit status: 0 on success, 1 when the input or output fails, 2 for a bad option.\n",
         PROGRAM);
@@ -67,7 +68,6 @@ int main(int argc, char** argv)
     std::string outputPath;
     opterr = 0; // messages of our own, named after the program rather than its path
     for (;;) {
-        const int previous = optind;
         const int option = getopt_long(argc, argv, ":do:qh", longOptions, nullptr);
         if (option == -1)
             break;
@@ -92,11 +92,13 @@ int main(int argc, char** argv)
         case VERSION:
             std::printf("%s (qn) %s\n", PROGRAM, QN_VERSION);
             return SUCCESS;
-        case ':':
-            return UsageError(optopt ? std::string("option requires an argument -- '") +
-                                           static_cast<char>(optopt) + "'"
-                                     : std::string("option '") + argv[previous] +
-                                           "' requires an argument");
+        case ':': {
+            const char* given = argv[optind - 1];
+            return UsageError(std::strncmp(given, "--", 2) == 0
+                                  ? std::string("option '") + given + "' requires an argument"
+                                  : std::string("option requires an argument -- '") +
+                                        static_cast<char>(optopt) + "'");
+        }
         default:
             return UsageError(optopt ? std::string("invalid option -- '") +
                                            static_cast<char>(optopt) + "'"
@@ -110,6 +112,7 @@ int main(int argc, char** argv)
         optind < argc && std::strcmp(argv[optind], "-") != 0 ? argv[optind] : "";
     const std::string inputName = inputPath.empty() ? "standard input" : inputPath;
     ReportSetStream(quiet ? nullptr : stderr); // standard output carries the data
+    std::signal(SIGXFSZ, SIG_IGN); // a file size limit then fails a write with a reason
 
     Input input;
     std::string error;

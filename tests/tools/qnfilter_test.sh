@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP
+# GROUP: roundtrip | errors | output | trace. Prints every failed check; exits 1 if any.
+set -u
+qnfilter=$(realpath "$1")
+group=$2
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# expect STATUS STDERR-PATTERN COMMAND...: runs COMMAND, checks its status and standard error.
+expect() {
+  local status=$1 pattern=$2
+  shift 2
+  "$@" >out 2>err
+  local got=$?
+  [ "$got" -eq "$status" ] || fail "$* exited $got, not $status"
+  grep -qE -- "$pattern" err || fail "$*: standard error '$(cat err)' lacks /$pattern/"
+}
+
+# Bytes of every value, zero bytes, long runs and the escape byte 100 ('d').
+make_binary() {
+  LC_ALL=C awk 'BEGIN { srand(7); for (i = 0; i < 40000; i++) {
+      r = int(rand() * 10); v = (r < 3) ? 0 : (r < 5 ? 100 : int(rand() * 256));
+      n = (r % 2) ? 1 : 1 + int(rand() * 600);
+      for (j = 0; j < n; j++) printf "%c", v } }' >"$1"
+}
+
+roundtrip() {
+  make_binary binary
+  head -c 300 /dev/zero >>binary
+  "$qnfilter" -q binary >compressed || fail "compress of a binary file"
+  "$qnfilter" -q -d compressed | cmp -s - binary || fail "uncompress of a binary file"
+  [ "$(wc -l <compressed)" -eq 1 ] || fail "compressed output is not one line"
+  LC_ALL=C grep -qvE '^[0-9A-F]*$' compressed && fail "compressed output holds other characters"
+  "$qnfilter" -q <binary | "$qnfilter" -q -d - | cmp -s - binary || fail "through pipes"
+  cat binary | "$qnfilter" -q | cmp -s - compressed || fail "pipe input differs from a file"
+
+  [ "$(printf a | "$qnfilter" -q)" = 89 ] || fail "golden vector a"
+  [ "$(printf 'Hello, world!\n' | "$qnfilter" -q)" = A43DA89F03BD63F65F8820E001E3 ] ||
+    fail "golden vector Hello"
+  printf 'A43DA\n89F03 BD63F6\r\n5F8820E001E3' | "$qnfilter" -d >restored
+  printf 'Hello, world!\n' | cmp -s - restored || fail "uncompress of broken lines"
+
+  : >empty
+  for option in "" -d; do
+    "$qnfilter" $option empty >out 2>err || fail "empty input $option fails"
+    [ -s out ] && fail "empty input $option gives output"
+  done
+
+  printf 'BBBBBC' | "$qnfilter" >out 2>err
+  grep -qx 'taux de compression : .* % ' err || fail "report line missing on standard error"
+  grep -q taux out && fail "report line mixed into the data"
+  printf 'BBBBBC' | "$qnfilter" -q >out 2>err
+  [ -s err ] && fail "-q still reports: $(cat err)"
+  "$qnfilter" -q -d compressed >/dev/null 2>err
+  [ -s err ] && fail "uncompress reports: $(cat err)"
+}
+
+errors() {
+  expect 1 '^qnfilter: missing: No such file or directory$' "$qnfilter" missing
+  expect 1 '^qnfilter: \.: Is a directory$' "$qnfilter" .
+  expect 1 '^qnfilter: \.: Is a directory$' "$qnfilter" -d .
+  echo x >secret
+  chmod 000 secret
+  if [ "$(id -u)" -ne 0 ]; then
+    expect 1 '^qnfilter: secret: Permission denied$' "$qnfilter" secret
+  fi
+  truncate -s 3G huge
+  expect 1 '^qnfilter: huge: input too large for the chain$' "$qnfilter" huge
+  expect 2 "unrecognized option '--bogus'" "$qnfilter" --bogus
+  expect 2 "invalid option -- 'x'" "$qnfilter" -x
+  expect 2 "option requires an argument -- 'o'" "$qnfilter" -o
+  expect 2 "option '--output' requires an argument" "$qnfilter" --output
+  expect 2 "extra operand 'b'" "$qnfilter" a b
+  grep -q -- "Try 'qnfilter --help'" err || fail "no usage hint"
+  printf a >a
+  expect 1 '^qnfilter: standard output: No space left on device$' \
+    bash -c '"$0" -q a >/dev/full' "$qnfilter"
+  expect 1 '^qnfilter: /dev/full: No space left on device$' "$qnfilter" -q -o /dev/full a
+  "$qnfilter" --help | grep -q '^Usage: qnfilter \[OPTION\]... \[FILE\]' || fail "--help"
+  "$qnfilter" --version | grep -qE '^qnfilter \(qn\) [0-9.]+$' || fail "--version"
+}
+
+output() {
+  make_binary binary
+  "$qnfilter" -q -o new binary || fail "-o a new file"
+  "$qnfilter" -q binary | cmp -s - new || fail "-o writes what standard output gets"
+  printf 'old\n' >kept
+  chmod 640 kept
+  expect 1 'missing: No such file' "$qnfilter" -q -o kept missing
+  [ "$(cat kept)" = old ] || fail "a failed run touched the existing output"
+  "$qnfilter" -q -o kept binary || fail "-o over an existing file"
+  cmp -s kept new || fail "existing output not replaced"
+  [ "$(stat -c %a kept)" = 640 ] || fail "replacing lost the file's mode"
+  ln -s kept link
+  "$qnfilter" -q -o link -d kept || fail "-o through a link"
+  [ -L link ] || fail "the link was replaced by a file"
+  cmp -s kept binary || fail "the link's target was not written"
+  # A file size limit makes the write fail half way: nothing may be left behind.
+  printf 'old\n' >limited
+  (ulimit -f 8; "$qnfilter" -q -o limited binary) 2>err
+  [ $? -eq 1 ] || fail "a failed write did not give status 1"
+  grep -q '^qnfilter: limited: File too large$' err || fail "write error: $(cat err)"
+  [ "$(cat limited)" = old ] || fail "a failed write touched the existing output"
+  (ulimit -f 8; "$qnfilter" -q -o fresh binary) 2>/dev/null
+  [ -e fresh ] && fail "a failed write left the new output"
+  ls -A | grep -q qnfilter- && fail "temporary files left: $(ls -A)"
+  expect 1 '^qnfilter: nofolder/out: No such file or directory$' \
+    "$qnfilter" -q -o nofolder/out binary
+  "$qnfilter" -q -o /dev/null binary || fail "-o /dev/null"
+  [ -c /dev/null ] || fail "/dev/null is no longer a device"
+  mkfifo pipe
+  (cat pipe >from-pipe &)
+  "$qnfilter" -q -o pipe binary || fail "-o a named pipe"
+  sleep 0.2
+  [ -p pipe ] || fail "the named pipe was replaced"
+  cmp -s from-pipe new || fail "the named pipe did not get the output"
+}
+
+trace() {
+  printf 'trace me' >in
+  "$qnfilter" -q in >/dev/null
+  [ -e logfile.log ] && fail "a log without --trace"
+  "$qnfilter" -q --trace in >/dev/null || fail "--trace run"
+  [ "$(grep -c '^>> Filter ' logfile.log)" -eq 5 ] || fail "trace lacks the five stages"
+  grep -q '^>> Filter HEXA >>$' logfile.log || fail "trace lacks HEXA"
+}
+
+"$group"
+[ "$failures" -eq 0 ] && echo "qnfilter $group: all passed"
+[ "$failures" -eq 0 ]
