@@ -236,6 +236,7 @@ int runApplication(int argc, char** argv) {
     app->closeAllDocuments();
     delete app->mainWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    releaseApplicationPrinter();
     stopCompoundDocumentServices();
     return status;
 }

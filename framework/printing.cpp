@@ -7,8 +7,17 @@
 
 namespace fw {
 
-QPrinter& applicationPrinter() {
+namespace {
+std::unique_ptr<QPrinter>& printerSlot() {
     static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+}  // namespace
+
+void releaseApplicationPrinter() { printerSlot().reset(); }
+
+QPrinter& applicationPrinter() {
+    std::unique_ptr<QPrinter>& printer = printerSlot();
     if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         const QPrinterInfo system = QPrinterInfo::defaultPrinter();

@@ -18,6 +18,9 @@ struct PrintInfo {
 // The application's printer (one per process), set up by Print Setup and the Print dialog.
 QPrinter& applicationPrinter();
 
+// Gives the printer back before the QApplication goes (runApplication does it).
+void releaseApplicationPrinter();
+
 // From now on the application's printer writes a PDF file to `path` (the command line's
 // --print-pdf).
 void printToPdfFile(const QString& path);
