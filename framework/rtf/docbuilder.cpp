@@ -62,10 +62,29 @@ void DocBuilder::resolve(Level& level)
                 cursor_.setPosition(level.table->cellAt(level.row, level.column).lastPosition());
                 return;
             }
-            level.table->appendColumns(1);
+            appendColumn(level.table);
         }
         ++level.column;
         cursor_.setPosition(level.table->cellAt(level.row, level.column).firstPosition());
+    }
+}
+
+// QTextTable::appendColumns copies the last width constraint through a reference into the
+// list it grows, which reads freed memory; the widths are extended here instead.
+void DocBuilder::appendColumn(QTextTable* table)
+{
+    QTextTableFormat f = table->format();
+    QList<QTextLength> widths = f.columnWidthConstraints();
+    if (!widths.isEmpty()) {
+        f.setColumnWidthConstraints({});
+        table->setFormat(f);
+    }
+    table->appendColumns(1);
+    if (!widths.isEmpty()) {
+        const QTextLength last = widths.last();
+        widths.append(last);
+        f.setColumnWidthConstraints(widths);
+        table->setFormat(f);
     }
 }
 

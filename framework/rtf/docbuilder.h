@@ -57,6 +57,7 @@ private:
     void joinEmptyParagraph();
     void openTable(const RowDefinition& row, bool nested);
     void setWidths(Level& level, const RowDefinition& row);
+    static void appendColumn(QTextTable* table);
 
     QTextCursor& cursor_;
     QString run_;

@@ -167,6 +167,19 @@ TEST(RtfRead, TablesBecomeTables)
     EXPECT_EQ(doc.lastBlock().text(), QStringLiteral("after"));
 }
 
+TEST(RtfRead, RowWithMoreCellsThanDefinedGrowsTheTable)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1\trowd\cellx1000\pard\intbl A\cell B\cell\row})", doc));
+    auto* table = qobject_cast<QTextTable*>(doc.rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), 2);
+    // The new column takes the width of the last one.
+    const QByteArray out = rtf::write(doc);
+    EXPECT_NE(out.indexOf("\\cellx1000"), -1);
+    EXPECT_NE(out.indexOf("\\cellx2000"), -1) << out.toStdString();
+}
+
 TEST(RtfRead, PasteInsertsAtTheCursorAsOneUndoStep)
 {
     QTextDocument doc;
