@@ -78,7 +78,7 @@ void Document::removeView(View* view) {
 
 void Document::updateAllViews(View* sender) {
     for (View* v : m_views)
-        if (v != sender) v->onUpdate(sender);
+        if (v != sender) v->onDocumentChanged(sender);
 }
 
 bool Document::onNewDocument() {

@@ -29,9 +29,9 @@ ChildFrame* View::parentFrame() const {
     return nullptr;
 }
 
-void View::onInitialUpdate() { onUpdate(nullptr); }
+void View::onInitialUpdate() { onDocumentChanged(nullptr); }
 
-void View::onUpdate(View*) { update(); }
+void View::onDocumentChanged(View*) { update(); }
 
 void View::onDestroy() {}
 

@@ -28,7 +28,7 @@ public:
     // Called once the view is attached to its document, before it is first shown.
     virtual void onInitialUpdate();
     // Called when another view of the document says the document changed.
-    virtual void onUpdate(View* sender);
+    virtual void onDocumentChanged(View* sender);
     // Called while the view's window is being destroyed, before it leaves its document.
     virtual void onDestroy();
 
