@@ -1,0 +1,11 @@
+#include "app/aboutdialog.h"
+
+#include "res/resource.h"
+
+FW_BEGIN_COMMAND_MAP(CAboutDialog, fw::Dialog)
+FW_END_COMMAND_MAP()
+
+// No parent: the box belongs to the main window.
+CAboutDialog::CAboutDialog() : fw::Dialog(IDD_ABOUTBOX) {}
+
+void CAboutDialog::DoDataExchange(bool) {}

@@ -1,0 +1,57 @@
+#include "app/mainframe.h"
+
+#include "res/resource.h"
+
+FW_IMPLEMENT_DYNAMIC(CMainFrame, fw::MainFrame)
+
+namespace {
+// The status bar's panes: the message pane, then the lock indicators.
+constexpr int indicators[] = {
+    ID_SEPARATOR,
+    ID_INDICATOR_CAPS,
+    ID_INDICATOR_NUM,
+    ID_INDICATOR_SCRL,
+};
+}  // namespace
+
+CMainFrame::CMainFrame() = default;
+
+bool CMainFrame::PreCreateWindow(std::uint32_t&) { return true; }
+
+bool CMainFrame::LoadFrame(int resourceId, std::uint32_t style) {
+    if (!PreCreateWindow(style)) {
+        deleteLater();
+        return false;
+    }
+    return loadFrame(resourceId, style);
+}
+
+int CMainFrame::OnCreate() {
+    using namespace fw;
+    if (MainFrame::onCreate() == -1) return -1;
+
+    if (!m_wndToolBar.create(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
+                             QMargins(0, 0, 0, 0), AFX_IDW_TOOLBAR) ||
+        !m_wndToolBar.loadButtons(IDR_MAINFRAME))
+        return -1;
+    // Kept while an embedded object is active in place.
+    m_wndToolBar.setBarStyle(m_wndToolBar.barStyle() & ~CBRS_HIDE_INPLACE);
+
+    if (!m_wndDlgBar.create(this, IDR_MAINFRAME, CBRS_ALIGN_TOP, AFX_IDW_DIALOGBAR)) return -1;
+
+    if (!m_wndReBar.create(this, RBS_BANDBORDERS,
+                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_TOP,
+                           AFX_IDW_REBAR) ||
+        !m_wndReBar.addBand(&m_wndToolBar, {}, {}, RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP) ||
+        !m_wndReBar.addBand(&m_wndDlgBar, {}, {}, RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP))
+        return -1;
+    m_wndReBar.setBarStyle(m_wndReBar.barStyle() & ~CBRS_HIDE_INPLACE);
+
+    if (!m_wndStatusBar.create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
+        !m_wndStatusBar.setIndicators(indicators))
+        return -1;
+
+    // A tooltip over each button, and its prompt in the status bar while the pointer rests on it.
+    m_wndToolBar.setBarStyle(m_wndToolBar.barStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
+    return 0;
+}

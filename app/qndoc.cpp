@@ -1,0 +1,78 @@
+#include "app/qndoc.h"
+
+#include <limits>
+
+#include <QApplication>
+
+#include "app/filtertext.h"
+#include "app/qncntritem.h"
+#include "framework/messagebox.h"
+#include "framework/richeditview.h"
+
+FW_IMPLEMENT_DYNCREATE(CQnDoc, fw::RichEditDocument)
+
+FW_BEGIN_COMMAND_MAP(CQnDoc, fw::RichEditDocument)
+    fw::onCommand<&CQnDoc::OnCompress>(IDC_COMPRESS),
+    fw::onCommand<&CQnDoc::OnUncompress>(IDC_UNCOMPRESS),
+    fw::onUpdate<&fw::RichEditDocument::onUpdateEditLinksMenu>(ID_OLE_EDIT_LINKS),
+    fw::onCommand<&fw::RichEditDocument::onEditLinks>(ID_OLE_EDIT_LINKS),
+    fw::onUpdateRange<&fw::RichEditDocument::onUpdateObjectVerbMenu>(ID_OLE_VERB_FIRST,
+                                                                    ID_OLE_VERB_LAST),
+FW_END_COMMAND_MAP()
+
+namespace {
+// The wait cursor for as long as the object lives.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+}  // namespace
+
+CQnDoc::CQnDoc() = default;
+
+bool CQnDoc::OnNewDocument() { return fw::RichEditDocument::onNewDocument(); }
+
+void CQnDoc::Serialize(fw::Archive& ar) { fw::RichEditDocument::serialize(ar); }
+
+fw::RichEditItem* CQnDoc::CreateClientItem(const rtf::ObjectInfo* description) const {
+    return new CQnCntrItem(description, const_cast<CQnDoc*>(this));
+}
+
+void CQnDoc::OnCompress() { FilterWholeText(0); }
+
+void CQnDoc::OnUncompress() { FilterWholeText(1); }
+
+void CQnDoc::FilterWholeText(int direction) {
+    fw::RichEditView* pView = GetView();
+    if (!pView) {
+        fw::messageBox(QStringLiteral("pView==NULL"));
+        return;
+    }
+    pView->selectAll();
+    const QByteArray szContent = pView->selectedTextUtf8();
+    if (szContent.isEmpty()) {
+        fw::messageBox(QStringLiteral("szContent.IsEmpty()"));
+        return;
+    }
+    qnbuffer result;
+    int ran = 0;
+    {
+        const BusyCursor busy;
+        if (szContent.size() <= std::numeric_limits<std::int32_t>::max())
+            ran = FilterText(szContent.constData(), std::int32_t(szContent.size()), direction,
+                             result);
+    }
+    // FilterText gives 0 when the buffer over the text cannot be made, and also when the
+    // result would not fit in a buffer: then nothing is replaced, rather than a truncated text.
+    if (!ran) {
+        fw::messageBox(QStringLiteral("Could not create temp qnbuffer to process the data"));
+        return;
+    }
+    // The replacement is one step of the text's undo history, unlike the control's plain
+    // replace, so that one click can be taken back whole.
+    const BusyCursor busy;
+    pView->replaceSelectionUtf8(QByteArrayView(result.GetData(), result.GetLength()));
+}

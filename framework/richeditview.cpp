@@ -1,0 +1,115 @@
+#include "framework/richeditview.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTextDocument>
+
+#include "framework/messagebox.h"
+#include "framework/richedit/richtextedit.h"
+#include "framework/richeditdoc.h"
+
+namespace fw {
+
+FW_IMPLEMENT_DYNAMIC(RichEditView, View)
+
+FW_BEGIN_COMMAND_MAP(RichEditView, View)
+    onCommand<&RichEditView::onEditUndo>(ID_EDIT_UNDO),
+    onUpdate<&RichEditView::onUpdateEditUndo>(ID_EDIT_UNDO),
+    onCommand<&RichEditView::onEditCut>(ID_EDIT_CUT),
+    onUpdate<&RichEditView::onUpdateNeedSelection>(ID_EDIT_CUT),
+    onCommand<&RichEditView::onEditCopy>(ID_EDIT_COPY),
+    onUpdate<&RichEditView::onUpdateNeedSelection>(ID_EDIT_COPY),
+    onCommand<&RichEditView::onEditPaste>(ID_EDIT_PASTE),
+    onUpdate<&RichEditView::onUpdateEditPaste>(ID_EDIT_PASTE),
+    onCommand<&RichEditView::onEditPasteSpecial>(ID_EDIT_PASTE_SPECIAL),
+    onUpdate<&RichEditView::onUpdateEditPasteSpecial>(ID_EDIT_PASTE_SPECIAL),
+    onCommand<&RichEditView::onEditSelectAll>(ID_EDIT_SELECT_ALL),
+    onUpdate<&RichEditView::onUpdateNeedText>(ID_EDIT_SELECT_ALL),
+    onCommand<&RichEditView::onEditFind>(ID_EDIT_FIND),
+    onUpdate<&RichEditView::onUpdateNeedText>(ID_EDIT_FIND),
+    onCommand<&RichEditView::onEditRepeat>(ID_EDIT_REPEAT),
+    onUpdate<&RichEditView::onUpdateNeedText>(ID_EDIT_REPEAT),
+    onCommand<&RichEditView::onEditReplace>(ID_EDIT_REPLACE),
+    onUpdate<&RichEditView::onUpdateNeedWritable>(ID_EDIT_REPLACE),
+FW_END_COMMAND_MAP()
+
+RichEditView::RichEditView() : m_edit(new richedit::RichTextEdit(this)) {
+    // Find's "not found" and the widget's other messages are the application's message boxes.
+    m_edit->setMessageHandler([](const QString& text) { messageBox(text); });
+    setContentWidget(m_edit);
+}
+
+RichEditView::~RichEditView() = default;
+
+RichEditDocument* RichEditView::richEditDocument() const {
+    return qobject_cast<RichEditDocument*>(document());
+}
+
+void RichEditView::selectAll() { m_edit->selectAll(); }
+
+QByteArray RichEditView::selectedTextUtf8() const { return m_edit->selectedTextUtf8(); }
+
+void RichEditView::replaceSelectionUtf8(QByteArrayView utf8) { m_edit->replaceSelectionUtf8(utf8); }
+
+richedit::TwipsMargins RichEditView::printMargins() const { return m_edit->printMargins(); }
+
+void RichEditView::setPrintMargins(const richedit::TwipsMargins& margins) {
+    m_edit->setPrintMargins(margins);
+}
+
+void RichEditView::onInitialUpdate() {
+    if (RichEditDocument* doc = richEditDocument()) m_edit->setDocument(doc->textDocument());
+    View::onInitialUpdate();
+}
+
+void RichEditView::onDestroy() {
+    // The text belongs to the document, which may outlive this window by a moment; the editor
+    // lets go of it now.
+    if (RichEditDocument* doc = richEditDocument();
+        doc && m_edit->document() == doc->textDocument())
+        m_edit->setDocument(nullptr);
+    View::onDestroy();
+}
+
+bool RichEditView::onPrint(QPrinter& printer, PrintInfo&) {
+    return richedit::printDocument(*m_edit->document(), printer, m_edit->printMargins());
+}
+
+void RichEditView::onEditUndo() { m_edit->undo(); }
+void RichEditView::onEditCut() { m_edit->cut(); }
+void RichEditView::onEditCopy() { m_edit->copy(); }
+void RichEditView::onEditPaste() { m_edit->paste(); }
+void RichEditView::onEditPasteSpecial() { m_edit->pasteSpecial(); }
+void RichEditView::onEditSelectAll() { m_edit->selectAll(); }
+void RichEditView::onEditFind() { m_edit->showFindDialog(); }
+void RichEditView::onEditRepeat() { m_edit->findNext(); }
+void RichEditView::onEditReplace() { m_edit->showReplaceDialog(); }
+
+void RichEditView::onUpdateEditUndo(CommandUpdate& update) {
+    update.enable(!m_edit->isReadOnly() && m_edit->document()->isUndoAvailable());
+}
+
+void RichEditView::onUpdateNeedSelection(CommandUpdate& update) {
+    const bool writable = update.id() == ID_EDIT_COPY || !m_edit->isReadOnly();
+    update.enable(writable && m_edit->textCursor().hasSelection());
+}
+
+void RichEditView::onUpdateEditPaste(CommandUpdate& update) {
+    update.enable(!m_edit->isReadOnly() && m_edit->canPaste());
+}
+
+void RichEditView::onUpdateEditPasteSpecial(CommandUpdate& update) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    update.enable(!m_edit->isReadOnly() && data && !m_edit->pasteOptions(*data).isEmpty());
+}
+
+void RichEditView::onUpdateNeedText(CommandUpdate& update) {
+    update.enable(!m_edit->document()->isEmpty());
+}
+
+void RichEditView::onUpdateNeedWritable(CommandUpdate& update) {
+    update.enable(!m_edit->isReadOnly() && !m_edit->document()->isEmpty());
+}
+
+}  // namespace fw
