@@ -199,16 +199,21 @@ void Reader::addText(const QString& text)
         if (s.chr.hidden || text.isEmpty()) return;
         beforeContent();
         const QTextCharFormat& format = charFormat();  // may renew formatId_
-        // Control characters (but tabs) are no text; the writer has no way to write them.
-        const auto control = [](QChar c) {
-            return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F;
+        // Control characters (but tabs) are no text, and the document keeps U+FFFC, U+FDD0 and
+        // U+FDD1 for objects and frames; none of them can be written back.
+        const auto unfit = [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u < 0x20 && u != u'\t') || u == 0x7F || u == 0xFFFC || u == 0xFDD0
+                   || u == 0xFDD1 || u == QChar::ParagraphSeparator;
         };
-        if (std::none_of(text.begin(), text.end(), control)) {
+        if (std::none_of(text.begin(), text.end(), unfit)) {
             builder_.text(text, format, formatId_);
             break;
         }
         QString clean = text;
-        clean.removeIf(control);
+        // A paragraph separator in text would split the paragraph; it stands for a line break.
+        clean.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+        clean.removeIf(unfit);
         builder_.text(clean, format, formatId_);
         break;
     }

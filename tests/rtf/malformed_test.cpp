@@ -11,7 +11,7 @@ namespace {
 struct BrokenCase {
     const char* name;
     QByteArray rtf;
-    const char* mustHold;  // text the document must contain
+    const char* mustHold;  // text (UTF-8) the document must contain
 };
 
 QByteArray repeated(const char* piece, int times) { return QByteArray(piece).repeated(times); }
@@ -54,6 +54,7 @@ std::vector<BrokenCase> brokenCases()
          "x"},
         {"controlCharacters", QByteArray("{\\rtf1 a\x7f\x01", 10) + QByteArray(3, '\0') + "b}",
          "ab"},
+        {"charactersTheDocumentReserves", "{\\rtf1 a\\u-4?\\u-560?\\u-559?\\u8233?b}", "a\u2028b"},
         {"onlyTheMagic", "{\\rtf", ""},
     };
 }
@@ -66,7 +67,7 @@ TEST(RtfMalformed, LoadsWhatItHolds)
         SCOPED_TRACE(c.name);
         QTextDocument doc;
         ASSERT_TRUE(rtf::read(c.rtf, doc));
-        EXPECT_TRUE(rtftest::rawText(doc).contains(QLatin1String(c.mustHold)))
+        EXPECT_TRUE(rtftest::rawText(doc).contains(QString::fromUtf8(c.mustHold)))
             << rtftest::rawText(doc).left(200).toStdString();
         // What was loaded can be saved and loaded again to the same text.
         QTextDocument back;
