@@ -1,0 +1,71 @@
+// The RTF reader on arbitrary bytes: a load never crashes or hangs, and what it loads survives
+// our writer: reading what write() gives yields the same text in the same number of
+// paragraphs. Inserting the bytes into a document keeps the text around the cursor.
+#include <cstddef>
+#include <cstdint>
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "check.h"
+#include "framework/rtf/rtf.h"
+
+namespace {
+
+// Warnings about broken pictures and the like are expected here; Qt's fatal messages still
+// abort.
+void Quiet(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(Quiet);
+    // Qt must not see the fuzzer's own arguments.
+    static int argc = 1;
+    static char name[] = "rtf_read";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    // Fonts and the like are set up on first use; do it here, outside the measured inputs.
+    QTextDocument warmUp;
+    rtf::read("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\b x\\par}", warmUp);
+    rtf::write(warmUp);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QTextDocument first;
+    QString error;
+    const bool read = rtf::read(bytes, first, {}, &error);
+    FUZZ_CHECK(read == rtf::isRtf(bytes), "read refuses exactly what is not RTF");
+    FUZZ_CHECK(read || !error.isEmpty(), "a refusal says why");
+    if (!read)
+        return 0;
+
+    const QByteArray written = rtf::write(first);
+    FUZZ_CHECK(rtf::isRtf(written), "the writer writes RTF");
+    QTextDocument second;
+    FUZZ_CHECK(rtf::read(written, second), "the writer's output reads");
+    FUZZ_CHECK(second.blockCount() == first.blockCount(), "as many paragraphs after writing");
+    FUZZ_CHECK(second.toRawText() == first.toRawText(), "the same text after writing");
+
+    QTextDocument around;
+    QTextCursor cursor(&around);
+    cursor.insertText(QStringLiteral("<>"));
+    cursor.setPosition(1);
+    FUZZ_CHECK(rtf::insert(bytes, cursor), "insert takes what read takes");
+    const QString text = around.toRawText();
+    FUZZ_CHECK(text.startsWith(u'<') && text.endsWith(u'>'), "insert keeps the text around it");
+    return 0;
+}
