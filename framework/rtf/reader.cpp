@@ -631,7 +631,9 @@ void Reader::commitFont()
     QString name = fontName_.trimmed();
     if (name.endsWith(u';')) name.chop(1);
     int codePage = fontCodePage_;
-    if (fontCharset_ == SymbolCharset) codePage = symbolCodePage(name);
+    // Symbol fonts by their charset, or by their name when the table gives no charset.
+    if (fontCharset_ == SymbolCharset || (fontCharset_ < 0 && !fontCpg_))
+        if (const int symbol = symbolCodePage(name)) codePage = symbol;
     if (fonts_.size() < limits::MaxFonts || fonts_.contains(fontNumber_))
         fonts_.insert(fontNumber_, Font{name, codePage});
     fontNumber_ = -1;
