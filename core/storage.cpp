@@ -12,6 +12,19 @@ namespace {
 
 // Blocks from this size up are kept for reuse and asked to live on huge pages.
 constexpr std::size_t KEEP_THRESHOLD = std::size_t{4} << 20;
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+// What the heap puts in front of a block of its own; the block and it fill whole huge pages.
+constexpr std::size_t HEAP_HEADER = 64;
+
+// A large block is obtained in whole huge pages: the heap then maps it on a huge-page boundary
+// and keeps it there when it grows or moves, where a mapping off that boundary would have its
+// huge pages split into small ones. Bytes past the caller's size are never touched.
+std::size_t Physical(std::size_t bytes)
+{
+    if (bytes < KEEP_THRESHOLD)
+        return bytes;
+    return (bytes + HEAP_HEADER + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE - HEAP_HEADER;
+}
 constexpr int KEPT_SLOTS = 2;
 
 struct KeptBlock {
@@ -85,19 +98,20 @@ char* StorageObtain(std::size_t bytes)
 {
     if (bytes == 0 || OverLimit(bytes))
         return nullptr;
+    const std::size_t physical = Physical(bytes);
     if (bytes >= KEEP_THRESHOLD && !keptGone) {
-        const int slot = BestKept(bytes);
+        const int slot = BestKept(physical);
         if (slot >= 0) {
             KeptBlock& reused = kept.slots[slot];
-            if (char* block = static_cast<char*>(std::realloc(reused.block, bytes))) {
+            if (char* block = static_cast<char*>(std::realloc(reused.block, physical))) {
                 reused = KeptBlock{};
                 return block;
             }
         }
     }
-    char* block = static_cast<char*>(std::malloc(bytes));
+    char* block = static_cast<char*>(std::malloc(physical));
     if (block && bytes >= KEEP_THRESHOLD)
-        AdviseHugePages(block, bytes);
+        AdviseHugePages(block, physical);
     return block;
 }
 
@@ -114,7 +128,7 @@ char* StorageResize(char* block, std::size_t oldBytes, std::size_t newBytes)
         std::free(block);
         return large;
     }
-    return static_cast<char*>(std::realloc(block, newBytes));
+    return static_cast<char*>(std::realloc(block, Physical(newBytes)));
 }
 
 void StorageGiveBack(char* block, std::size_t bytes)
@@ -125,6 +139,7 @@ void StorageGiveBack(char* block, std::size_t bytes)
         std::free(block);
         return;
     }
+    bytes = Physical(bytes);
     // Keep the two largest: they serve the next stages of a run without fresh pages.
     int smallest = 0;
     for (int i = 0; i < KEPT_SLOTS; ++i) {

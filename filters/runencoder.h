@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -54,6 +55,14 @@ struct Elements {
     }
 };
 
+// The first of the eight byte lanes of `mask` that is not zero, lane 0 first in memory.
+inline std::int32_t FirstLane(std::uint64_t mask)
+{
+    return (std::endian::native == std::endian::little ? std::countr_zero(mask)
+                                                        : std::countl_zero(mask)) /
+           8;
+}
+
 // Feeds elements first to n - 1 into `counter`, then writes the open run, appending
 // everything to `output`; first must be at least 1, and `counter` must hold element first - 1.
 // Every element writes at most 3 bytes, so each slice reserves that much and gives back the
@@ -95,16 +104,18 @@ bool EncodeRuns(qnbuffer* output, RunCounter& counter, const unsigned char* in,
             const typename E::Vector special = (e == RUN_ESCAPE) | (e == before);
             std::uint64_t halves[2];
             std::memcpy(halves, &special, sizeof halves);
-            if (halves[0] | halves[1]) {
-                for (std::int32_t j = 0; j < BLOCK; ++j)
-                    p = counter.Feed(e[j], p);
-                continue;
+            // The elements before the first special one are the open run's end and literals.
+            const std::int32_t plain =
+                halves[0] ? FirstLane(halves[0]) : (halves[1] ? 8 + FirstLane(halves[1]) : BLOCK);
+            if (plain > 0) {
+                p = WriteRun(p, counter.count, counter.current);
+                std::memcpy(p, &e, BLOCK); // the room holds 3 bytes an element: 16 fit
+                p += plain - 1;
+                counter.current = e[plain - 1];
+                counter.count = 1;
             }
-            p = WriteRun(p, counter.count, counter.current);
-            std::memcpy(p, &e, BLOCK); // the room holds 3 bytes an element: 16 fit
-            p += BLOCK - 1;
-            counter.current = e[BLOCK - 1];
-            counter.count = 1;
+            for (std::int32_t j = plain; j < BLOCK; ++j)
+                p = counter.Feed(e[j], p);
         }
         for (; i < end; ++i)
             p = counter.Feed(element(i), p);

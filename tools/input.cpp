@@ -57,11 +57,10 @@ bool Input::Read(const std::string& path, std::string& error)
         }
         // Mapping spares a copy into fresh memory, whose first touch costs more than a pass.
         void* pages = mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ,
-                           MAP_PRIVATE, file.fd, 0);
+                           MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
         if (pages != MAP_FAILED) {
             mapped = static_cast<char*>(pages);
             mappedLength = static_cast<std::int32_t>(status.st_size);
-            madvise(pages, static_cast<std::size_t>(status.st_size), MADV_SEQUENTIAL);
             return true;
         }
     }
