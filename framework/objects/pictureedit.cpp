@@ -1,16 +1,14 @@
 #include "framework/objects/pictureedit.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextEdit>
-#include <QTextLayout>
 
 #include "framework/mainframe.h"
 #include "framework/objects/object.h"
 #include "framework/objects/objecttable.h"
 #include "framework/objects/pictureserver.h"
+#include "framework/objects/textgeometry.h"
 #include "res/resource.h"
 
 namespace objects {
@@ -20,20 +18,6 @@ QPointer<PictureEditSession>& current() {
     return session;
 }
 
-// Where the character at `pos` shows its picture of `shown` size, in viewport coordinates.
-QRect pictureRect(QTextEdit* editor, int pos, QSize shown) {
-    QTextDocument* doc = editor->document();
-    const QTextBlock block = doc->findBlock(pos);
-    if (!block.isValid() || !block.layout()) return {};
-    const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
-    if (!line.isValid()) return {};
-    const QPointF blockAt = doc->documentLayout()->blockBoundingRect(block).topLeft();
-    // An inline picture stands on the line's baseline.
-    const QPointF at = blockAt + QPointF(line.cursorToX(pos - block.position()),
-                                         line.y() + line.ascent() - shown.height());
-    const QPoint scroll(editor->horizontalScrollBar()->value(), editor->verticalScrollBar()->value());
-    return QRect(at.toPoint() - scroll, shown);
-}
 }  // namespace
 
 PictureEditSession* PictureEditSession::active() { return current(); }
@@ -88,8 +72,7 @@ void PictureEditSession::place() {
     if (!m_server || !m_editor || !m_table) return;
     const QList<int> at = m_table->positions(m_id);
     if (at.isEmpty()) return;
-    const Object* o = m_table->object(m_id);
-    m_server->placeOver(pictureRect(m_editor, at.first(), o ? o->shownSize() : m_server->shownSize()));
+    m_server->placeOver(objectRect(m_editor, at.first()));
 }
 
 void PictureEditSession::end() {

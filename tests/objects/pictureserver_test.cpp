@@ -11,6 +11,7 @@
 #include "framework/mainframe.h"
 #include "framework/objects/pictureedit.h"
 #include "framework/objects/pictureserver.h"
+#include "framework/objects/textgeometry.h"
 #include "framework/objects/verbs.h"
 #include "res/resource.h"
 
@@ -86,6 +87,14 @@ TEST_F(SessionFixture, EditMergesTheServerMenuAndEscapeEndsItWithTheEdits) {
     PictureServer* server = session->server();
     EXPECT_TRUE(server->isVisible());
     EXPECT_EQ(server->parentWidget(), editor.viewport());
+    // Over the object's place in the text, the hatched border around it.
+    const QRect place = objectRect(&editor, table->positions(id).value(0));
+    EXPECT_EQ(place.size(), QSize(30, 20));
+    EXPECT_EQ(server->geometry().adjusted(PictureServer::Border, PictureServer::Border,
+                                          -PictureServer::Border, -PictureServer::Border),
+              place);
+    EXPECT_EQ(objectAt(&editor, place.center()), id);  // what a double click finds
+    EXPECT_EQ(objectAt(&editor, place.topLeft() - QPoint(2, 2)), 0);
     EXPECT_TRUE(frame->isInPlaceActive());
     EXPECT_EQ(frame->currentMenuId(), IDR_QNTYPE_CNTR_IP);
     EXPECT_EQ(menuTitles(*frame), (QStringList{"&File", "&Picture", "&Window"}));
