@@ -39,7 +39,7 @@ PictureEditSession* PictureEditSession::start(ObjectTable& table, int id, QTextE
 
 PictureEditSession::PictureEditSession(ObjectTable& table, int id, QTextEdit* editor,
                                        fw::MainFrame* frame)
-    : QObject(editor), m_table(&table), m_id(id), m_editor(editor), m_frame(frame) {
+    : m_table(&table), m_id(id), m_editor(editor), m_frame(frame) {
     const Object* o = table.object(id);
     // Edit the picture at its own resolution, not the possibly reduced presentation.
     QImage picture = o->presentation;
@@ -59,6 +59,12 @@ PictureEditSession::PictureEditSession(ObjectTable& table, int id, QTextEdit* ed
         else place();
     });
     editor->viewport()->installEventFilter(this);
+    // Closing the window whose editor shows the session ends it; by then the editor's widgets
+    // are gone, so only the menus and the object are left to restore.
+    connect(editor, &QObject::destroyed, this, [this] {
+        m_editor = nullptr;
+        end();
+    });
     if (m_frame)
         m_menusMerged = m_frame->activateInPlaceMenus({{}, {m_server->menu()}, {}},
                                                       IDR_QNTYPE_CNTR_IP);

@@ -137,3 +137,28 @@ TEST_F(SessionFixture, OnlyEmbeddedPicturesActivateInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionFixture, ClosingItsEditorEndsItAndClosingAnotherDoesNot) {
+    auto* other = new QTextEdit;  // a second window on the same document
+    other->setDocument(editor.document());
+    ASSERT_TRUE(start());
+    delete other;
+    EXPECT_TRUE(PictureEditSession::active());
+    EXPECT_TRUE(frame->isInPlaceActive());
+
+    auto* second = new QTextEdit;
+    second->setDocument(editor.document());
+    second->show();
+    PictureEditSession* s = PictureEditSession::start(*table, id, second, frame);
+    ASSERT_TRUE(s);  // ends the session in the first editor: one item active at a time
+    EXPECT_EQ(PictureEditSession::active(), s);
+    EXPECT_TRUE(frame->isInPlaceActive());
+    delete second;
+    EXPECT_FALSE(PictureEditSession::active());
+    EXPECT_FALSE(frame->isInPlaceActive());
+    EXPECT_EQ(menuTitles(*frame), mainMenus);
+}
+
+}  // namespace
