@@ -70,7 +70,7 @@ report() {
     ratio = qt / bt; memory = qk * 1024 / size
     printf "%-11s time ratio %.2f (target at most %.1f: %s)\n", "", ratio, target,
            ratio <= target ? "met" : "MISSED"
-    printf "%-11s peak memory %.1f times the input (target at most 6: %s)\n", "", memory,
+    printf "%-11s peak memory %.1f times the text (target at most 6: %s)\n", "", memory,
            memory <= 6 ? "met" : "MISSED" }'
 }
 report compress 1.5

@@ -145,8 +145,13 @@ char* qnbuffer::BeginAppend(std::int32_t count)
 
 void qnbuffer::EndAppend(std::int32_t written)
 {
+    // More than BeginAppend made room for would overrun the storage: keep what fits.
+    const std::int64_t room =
+        ownerCount ? static_cast<std::int64_t>(blockCount) * BLOCK_SIZE - 1 - length : 0;
     if (written < 0)
         written = 0;
+    if (written > room)
+        written = static_cast<std::int32_t>(room);
     if (written == 0 && blocksBeforeAppend == 0 && length == 0) {
         Free(); // nothing appended to a buffer that had no bytes: it stays empty
         return;

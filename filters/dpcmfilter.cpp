@@ -44,6 +44,8 @@ int CDpcmFilter::Decode(const qnbuffer* buffer)
     unsigned char* out = nullptr;
     if (!BeginExpansion(GetOutput(), in, n, &out))
         return 0;
+    if (!out)
+        return 1; // nothing but empty escapes, or an escape cut short
     unsigned char* p = out;
     unsigned char sum = 0;
     WalkRuns(
@@ -62,7 +64,6 @@ int CDpcmFilter::Decode(const qnbuffer* buffer)
             }
             p += count;
         });
-    if (out)
-        GetOutput()->EndAppend(static_cast<std::int32_t>(p - out));
+    GetOutput()->EndAppend(static_cast<std::int32_t>(p - out));
     return 1;
 }

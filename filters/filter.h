@@ -5,6 +5,10 @@
 // name with AddFilter and owns them; Run passes a buffer through them forwards, or backwards
 // after a "CLEAN" stage of its own, and leaves the result in the root's output buffer.
 // Direction 0 means forwards (Encode), any other value backwards (Decode).
+//
+// Encode and Decode return 1 on success and 0 when their input holds no bytes or their output
+// cannot grow (what they appended then stays). A filter given its own output as input reads
+// what that output held before the call.
 #pragma once
 
 #include <vector>

@@ -43,6 +43,8 @@ int CRleFilter::Decode(const qnbuffer* buffer)
     unsigned char* out = nullptr;
     if (!BeginExpansion(GetOutput(), in, n, &out))
         return 0;
+    if (!out)
+        return 1; // nothing but empty escapes, or an escape cut short
     unsigned char* p = out;
     WalkRuns(
         in, n,
@@ -54,7 +56,6 @@ int CRleFilter::Decode(const qnbuffer* buffer)
             std::memset(p, value, count);
             p += count;
         });
-    if (out)
-        GetOutput()->EndAppend(static_cast<std::int32_t>(p - out));
+    GetOutput()->EndAppend(static_cast<std::int32_t>(p - out));
     return 1;
 }

@@ -12,9 +12,16 @@ inline std::string Bytes(const qnbuffer& b)
     return b.GetData() ? std::string(b.GetData(), static_cast<std::size_t>(b.GetLength())) : "";
 }
 
+// A buffer wrapping `s`, which must outlive it: temporaries are refused.
 inline qnbuffer Wrap(const std::string& s)
 {
     return qnbuffer(s.data(), static_cast<int>(s.size()));
+}
+qnbuffer Wrap(std::string&&) = delete;
+template <std::size_t N>
+qnbuffer Wrap(const char (&literal)[N])
+{
+    return qnbuffer(literal, static_cast<int>(N - 1));
 }
 
 // What one Encode (direction 0) or Decode of `input` appends to an empty output.

@@ -74,7 +74,8 @@ TEST(Clean, KeepsAsciiLettersAndDigitsOnly)
     EXPECT_STREQ(clean.GetName(), "CLEAN");
     EXPECT_EQ(Apply(clean, "a-b c\n1Z_", 0), "abc1Z");
     EXPECT_EQ(Apply(clean, "a-b c\n1Z_", 1), "abc1Z");
-    const qnbuffer dirt = Wrap(std::string("\0\t \r\n\x80\xE9\xFF/:@[`{", 15));
+    const std::string dirtBytes("\0\t \r\n\x80\xE9\xFF/:@[`{", 15);
+    const qnbuffer dirt = Wrap(dirtBytes);
     EXPECT_EQ(clean.Encode(&dirt), 1);
     EXPECT_EQ(clean.GetOutput()->GetLength(), 0);
 

@@ -156,7 +156,8 @@ TEST_F(RunLength, DecodersSkipEmptyEscapesAndStopAtCutOnes)
             for (int i = 1; i <= 255; ++i)
                 c.dpcm.push_back(i);
         }
-        const qnbuffer in = Wrap(Hex(c.in));
+        const std::string coded = Hex(c.in);
+        const qnbuffer in = Wrap(coded);
         EXPECT_EQ(rle.Decode(&in), 1);
         EXPECT_EQ(dpcm.Decode(&in), 1);
         EXPECT_EQ(Bytes(*rle.GetOutput()), Hex(c.rle));
