@@ -20,6 +20,12 @@ while IFS= read -r line; do
     [[ $line =~ [^[:space:]][[:space:]]{2,}[^[:space:]] ]] ||
         fail "--help line without a description on the same line: $line"
 done <<<"$option_lines"
+# An indented line right after an option line continues its description.
+continued=$(printf '%s\n' "$help" |
+            awk '/^[[:space:]]+-/ { option = $0; next }
+                 option != "" && /^[[:space:]]+[^[:space:]]/ { print option; option = ""; next }
+                 { option = "" }')
+[ -z "$continued" ] || fail "--help gives these options more than one line:" $'\n'"$continued"
 help_options=$(printf '%s\n' "$option_lines" | sed -E 's/[[:space:]]{2,}.*//' |
                grep -oE '(^|[ ,])--?[A-Za-z][A-Za-z0-9-]*' | tr -d ' ,' | sort)
 

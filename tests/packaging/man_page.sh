@@ -17,6 +17,14 @@ done
 if awk 'length > 80' "$out/text" | grep -q .; then
     echo "$page: lines wider than 80 columns:"; awk 'length > 80' "$out/text"; exit 1
 fi
+# One line for each option: a tag line and at most one line of description.
+long_options=$(awk '/^[A-Z]/ { in_options = ($0 == "OPTIONS") } !in_options { next }
+                    /^$/ { if (lines > 2) print tag; lines = 0; next }
+                    { if (lines++ == 0) tag = $0 }
+                    END { if (lines > 2) print tag }' "$out/text" | grep -E '^ {7}-' || true)
+if [ -n "$long_options" ]; then
+    echo "$page: descriptions longer than one line:"; echo "$long_options"; exit 1
+fi
 if command -v lexgrog >/dev/null; then
     lexgrog "$page" >/dev/null || { echo "$page: whatis cannot read its NAME section"; exit 1; }
 fi
