@@ -47,20 +47,22 @@ int CDpcmFilter::Decode(const qnbuffer* buffer)
     if (!out)
         return 1; // nothing but empty escapes, or an escape cut short
     unsigned char* p = out;
-    unsigned char sum = 0;
+    unsigned sum = 0; // its low 8 bits; a full register keeps the additions free of merges
     WalkRuns(
         in, n,
         [&p, &sum](const unsigned char* literals, std::int32_t count) {
+            unsigned running = sum;
             for (std::int32_t i = 0; i < count; ++i) {
-                sum = static_cast<unsigned char>(sum + literals[i]);
-                p[i] = sum;
+                running += literals[i];
+                p[i] = static_cast<unsigned char>(running);
             }
+            sum = running;
             p += count;
         },
         [&p, &sum](unsigned count, unsigned char value) {
             for (unsigned i = 0; i < count; ++i) {
-                sum = static_cast<unsigned char>(sum + value);
-                p[i] = sum;
+                sum += value;
+                p[i] = static_cast<unsigned char>(sum);
             }
             p += count;
         });
