@@ -15,6 +15,7 @@
 #include "framework/mainframe.h"
 #include "framework/messagebox.h"
 #include "framework/printing.h"
+#include "framework/recovery.h"
 #include "framework/startupservices.h"
 #include "framework/view.h"
 #include "res/resources.h"
@@ -47,6 +48,7 @@ Application::Application(const char* name) : m_name(name ? QString::fromUtf8(nam
 }
 
 Application::~Application() {
+    m_recovery.reset();
     m_templates.clear();
     if (current() == this) current() = nullptr;
 }
@@ -65,6 +67,20 @@ bool Application::initInstance() { return true; }
 int Application::exitInstance() {
     saveStandardSettings();
     return m_exitStatus;
+}
+
+void Application::startRecovery() {
+    m_recovery = std::make_unique<RecoveryManager>(*this);
+    m_recovery->offerRestore();
+    m_recovery->setInterval(settings()
+                                .value(QLatin1String(RecoveryManager::IntervalSetting),
+                                       RecoveryManager::DefaultIntervalSeconds)
+                                .toInt());
+}
+
+void Application::finishRecovery() {
+    if (m_recovery) m_recovery->finish();
+    m_recovery.reset();  // its timer and worker end with the loop
 }
 
 void Application::setSettingsKey(const QString& key) {
@@ -229,7 +245,11 @@ int runApplication(int argc, char** argv) {
     if (const res::VersionInfo* version = res::version())
         QCoreApplication::setApplicationVersion(version->versionString());
 
-    if (app->initInstance()) app->setExitStatus(qt.exec());
+    if (app->initInstance()) {
+        app->startRecovery();
+        app->setExitStatus(qt.exec());
+        app->finishRecovery();
+    }
     const int status = app->exitInstance();
 
     // Windows and documents go before the QApplication does.

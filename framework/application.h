@@ -23,6 +23,7 @@ namespace fw {
 class Document;
 class MainFrame;
 class MultiDocTemplate;
+class RecoveryManager;
 
 class Application : public CommandTarget {
     FW_DECLARE_RUNTIME_CLASS()
@@ -78,6 +79,14 @@ public:
     void parseCommandLine(CommandLineInfo& info);
     bool executeCommandLine(const CommandLineInfo& info);
 
+    // Crash recovery, once start-up has succeeded: offers what runs that did not end normally
+    // kept, then keeps the modified documents every "Recovery/IntervalSeconds" of the settings
+    // (120 by default; 0 turns it off). finishRecovery() is the normal exit's part: it removes
+    // this run's recovery files. runApplication calls both.
+    void startRecovery();
+    void finishRecovery();
+    RecoveryManager* recovery() const { return m_recovery.get(); }
+
     // The exit status when start-up returns false; 1 unless a command line job set another.
     void setExitStatus(int status) { m_exitStatus = status; }
     int exitStatus() const { return m_exitStatus; }
@@ -99,6 +108,7 @@ private:
     std::vector<std::unique_ptr<MultiDocTemplate>> m_templates;
     MainFrame* m_mainWindow = nullptr;
     int m_exitStatus = 1;
+    std::unique_ptr<RecoveryManager> m_recovery;
 };
 
 // The program: makes the QApplication, runs the application object's start-up, the event loop

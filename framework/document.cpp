@@ -1,5 +1,12 @@
 #include "framework/document.h"
 
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +43,120 @@ void reportFileError(const char* verb, const QString& path, const QString& reaso
                    .arg(QLatin1String(verb), shown(path), sentence(reason)),
                MessageButtons::Ok, MessageIcon::Error);
 }
+
+SaveFileFactory& saveFileFactory() {
+    static SaveFileFactory factory;
+    return factory;
+}
+
+FileReadHook& fileReadHook() {
+    static FileReadHook hook;
+    return hook;
+}
+
+bool fail(QString* reason, const QString& why) {
+    if (reason) *reason = why;
+    return false;
+}
+
+QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+
+// What tells one state of a file from another: a change of any of these while the file was
+// read means the bytes read may mix two versions.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+enum class ReadOutcome { Done, Failed, Changed };
+
+ReadOutcome refuse(QString* reason, const QString& why) {
+    fail(reason, why);
+    return ReadOutcome::Failed;
+}
+
+ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason) {
+    // Not blocking: opening a pipe for reading would wait for a writer.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(reason, qt_error_string(errno));
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) return refuse(reason, qt_error_string(errno));
+    if (S_ISDIR(before.st_mode))
+        return refuse(reason, QStringLiteral("it is a folder"));
+    if (!S_ISREG(before.st_mode))
+        return refuse(reason, QStringLiteral("it is not a regular file but a device, pipe or socket"));
+    if (before.st_size > MaxDocumentFileBytes)
+        return refuse(reason, QStringLiteral("it is %1 MB, more than the %2 MB that can be opened")
+                                  .arg(megabytes(before.st_size), megabytes(MaxDocumentFileBytes)));
+
+    // One byte more than the file holds, to see it grow.
+    QByteArray data(qsizetype(before.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const qint64 n = file.read(data.data() + got, data.size() - got);
+        if (n < 0) return refuse(reason, file.errorString());
+        if (n == 0) break;
+        got += qsizetype(n);
+    }
+    if (fileReadHook()) fileReadHook()(path);
+    struct stat after {}, atPath {};
+    if (got != before.st_size || ::fstat(fd, &after) != 0 || !sameFile(before, after) ||
+        ::stat(name.constData(), &atPath) != 0 || !sameFile(before, atPath))
+        return ReadOutcome::Changed;
+    data.truncate(got);
+    *bytes = std::move(data);
+    return ReadOutcome::Done;
+}
+
+// The folder's entry for a renamed file reaches the disk only when the folder is synced.
+void syncFolderOf(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 }  // namespace
+
+SaveFileFactory setSaveFileFactoryForTesting(SaveFileFactory factory) {
+    return std::exchange(saveFileFactory(), std::move(factory));
+}
+
+FileReadHook setFileReadHookForTesting(FileReadHook hook) {
+    return std::exchange(fileReadHook(), std::move(hook));
+}
+
+bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        switch (readOnce(path, bytes, reason)) {
+        case ReadOutcome::Done: return true;
+        case ReadOutcome::Failed: return false;
+        case ReadOutcome::Changed: break;
+        }
+    }
+    return fail(reason, QStringLiteral("it kept changing while it was being read"));
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
+    if (QFileInfo(path).isDir()) return fail(reason, QStringLiteral("it is a folder"));
+    // QSaveFile writes a temporary file beside the target, syncs it to disk (fdatasync) and
+    // renames it over the target in commit(); until then the old file stays as it was.
+    std::unique_ptr<QSaveFile> file =
+        saveFileFactory() ? saveFileFactory()(path) : std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) return fail(reason, file->errorString());
+    if (file->write(bytes) != bytes.size()) {
+        const QString why = file->errorString();
+        file->cancelWriting();
+        return fail(reason, why);
+    }
+    if (!file->commit()) return fail(reason, file->errorString());
+    syncFolderOf(path);
+    return true;
+}
 
 Document::Document() = default;
 
@@ -89,23 +209,14 @@ bool Document::onNewDocument() {
 }
 
 bool Document::onOpenDocument(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        reportFileError("open", path, QStringLiteral("it is a folder"));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportFileError("open", path, file.errorString());
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reportFileError("read", path, file.errorString());
+    QByteArray bytes;
+    QString reason;
+    if (!readDocumentFile(path, &bytes, &reason)) {
+        reportFileError("open", path, reason);
         return false;
     }
     deleteContents();
-    Archive archive(Archive::Load, info.absoluteFilePath(), std::move(bytes));
+    Archive archive(Archive::Load, QFileInfo(path).absoluteFilePath(), std::move(bytes));
     serialize(archive);
     if (archive.failed()) {
         deleteContents();
@@ -123,13 +234,8 @@ bool Document::onSaveDocument(const QString& path) {
         reportFileError("save", path, archive.error());
         return false;
     }
-    // Written beside the old file and renamed over it only when complete: a failed save leaves
-    // the old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(archive.bytes()) != archive.bytes().size() ||
-        !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!writeFileAtomically(path, archive.bytes(), &reason)) {
         reportFileError("save", path, reason);
         return false;
     }

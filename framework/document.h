@@ -2,6 +2,10 @@
 // framework calls to make it new, open it, save it and close it.
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,11 +13,36 @@
 #include "framework/archive.h"
 #include "framework/commandtarget.h"
 
+class QSaveFile;
+
 namespace fw {
 
 class ChildFrame;
 class MultiDocTemplate;
 class View;
+
+// The largest document file that is opened: a larger one is refused before it is read.
+constexpr qint64 MaxDocumentFileBytes = qint64(512) * 1024 * 1024;
+
+// Reads a whole document file into `bytes`. Only a regular file of at most
+// MaxDocumentFileBytes is read (never a folder, device or pipe, which could block or never
+// end), and only as it was at one moment: a file that changes while it is read is read again,
+// up to three times. False, with the reason in `reason`, otherwise.
+bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason);
+
+// Writes `bytes` to `path` through a temporary file beside it, flushed to disk and renamed
+// over the old file only when complete; then the folder is synced too. A failed write leaves
+// the old file whole and no temporary behind. False, with the reason, on failure.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason);
+
+// Test seams. The save file that writeFileAtomically writes through (a QSaveFile on the path
+// unless a factory is installed), so that a test can make a write fail as a full disk does; and
+// a call made after each read of readDocumentFile, before the file is checked for changes.
+// Each returns the one it replaces; an empty one restores the default.
+using SaveFileFactory = std::function<std::unique_ptr<QSaveFile>(const QString& path)>;
+SaveFileFactory setSaveFileFactoryForTesting(SaveFileFactory factory);
+using FileReadHook = std::function<void(const QString& path)>;
+FileReadHook setFileReadHookForTesting(FileReadHook hook);
 
 class Document : public QObject, public CommandTarget {
     Q_OBJECT
@@ -41,9 +70,9 @@ public:
     void removeView(View* view);
     void updateAllViews(View* sender = nullptr);
 
-    // Overridables. New: empty contents, not modified. Open: read the file and load it through
-    // serialize(). Save: store through serialize() and write the file atomically. Close: close
-    // every window of the document and delete it.
+    // Overridables. New: empty contents, not modified. Open: read the file (readDocumentFile)
+    // and load it through serialize(). Save: store through serialize() and write the file
+    // (writeFileAtomically). Close: close every window of the document and delete it.
     virtual bool onNewDocument();
     virtual bool onOpenDocument(const QString& path);
     virtual bool onSaveDocument(const QString& path);

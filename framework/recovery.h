@@ -1,0 +1,120 @@
+// Crash recovery: every modified document is kept, at an interval, in a recovery file of the
+// user's data folder, so that the work of a run that did not end normally can be restored when
+// the editor starts again.
+//
+// The folder holds, for each run, a lock file held while the run lives ("<run>.lock") and, for
+// each modified document, its stored bytes ("<run>-<n>.data") and a side record
+// ("<run>-<n>.json": original path, title, time and process id). The document is stored on the
+// user-interface thread (serialize()) and the bytes are written on a worker thread, atomically.
+// A save that leaves the document unmodified, or closing it, removes its files; a normal exit
+// removes all of the run's files. A run whose lock is no longer held (its process is gone) left
+// its files behind: they are offered to be restored.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QLockFile>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace fw {
+
+class Application;
+class Document;
+
+// One document kept by a run that ended without cleaning up.
+struct RecoveredDocument {
+    QString dataFile;    // the stored bytes
+    QString recordFile;  // the side record
+    QString path;        // the document's file, empty for one that never had a name
+    QString title;
+    QDateTime time;      // when it was kept
+    qint64 pid = 0;      // the process that kept it
+    // The path when there is one, else the title.
+    QString displayName() const;
+};
+
+class RecoveryManager : public QObject {
+    Q_OBJECT
+
+public:
+    // The default interval and the setting that changes it (seconds; 0 or less: never).
+    static constexpr int DefaultIntervalSeconds = 120;
+    static constexpr char IntervalSetting[] = "Recovery/IntervalSeconds";
+    // The user's data folder + "/recovery".
+    static QString defaultFolder();
+
+    // Keeps the documents of `app` in `folder` (empty: defaultFolder()) and takes the lock of
+    // this run. The interval timer is not running until setInterval().
+    explicit RecoveryManager(Application& app, const QString& folder = {});
+    // Waits for pending writes and lets the lock go; the files stay, as after a crash, unless
+    // finish() ran.
+    ~RecoveryManager() override;
+
+    QString folder() const { return m_folder; }
+    QString runId() const { return m_run; }
+    bool isActive() const { return m_active; }  // false when the folder or lock cannot be had
+
+    void setInterval(int seconds);
+    int intervalSeconds() const { return m_intervalSeconds; }
+
+    // Keeps every modified document now (only the ones whose stored bytes changed are written).
+    void saveNow();
+    // Blocks until every write and removal queued so far is done.
+    void waitForWrites();
+
+    // The documents of runs whose process is gone, oldest first.
+    QList<RecoveredDocument> findRecoverable();
+    // Asks about each of them (Yes restores, No discards, Cancel asks again at the next start).
+    void offerRestore();
+    // Opens `doc` again as a document of this run: its original file name (or a new untitled
+    // document's), marked modified; then its old files go. False, after a message, on failure.
+    Document* restore(const RecoveredDocument& doc);
+    void discard(const RecoveredDocument& doc);
+
+    // A normal exit: stops the timer and removes this run's files, except those of documents
+    // still open and modified (never asked about, as when the loop was quit without closing
+    // the main window), which are brought up to date and kept for the next start.
+    void finish();
+
+    // The last reason a recovery file could not be written (empty when none failed).
+    QString lastError() const;
+
+private:
+    struct Tracked {
+        int number = 0;
+        QByteArray digest;  // of what was last written, empty when nothing is on disk
+    };
+    Tracked& track(Document* doc);
+    void keep(Document* doc, Tracked& tracked);
+    void forget(Document* doc);
+    QString fileBase(int number) const;
+    void queueRemoval(const QStringList& files);
+    void setLastError(const QString& reason);
+    bool claimRun(const QString& run);
+    void releaseClaims();
+
+    Application& m_app;
+    QString m_folder;
+    QString m_run;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_active = false;
+    bool m_finished = false;
+    int m_intervalSeconds = 0;
+    int m_nextNumber = 0;
+    QTimer m_timer;
+    QThreadPool m_writer;  // one thread: writes and removals happen in the order queued
+    QHash<Document*, Tracked> m_tracked;
+    std::map<QString, std::unique_ptr<QLockFile>> m_claims;  // dead runs being restored
+    mutable QMutex m_errorMutex;
+    QString m_lastError;
+};
+
+}  // namespace fw
