@@ -23,6 +23,20 @@ void Quiet(QtMsgType type, const QMessageLogContext&, const QString& message)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// The text with everything outside printable ASCII as \uXXXX, for a failure report.
+QByteArray Escaped(const QString& text)
+{
+    QByteArray out;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 32 && c < 127 && c != u'\\')
+            out += char(c);
+        else
+            out += "\\u" + QByteArray::number(c, 16).rightJustified(4, '0');
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -57,6 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rtf::isRtf(written), "the writer writes RTF");
     QTextDocument second;
     FUZZ_CHECK(rtf::read(written, second), "the writer's output reads");
+    if (second.blockCount() != first.blockCount() || second.toRawText() != first.toRawText())
+        std::fprintf(stderr, "read:    %d blocks \"%s\"\nwritten: %s\nreread:  %d blocks \"%s\"\n",
+                     first.blockCount(), Escaped(first.toRawText()).constData(),
+                     written.constData(), second.blockCount(),
+                     Escaped(second.toRawText()).constData());
     FUZZ_CHECK(second.blockCount() == first.blockCount(), "as many paragraphs after writing");
     FUZZ_CHECK(second.toRawText() == first.toRawText(), "the same text after writing");
 
