@@ -39,31 +39,50 @@ void DocBuilder::image(const QTextImageFormat& format)
     cursor_.insertImage(format);
 }
 
+// Setting a block's format is an edit of the document; most paragraphs already have theirs.
+void DocBuilder::setBlockFormat(const QTextBlockFormat& format)
+{
+    if (cursor_.blockFormat() != format) cursor_.setBlockFormat(format);
+}
+
 void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat)
 {
     flush();
-    cursor_.setBlockFormat(format);
+    setBlockFormat(format);
     cursor_.insertBlock(format, charFormat);
 }
 
+// Moves the cursor to the cell that content goes to next. Cells follow one another in the
+// document and an empty cell is one character long, so the next cell is found by counting;
+// asking the table for a cell rebuilds its grid, which on every row would be quadratic.
+// Rows are added in growing batches for the same reason; finishing the table drops the rest.
 void DocBuilder::resolve(Level& level)
 {
     if (level.rowPending) {
-        level.table->appendRows(1);
+        const int skipped = level.columns - 1 - level.column;  // empty cells left in the row
         ++level.row;
         level.column = 0;
         level.rowPending = level.cellPending = false;
-        cursor_.setPosition(level.table->cellAt(level.row, 0).firstPosition());
+        if (level.row < level.rowsMade) {
+            cursor_.setPosition(cursor_.position() + 1 + skipped);
+            return;
+        }
+        // The new rows follow the last one, so their first cell is found by counting too.
+        const int next = cursor_.position() + 1 + skipped;
+        const int more = qBound(1, level.rowsMade, limits::TableRowBatch);
+        level.table->appendRows(more);
+        level.rowsMade += more;
+        cursor_.setPosition(next);
     } else if (level.cellPending) {
         level.cellPending = false;
-        if (level.column + 1 >= level.table->columns()) {
-            if (level.table->columns() >= limits::MaxTableColumns) {
-                // No more cells: the rest of the row goes into the last one.
-                cursor_.setPosition(level.table->cellAt(level.row, level.column).lastPosition());
-                return;
-            }
-            appendColumn(level.table);
+        if (level.column + 1 < level.columns) {
+            ++level.column;
+            cursor_.setPosition(cursor_.position() + 1);
+            return;
         }
+        if (level.columns >= limits::MaxTableColumns) return;  // the rest stays in this cell
+        appendColumn(level.table);
+        ++level.columns;
         ++level.column;
         cursor_.setPosition(level.table->cellAt(level.row, level.column).firstPosition());
     }
@@ -117,6 +136,7 @@ void DocBuilder::openTable(const RowDefinition& row, bool nested)
     joinEmptyParagraph();
     Level level;
     level.table = cursor_.insertTable(1, columns, f);
+    level.columns = columns;
     if (!nested) setWidths(level, row);
     tables_.push_back(level);
 }
@@ -164,8 +184,11 @@ void DocBuilder::mergeCells(const Level& level)
 void DocBuilder::closeTable()
 {
     flush();
-    QTextTable* t = tables_.back().table;
-    mergeCells(tables_.back());
+    Level& level = tables_.back();
+    QTextTable* t = level.table;
+    const int used = level.row + 1;
+    if (level.rowsMade > used) t->removeRows(used, level.rowsMade - used);
+    mergeCells(level);
     tables_.pop_back();
     cursor_.setPosition(t->lastPosition() + 1);
 }
@@ -174,6 +197,11 @@ void DocBuilder::enterDepth(int depth, const RowDefinition& row)
 {
     depth = qBound(0, depth, limits::MaxTableDepth);
     while (int(tables_.size()) > depth) closeTable();
+    // Each row added costs Qt time in proportion to the table's size; a very long table goes
+    // on as another one.
+    if (!tables_.empty() && tables_.back().rowPending
+        && tables_.back().row + 1 >= limits::MaxTableRows)
+        closeTable();
     if (!tables_.empty()) {
         Level& inner = tables_.back();
         if (inner.rowPending || inner.cellPending) {
@@ -188,7 +216,7 @@ void DocBuilder::endCell(int depth, const QTextBlockFormat& format, const RowDef
 {
     enterDepth(qMax(1, depth), row);
     flush();
-    cursor_.setBlockFormat(format);
+    setBlockFormat(format);
     tables_.back().cellPending = true;
 }
 
@@ -211,7 +239,7 @@ void DocBuilder::finish(const QTextBlockFormat* format)
 {
     while (!tables_.empty()) closeTable();
     flush();
-    if (format) cursor_.setBlockFormat(*format);
+    if (format) setBlockFormat(*format);
 }
 
 }  // namespace rtf

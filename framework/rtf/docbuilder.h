@@ -46,12 +46,14 @@ private:
     struct Level {
         QTextTable* table = nullptr;
         int row = 0, column = 0;
+        int rowsMade = 1, columns = 1;  // the table's size, kept here: asking it is slow
         bool cellPending = false, rowPending = false;
         bool widthsSet = false;
         std::vector<std::vector<quint8>> merges;  // the merge flags of each row
     };
     static void mergeCells(const Level& level);
     void flush();
+    void setBlockFormat(const QTextBlockFormat& format);
     void resolve(Level& level);
     void closeTable();
     void joinEmptyParagraph();

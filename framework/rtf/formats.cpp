@@ -44,9 +44,10 @@ QTextBlockFormat Reader::blockFormat() const
 {
     const ParaState& p = st().para;
     QTextBlockFormat f;
+    // Left is Qt's default; leaving it unset keeps the format equal to a new block's.
     static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
                                            Qt::AlignJustify};
-    f.setAlignment(aligns[p.align]);
+    if (p.align != 0) f.setAlignment(aligns[p.align]);
     if (p.left) f.setLeftMargin(p.left / 20.0);
     if (p.right) f.setRightMargin(p.right / 20.0);
     if (p.first) f.setTextIndent(p.first / 20.0);

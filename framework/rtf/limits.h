@@ -6,6 +6,8 @@ namespace rtf::limits {
 constexpr int MaxGroupStates = 4096;      // group levels that keep their own state
 constexpr int MaxTableDepth = 16;         // nested tables
 constexpr int MaxTableColumns = 63;       // cells in one row, as in Word
+constexpr int MaxTableRows = 16384;       // rows of one table; more go on in another
+constexpr int TableRowBatch = 1024;       // rows a table grows by at most at once
 constexpr int MaxUnicodeSkip = 255;       // \uc
 constexpr int MinFontHalfPoints = 2;      // \fs
 constexpr int MaxFontHalfPoints = 3276;
