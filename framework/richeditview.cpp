@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include "framework/messagebox.h"
+#include "framework/richedit/longlinewrap.h"
 #include "framework/richedit/richtextedit.h"
 #include "framework/richeditdoc.h"
 
@@ -59,7 +60,15 @@ void RichEditView::setPrintMargins(const richedit::TwipsMargins& margins) {
 }
 
 void RichEditView::onInitialUpdate() {
-    if (RichEditDocument* doc = richEditDocument()) m_edit->setDocument(doc->textDocument());
+    if (RichEditDocument* doc = richEditDocument()) {
+        QTextDocument* text = doc->textDocument();
+        // The editor lays the text out as it takes it, in its own wrap mode: a very long line
+        // (a compressed document) must find it wrapping anywhere already, or that first layout
+        // takes seconds.
+        if (richedit::LongLineWrap::documentHasLongRun(*text))
+            m_edit->setWordWrapMode(QTextOption::WrapAnywhere);
+        m_edit->setDocument(text);
+    }
     View::onInitialUpdate();
 }
 

@@ -1,0 +1,126 @@
+// How long the editor takes from a click on "Compress" or "Uncompress" until the result is laid
+// out and painted in its window: the whole command (text out of the view, the chain, the text
+// back in as one undo step) on English-like text. Targets: a 100 KB document's result shows
+// within 0.5 s, a 1 MB document's within 5 s. Also: opening a saved compressed document.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include "app/cqnapp.h"
+#include "app/mainframe.h"
+#include "app/qndoc.h"
+#include "app/qnview.h"
+#include "bench/englishtext.h"
+#include "core/report.h"
+#include "framework/richedit/richtextedit.h"
+#include "framework/settings.h"
+
+namespace {
+
+CQnApp* g_app = nullptr;
+
+CQnView* activeView() {
+    return qobject_cast<CQnView*>(g_app->mainWindow()->activeView());
+}
+
+// Lays out and paints what the user sees.
+void show(CQnView& view) {
+    view.editor()->document()->documentLayout()->documentSize();
+    view.editor()->viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+void setText(CQnView& view, const QByteArray& utf8) {
+    view.selectAll();
+    view.replaceSelectionUtf8(utf8);
+    view.editor()->document()->clearUndoRedoStacks();
+    show(view);
+}
+
+QByteArray english(benchmark::State& state) {
+    return QByteArray::fromStdString(EnglishText(std::size_t(state.range(0)) * 1000));
+}
+
+QByteArray compressed(const QByteArray& text, CQnView& view) {
+    setText(view, text);
+    view.GetDocument()->OnCompress();
+    view.selectAll();
+    return view.selectedTextUtf8();
+}
+
+void BM_Compress(benchmark::State& state) {
+    CQnView& view = *activeView();
+    const QByteArray text = english(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        setText(view, text);
+        state.ResumeTiming();
+        view.GetDocument()->OnCompress();
+        show(view);
+    }
+    state.counters["digits"] = double(view.editor()->document()->characterCount() - 1);
+}
+
+void BM_Uncompress(benchmark::State& state) {
+    CQnView& view = *activeView();
+    const QByteArray hex = compressed(english(state), view);
+    for (auto _ : state) {
+        state.PauseTiming();
+        setText(view, hex);
+        state.ResumeTiming();
+        view.GetDocument()->OnUncompress();
+        show(view);
+    }
+}
+
+// A compressed document saved, then opened in a window of its own.
+void BM_OpenCompressed(benchmark::State& state) {
+    CQnView& view = *activeView();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("compressed.rtf"));
+    setText(view, compressed(english(state), view));
+    view.GetDocument()->onSaveDocument(file);
+    for (auto _ : state) {
+        fw::Document* doc = g_app->openDocumentFile(file);
+        show(*activeView());
+        state.PauseTiming();
+        doc->onCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+BENCHMARK(BM_Compress)->Apply(sizes);
+BENCHMARK(BM_Uncompress)->Apply(sizes);
+BENCHMARK(BM_OpenCompressed)->Apply(sizes);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    // The editor's own command line is empty: it starts with Qn1, as with no argument.
+    int qtArgc = 1;
+    QApplication qt(qtArgc, argv);
+    QTemporaryDir settings;
+    fw::SettingsStore::setFileForTesting(settings.filePath(QStringLiteral("qn.ini")));
+    ReportSetStream(nullptr);  // the encoders' report lines would mix with the table
+
+    CQnApp app;
+    g_app = &app;
+    if (!app.InitInstance()) return 1;
+    app.mainWindow()->resize(1000, 800);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    app.closeAllDocuments();
+    delete app.mainWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}

@@ -1,0 +1,125 @@
+// The built qn run as a user runs it from a shell, on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include "framework/rtf/rtf.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QString out, err;
+};
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    Outcome qn(const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", dir.path());
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QN_EXECUTABLE), arguments);
+        Outcome run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "qn did not finish";
+            return run;
+        }
+        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+    QString file(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    QByteArray contents(const QString& name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CommandLineTest, SaveAsWritesTheDocumentAsRtf) {
+    const QString in = file("notes.txt", "Gr\xC3\xBC\xC3\x9F" "e\tand tabs\nsecond line\n");
+    const Outcome run = qn({"--save-as", dir.filePath("notes.rtf"), in});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QByteArray saved = contents("notes.rtf");
+    ASSERT_TRUE(saved.startsWith("{\\rtf1"));
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(saved, doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("Gr\u00FC\u00DFe\tand tabs\nsecond line\n"));
+}
+
+// Where the first word of the first page starts, in points from the page's top left corner.
+QPointF firstWord(const QString& pdf) {
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) return {-1, -1};
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)")re"));
+    const auto m = word.match(QString::fromUtf8(pdftotext.readAllStandardOutput()));
+    return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble())
+                        : QPointF(-1, -1);
+}
+
+TEST_F(CommandLineTest, PrintPdfPrintsWithHalfInchMargins) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString in = file("page.rtf", "{\\rtf1\\ansi Margins of half an inch\\par}");
+    const QString out = dir.filePath("page.pdf");
+    const Outcome run = qn({"--print-pdf", out, in});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ASSERT_TRUE(contents("page.pdf").startsWith("%PDF"));
+    const QPointF at = firstWord(out);
+    // 36 points are half an inch; the glyph box starts a little inside the line.
+    EXPECT_NEAR(at.x(), 36, 2);
+    EXPECT_NEAR(at.y(), 36, 4);
+}
+
+TEST_F(CommandLineTest, FilesThatCannotBeOpenedFailByName) {
+    const QString missing = dir.filePath("missing.rtf");
+    const QString empty = file("empty.rtf", "");
+    const QString out = dir.filePath("out.rtf");
+    const QStringList cases[] = {
+        {missing},
+        {"--save-as", out, missing},
+        {"--print-pdf", dir.filePath("out.pdf"), empty},
+        {"--save-as", out, empty},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Outcome run = qn(arguments);
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(run.err.contains(arguments.last())) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_FALSE(QFile::exists(dir.filePath("out.pdf")));
+    }
+}
+
+TEST_F(CommandLineTest, HelpAndVersion) {
+    const Outcome help = qn({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--print", "--print-pdf", "--save-as", "--version"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+    const Outcome version = qn({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.trimmed(), "qn 1.0.0.1");
+    const Outcome wrong = qn({"--no-such-option"});
+    EXPECT_NE(wrong.status, 0);
+    EXPECT_TRUE(wrong.err.contains("no-such-option"));
+}
+
+}  // namespace
