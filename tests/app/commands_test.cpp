@@ -1,5 +1,6 @@
 // Compress and Uncompress through the real document, view and button bar.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
@@ -9,6 +10,7 @@
 
 #include "core/storage.h"
 #include "editor_fixture.h"
+#include "framework/richedit/longlinewrap.h"
 #include "framework/richedit/richtextedit.h"
 #include "framework/rtf/rtf.h"
 #include "res/resource.h"
@@ -61,6 +63,9 @@ TEST_F(CommandsTest, CompressGivesOneHexLineAndUncompressGivesTheTextBack) {
 
         click(IDC_UNCOMPRESS);
         EXPECT_EQ(text(), original);
+        // Ordinary text wraps at word boundaries again.
+        EXPECT_EQ(activeView()->editor()->wrapsAnywhere(),
+                  richedit::LongLineWrap::hasLongRun(QString::fromUtf8(original)));
     }
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -93,6 +98,7 @@ TEST_F(CommandsTest, EachFailureSaysWhatWentWrongAndChangesNothing) {
     EXPECT_EQ(messages, QStringList({"Could not create temp qnbuffer to process the data"}));
     EXPECT_EQ(text(), "some text to compress");
     EXPECT_FALSE(textDocument().isUndoAvailable());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the busy cursor is gone
 
     // A document without a view.
     messages.clear();
