@@ -1,5 +1,6 @@
 #include "framework/document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -88,7 +89,8 @@ ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason) {
     if (S_ISDIR(before.st_mode))
         return refuse(reason, QStringLiteral("it is a folder"));
     if (!S_ISREG(before.st_mode))
-        return refuse(reason, QStringLiteral("it is not a regular file but a device, pipe or socket"));
+        return refuse(reason,
+                      QStringLiteral("it is not a regular file but a device, pipe or socket"));
     if (before.st_size > MaxDocumentFileBytes)
         return refuse(reason, QStringLiteral("it is %1 MB, more than the %2 MB that can be opened")
                                   .arg(megabytes(before.st_size), megabytes(MaxDocumentFileBytes)));
@@ -147,9 +149,20 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     // renames it over the target in commit(); until then the old file stays as it was.
     std::unique_ptr<QSaveFile> file =
         saveFileFactory() ? saveFileFactory()(path) : std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) return fail(reason, file->errorString());
-    if (file->write(bytes) != bytes.size()) {
-        const QString why = file->errorString();
+    // Unbuffered: a buffered QSaveFile on a full disk reports a short write with no error,
+    // and commit() would then put the cut-off file in place.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(reason, file->errorString());
+    // A write that stops short says why only when tried again (the disk filled up meanwhile).
+    qint64 written = 0, n = 0;
+    while (written < bytes.size() &&
+           (n = file->write(bytes.constData() + written, bytes.size() - written)) > 0)
+        written += n;
+    if (written != bytes.size()) {
+        const QString why = n < 0 ? file->errorString()
+                                  : QStringLiteral("only %1 of %2 bytes could be written")
+                                        .arg(written)
+                                        .arg(bytes.size());
         file->cancelWriting();
         return fail(reason, why);
     }

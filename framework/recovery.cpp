@@ -106,7 +106,8 @@ void RecoveryManager::keep(Document* doc, Tracked& tracked) {
     Archive archive(Archive::Store, doc->pathName());
     doc->serialize(archive);
     if (archive.failed()) {
-        setLastError(QStringLiteral("\"%1\" cannot be stored: %2").arg(doc->title(), archive.error()));
+        setLastError(
+            QStringLiteral("\"%1\" cannot be stored: %2").arg(doc->title(), archive.error()));
         return;
     }
     QJsonObject record{{QStringLiteral("path"), doc->pathName()},
@@ -130,7 +131,8 @@ void RecoveryManager::keep(Document* doc, Tracked& tracked) {
         if (writeFileAtomically(base + kDataSuffix, bytes, &reason) &&
             writeFileAtomically(base + kRecordSuffix, json, &reason))
             return;
-        setLastError(QStringLiteral("Cannot write \"%1\": %2").arg(shown(base + kDataSuffix), reason));
+        setLastError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(shown(base + kDataSuffix), reason));
         // Written again at the next chance.
         QMetaObject::invokeMethod(this, [this, number] {
             for (Tracked& t : m_tracked)
@@ -215,7 +217,7 @@ QList<RecoveredDocument> RecoveryManager::findRecoverable() {
     for (const QString& name : dir.entryList({QLatin1Char('*') + kLockSuffix}, QDir::Files))
         claimRun(name.chopped(kLockSuffix.size()));
     std::sort(found.begin(), found.end(),
-              [](const RecoveredDocument& a, const RecoveredDocument& b) { return a.time < b.time; });
+              [](const auto& a, const auto& b) { return a.time < b.time; });
     return found;
 }
 
