@@ -141,13 +141,13 @@ void DocBuilder::openTable(const RowDefinition& row, bool nested)
     tables_.push_back(level);
 }
 
-// A table inserted into an empty paragraph leaves an empty paragraph before it as well as
-// after it; joining that paragraph to the one before keeps the paragraphs as they were.
+// A table inserted at the start of a paragraph leaves an empty paragraph before it; joining
+// the paragraph to the one before first keeps the paragraphs as they were.
 void DocBuilder::joinEmptyParagraph()
 {
     const QTextBlock block = cursor_.block();
     const QTextBlock previous = block.previous();
-    if (block.length() != 1 || !previous.isValid()) return;
+    if (!cursor_.atBlockStart() || !previous.isValid()) return;
     QTextCursor before(previous);
     QTextFrame* frame = cursor_.currentFrame();
     if (before.currentFrame() != frame) return;

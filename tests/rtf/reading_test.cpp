@@ -192,6 +192,17 @@ TEST(RtfRead, PasteInsertsAtTheCursorAsOneUndoStep)
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("start end"));
 }
 
+TEST(RtfRead, PastedTableSplitsTheParagraphWithoutEmptyOnes)
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("start end"));
+    QTextCursor cursor(&doc);
+    cursor.setPosition(6);
+    ASSERT_TRUE(rtf::insert(
+        R"({\rtf1 x\par\trowd\cellx1000\cellx2000\intbl A\cell B\cell\row\pard y})", cursor));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("start x\nA\nB\nyend"));
+}
+
 TEST(RtfRead, NotRtfIsRefusedWithAReason)
 {
     QTextDocument doc;
