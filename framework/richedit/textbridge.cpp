@@ -20,7 +20,8 @@ QByteArray selectedTextUtf8(const QTextCursor& cursor)
             text += u'\n';
         const int from = qMax(start, block.position()) - block.position();
         const int to = qMin(end, block.position() + block.length() - 1) - block.position();
-        for (const QChar ch : QStringView(block.text()).mid(from, qMax(0, to - from))) {
+        const QString blockText = block.text();  // the view below must not outlive it
+        for (const QChar ch : QStringView(blockText).mid(from, qMax(0, to - from))) {
             if (ch == QChar::LineSeparator)
                 text += u'\n';
             else if (ch != QChar::ObjectReplacementCharacter)
