@@ -220,6 +220,7 @@ TEST(RtfRoundTrip, UnrtfReadsOurOutput)
     file.write(rtf::write(doc));
     file.close();
     QProcess p;
+    p.setWorkingDirectory(dir.path());  // unrtf writes the pictures it finds into its folder
     p.start(unrtf, {QStringLiteral("--html"), path});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
