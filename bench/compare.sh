@@ -8,6 +8,8 @@
 # Usage: bench/compare.sh [BUILD_DIR [ROUNDS]]   (defaults: build, 7)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/deps.sh
+qn_install_deps time coreutils  # /usr/bin/time and basenc
 build=${1:-build}
 rounds=${2:-7}
 size=$((64 << 20))
