@@ -19,20 +19,26 @@ QString resourceName(const QByteArray& key)
            + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
 }
 
-QImage decodeImage(const QByteArray& bytes, const char* format)
+// Decodes within what is left of `budget` (pixels), so that many large pictures in a small
+// file cannot take memory without bound.
+QImage decodeImage(const QByteArray& bytes, const char* format, qint64* budget)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer, format);
     const QSize size = reader.size();
-    if (size.isValid()
-        && (size.width() > limits::MaxImageSide || size.height() > limits::MaxImageSide))
+    if (!size.isValid() || size.width() > limits::MaxImageSide
+        || size.height() > limits::MaxImageSide)
         return {};
-    return reader.read();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (budget && pixels > *budget) return {};
+    QImage image = reader.read();
+    if (budget && !image.isNull()) *budget -= pixels;
+    return image;
 }
 
 // A DIB is a BMP file without its 14-byte file header.
-QImage decodeDib(const QByteArray& dib)
+QImage decodeDib(const QByteArray& dib, qint64* budget)
 {
     if (dib.size() < 40) return {};
     const auto le32 = [&](int at) {
@@ -49,7 +55,7 @@ QImage decodeDib(const QByteArray& dib)
     for (quint32 v : {total, 0u, offset})
         for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xFF);
     bmp += dib;
-    return decodeImage(bmp, "BMP");
+    return decodeImage(bmp, "BMP", budget);
 }
 
 double clampSide(double px) { return qBound(1.0, px, double(limits::MaxImageSide)); }
@@ -81,40 +87,39 @@ QSizeF shownSize(const PictureData& p, const QImage& image)
 
 QTextImageFormat placeholderFormat(QSizeF twips, QTextDocument& doc, QImage* image)
 {
-    const QSizeF px(clampSide(twips.width() / TwipsPerPixel),
-                    clampSide(twips.height() / TwipsPerPixel));
-    const QSize own(qMin(int(px.width()), limits::MaxPlaceholderSide),
-                    qMin(int(px.height()), limits::MaxPlaceholderSide));
-    const QString name = QStringLiteral("qn-placeholder:%1x%2").arg(own.width()).arg(own.height());
-    QImage box(own.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // One small image for every placeholder: the document scales it to the size shown.
+    static const QString name = QStringLiteral("qn-placeholder:box");
+    const int side = limits::PlaceholderSide;
+    QImage box(side, side, QImage::Format_RGB32);
     box.fill(QColor(0xE0, 0xE0, 0xE0));
     {
         QPainter p(&box);
         p.setPen(QColor(0x80, 0x80, 0x80));
-        p.drawRect(0, 0, box.width() - 1, box.height() - 1);
-        p.drawLine(0, 0, box.width() - 1, box.height() - 1);
-        p.drawLine(0, box.height() - 1, box.width() - 1, 0);
+        p.drawRect(0, 0, side - 1, side - 1);
+        p.drawLine(0, 0, side - 1, side - 1);
+        p.drawLine(0, side - 1, side - 1, 0);
     }
     doc.addResource(QTextDocument::ImageResource, QUrl(name), box);
     if (image) *image = box;
     QTextImageFormat f;
     f.setName(name);
-    f.setWidth(px.width());
-    f.setHeight(px.height());
+    f.setWidth(clampSide(twips.width() / TwipsPerPixel));
+    f.setHeight(clampSide(twips.height() / TwipsPerPixel));
     return f;
 }
 
-QTextImageFormat pictureFormat(const PictureData& p, QTextDocument& doc, QImage* shown)
+QTextImageFormat pictureFormat(const PictureData& p, QTextDocument& doc, QImage* shown,
+                               qint64* budget)
 {
     QImage image;
     bool keepBytes = true;
     if (p.type == "pngblip") {
-        image = decodeImage(p.bytes, "PNG");
+        image = decodeImage(p.bytes, "PNG", budget);
         keepBytes = false;
     } else if (p.type == "jpegblip") {
-        image = decodeImage(p.bytes, "JPEG");  // kept too: writing back does not re-encode
+        image = decodeImage(p.bytes, "JPEG", budget);  // kept too: writing back does not re-encode
     } else if (p.type.startsWith("dibitmap")) {
-        image = decodeDib(p.bytes);
+        image = decodeDib(p.bytes, budget);
     }
 
     const QSizeF size = shownSize(p, image);

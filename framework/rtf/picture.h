@@ -23,8 +23,10 @@ constexpr double TwipsPerPixel = 15.0;
 
 // The picture as an image format of `doc`: PNG, JPEG and device-independent bitmaps are
 // decoded and added as image resources; other formats get a placeholder of their size and
-// keep their bytes in PictureDataProperty. `image` receives what is shown.
-QTextImageFormat pictureFormat(const PictureData& pict, QTextDocument& doc, QImage* image = nullptr);
+// keep their bytes in PictureDataProperty, and so do pictures beyond what is left of `budget`
+// (pixels decoded; lowered by each picture). `image` receives what is shown.
+QTextImageFormat pictureFormat(const PictureData& pict, QTextDocument& doc, QImage* image,
+                               qint64* budget);
 
 // A grey framed box standing for something that cannot be shown, `twips` large.
 QTextImageFormat placeholderFormat(QSizeF twips, QTextDocument& doc, QImage* image = nullptr);

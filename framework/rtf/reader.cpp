@@ -318,12 +318,12 @@ void Reader::insertPicture()
     QTextDocument& doc = *cursor_.document();
     if (st().dest == Dest::ObjResult && !objects_.empty()) {
         ObjectState& o = objects_.back();
-        o.result = pictureFormat(pict_, doc, &o.info.result);
+        o.result = pictureFormat(pict_, doc, &o.info.result, &pixelBudget_);
         return;
     }
     if (st().dest != Dest::Body || st().chr.hidden) return;
     beforeContent();
-    QTextImageFormat f = pictureFormat(pict_, doc);
+    QTextImageFormat f = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
     const CharState& c = st().chr;
     if (c.href >= 0 && c.href < hrefs_.size()) {
         f.setAnchor(true);

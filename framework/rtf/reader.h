@@ -128,6 +128,7 @@ private:
     std::vector<Field> fields_;
 
     PictureData pict_;
+    qint64 pixelBudget_ = limits::MaxDecodedPixels;
     int hexNibble_ = -1;
     QByteArray* hexTarget_ = nullptr;
 
