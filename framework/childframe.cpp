@@ -43,6 +43,9 @@ void ChildFrame::updateTitle() {
     const QList<View*>& views = doc->views();
     if (views.size() > 1) title += QStringLiteral(":%1").arg(views.indexOf(m_view) + 1);
     setWindowTitle(title);
+    // The text is read out by the name of its window, as sighted users tell the windows apart.
+    if (QWidget* content = m_view ? m_view->contentWidget() : nullptr)
+        content->setAccessibleName(title);
 }
 
 bool ChildFrame::executeCommand(int id) { return CommandRoute::fromChildFrame(this).execute(id); }

@@ -1,9 +1,11 @@
 #include "framework/dialogbar.h"
 
 #include <QAbstractButton>
+#include <QToolButton>
 
 #include "framework/commandupdater.h"
 #include "framework/mainframe.h"
+#include "framework/menus.h"
 #include "res/resources.h"
 
 namespace fw {
@@ -19,7 +21,11 @@ bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, i
     m_id = id;
     m_barStyle = (style & 0xFFFF) | CBRS_HIDE_INPLACE;
     setObjectName(QStringLiteral("dialogbar-%1").arg(id));
-    setWindowTitle(QStringLiteral("Buttons"));
+    // Its title is the name that assistive technology reads.
+    setWindowTitle(QStringLiteral("Button bar"));
+    setAccessibleDescription(QStringLiteral("Command buttons at the top of the main window"));
+    if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More buttons"));
     m_panel = new QWidget(this);
     const QSize size = buildDialogControls(*tmpl, m_panel,
                                            [parent](int command) { parent->executeCommand(command); },
@@ -29,6 +35,8 @@ bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, i
     for (const BuiltControl& c : m_controls) {
         if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
             setCommandId(button, c.id);
+            // Named by its text; the bar shows no prompt, but assistive technology reads one.
+            button->setAccessibleDescription(commandPrompt(c.id));
             // A bar's buttons never take the focus from the document.
             button->setFocusPolicy(Qt::NoFocus);
             parent->commandUpdater().addButton(button);

@@ -99,6 +99,8 @@ bool MainFrame::loadFrame(int resourceId, std::uint32_t style) {
 int MainFrame::onCreate() {
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("windowArea"));
+    m_mdi->setAccessibleName(QStringLiteral("Document windows"));
+    menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);

@@ -19,6 +19,16 @@ std::optional<KeyboardLock> lockFor(int id) {
     default: return std::nullopt;
     }
 }
+
+// What an indicator is called when it is read out: its blank pane would say nothing.
+QString lockName(KeyboardLock lock) {
+    switch (lock) {
+    case KeyboardLock::Caps: return QStringLiteral("Caps Lock");
+    case KeyboardLock::Num: return QStringLiteral("Num Lock");
+    case KeyboardLock::Scroll: return QStringLiteral("Scroll Lock");
+    }
+    return {};
+}
 }  // namespace
 
 StatusBar::StatusBar() = default;
@@ -28,6 +38,9 @@ bool StatusBar::create(MainFrame* parent, std::uint32_t style, int id) {
     m_id = id;
     m_barStyle = style & 0xFFFF;
     setObjectName(QStringLiteral("statusbar-%1").arg(id));
+    setAccessibleName(QStringLiteral("Status bar"));
+    setAccessibleDescription(
+        QStringLiteral("The prompt of the command under the pointer, and the lock indicators"));
     parent->setStatusBar(this);
     parent->registerControlBar(this);
     parent->commandUpdater().addIdleHook([bar = QPointer<StatusBar>(this)] {
@@ -51,6 +64,7 @@ bool StatusBar::setIndicators(std::span<const int> ids) {
         if (id == ID_SEPARATOR) {
             // The message pane: shown whenever no prompt is; a prompt hides it for a while.
             label->setText(idleText());
+            label->setAccessibleDescription(QStringLiteral("Message pane"));
             addWidget(label, 1);
             if (!m_messagePane) m_messagePane = label;
             m_panes.push_back({id, label, QString()});
@@ -60,7 +74,11 @@ bool StatusBar::setIndicators(std::span<const int> ids) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(text) + 8);
-        if (!lockFor(id)) label->setText(text);  // no lock behind it: always shown
+        if (const std::optional<KeyboardLock> lock = lockFor(id))
+            label->setAccessibleDescription(
+                QStringLiteral("Shows %1 while %2 is on").arg(text, lockName(*lock)));
+        else
+            label->setText(text);  // no lock behind it: always shown
         addPermanentWidget(label);
         m_panes.push_back({id, label, text});
     }
@@ -88,6 +106,10 @@ void StatusBar::updateIndicators() {
         const std::optional<bool> on = keyboardLockState(*lock);
         const QString shown = on.value_or(false) ? p.text : QString();
         if (p.label->text() != shown) p.label->setText(shown);
+        const QString name = lockName(*lock) + (!on ? QString()
+                                                : *on ? QStringLiteral(" on")
+                                                      : QStringLiteral(" off"));
+        if (p.label->accessibleName() != name) p.label->setAccessibleName(name);
     }
 }
 

@@ -39,6 +39,10 @@ bool ToolBar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_
     m_barStyle = (style & 0xFFFF) | CBRS_HIDE_INPLACE;
     setObjectName(QStringLiteral("toolbar-%1").arg(id));
     setWindowTitle(QStringLiteral("Toolbar"));
+    // Assistive technology reads a toolbar's title as its name.
+    setAccessibleDescription(QStringLiteral("Buttons for frequent commands"));
+    if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More buttons"));
     setContentsMargins(borders);
     setAllowedAreas(Qt::ToolBarAreas(areaFor(style)));
     parent->addToolBar(areaFor(style), this);
@@ -86,6 +90,12 @@ void ToolBar::applyButtonLook() {
         if (auto* button = qobject_cast<QToolButton*>(widgetForAction(a))) {
             button->setAutoRaise(m_controlStyle & TBSTYLE_FLAT);
             button->installEventFilter(this);
+            // Named whatever the bar style: the tooltip is the button's name, the prompt says more.
+            const int id = commandId(a);
+            const QString tip = commandTooltip(id), prompt = commandPrompt(id);
+            button->setAccessibleName(!tip.isEmpty() ? tip : !prompt.isEmpty() ? prompt
+                                                     : QStringLiteral("Command %1").arg(id));
+            button->setAccessibleDescription(prompt);
         }
     }
 }

@@ -51,6 +51,8 @@ void View::setContentWidget(QWidget* widget) {
     if (widget) {
         layout()->addWidget(widget);
         setFocusProxy(widget);
+        if (widget->accessibleDescription().isEmpty())
+            widget->setAccessibleDescription(QStringLiteral("The document"));
     }
 }
 

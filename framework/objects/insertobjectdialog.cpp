@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,6 +30,7 @@ InsertObjectDialog::InsertObjectDialog(QWidget* parent)
         item->setData(Qt::UserRole, int(kind));
     }
     m_types->setCurrentRow(0);
+    m_types->setAccessibleName(QStringLiteral("Object type"));  // a list takes none from its label
     for (QSpinBox* box : {m_width, m_height}) {
         box->setRange(1, 4096);
         box->setSuffix(QStringLiteral(" px"));
@@ -46,7 +48,10 @@ InsertObjectDialog::InsertObjectDialog(QWidget* parent)
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(browse);
     auto* fileLayout = new QFormLayout(m_filePage);
-    fileLayout->addRow(QStringLiteral("File:"), fileRow);
+    // A row that holds a layout gets no buddy of its own: the label names the file field.
+    auto* fileLabel = new QLabel(QStringLiteral("File na&me:"));
+    fileLabel->setBuddy(m_file);
+    fileLayout->addRow(fileLabel, fileRow);
     fileLayout->addRow(QString(), m_link);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

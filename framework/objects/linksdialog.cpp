@@ -41,6 +41,7 @@ LinksDialog::LinksDialog(ObjectTable& table, QWidget* parent)
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->setMinimumWidth(480);
+    m_list->setAccessibleName(QStringLiteral("Links"));
 
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {m_update, m_open, m_change, m_break}) side->addWidget(b);
