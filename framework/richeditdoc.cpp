@@ -1,55 +1,90 @@
 #include "framework/richeditdoc.h"
 
-#include <QCryptographicHash>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QUrl>
 
+#include "framework/application.h"
+#include "framework/childframe.h"
+#include "framework/mainframe.h"
+#include "framework/objects/insertobjectdialog.h"
+#include "framework/objects/linksdialog.h"
+#include "framework/objects/links.h"
+#include "framework/objects/objectcodec.h"
+#include "framework/objects/objectopener.h"
+#include "framework/objects/objectrtf.h"
+#include "framework/objects/objecttable.h"
+#include "framework/objects/pictureedit.h"
+#include "framework/objects/propertiesdialog.h"
+#include "framework/objects/verbs.h"
+#include "framework/richedit/richtextedit.h"
 #include "framework/richedit/textfile.h"
 #include "framework/richedititem.h"
 #include "framework/richeditview.h"
 #include "framework/rtf/picture.h"
+#include "res/resource.h"
 
 namespace fw {
 
 FW_IMPLEMENT_DYNAMIC(RichEditDocument, Document)
 
+FW_BEGIN_COMMAND_MAP(RichEditDocument, Document)
+    onUpdate<&RichEditDocument::onUpdateEditLinksMenu>(ID_OLE_EDIT_LINKS),
+    onCommand<&RichEditDocument::onEditLinks>(ID_OLE_EDIT_LINKS),
+    onUpdateRange<&RichEditDocument::onUpdateObjectVerbMenu>(ID_OLE_VERB_FIRST, ID_OLE_VERB_LAST),
+    onCommandRange<&RichEditDocument::onObjectVerb>(ID_OLE_VERB_FIRST, ID_OLE_VERB_LAST),
+    onUpdate<&RichEditDocument::onUpdateInsertObject>(ID_OLE_INSERT_NEW),
+    onCommand<&RichEditDocument::onInsertObject>(ID_OLE_INSERT_NEW),
+    onUpdate<&RichEditDocument::onUpdateEditProperties>(ID_OLE_EDIT_PROPERTIES),
+    onCommand<&RichEditDocument::onEditProperties>(ID_OLE_EDIT_PROPERTIES),
+FW_END_COMMAND_MAP()
+
 namespace {
-// What the reader shows for an object when nobody handles it otherwise: its result picture at
-// the object's size, or a placeholder box of that size; the group is kept so that saving
-// writes it back unchanged.
-void insertPresentation(QTextCursor& cursor, const rtf::ObjectInfo& info) {
-    QTextDocument& doc = *cursor.document();
-    QSizeF twips(info.widthTwips, info.heightTwips);
-    QTextImageFormat format;
-    if (info.result.isNull()) {
-        if (twips.width() <= 0 || twips.height() <= 0) twips = QSizeF(480, 480);
-        format = rtf::placeholderFormat(twips, doc);
-    } else {
-        const QByteArray key = QCryptographicHash::hash(
-            QByteArrayView(info.result.constBits(), info.result.sizeInBytes()),
-            QCryptographicHash::Sha1);
-        const QString name = QStringLiteral("qn-object:") + QString::fromLatin1(key.toHex());
-        doc.addResource(QTextDocument::ImageResource, QUrl(name), info.result);
-        format.setName(name);
-        const QSizeF shown = twips.width() > 0 && twips.height() > 0
-                                 ? twips / rtf::TwipsPerPixel
-                                 : QSizeF(info.result.size());
-        format.setWidth(shown.width());
-        format.setHeight(shown.height());
-    }
-    if (!info.group.isEmpty()) format.setProperty(rtf::ObjectGroupProperty, info.group);
-    cursor.insertImage(format);
+MainFrame* mainFrameOf(const RichEditView* view) {
+    ChildFrame* frame = view ? view->parentFrame() : nullptr;
+    return frame ? frame->mainFrame() : nullptr;
+}
+
+// Commands that a verb's menu entry sends go the way of the view's window.
+CommandSender sendFrom(RichEditView* view) {
+    return [view = QPointer<RichEditView>(view)](int id) {
+        if (ChildFrame* frame = view ? view->parentFrame() : nullptr) frame->executeCommand(id);
+    };
+}
+
+objects::VerbSite siteOf(RichEditView* view) {
+    return {view ? view->editor() : nullptr, mainFrameOf(view)};
+}
+
+QWidget* dialogParent(const RichEditView* view) { return view ? view->window() : nullptr; }
+
+// What an item made here (not read) knows of its object: its kind, class and size. The table
+// holds the data.
+rtf::ObjectInfo describe(const objects::Object& object) {
+    rtf::ObjectInfo info;
+    info.linked = object.linked;
+    info.className = objects::ObjectClassName;
+    const QSize shown = object.shownSize();
+    info.widthTwips = qRound(shown.width() * rtf::TwipsPerPixel);
+    info.heightTwips = qRound(shown.height() * rtf::TwipsPerPixel);
+    return info;
 }
 }  // namespace
 
-RichEditDocument::RichEditDocument() : m_text(new QTextDocument(this)) {
+RichEditDocument::RichEditDocument()
+    : m_text(new QTextDocument(this)), m_objects(objects::ObjectTable::of(m_text)) {
     // The text's own flag follows every edit and undo; the document's follows it, and a save
     // or a load that clears the document's flag clears the text's too.
     connect(m_text, &QTextDocument::modificationChanged, this,
             [this](bool modified) { setModified(modified); });
     connect(this, &Document::modifiedChanged, m_text, [this](bool modified) {
         if (m_text->isModified() != modified) m_text->setModified(modified);
+    });
+    // The files that Open wrote for the objects go at exit even when the document is never
+    // closed (closing it removes them too).
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (auto* opener = m_objects->findChild<objects::ObjectOpener*>()) opener->closeAll();
     });
 }
 
@@ -61,11 +96,42 @@ RichEditView* RichEditDocument::GetView() const {
     return nullptr;
 }
 
+RichEditView* RichEditDocument::activeRichEditView() const {
+    Application* app = Application::instance();
+    MainFrame* main = app ? app->mainWindow() : nullptr;
+    if (auto* active = qobject_cast<RichEditView*>(main ? main->activeView() : nullptr);
+        active && active->document() == this)
+        return active;
+    return GetView();
+}
+
 RichEditItem* RichEditDocument::CreateClientItem(const rtf::ObjectInfo* description) const {
     return new RichEditItem(description, const_cast<RichEditDocument*>(this));
 }
 
-RichEditItem* RichEditDocument::inPlaceActiveItem(const View*) const { return nullptr; }
+RichEditItem* RichEditDocument::itemForObject(int id) const {
+    const objects::Object* object = m_objects->object(id);
+    if (!object) return nullptr;
+    for (RichEditItem* item : m_items)
+        if (item->m_objectId == id) return item;
+    const rtf::ObjectInfo info = describe(*object);
+    RichEditItem* item = CreateClientItem(&info);
+    item->m_objectId = id;
+    return item;
+}
+
+void RichEditDocument::updateItems() const {
+    for (int id : m_objects->idsInText()) itemForObject(id);
+}
+
+RichEditItem* RichEditDocument::inPlaceActiveItem(const View* view) const {
+    const objects::PictureEditSession* session = objects::PictureEditSession::active();
+    const auto* rich = qobject_cast<const RichEditView*>(view);
+    if (!session || !rich || rich->document() != this
+        || session->editor() != static_cast<QTextEdit*>(rich->editor()))
+        return nullptr;
+    return itemForObject(session->objectId());
+}
 
 void RichEditDocument::addItem(RichEditItem* item) {
     if (item->m_document == this) return;
@@ -88,13 +154,37 @@ void RichEditDocument::deleteItems() {
     }
 }
 
-rtf::ReadOptions RichEditDocument::readOptions() {
-    rtf::ReadOptions options;
-    options.objectHandler = [this](QTextCursor& cursor, const rtf::ObjectInfo& info) {
-        CreateClientItem(&info);
-        insertPresentation(cursor, info);
+void RichEditDocument::clearObjects() {
+    // An object active in place goes with its document's contents.
+    if (objects::PictureEditSession* session = objects::PictureEditSession::active();
+        session && session->editor() && session->editor()->document() == m_text)
+        session->end();
+    deleteItems();
+    m_objects->clear();
+}
+
+rtf::ReadOptions RichEditDocument::readOptions() const {
+    rtf::ReadOptions options = objects::readOptions(*m_objects);
+    options.objectHandler = [this, read = std::move(options.objectHandler)](
+                                QTextCursor& cursor, const rtf::ObjectInfo& info) {
+        read(cursor, info);
+        // Ours became an object of the table, just before the cursor; a group of another
+        // program stays as it was read, and its item keeps the whole description.
+        const int id = objects::objectIdAt(*cursor.document(), cursor.position() - 1);
+        if (const objects::Object* object = id ? m_objects->object(id) : nullptr) {
+            rtf::ObjectInfo brief = describe(*object);
+            brief.widthTwips = info.widthTwips;
+            brief.heightTwips = info.heightTwips;
+            CreateClientItem(&brief)->m_objectId = id;
+        } else {
+            CreateClientItem(&info);
+        }
     };
     return options;
+}
+
+rtf::WriteOptions RichEditDocument::writeOptions() const {
+    return objects::writeOptions(m_objects);
 }
 
 void RichEditDocument::resetUndo() {
@@ -104,9 +194,11 @@ void RichEditDocument::resetUndo() {
 
 void RichEditDocument::serialize(Archive& archive) {
     if (archive.isStoring()) {
-        archive.write(rtf::write(*m_text));
+        archive.write(rtf::write(*m_text, writeOptions()));
         return;
     }
+    // The objects of what was there before go, for plain text as for RTF.
+    clearObjects();
     QString error;
     if (!richedit::loadDocumentBytes(archive.bytes(), *m_text, readOptions(), &error)) {
         archive.setError(error);
@@ -122,19 +214,76 @@ bool RichEditDocument::onNewDocument() {
     return true;
 }
 
+bool RichEditDocument::onOpenDocument(const QString& path) {
+    if (!Document::onOpenDocument(path)) return false;
+    // A document from elsewhere reads no other file unless the user agrees.
+    objects::updateAutomaticLinksOnOpen(*m_objects);
+    return true;
+}
+
 void RichEditDocument::deleteContents() {
-    deleteItems();
+    clearObjects();
     m_text->clear();
     resetUndo();
 }
 
-void RichEditDocument::onUpdateEditLinksMenu(CommandUpdate& update) { update.enable(false); }
+int RichEditDocument::selectedObjectId() const {
+    const RichEditView* view = activeRichEditView();
+    return view ? objects::selectedObject(view->editor()->textCursor()) : 0;
+}
 
-void RichEditDocument::onEditLinks() {}
+void RichEditDocument::onUpdateEditLinksMenu(CommandUpdate& update) {
+    update.enable(m_objects->hasLinks());
+}
+
+void RichEditDocument::onEditLinks() {
+    if (!m_objects->hasLinks()) return;
+    objects::LinksDialog dialog(*m_objects, dialogParent(activeRichEditView()));
+    dialog.exec();
+}
 
 void RichEditDocument::onUpdateObjectVerbMenu(CommandUpdate& update) {
-    update.setText(QStringLiteral("&Object"));
-    update.enable(false);
+    RichEditView* view = activeRichEditView();
+    objects::updateVerbCommand(update, m_objects->object(selectedObjectId()), sendFrom(view));
+}
+
+void RichEditDocument::onObjectVerb(int commandId) {
+    doVerb(selectedObjectId(), commandId - ID_OLE_VERB_FIRST, activeRichEditView());
+}
+
+bool RichEditDocument::doVerb(int id, int verb, RichEditView* view) {
+    if (!itemForObject(id)) return false;
+    return objects::doVerb(*m_objects, id, verb, siteOf(view));
+}
+
+void RichEditDocument::onUpdateInsertObject(CommandUpdate& update) {
+    const RichEditView* view = activeRichEditView();
+    update.enable(view && !view->editor()->isReadOnly());
+}
+
+void RichEditDocument::onInsertObject() {
+    RichEditView* view = activeRichEditView();
+    if (!view || view->editor()->isReadOnly()) return;
+    objects::InsertObjectDialog dialog(dialogParent(view));
+    if (dialog.exec() != QDialog::Accepted || !dialog.object()) return;
+    QTextCursor cursor = view->editor()->textCursor();
+    const int id = m_objects->insert(cursor, *dialog.object());
+    view->editor()->setTextCursor(cursor);
+    itemForObject(id);
+    // What "Create New" made is opened for editing at once.
+    if (dialog.createsNew()) doVerb(id, 0, view);
+}
+
+void RichEditDocument::onUpdateEditProperties(CommandUpdate& update) {
+    const RichEditView* view = activeRichEditView();
+    update.enable(view && !view->editor()->isReadOnly() && selectedObjectId() != 0);
+}
+
+void RichEditDocument::onEditProperties() {
+    const int id = selectedObjectId();
+    if (!itemForObject(id)) return;
+    objects::PropertiesDialog dialog(*m_objects, id, dialogParent(activeRichEditView()));
+    dialog.exec();
 }
 
 }  // namespace fw

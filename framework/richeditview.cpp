@@ -1,11 +1,17 @@
 #include "framework/richeditview.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTextDocument>
 
 #include "framework/messagebox.h"
+#include "framework/objects/objecttable.h"
+#include "framework/objects/pasteobjects.h"
+#include "framework/objects/pictureedit.h"
+#include "framework/objects/textgeometry.h"
 #include "framework/richedit/longlinewrap.h"
 #include "framework/richedit/richtextedit.h"
 #include "framework/richeditdoc.h"
@@ -33,11 +39,17 @@ FW_BEGIN_COMMAND_MAP(RichEditView, View)
     onUpdate<&RichEditView::onUpdateNeedText>(ID_EDIT_REPEAT),
     onCommand<&RichEditView::onEditReplace>(ID_EDIT_REPLACE),
     onUpdate<&RichEditView::onUpdateNeedWritable>(ID_EDIT_REPLACE),
+    onCommand<&RichEditView::onCancelEditCntr>(ID_CANCEL_EDIT_CNTR),
+    onUpdate<&RichEditView::onUpdateCancelEditCntr>(ID_CANCEL_EDIT_CNTR),
 FW_END_COMMAND_MAP()
 
 RichEditView::RichEditView() : m_edit(new richedit::RichTextEdit(this)) {
     // Find's "not found" and the widget's other messages are the application's message boxes.
     m_edit->setMessageHandler([](const QString& text) { messageBox(text); });
+    // Paste Special also offers files to embed or link, and pictures as picture objects.
+    m_edit->addPasteOptionProvider(objects::addObjectPasteOptions);
+    // Double clicks on objects and dropped files reach the viewport first.
+    m_edit->viewport()->installEventFilter(this);
     setContentWidget(m_edit);
 }
 
@@ -68,6 +80,8 @@ void RichEditView::onInitialUpdate() {
         if (richedit::LongLineWrap::documentHasLongRun(*text))
             m_edit->setWordWrapMode(QTextOption::WrapAnywhere);
         m_edit->setDocument(text);
+        // The clipboard's RTF carries the document's objects, so copies within qn keep them.
+        m_edit->setRtfOptions(doc->readOptions(), doc->writeOptions());
     }
     View::onInitialUpdate();
 }
@@ -81,6 +95,54 @@ void RichEditView::onDestroy() {
     View::onDestroy();
 }
 
+bool RichEditView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_edit->viewport()) return View::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (m_edit->isReadOnly() || !drag->mimeData()
+            || objects::localFiles(*drag->mimeData()).isEmpty())
+            break;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop:
+        if (dropFiles(static_cast<QDropEvent*>(event))) return true;
+        break;
+    case QEvent::MouseButtonDblClick: {
+        auto* click = static_cast<QMouseEvent*>(event);
+        RichEditDocument* doc = richEditDocument();
+        const int id = click->button() == Qt::LeftButton && doc
+                           ? objects::objectAt(m_edit, click->position().toPoint())
+                           : 0;
+        if (!id) break;
+        // The object's first verb, on the object selected as a single click would.
+        m_edit->setTextCursor(objects::selectObject(m_edit->document(), id));
+        doc->doVerb(id, 0, this);
+        return true;
+    }
+    default:
+        break;
+    }
+    return View::eventFilter(watched, event);
+}
+
+bool RichEditView::dropFiles(QDropEvent* event) {
+    RichEditDocument* doc = richEditDocument();
+    const QMimeData* data = event->mimeData();
+    if (!doc || m_edit->isReadOnly() || !data || objects::localFiles(*data).isEmpty())
+        return false;
+    // Files dropped into the text are embedded where they fall; a failure is told by then.
+    QTextCursor cursor = m_edit->cursorForPosition(event->position().toPoint());
+    if (objects::insertDroppedFiles(cursor, *data)) {
+        m_edit->setTextCursor(cursor);
+        doc->updateItems();
+    }
+    event->acceptProposedAction();
+    return true;
+}
+
 bool RichEditView::onPrint(QPrinter& printer, PrintInfo&) {
     return richedit::printDocument(*m_edit->document(), printer, m_edit->printMargins());
 }
@@ -89,7 +151,10 @@ void RichEditView::onEditUndo() { m_edit->undo(); }
 void RichEditView::onEditCut() { m_edit->cut(); }
 void RichEditView::onEditCopy() { m_edit->copy(); }
 void RichEditView::onEditPaste() { m_edit->paste(); }
-void RichEditView::onEditPasteSpecial() { m_edit->pasteSpecial(); }
+void RichEditView::onEditPasteSpecial() {
+    m_edit->pasteSpecial();
+    if (RichEditDocument* doc = richEditDocument()) doc->updateItems();
+}
 void RichEditView::onEditSelectAll() { m_edit->selectAll(); }
 void RichEditView::onEditFind() { m_edit->showFindDialog(); }
 void RichEditView::onEditRepeat() { m_edit->findNext(); }
@@ -119,6 +184,17 @@ void RichEditView::onUpdateNeedText(CommandUpdate& update) {
 
 void RichEditView::onUpdateNeedWritable(CommandUpdate& update) {
     update.enable(!m_edit->isReadOnly() && !m_edit->document()->isEmpty());
+}
+
+// The frame's Escape accelerator takes the key before the in-place server sees it: the command
+// ends the session.
+void RichEditView::onCancelEditCntr() {
+    if (objects::PictureEditSession* session = objects::PictureEditSession::active())
+        session->handleCommand(ID_CANCEL_EDIT_CNTR);
+}
+
+void RichEditView::onUpdateCancelEditCntr(CommandUpdate& update) {
+    update.enable(objects::PictureEditSession::active() != nullptr);
 }
 
 }  // namespace fw

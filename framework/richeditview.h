@@ -1,7 +1,9 @@
 // A rich-edit view: one window's rich-text editor on its document's text. It gives the editor's
 // commands the whole text (select all, the selection as UTF-8 bytes, replacing the selection as
 // one undo step), handles the Edit menu's commands, and prints the text inside margins given in
-// twips through the framework's printing hooks.
+// twips through the framework's printing hooks. Objects in the text: the clipboard and drag and
+// drop carry them, dropped files are embedded, a double click runs an object's first verb, and
+// Escape ends an in-place session.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +11,8 @@
 
 #include "framework/richedit/printing.h"
 #include "framework/view.h"
+
+class QDropEvent;
 
 namespace richedit {
 class RichTextEdit;
@@ -62,8 +66,14 @@ public:
     void onUpdateEditPasteSpecial(CommandUpdate& update);
     void onUpdateNeedText(CommandUpdate& update);
     void onUpdateNeedWritable(CommandUpdate& update);
+    void onCancelEditCntr();
+    void onUpdateCancelEditCntr(CommandUpdate& update);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool dropFiles(QDropEvent* event);
     richedit::RichTextEdit* m_edit;
 };
 

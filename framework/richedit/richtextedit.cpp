@@ -180,7 +180,7 @@ void RichTextEdit::keyPressEvent(QKeyEvent* event)
 
 QMimeData* RichTextEdit::createMimeDataFromSelection() const
 {
-    return createMimeData(textCursor());
+    return createMimeData(textCursor(), m_rtfWrite);
 }
 
 bool RichTextEdit::canInsertFromMimeData(const QMimeData* source) const
@@ -195,7 +195,7 @@ void RichTextEdit::insertFromMimeData(const QMimeData* source)
     QTextCursor cursor = textCursor();
     if (!hasRtf(*source) && !source->hasHtml() && source->hasText())
         m_wrap->prepareFor(source->text());
-    if (insertMimeData(cursor, *source)) {
+    if (insertMimeData(cursor, *source, m_rtfRead)) {
         setTextCursor(cursor);
         ensureCursorVisible();
     }
@@ -215,7 +215,9 @@ QList<PasteOption> RichTextEdit::pasteOptions(const QMimeData& data) const
         options.append({tr("Rich Text (RTF)"),
                         tr("Inserts the contents of the Clipboard as text with font and "
                            "paragraph formatting."),
-                        richedit::insertRtf});
+                        [read = m_rtfRead](QTextCursor& cursor, const QMimeData& data) {
+                            return richedit::insertRtf(cursor, data, read);
+                        }});
     if (data.hasHtml())
         options.append({tr("HTML Format"),
                         tr("Inserts the contents of the Clipboard as formatted text from a web "
@@ -249,6 +251,12 @@ bool RichTextEdit::pasteAs(const PasteOption& option, const QMimeData& data)
         ensureCursorVisible();
     }
     return pasted;
+}
+
+void RichTextEdit::setRtfOptions(rtf::ReadOptions read, rtf::WriteOptions write)
+{
+    m_rtfRead = std::move(read);
+    m_rtfWrite = std::move(write);
 }
 
 void RichTextEdit::pasteSpecial()

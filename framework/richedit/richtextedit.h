@@ -15,6 +15,7 @@
 #include "framework/richedit/pasteoption.h"
 #include "framework/richedit/printing.h"
 #include "framework/richedit/textsearch.h"
+#include "framework/rtf/rtf.h"
 
 class QPrinter;
 
@@ -66,6 +67,10 @@ public:
     bool pasteAs(const PasteOption& option, const QMimeData& data);
     void pasteSpecial();  // the dialog, on the clipboard's content
 
+    // What the clipboard's and drag and drop's RTF reads and writes beyond the codec's own
+    // (the document's embedded objects), so that copying and pasting keeps them.
+    void setRtfOptions(rtf::ReadOptions read, rtf::WriteOptions write);
+
     // Printing through the application's printer; failures are shown as messages.
     TwipsMargins printMargins() const { return m_printMargins; }
     void setPrintMargins(const TwipsMargins& margins) { m_printMargins = margins; }
@@ -94,6 +99,8 @@ private:
     QPointer<FindDialog> m_findDialog;
     QPointer<ReplaceDialog> m_replaceDialog;
     QList<PasteOptionProvider> m_pasteProviders;
+    rtf::ReadOptions m_rtfRead;
+    rtf::WriteOptions m_rtfWrite;
     TwipsMargins m_printMargins{kTwipsPerInch, kTwipsPerInch, kTwipsPerInch, kTwipsPerInch};
 };
 

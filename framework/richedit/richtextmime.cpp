@@ -80,11 +80,12 @@ static QString htmlWithPictures(const QTextCursor& selection)
     return html;
 }
 
-QMimeData* createMimeData(const QTextCursor& selection)
+QMimeData* createMimeData(const QTextCursor& selection, const rtf::WriteOptions& options)
 {
     auto* data = new QMimeData;
     const QTextDocument& doc = *selection.document();
-    const QByteArray rtf = rtf::write(doc, selection.selectionStart(), selection.selectionEnd());
+    const QByteArray rtf =
+        rtf::write(doc, selection.selectionStart(), selection.selectionEnd(), options);
     // The first two are what other programs look for; the rest only add names for the same data.
     for (const QString& type : rtfMimeTypes().mid(0, 2))
         data->setData(type, rtf);
@@ -100,7 +101,9 @@ QMimeData* createMimeData(const QTextCursor& selection)
     return data;
 }
 
-bool insertRtf(QTextCursor& cursor, const QMimeData& data)
+bool insertRtf(QTextCursor& cursor, const QMimeData& data) { return insertRtf(cursor, data, {}); }
+
+bool insertRtf(QTextCursor& cursor, const QMimeData& data, const rtf::ReadOptions& options)
 {
     for (const QString& type : rtfMimeTypes()) {
         if (!data.hasFormat(type))
@@ -108,7 +111,7 @@ bool insertRtf(QTextCursor& cursor, const QMimeData& data)
         QTextCursor at(cursor);
         at.beginEditBlock();
         at.removeSelectedText();
-        const bool read = rtf::insert(data.data(type), at);
+        const bool read = rtf::insert(data.data(type), at, options);
         at.endEditBlock();
         if (read) {
             cursor = at;
@@ -162,10 +165,10 @@ bool insertPlainText(QTextCursor& cursor, const QMimeData& data)
     return true;
 }
 
-bool insertMimeData(QTextCursor& cursor, const QMimeData& data)
+bool insertMimeData(QTextCursor& cursor, const QMimeData& data, const rtf::ReadOptions& options)
 {
     cursor.beginEditBlock();
-    const bool inserted = insertRtf(cursor, data) || insertHtml(cursor, data)
+    const bool inserted = insertRtf(cursor, data, options) || insertHtml(cursor, data)
                           || insertPicture(cursor, data) || insertPlainText(cursor, data);
     cursor.endEditBlock();
     return inserted;
