@@ -30,6 +30,7 @@ void DocBuilder::flush()
 QTextCursor& DocBuilder::cursor()
 {
     flush();
+    blockFormatKnown_ = false;  // the caller may move it
     return cursor_;
 }
 
@@ -47,9 +48,21 @@ void DocBuilder::setBlockFormat(const QTextBlockFormat& format)
 
 void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat)
 {
+    // Paragraphs in the format of the one before go into the pending text as separators:
+    // one insertion makes them all, and each new block takes the format of the one before.
+    if (blockFormatKnown_ && format == blockFormat_) {
+        if (run_.isEmpty()) {
+            runFormat_ = charFormat;
+            runFormatId_ = ~quint64(0);  // no text format matches: the next text starts a run
+        }
+        run_ += QChar::ParagraphSeparator;
+        return;
+    }
     flush();
     setBlockFormat(format);
     cursor_.insertBlock(format, charFormat);
+    blockFormat_ = format;
+    blockFormatKnown_ = true;
 }
 
 // Moves the cursor to the cell that content goes to next. Cells follow one another in the
@@ -58,6 +71,7 @@ void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat
 // Rows are added in growing batches for the same reason; finishing the table drops the rest.
 void DocBuilder::resolve(Level& level)
 {
+    blockFormatKnown_ = false;
     if (level.rowPending) {
         const int skipped = level.columns - 1 - level.column;  // empty cells left in the row
         ++level.row;
@@ -125,6 +139,7 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
 void DocBuilder::openTable(const RowDefinition& row, bool nested)
 {
     flush();
+    blockFormatKnown_ = false;
     const int columns =
         nested ? 1 : qBound(1, int(row.cellRight.size()), limits::MaxTableColumns);
     QTextTableFormat f;
@@ -184,6 +199,7 @@ void DocBuilder::mergeCells(const Level& level)
 void DocBuilder::closeTable()
 {
     flush();
+    blockFormatKnown_ = false;
     Level& level = tables_.back();
     QTextTable* t = level.table;
     const int used = level.row + 1;
@@ -217,6 +233,7 @@ void DocBuilder::endCell(int depth, const QTextBlockFormat& format, const RowDef
     enterDepth(qMax(1, depth), row);
     flush();
     setBlockFormat(format);
+    blockFormatKnown_ = false;
     tables_.back().cellPending = true;
 }
 

@@ -66,6 +66,8 @@ private:
     QTextCharFormat runFormat_;
     quint64 runFormatId_ = ~quint64(0);
     std::vector<Level> tables_;
+    QTextBlockFormat blockFormat_;  // the format of the block at the cursor, when known
+    bool blockFormatKnown_ = false;
 };
 
 }  // namespace rtf

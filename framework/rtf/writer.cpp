@@ -112,7 +112,16 @@ QByteArray Writer::run()
     return out_;
 }
 
-void Writer::writeFrame(QTextFrame* frame) { writeItems(frame->begin(), 0, "\\par"); }
+void Writer::writeFrame(QTextFrame* frame)
+{
+    if (!frame->childFrames().isEmpty()) {
+        writeItems(frame->begin(), 0, "\\par");
+        return;
+    }
+    // Only paragraphs: walking the blocks is quicker than Qt's frame iterator.
+    for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next())
+        writeBlock(b, 0, b == documentLast_ ? "" : "\\par");
+}
 
 // Writes the blocks and frames from `it` to the end of its frame; every paragraph ends with
 // \par except the frame's last, which ends with `lastEnd` (nothing for the document's end).
@@ -374,7 +383,16 @@ void Writer::writeImage(const QTextImageFormat& f)
 
 void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
 {
-    writeBlockFormat(block.blockFormat(), depth);
+    // Formats repeat: each one's RTF is made once, keyed by the document's format index.
+    const qint64 blockKey = qint64(block.blockFormatIndex()) * 64 + depth;
+    auto cachedBlock = blockCache_.constFind(blockKey);
+    if (cachedBlock == blockCache_.constEnd()) {
+        const qsizetype start = out_.size();
+        writeBlockFormat(block.blockFormat(), depth);
+        blockCache_.insert(blockKey, out_.sliced(start));
+    } else {
+        out_ += *cachedBlock;
+    }
     if (QTextList* list = block.textList()) {
         out_ += "{\\listtext ";
         writeText(list->itemText(block));
@@ -408,7 +426,14 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             continue;
         }
         out_ += '{';
-        writeCharFormat(f);
+        auto cachedChar = charCache_.constFind(frag.charFormatIndex());
+        if (cachedChar == charCache_.constEnd()) {
+            const qsizetype start = out_.size();
+            writeCharFormat(f);
+            charCache_.insert(frag.charFormatIndex(), out_.sliced(start));
+        } else {
+            out_ += *cachedChar;
+        }
         writeText(frag.text());
         out_ += '}';
     }

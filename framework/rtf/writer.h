@@ -47,6 +47,8 @@ private:
     QList<QColor> colors_;
     QHash<QRgb, int> colorIndex_;
     QHash<QString, QByteArray> pngCache_;
+    QHash<int, QByteArray> charCache_;      // RTF of each character format index
+    QHash<qint64, QByteArray> blockCache_;  // of each block format index and depth
     QString defaultFamily_;
     double defaultSize_ = 12;
     QTextBlock documentLast_;
