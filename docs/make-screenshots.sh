@@ -4,7 +4,7 @@
 # The editor runs with a home folder of its own, so your settings, recent files and recovery
 # files are neither read nor touched, and the window has its first-start size.
 #
-# Needs Debian's xvfb, xauth, xdotool and imagemagick.
+# Installs Debian's xvfb, xauth, xdotool and imagemagick when they are missing.
 # Usage: docs/make-screenshots.sh [BUILD_DIR]   (default: build; run ./run.sh or build first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,11 +12,8 @@ build=${1:-build}
 [[ $build = /* ]] || build=$root/$build
 qn=$build/app/qn
 [ -x "$qn" ] || { echo "make-screenshots.sh: $qn: not built (cmake --build $build)" >&2; exit 1; }
-for tool in xvfb-run xdotool import convert; do
-  command -v "$tool" >/dev/null ||
-    { echo "make-screenshots.sh: $tool: not installed (apt-get install xvfb xauth xdotool imagemagick)" >&2
-      exit 1; }
-done
+. "$root/scripts/deps.sh"
+qn_install_deps xvfb xauth xdotool imagemagick
 
 # Everything below runs on a screen of its own.
 if [ -z "${QN_SHOTS_SCREEN:-}" ]; then
