@@ -38,6 +38,12 @@ int CMainFrame::OnCreate() {
     m_wndToolBar.setBarStyle(m_wndToolBar.barStyle() & ~CBRS_HIDE_INPLACE);
 
     if (!m_wndDlgBar.create(this, IDR_MAINFRAME, CBRS_ALIGN_TOP, AFX_IDW_DIALOGBAR)) return -1;
+    // The two buttons have no prompt string; say what they do to assistive technology.
+    if (QWidget* button = m_wndDlgBar.control(IDC_COMPRESS))
+        button->setAccessibleDescription(
+            QStringLiteral("Replaces the whole text with one line of hexadecimal digits"));
+    if (QWidget* button = m_wndDlgBar.control(IDC_UNCOMPRESS))
+        button->setAccessibleDescription(QStringLiteral("Turns the digits back into the text"));
 
     if (!m_wndReBar.create(this, RBS_BANDBORDERS,
                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_TOP,
