@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,7 @@
 #include "framework/childframe.h"
 #include "framework/menus.h"
 #include "framework/objects/insertobjectdialog.h"
+#include "framework/objects/objectopener.h"
 #include "framework/objects/objecttable.h"
 #include "framework/objects/pictureedit.h"
 #include "framework/objects/textgeometry.h"
@@ -276,6 +278,29 @@ TEST_F(ObjectsTest, InPlaceSessionSwitchesMenusAndKeysAndFollowsItsOwnWindowOnly
     EXPECT_EQ(PictureEditSession::active(), nullptr);
     EXPECT_FALSE(mainFrame()->isInPlaceActive());
     settle();
+}
+
+TEST_F(ObjectsTest, OpenWritesAPrivateFileThatGoesWithItsDocument) {
+    ASSERT_TRUE(start());
+    QList<QUrl> launched;
+    const auto previous = objects::ObjectOpener::setLauncher([&](const QUrl& url) {
+        launched.append(url);
+        return true;
+    });
+    QTextCursor at = editor()->textCursor();
+    const int id = table().insert(at, objects::newObject(objects::NewKind::Note));
+    editor()->setTextCursor(objects::selectObject(editor()->document(), id));
+    const bool ran = mainFrame()->executeCommand(ID_OLE_VERB_FIRST + 1);  // "&Open"
+    objects::ObjectOpener::setLauncher(previous);
+    ASSERT_TRUE(ran);
+    const QString file = table().opener().privateFile(id);
+    ASSERT_EQ(launched, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_TRUE(QFileInfo::exists(file));
+    expectItemForEveryObject();
+
+    activeDocument()->onCloseDocument();
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 }  // namespace
