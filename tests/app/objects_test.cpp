@@ -210,8 +210,9 @@ TEST_F(ObjectsTest, VerbsEntryFollowsTheSelectionAndLinksNeedALink) {
     EXPECT_FALSE(enabled(ID_OLE_EDIT_LINKS));
     QTextCursor end(editor()->document());
     end.movePosition(QTextCursor::End);
-    const int link = table().insert(
-        end, objects::objectFromFile(writeFile("s.txt", "x"), true, objects::Display::Icon).value());
+    const QString source = writeFile("s.txt", "x");
+    const int link =
+        table().insert(end, objects::objectFromFile(source, true, objects::Display::Icon).value());
     EXPECT_TRUE(enabled(ID_OLE_EDIT_LINKS));
     editor()->undo();  // the link's character goes: nothing links any more
     EXPECT_TRUE(table().positions(link).isEmpty());
