@@ -77,6 +77,19 @@ for entry in "${targets[@]}"; do
 done
 wait
 
+# The regression input with the same bytes as FILE, if there is one.
+kept_as() {
+  local sum regression
+  sum=$(sha1sum <"$2" | cut -d' ' -f1)
+  for regression in "$root/fuzz/regressions/$1"/*; do
+    [ -f "$regression" ] || continue
+    if [ "$(sha1sum <"$regression" | cut -d' ' -f1)" = "$sum" ]; then
+      echo "${regression#"$root"/}"
+      return
+    fi
+  done
+}
+
 failed=0
 printf '%-22s %12s %8s  %s\n' target executions seconds result
 for entry in "${targets[@]}"; do
@@ -107,7 +120,12 @@ for entry in "${targets[@]}"; do
   for file in $artifacts; do
     echo "input: $file"
     echo "  replay: $build/fuzz/fuzz_$name $file"
-    echo "  keep it: cp $file $root/fuzz/regressions/$name/"
+    kept=$(kept_as "$name" "$file")
+    if [ -n "$kept" ]; then
+      echo "  already kept as $kept: that fault is still open"
+    else
+      echo "  keep it: cp $file $root/fuzz/regressions/$name/WHAT_IT_HOLDS"
+    fi
   done
 done
 
