@@ -1,9 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
+#   1. the release build and its whole test suite;
+#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (leaks reported);
+#   3. every fuzz target for a short, fixed time, when clang's fuzzer runtime is present.
+# QN_TEST_QUICK=1 runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 qn_install_deps "${QN_BUILD_PACKAGES[@]}" "${QN_TEST_PACKAGES[@]}"
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
 
+echo "== release build and tests"
 qn_configure_and_build build -DCMAKE_BUILD_TYPE=Release
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+[ "${QN_TEST_QUICK:-0}" = 1 ] && exit 0
+
+echo "== sanitizer build and tests"
+qn_configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_SANITIZE=ON \
+  -DQN_BUILD_BENCH=OFF
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Qt and its libraries leak nothing that LeakSanitizer reports here; no suppressions needed.
+# The Debian package is checked once, in the release build.
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^packaging\.deb$'
+
+echo "== fuzzing"
+fuzz/run.sh "${QN_FUZZ_SECONDS:-20}"
