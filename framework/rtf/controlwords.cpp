@@ -25,14 +25,13 @@ bool isDestination(Kw k)
 
 void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
 {
-    const Kw k = keyword(word);
+    Kw k = keyword(word);
+    // An object is a group that \object opens; elsewhere the word would take the enclosing
+    // group (the whole document, say) for the object's RTF.
+    if (k == Kw::Object && !wordOpensGroup_) k = Kw::Unknown;
     skip_ = 0;  // fallback text is characters: a control word ends it
     if (k == Kw::Bin) {
-        if (st().dest == Dest::Skip) {
-            tok_.takeBinary(hasParam ? param : 0);
-            return;
-        }
-        skipBinary(hasParam ? param : 0);
+        takeBinary(hasParam, param);
         return;
     }
     State& s = st();
@@ -122,9 +121,16 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
     case Kw::Result:
         s.dest = s.dest == Dest::Object ? Dest::ObjResult : Dest::Skip;
         break;
+    case Kw::NestTableProps:
+        // The nested row's \trowd must not replace the definition of the row around it, whose
+        // \row may follow.
+        if (!s.ownsNestedRow) {
+            outerRows_.push_back(SavedRow{row_, cellMerge_});
+            s.ownsNestedRow = true;
+        }
+        break;
     case Kw::ListText:
     case Kw::ShpPict:
-    case Kw::NestTableProps:
         break;
 
     // tables of fonts and colours

@@ -35,14 +35,24 @@ void Reader::run(bool wholeDocument)
         if (t.type != Token::Text && t.type != Token::Hex) flushBytes();
         const bool star = starPending_;
         starPending_ = false;
+        const bool first = atGroupStart_;
+        atGroupStart_ = false;
         switch (t.type) {
-        case Token::GroupStart: groupStart(t.pos); break;
+        case Token::GroupStart:
+            groupStart(t.pos);
+            atGroupStart_ = true;
+            break;
         case Token::GroupEnd: groupEnd(); break;
         case Token::Text: handleText(t.word); break;
         case Token::Hex: handleHex(t.param); break;
-        case Token::Symbol: handleSymbol(t.param); break;
+        case Token::Symbol:
+            handleSymbol(t.param);
+            atGroupStart_ = first && t.param == '*';
+            break;
         case Token::Word:
             starPending_ = star;
+            wordOpensGroup_ = first && overflowDepth_ == 0;
+            wordPos_ = t.pos;
             handleWord(t.word, t.hasParam, t.param);
             starPending_ = false;
             break;
@@ -70,7 +80,7 @@ void Reader::groupStart(qsizetype pos)
         return;
     }
     State s = stack_.back();
-    s.ownsPict = s.ownsField = s.ownsObject = s.ownsFont = false;
+    s.ownsPict = s.ownsField = s.ownsObject = s.ownsFont = s.ownsNestedRow = false;
     s.groupPos = pos;
     stack_.push_back(s);
 }
@@ -86,8 +96,12 @@ void Reader::groupEnd()
     const State closed = stack_.back();
     if (closed.ownsObject && !objects_.empty() && !truncated_) {
         // A cut-off group is not kept: written back, it would swallow what follows it.
-        objects_.back().info.group =
-            bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+        objects_.back().info.group = keptGroup(closed.groupPos, tok_.pos());
+    }
+    if (closed.ownsNestedRow && !outerRows_.empty()) {
+        row_ = std::move(outerRows_.back().row);
+        cellMerge_ = outerRows_.back().cellMerge;
+        outerRows_.pop_back();
     }
     if (stack_.size() == 2) lastFormat_ = blockFormat();  // the document's last paragraph
     stack_.pop_back();
@@ -258,13 +272,44 @@ void Reader::handleSymbol(int c)
     }
 }
 
-void Reader::skipBinary(qint64 count)
+void Reader::takeBinary(bool hasParam, int param)
 {
-    const QByteArrayView data = tok_.takeBinary(count);
+    const QByteArrayView data = tok_.takeBinary(hasParam ? param : 0);
+    if (!objects_.empty()) objectBinary_.push_back(BinaryRun{wordPos_, tok_.pos(), data});
     if (st().dest == Dest::Pict || st().dest == Dest::ObjData) {
         if (hexTarget_) *hexTarget_ += data;
         hexNibble_ = -1;
     }
+}
+
+// The object group from `from` to `to` as it is kept for writing back. Zero bytes have no
+// place in RTF, and the clipboard and other readers may take it as a C string: a stray one
+// becomes a space (which, like it, ends a control word; an object's text is not shown), and
+// \bin data becomes the hexadecimal that means the same. Other groups stay as read.
+QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
+{
+    const QByteArrayView group = bytes_.sliced(from, to - from);
+    if (!group.contains('\0')) return group.toByteArray();
+    static const char digits[] = "0123456789abcdef";
+    QByteArray out;
+    out.reserve(group.size() * 2);
+    const auto copy = [&](qsizetype begin, qsizetype end) {
+        for (const char c : bytes_.sliced(begin, end - begin))
+            out += c == '\0' ? ' ' : c;
+    };
+    qsizetype at = from;
+    for (const BinaryRun& run : objectBinary_) {
+        if (run.start < at || run.end > to) continue;  // another object's
+        copy(at, run.start);
+        out += ' ';  // ends a control word before it
+        for (const char c : run.data) {
+            out += digits[uchar(c) >> 4];
+            out += digits[uchar(c) & 15];
+        }
+        at = run.end;
+    }
+    copy(at, to);
+    return out;
 }
 
 // ---- tables of fonts and colours
@@ -338,6 +383,7 @@ void Reader::finishObject()
     if (objects_.empty()) return;
     ObjectState o = std::move(objects_.back());
     objects_.pop_back();
+    if (objects_.empty()) objectBinary_.clear();
     hexTarget_ = nullptr;
     o.info.className = o.className.trimmed().toUtf8();
     if (st().dest != Dest::Body) return;

@@ -59,6 +59,7 @@ private:
         ParaState para;
         int uc = 1;
         bool ownsPict = false, ownsField = false, ownsObject = false, ownsFont = false;
+        bool ownsNestedRow = false;  // a \nesttableprops group: its row definition is its own
         qsizetype groupPos = 0;  // offset of the group's opening brace
     };
     struct Font {
@@ -75,7 +76,8 @@ private:
     void handleSymbol(int c);
     void groupStart(qsizetype pos);
     void groupEnd();
-    void skipBinary(qint64 count);
+    void takeBinary(bool hasParam, int param);
+    QByteArray keptGroup(qsizetype from, qsizetype to) const;
 
     void addBytes(QByteArrayView bytes);
     void flushBytes();
@@ -108,6 +110,9 @@ private:
     std::vector<State> stack_;
     int overflowDepth_ = 0;  // levels beyond MaxGroupStates, sharing the deepest state
     bool starPending_ = false;
+    bool atGroupStart_ = false;    // the token follows a brace (and an optional \*)
+    bool wordOpensGroup_ = false;  // the control word being handled is its group's first
+    qsizetype wordPos_ = 0;        // offset of that control word
     int skip_ = 0;           // fallback units of \u still to skip
     bool afterRoot_ = false;
     bool truncated_ = false;  // the input ended inside groups
@@ -139,6 +144,17 @@ private:
         QTextImageFormat result;
     };
     std::vector<ObjectState> objects_;
+    struct BinaryRun {
+        qsizetype start, end;  // the \binN word and its data
+        QByteArrayView data;
+    };
+    std::vector<BinaryRun> objectBinary_;  // \bin data inside open objects
+
+    struct SavedRow {
+        RowDefinition row;
+        quint8 cellMerge;
+    };
+    std::vector<SavedRow> outerRows_;  // what \nesttableprops groups hide, restored at their end
 
     RowDefinition row_;
     quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next

@@ -144,6 +144,42 @@ TEST(RtfObjects, HandlerGetsTheObject)
     EXPECT_TRUE(seen[0].group.startsWith("{\\object\\objlink") && seen[0].group.endsWith("}}"));
 }
 
+TEST(RtfObjects, OnlyAGroupThatObjectOpensIsAnObject)
+{
+    // A stray \object once took the group around it, the whole document here, for the
+    // object's RTF; written back, the text came twice.
+    for (const QByteArray& rtf : {QByteArray("{\\rtf\xb7\\object}"),
+                                  QByteArray("{\\rtf1 a{\\b b\\object c}d}")}) {
+        SCOPED_TRACE(rtf.toStdString());
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(rtf, doc));
+        EXPECT_TRUE(images(doc).empty());
+        QTextDocument back;
+        ASSERT_TRUE(rtf::read(rtf::write(doc), back));
+        EXPECT_EQ(back.toRawText(), doc.toRawText());
+    }
+    QTextDocument starred;
+    ASSERT_TRUE(rtf::read("{\\rtf1 a{\\*\\object\\objemb{\\*\\objdata 01}}b}", starred));
+    EXPECT_EQ(images(starred).size(), 1u);
+}
+
+TEST(RtfObjects, KeptGroupIsWrittenWithoutZeroBytes)
+{
+    static const char raw[] = "{\\rtf1 a{\\object\\objemb\0x{\\*\\objdata\\bin3 \0\1\2}}b}";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(QByteArray(raw, sizeof raw - 1), doc));
+    const QByteArray out = rtf::write(doc);
+    EXPECT_FALSE(out.contains('\0'));
+    EXPECT_NE(out.indexOf("{\\object\\objemb x{\\*\\objdata 000102}}"), -1) << out.toStdString();
+
+    rtf::ReadOptions options;
+    QByteArray data;
+    options.objectHandler = [&](QTextCursor&, const rtf::ObjectInfo& info) { data = info.data; };
+    QTextDocument back;
+    ASSERT_TRUE(rtf::read(out, back, options));
+    EXPECT_EQ(data, QByteArray("\0\1\2", 3));
+}
+
 TEST(RtfObjects, WriterHookReplacesImages)
 {
     QTextDocument doc;

@@ -192,6 +192,35 @@ TEST(RtfRoundTrip, MergedCellsKeepTheirSpans)
     EXPECT_EQ(read->cellAt(2, 1).columnSpan(), 1);
 }
 
+TEST(RtfRoundTrip, NestedTableInAMergedCellKeepsTheMerge)
+{
+    // The nested row's \trowd once replaced the definition of the row around it, so that its
+    // \row merged nothing and the covered cell came back as a paragraph of its own.
+    const QByteArray cases[] = {
+        "{\\rtf\\clmgf\\cellx\\clmrg\\cellx\\nestcell\\row",
+        "{\\rtf1\\trowd\\clmgf\\cellx2000\\clmrg\\cellx4000\\pard\\intbl a\\par"
+        "\\pard\\intbl\\itap2 n\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}"
+        "{\\nonesttables\\par}\\pard\\intbl b\\cell\\pard\\intbl\\cell\\row}",
+    };
+    const auto outerSpan = [](const QTextDocument& doc) {
+        auto* t = qobject_cast<QTextTable*>(doc.rootFrame()->childFrames().value(0));
+        return t ? t->cellAt(0, 0).columnSpan() : 0;
+    };
+    for (const QByteArray& rtf : cases) {
+        SCOPED_TRACE(rtf.toStdString());
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(rtf, doc));
+        EXPECT_EQ(outerSpan(doc), 2);
+        const QByteArray written = rtf::write(doc);
+        QTextDocument back;
+        ASSERT_TRUE(rtf::read(written, back));
+        EXPECT_EQ(back.blockCount(), doc.blockCount());
+        EXPECT_EQ(rtftest::rawText(back), rtftest::rawText(doc));
+        EXPECT_EQ(outerSpan(back), 2);
+        EXPECT_EQ(rtf::write(back), written);
+    }
+}
+
 TEST(RtfRoundTrip, RangeIsCopiedWithItsFormats)
 {
     QTextDocument doc;
