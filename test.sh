@@ -27,4 +27,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^packaging\.deb$'
 
 echo "== fuzzing"
-fuzz/run.sh "${QN_FUZZ_SECONDS:-20}"
+# Leaks are the sanitizer suite's to find; LeakSanitizer's tracer can itself fail at the exit
+# of a fuzzer that started Qt's threads, which would make this step flaky.
+ASAN_OPTIONS=detect_leaks=0 fuzz/run.sh "${QN_FUZZ_SECONDS:-20}"

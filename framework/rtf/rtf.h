@@ -14,7 +14,8 @@ namespace rtf {
 
 // Properties that the reader sets on character (image) formats and that the writer understands.
 enum Property : int {
-    // QByteArray: an {\object ...} group exactly as read, written back unchanged.
+    // QByteArray: an {\object ...} group as read (stray NUL bytes and \bin data rewritten
+    // as their RTF equivalents), written back unchanged.
     ObjectGroupProperty = QTextFormat::UserProperty + 0x100,
     // QByteArray: a picture's original bytes, for formats that are kept but not shown natively.
     PictureDataProperty,
