@@ -10,7 +10,7 @@
 
 #include "framework/richedit/finddialog.h"
 #include "framework/richedit/longlinewrap.h"
-#include "framework/richedit/pastespecialdialog.h"
+#include "framework/richedit/pasteformatsdialog.h"
 #include "framework/richedit/replacedialog.h"
 #include "framework/richedit/richtextmime.h"
 #include "framework/richedit/textbridge.h"

@@ -31,7 +31,7 @@
 #include "framework/objects/objecttable.h"
 #include "framework/objects/propertiesdialog.h"
 #include "framework/richedit/finddialog.h"
-#include "framework/richedit/pastespecialdialog.h"
+#include "framework/richedit/pasteformatsdialog.h"
 #include "framework/richedit/replacedialog.h"
 #include "res/resources.h"
 

@@ -1,4 +1,4 @@
-#include "framework/richedit/pastespecialdialog.h"
+#include "framework/richedit/pasteformatsdialog.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
