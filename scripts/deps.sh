@@ -13,7 +13,7 @@ qn_install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building the engine, qnfilter and the editor needs.
+# What building the engine, qnfilter and the editor, and running the editor, need.
 QN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev fontconfig fonts-dejavu-core)
 # What the test suite needs on top of that.
