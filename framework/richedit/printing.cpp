@@ -4,30 +4,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
-#include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTextFrame>
 
 namespace richedit {
-
-static QPrinter* g_printer = nullptr;
-
-QPrinter& applicationPrinter()
-{
-    if (!g_printer) {
-        g_printer = new QPrinter(QPrinter::HighResolution);
-        // The printer must go before the application object; static destruction comes after.
-        qAddPostRoutine([] {
-            delete g_printer;
-            g_printer = nullptr;
-        });
-    }
-    return *g_printer;
-}
 
 static QString cannotStart(const QPrinter& printer)
 {
@@ -98,30 +80,6 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const TwipsMargi
     if (!ok)
         return fail(QCoreApplication::translate("richedit", "The document could not be printed."));
     return true;
-}
-
-PrintResult printWithDialog(const QTextDocument& doc, QPrinter& printer,
-                            const TwipsMargins& margins, QWidget* parent, QString* error)
-{
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return PrintResult::Cancelled;
-    return printDocument(doc, printer, margins, error) ? PrintResult::Printed : PrintResult::Failed;
-}
-
-void printPreview(const QTextDocument& doc, QPrinter& printer, const TwipsMargins& margins,
-                  QWidget* parent)
-{
-    QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter* target) { printDocument(doc, *target, margins); });
-    dialog.exec();
-}
-
-bool pageSetup(QPrinter& printer, QWidget* parent)
-{
-    QPageSetupDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace richedit

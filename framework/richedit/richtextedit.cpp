@@ -286,28 +286,4 @@ bool RichTextEdit::printTo(QPrinter& printer)
     return false;
 }
 
-bool RichTextEdit::print()
-{
-    QString error;
-    switch (printWithDialog(*document(), applicationPrinter(), m_printMargins, this, &error)) {
-    case PrintResult::Printed:
-        return true;
-    case PrintResult::Failed:
-        showMessage(error);
-        break;
-    case PrintResult::Cancelled:
-        break;
-    }
-    return false;
-}
-
-bool RichTextEdit::printDirect() { return printTo(applicationPrinter()); }
-
-void RichTextEdit::printPreview()
-{
-    richedit::printPreview(*document(), applicationPrinter(), m_printMargins, this);
-}
-
-void RichTextEdit::printSetup() { pageSetup(applicationPrinter(), this); }
-
 }  // namespace richedit

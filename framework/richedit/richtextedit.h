@@ -71,14 +71,11 @@ public:
     // (the document's embedded objects), so that copying and pasting keeps them.
     void setRtfOptions(rtf::ReadOptions read, rtf::WriteOptions write);
 
-    // Printing through the application's printer; failures are shown as messages.
+    // Printing on a given printer (the framework's view owns the dialogs); a failure is shown
+    // as a message.
     TwipsMargins printMargins() const { return m_printMargins; }
     void setPrintMargins(const TwipsMargins& margins) { m_printMargins = margins; }
     bool printTo(QPrinter& printer);
-    bool print();        // with the standard print dialog
-    bool printDirect();  // without a dialog
-    void printPreview();
-    void printSetup();
 
     bool wrapsAnywhere() const;
 
