@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QSaveFile>
 
+#include "framework/document.h"
 #include "framework/objects/object.h"
 #include "framework/objects/objecttable.h"
 #include "framework/objects/programcheck.h"
@@ -95,10 +95,12 @@ bool ObjectOpener::open(int id, QString* error) {
             return fail(QStringLiteral("%1: cannot make the folder").arg(folder));
         path = folder + QLatin1Char('/') + name;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(o->data) != o->data.size()
-        || !file.setPermissions(OwnerOnly) || !file.commit())
-        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    // The folder is already owner-only; the file is made so too once it is in place.
+    QString reason;
+    if (!fw::writeFileAtomically(path, o->data, &reason))
+        return fail(QStringLiteral("%1: %2").arg(path, reason));
+    if (!QFile::setPermissions(path, OwnerOnly))
+        return fail(QStringLiteral("%1: cannot make it readable by its owner only").arg(path));
     m_files[id] = path;
     m_watcher->addPath(path);
     m_watcher->addPath(QFileInfo(path).absolutePath());
