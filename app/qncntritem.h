@@ -1,11 +1,11 @@
 // The container item of one object embedded in a qn document.
 #pragma once
 
-#include "framework/richedititem.h"
+#include "richdoc/richedititem.h"
 
 class CQnDoc;
 
-class CQnCntrItem : public fw::RichEditItem {
+class CQnCntrItem : public richdoc::RichEditItem {
     FW_DECLARE_RUNTIME_CLASS()
 
 public:

@@ -4,19 +4,19 @@
 
 #include <QApplication>
 
-#include "app/filtertext.h"
+#include "filters/filtertext.h"
 #include "app/qncntritem.h"
 #include "framework/messagebox.h"
-#include "framework/richeditview.h"
+#include "richdoc/richeditview.h"
 
-FW_IMPLEMENT_DYNCREATE(CQnDoc, fw::RichEditDocument)
+FW_IMPLEMENT_DYNCREATE(CQnDoc, richdoc::RichEditDocument)
 
-FW_BEGIN_COMMAND_MAP(CQnDoc, fw::RichEditDocument)
+FW_BEGIN_COMMAND_MAP(CQnDoc, richdoc::RichEditDocument)
     fw::onCommand<&CQnDoc::OnCompress>(IDC_COMPRESS),
     fw::onCommand<&CQnDoc::OnUncompress>(IDC_UNCOMPRESS),
-    fw::onUpdate<&fw::RichEditDocument::onUpdateEditLinksMenu>(ID_OLE_EDIT_LINKS),
-    fw::onCommand<&fw::RichEditDocument::onEditLinks>(ID_OLE_EDIT_LINKS),
-    fw::onUpdateRange<&fw::RichEditDocument::onUpdateObjectVerbMenu>(ID_OLE_VERB_FIRST,
+    fw::onUpdate<&richdoc::RichEditDocument::onUpdateEditLinksMenu>(ID_OLE_EDIT_LINKS),
+    fw::onCommand<&richdoc::RichEditDocument::onEditLinks>(ID_OLE_EDIT_LINKS),
+    fw::onUpdateRange<&richdoc::RichEditDocument::onUpdateObjectVerbMenu>(ID_OLE_VERB_FIRST,
                                                                     ID_OLE_VERB_LAST),
 FW_END_COMMAND_MAP()
 
@@ -33,11 +33,11 @@ public:
 
 CQnDoc::CQnDoc() = default;
 
-bool CQnDoc::OnNewDocument() { return fw::RichEditDocument::onNewDocument(); }
+bool CQnDoc::OnNewDocument() { return richdoc::RichEditDocument::onNewDocument(); }
 
-void CQnDoc::Serialize(fw::Archive& ar) { fw::RichEditDocument::serialize(ar); }
+void CQnDoc::Serialize(fw::Archive& ar) { richdoc::RichEditDocument::serialize(ar); }
 
-fw::RichEditItem* CQnDoc::CreateClientItem(const rtf::ObjectInfo* description) const {
+richdoc::RichEditItem* CQnDoc::CreateClientItem(const rtf::ObjectInfo* description) const {
     return new CQnCntrItem(description, const_cast<CQnDoc*>(this));
 }
 
@@ -46,7 +46,7 @@ void CQnDoc::OnCompress() { FilterWholeText(0); }
 void CQnDoc::OnUncompress() { FilterWholeText(1); }
 
 void CQnDoc::FilterWholeText(int direction) {
-    fw::RichEditView* pView = GetView();
+    richdoc::RichEditView* pView = GetView();
     if (!pView) {
         fw::messageBox(QStringLiteral("pView==NULL"));
         return;

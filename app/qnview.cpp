@@ -1,12 +1,12 @@
 #include "app/qnview.h"
 
 #include "app/qndoc.h"
-#include "framework/richedititem.h"
+#include "richdoc/richedititem.h"
 #include "res/resource.h"
 
-FW_IMPLEMENT_DYNCREATE(CQnView, fw::RichEditView)
+FW_IMPLEMENT_DYNCREATE(CQnView, richdoc::RichEditView)
 
-FW_BEGIN_COMMAND_MAP(CQnView, fw::RichEditView)
+FW_BEGIN_COMMAND_MAP(CQnView, richdoc::RichEditView)
     fw::onCommand<&fw::View::onFilePrint>(ID_FILE_PRINT),
     fw::onCommand<&fw::View::onFilePrint>(ID_FILE_PRINT_DIRECT),
     fw::onCommand<&fw::View::onFilePrintPreview>(ID_FILE_PRINT_PREVIEW),
@@ -21,7 +21,7 @@ CQnView::CQnView() = default;
 CQnDoc* CQnView::GetDocument() const { return qobject_cast<CQnDoc*>(document()); }
 
 void CQnView::OnInitialUpdate() {
-    fw::RichEditView::onInitialUpdate();
+    richdoc::RichEditView::onInitialUpdate();
     setPrintMargins(richedit::TwipsMargins(kHalfInch, kHalfInch, kHalfInch, kHalfInch));
 }
 
@@ -31,10 +31,10 @@ bool CQnView::OnPreparePrinting(fw::PrintInfo& info) {
 }
 
 void CQnView::OnDestroy() {
-    fw::RichEditView::onDestroy();
+    richdoc::RichEditView::onDestroy();
     // An object active in place in this window goes inactive with it; one active in another
     // window of the same document stays as it is.
-    fw::RichEditDocument* doc = richEditDocument();
-    fw::RichEditItem* item = doc ? doc->inPlaceActiveItem(this) : nullptr;
+    richdoc::RichEditDocument* doc = richEditDocument();
+    richdoc::RichEditItem* item = doc ? doc->inPlaceActiveItem(this) : nullptr;
     if (item && item->activeView() == this) item->deactivate();
 }

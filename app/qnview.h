@@ -1,11 +1,11 @@
 // The qn view: the rich-text editor of one document window, printing with half-inch margins.
 #pragma once
 
-#include "framework/richeditview.h"
+#include "richdoc/richeditview.h"
 
 class CQnDoc;
 
-class CQnView : public fw::RichEditView {
+class CQnView : public richdoc::RichEditView {
     Q_OBJECT
     FW_DECLARE_RUNTIME_CLASS()
     FW_DECLARE_COMMAND_MAP()

@@ -16,7 +16,7 @@
 #include "app/qnview.h"
 #include "bench/englishtext.h"
 #include "core/report.h"
-#include "framework/richedit/richtextedit.h"
+#include "richedit/richtextedit.h"
 #include "framework/settings.h"
 
 namespace {

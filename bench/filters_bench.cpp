@@ -9,7 +9,7 @@
 
 #include <sys/resource.h>
 
-#include "app/filtertext.h"
+#include "filters/filtertext.h"
 #include "bench/englishtext.h"
 #include "core/report.h"
 #include "filters/cleanfilter.h"

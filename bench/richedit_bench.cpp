@@ -9,8 +9,8 @@
 #include <QRandomGenerator>
 #include <QTextEdit>
 
-#include "framework/richedit/richtextedit.h"
-#include "framework/richedit/textfile.h"
+#include "richedit/richtextedit.h"
+#include "richedit/textfile.h"
 
 namespace {
 

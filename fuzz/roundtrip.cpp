@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/filtertext.h"
+#include "filters/filtertext.h"
 #include "core/report.h"
 #include "filtercheck.h"
 #include "filters/dpcmfilter.h"

@@ -11,7 +11,7 @@
 #include <QTextDocument>
 
 #include "check.h"
-#include "framework/rtf/rtf.h"
+#include "rtf/rtf.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <getopt.h>
 
-#include "app/filtertext.h"
+#include "filters/filtertext.h"
 #include "core/log.h"
 #include "core/report.h"
 #include "tools/input.h"

@@ -15,7 +15,7 @@
 #include <QTextTable>
 #include <QUrl>
 
-#include "framework/rtf/rtf.h"
+#include "rtf/rtf.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
-#include "framework/rtf/rtf.h"
+#include "rtf/rtf.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "core/storage.h"
 #include "editor_fixture.h"
-#include "framework/richedit/longlinewrap.h"
-#include "framework/richedit/richtextedit.h"
-#include "framework/rtf/rtf.h"
+#include "richedit/longlinewrap.h"
+#include "richedit/richtextedit.h"
+#include "rtf/rtf.h"
 #include "res/resource.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "app/qncntritem.h"
 #include "editor_fixture.h"
 #include "framework/childframe.h"
-#include "framework/richedit/richtextedit.h"
-#include "framework/rtf/rtf.h"
+#include "richedit/richtextedit.h"
+#include "rtf/rtf.h"
 #include "res/resource.h"
 
 namespace {

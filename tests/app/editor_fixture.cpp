@@ -6,7 +6,7 @@
 
 #include "core/storage.h"
 #include "framework/messagebox.h"
-#include "framework/richedit/richtextedit.h"
+#include "richedit/richtextedit.h"
 #include "framework/settings.h"
 #include "framework/startupservices.h"
 #include "res/resources.h"

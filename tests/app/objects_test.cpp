@@ -26,12 +26,12 @@
 #include "editor_fixture.h"
 #include "framework/childframe.h"
 #include "framework/menus.h"
-#include "framework/objects/insertobjectdialog.h"
-#include "framework/objects/objectopener.h"
-#include "framework/objects/objecttable.h"
-#include "framework/objects/pictureedit.h"
-#include "framework/objects/textgeometry.h"
-#include "framework/richedit/richtextedit.h"
+#include "objects/insertobjectdialog.h"
+#include "objects/objectopener.h"
+#include "objects/objecttable.h"
+#include "objects/pictureedit.h"
+#include "objects/textgeometry.h"
+#include "richedit/richtextedit.h"
 #include "res/resource.h"
 
 namespace {
@@ -84,7 +84,7 @@ protected:
         CQnDoc* doc = activeDocument();
         for (int id : table().idsInText()) {
             int found = 0;
-            for (fw::RichEditItem* item : doc->items())
+            for (richdoc::RichEditItem* item : doc->items())
                 if (item->objectId() == id) {
                     ++found;
                     EXPECT_NE(dynamic_cast<CQnCntrItem*>(item), nullptr);

@@ -9,8 +9,8 @@
 #include <QSpinBox>
 
 #include "fixtures.h"
-#include "framework/objects/insertobjectdialog.h"
-#include "framework/objects/propertiesdialog.h"
+#include "objects/insertobjectdialog.h"
+#include "objects/propertiesdialog.h"
 
 using namespace objects;
 using namespace fixtures;

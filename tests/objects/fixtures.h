@@ -8,8 +8,8 @@
 #include <QTextDocument>
 
 #include "framework/messagebox.h"
-#include "framework/objects/objectrtf.h"
-#include "framework/objects/objecttable.h"
+#include "objects/objectrtf.h"
+#include "objects/objecttable.h"
 
 namespace fixtures {
 

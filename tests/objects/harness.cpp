@@ -9,7 +9,7 @@
 
 #include "fixtures.h"
 #include "framework/mainframe.h"
-#include "framework/objects/pictureedit.h"
+#include "objects/pictureedit.h"
 #include "res/resource.h"
 
 using namespace objects;

@@ -4,8 +4,8 @@
 #include <QTreeWidget>
 
 #include "fixtures.h"
-#include "framework/objects/links.h"
-#include "framework/objects/linksdialog.h"
+#include "objects/links.h"
+#include "objects/linksdialog.h"
 
 using namespace objects;
 using namespace fixtures;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "framework/objects/objectcodec.h"
+#include "objects/objectcodec.h"
 
 using namespace objects;
 using namespace fixtures;

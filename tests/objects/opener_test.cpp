@@ -7,7 +7,7 @@
 #include <QtTest/QTest>
 
 #include "fixtures.h"
-#include "framework/objects/objectopener.h"
+#include "objects/objectopener.h"
 #include "framework/startupservices.h"
 
 using namespace objects;

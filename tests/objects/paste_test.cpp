@@ -4,7 +4,7 @@
 #include <QMimeData>
 
 #include "fixtures.h"
-#include "framework/objects/pasteobjects.h"
+#include "objects/pasteobjects.h"
 
 using namespace objects;
 using namespace fixtures;

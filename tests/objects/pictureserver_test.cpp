@@ -9,10 +9,10 @@
 
 #include "fixtures.h"
 #include "framework/mainframe.h"
-#include "framework/objects/pictureedit.h"
-#include "framework/objects/pictureserver.h"
-#include "framework/objects/textgeometry.h"
-#include "framework/objects/verbs.h"
+#include "objects/pictureedit.h"
+#include "objects/pictureserver.h"
+#include "objects/textgeometry.h"
+#include "objects/verbs.h"
 #include "res/resource.h"
 
 using namespace objects;

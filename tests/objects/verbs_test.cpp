@@ -6,7 +6,7 @@
 #include "fixtures.h"
 #include "framework/commandtarget.h"
 #include "framework/commandupdater.h"
-#include "framework/objects/verbs.h"
+#include "objects/verbs.h"
 #include "res/resource.h"
 
 using namespace objects;

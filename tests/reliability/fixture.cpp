@@ -10,12 +10,12 @@
 #include <QTest>
 
 #include "framework/doctemplate.h"
-#include "framework/richedit/richtextedit.h"
+#include "richedit/richtextedit.h"
 #include "framework/settings.h"
 #include "res/resource.h"
 
-FW_IMPLEMENT_DYNCREATE(RelDoc, fw::RichEditDocument)
-FW_IMPLEMENT_DYNCREATE(RelView, fw::RichEditView)
+FW_IMPLEMENT_DYNCREATE(RelDoc, richdoc::RichEditDocument)
+FW_IMPLEMENT_DYNCREATE(RelView, richdoc::RichEditView)
 FW_IMPLEMENT_DYNCREATE(RelFrame, fw::ChildFrame)
 
 RelApp::RelApp() {
@@ -60,11 +60,11 @@ RelDoc* EditorTest::newDocument(const QString& text) {
 }
 
 void EditorTest::type(RelDoc* doc, const QString& text) {
-    QTest::keyClicks(doc->GetView()->editor(), text);
+    QTest::keyClicks(doc->richEditView()->editor(), text);
 }
 
 QString EditorTest::textOf(const fw::Document* doc) {
-    auto* rich = dynamic_cast<const fw::RichEditDocument*>(doc);
+    auto* rich = dynamic_cast<const richdoc::RichEditDocument*>(doc);
     return rich ? rich->textDocument()->toPlainText() : QString();
 }
 

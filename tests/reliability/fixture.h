@@ -16,8 +16,8 @@
 #include "framework/childframe.h"
 #include "framework/mainframe.h"
 #include "framework/messagebox.h"
-#include "framework/richeditdoc.h"
-#include "framework/richeditview.h"
+#include "richdoc/richeditdoc.h"
+#include "richdoc/richeditview.h"
 
 // Readable failure messages.
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {
@@ -27,12 +27,12 @@ inline std::ostream& operator<<(std::ostream& os, const QString& text) {
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);  // "<unreadable>" when it cannot be read
 
-class RelDoc : public fw::RichEditDocument {
+class RelDoc : public richdoc::RichEditDocument {
     Q_OBJECT
     FW_DECLARE_RUNTIME_CLASS()
 };
 
-class RelView : public fw::RichEditView {
+class RelView : public richdoc::RichEditView {
     Q_OBJECT
     FW_DECLARE_RUNTIME_CLASS()
 };

@@ -5,7 +5,7 @@
 #include <QMimeData>
 
 #include "fixtures.h"
-#include "framework/richedit/richtextedit.h"
+#include "richedit/richtextedit.h"
 
 namespace richedit::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "fixtures.h"
-#include "framework/richedit/finddialog.h"
-#include "framework/richedit/replacedialog.h"
-#include "framework/richedit/richtextedit.h"
+#include "richedit/finddialog.h"
+#include "richedit/replacedialog.h"
+#include "richedit/richtextedit.h"
 
 namespace richedit::test {
 namespace {

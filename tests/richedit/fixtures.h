@@ -9,7 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "framework/richedit/richtextmime.h"
+#include "richedit/richtextmime.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* os)

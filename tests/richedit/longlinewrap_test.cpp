@@ -5,9 +5,9 @@
 #include <QMimeData>
 
 #include "fixtures.h"
-#include "framework/richedit/longlinewrap.h"
-#include "framework/richedit/richtextedit.h"
-#include "framework/richedit/textfile.h"
+#include "richedit/longlinewrap.h"
+#include "richedit/richtextedit.h"
+#include "richedit/textfile.h"
 
 namespace richedit::test {
 namespace {

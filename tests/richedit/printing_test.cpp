@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "fixtures.h"
-#include "framework/richedit/richtextedit.h"
+#include "richedit/richtextedit.h"
 
 namespace richedit::test {
 namespace {

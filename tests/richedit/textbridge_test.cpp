@@ -6,7 +6,7 @@
 #include <QTextTable>
 
 #include "fixtures.h"
-#include "framework/richedit/richtextedit.h"
+#include "richedit/richtextedit.h"
 
 namespace richedit::test {
 namespace {

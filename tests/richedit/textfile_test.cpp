@@ -4,7 +4,7 @@
 #include <QTextDocument>
 
 #include "fixtures.h"
-#include "framework/richedit/textfile.h"
+#include "richedit/textfile.h"
 
 namespace richedit::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "framework/rtf/rtf.h"
+#include "rtf/rtf.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTextDocument>
 
-#include "framework/rtf/rtf.h"
+#include "rtf/rtf.h"
 
 namespace rtftest {
 

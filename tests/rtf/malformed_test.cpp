@@ -3,7 +3,7 @@
 
 #include <QTextDocument>
 
-#include "framework/rtf/rtf.h"
+#include "rtf/rtf.h"
 #include "helpers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
-#include "framework/rtf/rtf.h"
+#include "rtf/rtf.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-#include "framework/rtf/rtf.h"
+#include "rtf/rtf.h"
 #include "helpers.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QTextTable>
 #include <QUrl>
 
-#include "framework/rtf/rtf.h"
+#include "rtf/rtf.h"
 #include "helpers.h"
 
 namespace {

@@ -1,0 +1,148 @@
+#include "objects/objectopener.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+#include "framework/document.h"
+#include "objects/object.h"
+#include "objects/objecttable.h"
+#include "objects/programcheck.h"
+#include "framework/startupservices.h"
+
+namespace objects {
+namespace {
+ObjectOpener::Launcher& launcher() {
+    static ObjectOpener::Launcher l;
+    return l;
+}
+
+bool launch(const QUrl& url) {
+    if (launcher()) return launcher()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+QString safeFileName(const Object& o) {
+    QString name = QFileInfo(o.name).fileName();
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+    if (name.isEmpty()) {
+        const QString suffix = o.type().preferredSuffix();
+        name = suffix.isEmpty() ? QStringLiteral("object") : QStringLiteral("object.") + suffix;
+    }
+    return name;
+}
+
+QString refusal(const QString& name, const QString& reason) {
+    return QStringLiteral("\"%1\" is %2. qn does not open programs or scripts.").arg(name, reason);
+}
+
+constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions OwnerFolder = OwnerOnly | QFile::ExeOwner;
+}  // namespace
+
+ObjectOpener::Launcher ObjectOpener::setLauncher(Launcher l) {
+    std::swap(launcher(), l);
+    return l;
+}
+
+ObjectOpener::ObjectOpener(ObjectTable* table)
+    : QObject(table), m_table(table), m_watcher(new QFileSystemWatcher(this)) {
+    static int serial = 0;
+    m_serial = ++serial;
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ObjectOpener::fileChanged);
+    // Editors often save by writing a new file and renaming it over the old one.
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& dir) {
+        for (const auto& [id, file] : m_files)
+            if (QFileInfo(file).absolutePath() == dir) fileChanged(file);
+    });
+}
+
+ObjectOpener::~ObjectOpener() { closeAll(); }
+
+bool ObjectOpener::open(int id, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const Object* o = m_table->object(id);
+    if (!o) return fail(QStringLiteral("The object no longer exists."));
+
+    if (o->linked) {
+        if (!QFileInfo::exists(o->source))
+            return fail(QStringLiteral("The source of the link, %1, does not exist.").arg(o->source));
+        if (const QString why = programReasonForFile(o->source); !why.isEmpty())
+            return fail(refusal(QFileInfo(o->source).fileName(), why));
+        if (!launch(QUrl::fromLocalFile(o->source)))
+            return fail(QStringLiteral("No application is set up to open %1.").arg(o->source));
+        return true;
+    }
+
+    const QString name = safeFileName(*o);
+    if (const QString why = programReason(o->data, name, o->mimeType); !why.isEmpty())
+        return fail(refusal(name, why));
+    const QString root = fw::objectWorkingFolder();
+    if (root.isEmpty())
+        return fail(QStringLiteral("The private folder for objects is not available."));
+
+    QString path = privateFile(id);
+    if (path.isEmpty()) {
+        // One folder per object keeps the object's own file name for the application's title.
+        const QString folder = QStringLiteral("%1/doc%2-object%3").arg(root).arg(m_serial).arg(id);
+        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, OwnerFolder))
+            return fail(QStringLiteral("%1: cannot make the folder").arg(folder));
+        path = folder + QLatin1Char('/') + name;
+    }
+    // The folder is already owner-only; the file is made so too once it is in place.
+    QString reason;
+    if (!fw::writeFileAtomically(path, o->data, &reason))
+        return fail(QStringLiteral("%1: %2").arg(path, reason));
+    if (!QFile::setPermissions(path, OwnerOnly))
+        return fail(QStringLiteral("%1: cannot make it readable by its owner only").arg(path));
+    m_files[id] = path;
+    m_watcher->addPath(path);
+    m_watcher->addPath(QFileInfo(path).absolutePath());
+    if (!launch(QUrl::fromLocalFile(path)))
+        return fail(QStringLiteral("No application is set up to open %1 (%2).")
+                        .arg(name, o->typeName()));
+    return true;
+}
+
+QString ObjectOpener::privateFile(int id) const {
+    auto it = m_files.find(id);
+    return it == m_files.end() ? QString() : it->second;
+}
+
+bool ObjectOpener::pickUpChanges(int id) {
+    const QString path = privateFile(id);
+    Object* o = m_table->object(id);
+    if (path.isEmpty() || !o) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;  // between a removal and a rename
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError || bytes == o->data) return false;
+    o->data = bytes;
+    m_table->changed(id);
+    return true;
+}
+
+void ObjectOpener::fileChanged(const QString& path) {
+    for (const auto& [id, file] : m_files) {
+        if (file != path) continue;
+        pickUpChanges(id);
+        // A file replaced by rename is a new file: follow it again.
+        if (QFileInfo::exists(path) && !m_watcher->files().contains(path)) m_watcher->addPath(path);
+        return;
+    }
+}
+
+void ObjectOpener::closeAll() {
+    if (!m_watcher->files().isEmpty()) m_watcher->removePaths(m_watcher->files());
+    if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
+    for (const auto& [id, file] : m_files) QDir(QFileInfo(file).absolutePath()).removeRecursively();
+    m_files.clear();
+}
+
+}  // namespace objects

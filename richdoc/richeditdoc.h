@@ -1,0 +1,98 @@
+// A rich-edit document: its text (one QTextDocument that every view of the document shows and
+// edits), stored and loaded as RTF, the objects embedded in and linked from it, and their
+// container items.
+//
+// Files that start with "{\rtf" are read as RTF; anything else opens as plain text. An empty
+// file is refused with a message that names it, and no window is left behind.
+#pragma once
+
+#include <QList>
+
+#include "framework/document.h"
+#include "rtf/rtf.h"
+
+class QTextDocument;
+
+namespace objects {
+class ObjectTable;
+}
+
+namespace richdoc {
+
+class RichEditItem;
+class RichEditView;
+
+class RichEditDocument : public fw::Document {
+    Q_OBJECT
+    FW_DECLARE_RUNTIME_CLASS()
+    FW_DECLARE_COMMAND_MAP()
+
+public:
+    RichEditDocument();
+    ~RichEditDocument() override;
+
+    // The text that the document's views share, and the objects that stand in it.
+    QTextDocument* textDocument() const { return m_text; }
+    objects::ObjectTable* objectTable() const { return m_objects; }
+
+    // The document's first rich-edit view, or null when it has none.
+    RichEditView* richEditView() const;
+    // The view that the object commands act in: the main frame's active view when it shows
+    // this document, else the first.
+    RichEditView* activeRichEditView() const;
+
+    // Makes the container item of an object (`description` may be null). Every item is made
+    // through it: by the reader for each object of a file or a paste, and for objects made
+    // here the first time their item is needed. The document owns what it returns.
+    virtual RichEditItem* createClientItem(const rtf::ObjectInfo* description = nullptr) const;
+
+    const QList<RichEditItem*>& items() const { return m_items; }
+    // The item of object `id` of the table, made when it has none yet; null for no object.
+    RichEditItem* itemForObject(int id) const;
+    // Gives every object in the text its item (after a paste or a drop that made objects).
+    void updateItems() const;
+    // Runs verb `verb` of object `id` in `view` (the primary verb, 0, for a double click).
+    // False when there is no such object or the verb failed (the user was told).
+    bool doVerb(int id, int verb, RichEditView* view);
+    // The item active in place in `view`; null while none is.
+    virtual RichEditItem* inPlaceActiveItem(const fw::View* view) const;
+
+    // What the RTF of files and of the clipboard reads and writes beyond the codec's own: the
+    // objects of this document, each with its item.
+    rtf::ReadOptions readOptions() const;
+    rtf::WriteOptions writeOptions() const;
+
+    // Stores the text as RTF, or loads a file's bytes (RTF or plain text).
+    void serialize(fw::Archive& archive) override;
+    bool onNewDocument() override;
+    // Then, with the user's agreement, brings automatic links up to date.
+    bool onOpenDocument(const QString& path) override;
+    void deleteContents() override;
+
+    // The Edit menu's object commands, in the active view: Links (greyed without a linked
+    // object), the verbs of the selected object (the menu's "&TYPE Object" entry, or a greyed
+    // "&Object"), Insert New Object and Object Properties.
+    void onUpdateEditLinksMenu(fw::CommandUpdate& update);
+    void onEditLinks();
+    void onUpdateObjectVerbMenu(fw::CommandUpdate& update);
+    void onObjectVerb(int commandId);
+    void onUpdateInsertObject(fw::CommandUpdate& update);
+    void onInsertObject();
+    void onUpdateEditProperties(fw::CommandUpdate& update);
+    void onEditProperties();
+
+private:
+    friend class RichEditItem;
+    void addItem(RichEditItem* item);
+    void removeItem(RichEditItem* item);
+    void deleteItems();
+    void clearObjects();
+    void resetUndo();
+    int selectedObjectId() const;  // in the active view; 0 when no object is selected
+
+    QTextDocument* m_text;
+    objects::ObjectTable* m_objects;
+    QList<RichEditItem*> m_items;
+};
+
+}  // namespace richdoc

@@ -1,0 +1,289 @@
+#include "richedit/richtextedit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrinter>
+#include <QTextBlock>
+
+#include "richedit/finddialog.h"
+#include "richedit/longlinewrap.h"
+#include "richedit/pasteformatsdialog.h"
+#include "richedit/replacedialog.h"
+#include "richedit/richtextmime.h"
+#include "richedit/textbridge.h"
+
+namespace richedit {
+
+RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent), m_wrap(new LongLineWrap(this))
+{
+    // Shown always, as in rich-edit views: a scroll bar that comes and goes changes the width
+    // and has a long document laid out a second time.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+RichTextEdit::~RichTextEdit() = default;
+
+void RichTextEdit::setDocument(QTextDocument* document)
+{
+    QTextEdit::setDocument(document);
+    m_wrap->attach();
+}
+
+bool RichTextEdit::wrapsAnywhere() const { return m_wrap->wrapsAnywhere(); }
+
+QByteArray RichTextEdit::selectedTextUtf8() const
+{
+    return richedit::selectedTextUtf8(textCursor());
+}
+
+void RichTextEdit::replaceSelectionUtf8(QByteArrayView utf8)
+{
+    const QString text = textFromUtf8(utf8);
+    QTextCursor cursor = textCursor();
+    // Choose the wrap mode once the old text is out and before the new one is laid out.
+    replaceSelection(cursor, text, [&] { m_wrap->prepareFor(text); });
+    setTextCursor(cursor);
+}
+
+// Messages
+
+void RichTextEdit::setMessageHandler(MessageHandler handler)
+{
+    m_messageHandler = std::move(handler);
+}
+
+QWidget* RichTextEdit::messageParent()
+{
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(m_findDialog), static_cast<QDialog*>(m_replaceDialog)})
+        if (dialog && dialog->isActiveWindow())
+            return dialog;
+    return this;
+}
+
+void RichTextEdit::showMessage(const QString& text)
+{
+    if (m_messageHandler) {
+        m_messageHandler(text);
+        return;
+    }
+    QMessageBox::information(messageParent(), QGuiApplication::applicationDisplayName(), text);
+}
+
+// Find and Replace
+
+static QString searchTextFromSelection(const QTextCursor& cursor, const QString& fallback)
+{
+    const QString selected = cursor.selectedText();
+    if (selected.isEmpty() || selected.contains(QChar::ParagraphSeparator)
+        || selected.contains(QChar::ObjectReplacementCharacter))
+        return fallback;
+    return selected;
+}
+
+void RichTextEdit::showFindDialog()
+{
+    if (!m_findDialog) {
+        m_findDialog = new FindDialog(this);
+        connect(m_findDialog, &FindDialog::findNext, this, &RichTextEdit::find);
+    }
+    FindRequest request = m_lastFind;
+    request.text = searchTextFromSelection(textCursor(), m_lastFind.text);
+    m_findDialog->setRequest(request);
+    m_findDialog->show();
+    m_findDialog->raise();
+    m_findDialog->activateWindow();
+}
+
+void RichTextEdit::showReplaceDialog()
+{
+    if (!m_replaceDialog) {
+        m_replaceDialog = new ReplaceDialog(this);
+        connect(m_replaceDialog, &ReplaceDialog::findNext, this, &RichTextEdit::find);
+        connect(m_replaceDialog, &ReplaceDialog::replace, this, &RichTextEdit::replace);
+        connect(m_replaceDialog, &ReplaceDialog::replaceAll, this, &RichTextEdit::replaceAll);
+    }
+    FindRequest request = m_lastFind;
+    request.text = searchTextFromSelection(textCursor(), m_lastFind.text);
+    m_replaceDialog->setRequest(request, m_lastReplacement);
+    m_replaceDialog->show();
+    m_replaceDialog->raise();
+    m_replaceDialog->activateWindow();
+}
+
+FindDialog* RichTextEdit::findDialog() const { return m_findDialog; }
+
+ReplaceDialog* RichTextEdit::replaceDialog() const { return m_replaceDialog; }
+
+void RichTextEdit::notFound(const FindRequest& request)
+{
+    showMessage(tr("Cannot find the string '%1'.").arg(request.text));
+}
+
+bool RichTextEdit::find(const FindRequest& request)
+{
+    m_lastFind = request;
+    const QTextCursor found = findText(*document(), textCursor(), request);
+    if (found.isNull()) {
+        notFound(request);
+        return false;
+    }
+    setTextCursor(found);
+    ensureCursorVisible();
+    return true;
+}
+
+bool RichTextEdit::findNext()
+{
+    if (m_lastFind.text.isEmpty()) {
+        showFindDialog();
+        return false;
+    }
+    return find(m_lastFind);
+}
+
+bool RichTextEdit::replace(const FindRequest& request, const QString& replacement)
+{
+    m_lastReplacement = replacement;
+    QTextCursor cursor = textCursor();
+    if (selectionMatches(cursor, request)) {
+        cursor.insertText(replacement);
+        setTextCursor(cursor);
+    }
+    return find(request);
+}
+
+int RichTextEdit::replaceAll(const FindRequest& request, const QString& replacement)
+{
+    m_lastFind = request;
+    m_lastReplacement = replacement;
+    const int count = richedit::replaceAll(*document(), request, replacement);
+    if (count == 0)
+        notFound(request);
+    return count;
+}
+
+void RichTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Reached only when no window shortcut took F3 first.
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        findNext();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+// Clipboard
+
+QMimeData* RichTextEdit::createMimeDataFromSelection() const
+{
+    return createMimeData(textCursor(), m_rtfWrite);
+}
+
+bool RichTextEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && canInsertMimeData(*source);
+}
+
+void RichTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || isReadOnly())
+        return;
+    QTextCursor cursor = textCursor();
+    if (!hasRtf(*source) && !source->hasHtml() && source->hasText())
+        m_wrap->prepareFor(source->text());
+    if (insertMimeData(cursor, *source, m_rtfRead)) {
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+}
+
+// Paste Special
+
+void RichTextEdit::addPasteOptionProvider(PasteOptionProvider provider)
+{
+    m_pasteProviders.append(std::move(provider));
+}
+
+QList<PasteOption> RichTextEdit::pasteOptions(const QMimeData& data) const
+{
+    QList<PasteOption> options;
+    if (hasRtf(data))
+        options.append({tr("Rich Text (RTF)"),
+                        tr("Inserts the contents of the Clipboard as text with font and "
+                           "paragraph formatting."),
+                        [read = m_rtfRead](QTextCursor& cursor, const QMimeData& data) {
+                            return richedit::insertRtf(cursor, data, read);
+                        }});
+    if (data.hasHtml())
+        options.append({tr("HTML Format"),
+                        tr("Inserts the contents of the Clipboard as formatted text from a web "
+                           "page."),
+                        richedit::insertHtml});
+    if (data.hasImage())
+        options.append({tr("Picture"),
+                        tr("Inserts the contents of the Clipboard into your document as a "
+                           "picture."),
+                        richedit::insertPicture});
+    if (data.hasText())
+        options.append({tr("Unformatted Text"),
+                        tr("Inserts the contents of the Clipboard as text without any "
+                           "formatting."),
+                        richedit::insertPlainText});
+    for (const PasteOptionProvider& provider : m_pasteProviders)
+        provider(data, options);
+    return options;
+}
+
+bool RichTextEdit::pasteAs(const PasteOption& option, const QMimeData& data)
+{
+    if (isReadOnly() || !option.paste)
+        return false;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    const bool pasted = option.paste(cursor, data);
+    cursor.endEditBlock();
+    if (pasted) {
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+    return pasted;
+}
+
+void RichTextEdit::setRtfOptions(rtf::ReadOptions read, rtf::WriteOptions write)
+{
+    m_rtfRead = std::move(read);
+    m_rtfWrite = std::move(write);
+}
+
+void RichTextEdit::pasteSpecial()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    const QList<PasteOption> options = pasteOptions(*data);
+    if (options.isEmpty())
+        return;
+    PasteSpecialDialog dialog(options, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0)
+        return;
+    // The clipboard may have changed while the dialog was open.
+    if (const QMimeData* now = QGuiApplication::clipboard()->mimeData())
+        pasteAs(options[dialog.chosen()], *now);
+}
+
+// Printing
+
+bool RichTextEdit::printTo(QPrinter& printer)
+{
+    QString error;
+    if (printDocument(*document(), printer, m_printMargins, &error))
+        return true;
+    showMessage(error);
+    return false;
+}
+
+}  // namespace richedit

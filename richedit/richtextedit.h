@@ -1,0 +1,104 @@
+// The rich-text editing widget: editing with undo, the clipboard carrying rich text to and from
+// other programs, Paste Special, Find and Replace, whole-text access for the byte-filter
+// commands, and printing with margins in twips.
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QMargins>
+#include <QPointer>
+#include <QTextEdit>
+
+#include "richedit/pasteoption.h"
+#include "richedit/printing.h"
+#include "richedit/textsearch.h"
+#include "rtf/rtf.h"
+
+class QPrinter;
+
+namespace richedit {
+
+class FindDialog;
+class LongLineWrap;
+class ReplaceDialog;
+
+class RichTextEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    // Shows a message to the user; the default is a modal box with an OK button.
+    using MessageHandler = std::function<void(const QString& text)>;
+    // Adds entries to Paste Special's list for the given clipboard content.
+    using PasteOptionProvider = std::function<void(const QMimeData&, QList<PasteOption>&)>;
+
+    explicit RichTextEdit(QWidget* parent = nullptr);
+    ~RichTextEdit() override;
+
+    // Hides QTextEdit::setDocument so that the edit follows the new document; views that share
+    // one document each call it.
+    void setDocument(QTextDocument* document);
+
+    // Whole-text access for the byte-filter commands (selectAll() comes from QTextEdit).
+    QByteArray selectedTextUtf8() const;
+    // Replaces the selection with the text in `utf8` as one undo step: "\r\n", "\r" and "\n"
+    // end paragraphs, invalid UTF-8 becomes U+FFFD, the text stops at the first zero byte.
+    void replaceSelectionUtf8(QByteArrayView utf8);
+
+    void setMessageHandler(MessageHandler handler);
+    void showMessage(const QString& text);
+
+    // Find and Replace. find() selects the next occurrence or says that there is none.
+    void showFindDialog();
+    void showReplaceDialog();
+    bool find(const FindRequest& request);
+    bool findNext();  // repeats the last search; opens Find when there was none
+    bool replace(const FindRequest& request, const QString& replacement);
+    int replaceAll(const FindRequest& request, const QString& replacement);
+    const FindRequest& lastFind() const { return m_lastFind; }
+    FindDialog* findDialog() const;
+    ReplaceDialog* replaceDialog() const;
+
+    // Paste Special: the ways in which `data` can be pasted, the built-in ones (rich text,
+    // HTML, a picture, unformatted text, as far as the data holds them) first.
+    void addPasteOptionProvider(PasteOptionProvider provider);
+    QList<PasteOption> pasteOptions(const QMimeData& data) const;
+    bool pasteAs(const PasteOption& option, const QMimeData& data);
+    void pasteSpecial();  // the dialog, on the clipboard's content
+
+    // What the clipboard's and drag and drop's RTF reads and writes beyond the codec's own
+    // (the document's embedded objects), so that copying and pasting keeps them.
+    void setRtfOptions(rtf::ReadOptions read, rtf::WriteOptions write);
+
+    // Printing on a given printer (the framework's view owns the dialogs); a failure is shown
+    // as a message.
+    TwipsMargins printMargins() const { return m_printMargins; }
+    void setPrintMargins(const TwipsMargins& margins) { m_printMargins = margins; }
+    bool printTo(QPrinter& printer);
+
+    bool wrapsAnywhere() const;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* messageParent();
+    void notFound(const FindRequest& request);
+
+    LongLineWrap* m_wrap;
+    MessageHandler m_messageHandler;
+    FindRequest m_lastFind;
+    QString m_lastReplacement;
+    QPointer<FindDialog> m_findDialog;
+    QPointer<ReplaceDialog> m_replaceDialog;
+    QList<PasteOptionProvider> m_pasteProviders;
+    rtf::ReadOptions m_rtfRead;
+    rtf::WriteOptions m_rtfWrite;
+    TwipsMargins m_printMargins{kTwipsPerInch, kTwipsPerInch, kTwipsPerInch, kTwipsPerInch};
+};
+
+}  // namespace richedit

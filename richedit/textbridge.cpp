@@ -1,0 +1,83 @@
+#include "richedit/textbridge.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace richedit {
+
+QByteArray selectedTextUtf8(const QTextCursor& cursor)
+{
+    // Block by block, since every paragraph is a block, table cells included; within a block,
+    // U+2028 stands for a line break and U+FFFC for a picture or object.
+    const QTextDocument& doc = *cursor.document();
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    if (start == end)
+        return {};
+    QString text;
+    for (QTextBlock block = doc.findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.position() > start)
+            text += u'\n';
+        const int from = qMax(start, block.position()) - block.position();
+        const int to = qMin(end, block.position() + block.length() - 1) - block.position();
+        const QString blockText = block.text();  // the view below must not outlive it
+        for (const QChar ch : QStringView(blockText).mid(from, qMax(0, to - from))) {
+            if (ch == QChar::LineSeparator)
+                text += u'\n';
+            else if (ch != QChar::ObjectReplacementCharacter)
+                text += ch;
+        }
+    }
+    return text.toUtf8();
+}
+
+QString textFromUtf8(QByteArrayView bytes)
+{
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes = bytes.first(zero);
+    // Invalid sequences, a cut-off one at the end included, become U+FFFD.
+    return withParagraphBreaks(QString::fromUtf8(bytes));
+}
+
+QString withParagraphBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QTextCharFormat replacementFormat(const QTextCursor& cursor)
+{
+    QTextCursor first(cursor);
+    first.setPosition(cursor.selectionStart());
+    if (cursor.hasSelection())
+        first.movePosition(QTextCursor::NextCharacter);
+    QTextCharFormat format = first.charFormat();
+    if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
+        format = first.blockCharFormat();
+    const int dropped[] = {QTextFormat::ObjectType, QTextFormat::ImageName,
+                           QTextFormat::ImageWidth, QTextFormat::ImageHeight,
+                           QTextFormat::IsAnchor,   QTextFormat::AnchorHref,
+                           QTextFormat::AnchorName, QTextFormat::ObjectIndex};
+    for (const int property : dropped)
+        format.clearProperty(property);
+    for (const int property : format.properties().keys())
+        if (property >= QTextFormat::UserProperty)
+            format.clearProperty(property);
+    return format;
+}
+
+void replaceSelection(QTextCursor& cursor, const QString& text,
+                      const std::function<void()>& afterRemove)
+{
+    const QTextCharFormat format = replacementFormat(cursor);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    if (afterRemove)
+        afterRemove();
+    cursor.insertText(text, format);
+    cursor.endEditBlock();
+}
+
+}  // namespace richedit

@@ -1,0 +1,262 @@
+#include "rtf/docbuilder.h"
+
+#include <algorithm>
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "rtf/limits.h"
+
+namespace rtf {
+
+void DocBuilder::text(const QString& s, const QTextCharFormat& format, quint64 formatId)
+{
+    if (s.isEmpty()) return;
+    if (formatId != runFormatId_) {
+        flush();
+        runFormat_ = format;
+        runFormatId_ = formatId;
+    }
+    run_ += s;
+}
+
+void DocBuilder::flush()
+{
+    if (run_.isEmpty()) return;
+    cursor_.insertText(run_, runFormat_);
+    run_.clear();
+}
+
+QTextCursor& DocBuilder::cursor()
+{
+    flush();
+    blockFormatKnown_ = false;  // the caller may move it
+    return cursor_;
+}
+
+void DocBuilder::image(const QTextImageFormat& format)
+{
+    flush();
+    cursor_.insertImage(format);
+}
+
+// Setting a block's format is an edit of the document; most paragraphs already have theirs.
+void DocBuilder::setBlockFormat(const QTextBlockFormat& format)
+{
+    if (cursor_.blockFormat() != format) cursor_.setBlockFormat(format);
+}
+
+void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat)
+{
+    // Paragraphs in the format of the one before go into the pending text as separators:
+    // one insertion makes them all, and each new block takes the format of the one before.
+    if (blockFormatKnown_ && format == blockFormat_) {
+        if (run_.isEmpty()) {
+            runFormat_ = charFormat;
+            runFormatId_ = ~quint64(0);  // no text format matches: the next text starts a run
+        }
+        run_ += QChar::ParagraphSeparator;
+        return;
+    }
+    flush();
+    setBlockFormat(format);
+    cursor_.insertBlock(format, charFormat);
+    blockFormat_ = format;
+    blockFormatKnown_ = true;
+}
+
+// Moves the cursor to the cell that content goes to next. Cells follow one another in the
+// document and an empty cell is one character long, so the next cell is found by counting;
+// asking the table for a cell rebuilds its grid, which on every row would be quadratic.
+// Rows are added in growing batches for the same reason; finishing the table drops the rest.
+void DocBuilder::resolve(Level& level)
+{
+    blockFormatKnown_ = false;
+    if (level.rowPending) {
+        const int skipped = level.columns - 1 - level.column;  // empty cells left in the row
+        ++level.row;
+        level.column = 0;
+        level.rowPending = level.cellPending = false;
+        if (level.row < level.rowsMade) {
+            cursor_.setPosition(cursor_.position() + 1 + skipped);
+            return;
+        }
+        // The new rows follow the last one, so their first cell is found by counting too.
+        const int next = cursor_.position() + 1 + skipped;
+        const int more = qBound(1, level.rowsMade, limits::TableRowBatch);
+        level.table->appendRows(more);
+        level.rowsMade += more;
+        cursor_.setPosition(next);
+    } else if (level.cellPending) {
+        level.cellPending = false;
+        if (level.column + 1 < level.columns) {
+            ++level.column;
+            cursor_.setPosition(cursor_.position() + 1);
+            return;
+        }
+        if (level.columns >= limits::MaxTableColumns) return;  // the rest stays in this cell
+        appendColumn(level.table);
+        ++level.columns;
+        ++level.column;
+        cursor_.setPosition(level.table->cellAt(level.row, level.column).firstPosition());
+    }
+}
+
+// QTextTable::appendColumns copies the last width constraint through a reference into the
+// list it grows, which reads freed memory; the widths are extended here instead.
+void DocBuilder::appendColumn(QTextTable* table)
+{
+    QTextTableFormat f = table->format();
+    QList<QTextLength> widths = f.columnWidthConstraints();
+    if (!widths.isEmpty()) {
+        f.setColumnWidthConstraints({});
+        table->setFormat(f);
+    }
+    table->appendColumns(1);
+    if (!widths.isEmpty()) {
+        const QTextLength last = widths.last();
+        widths.append(last);
+        f.setColumnWidthConstraints(widths);
+        table->setFormat(f);
+    }
+}
+
+void DocBuilder::setWidths(Level& level, const RowDefinition& row)
+{
+    if (level.widthsSet || row.cellRight.empty()) return;
+    level.widthsSet = true;
+    QTextTableFormat f = level.table->format();
+    QList<QTextLength> widths;
+    int left = 0;
+    for (int right : row.cellRight) {
+        widths.append(QTextLength(QTextLength::FixedLength, qMax(1, right - left) / 20.0));
+        left = right;
+    }
+    f.setColumnWidthConstraints(widths);
+    level.table->setFormat(f);
+}
+
+void DocBuilder::openTable(const RowDefinition& row, bool nested)
+{
+    flush();
+    blockFormatKnown_ = false;
+    const int columns =
+        nested ? 1 : qBound(1, int(row.cellRight.size()), limits::MaxTableColumns);
+    QTextTableFormat f;
+    f.setBorder(1);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    f.setBorderCollapse(true);
+    f.setCellSpacing(0);
+    f.setCellPadding(qBound(0, row.gap, 1440) / 20.0);
+    joinEmptyParagraph();
+    Level level;
+    level.table = cursor_.insertTable(1, columns, f);
+    level.columns = columns;
+    if (!nested) setWidths(level, row);
+    tables_.push_back(level);
+}
+
+// A table inserted at the start of a paragraph leaves an empty paragraph before it; joining
+// the paragraph to the one before first keeps the paragraphs as they were.
+void DocBuilder::joinEmptyParagraph()
+{
+    const QTextBlock block = cursor_.block();
+    const QTextBlock previous = block.previous();
+    if (!cursor_.atBlockStart() || !previous.isValid()) return;
+    QTextCursor before(previous);
+    QTextFrame* frame = cursor_.currentFrame();
+    if (before.currentFrame() != frame) return;
+    if (auto* table = qobject_cast<QTextTable*>(frame))
+        if (table->cellAt(previous.position()) != table->cellAt(block.position())) return;
+    cursor_.deletePreviousChar();
+}
+
+// Joins the cells that the rows' merge flags join: across first, then down.
+void DocBuilder::mergeCells(const Level& level)
+{
+    QTextTable* t = level.table;
+    const auto flag = [&](int r, int c) -> quint8 {
+        if (r >= int(level.merges.size()) || c >= int(level.merges[size_t(r)].size())) return 0;
+        return level.merges[size_t(r)][size_t(c)];
+    };
+    const int rows = qMin(t->rows(), int(level.merges.size())), columns = t->columns();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (!(flag(r, c) & RowDefinition::First)) continue;
+            int span = 1;
+            while (c + span < columns && (flag(r, c + span) & RowDefinition::Merged)) ++span;
+            if (span > 1) t->mergeCells(r, c, 1, span);
+        }
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r) {
+            if (!(flag(r, c) & RowDefinition::FirstOfColumn)) continue;
+            int span = 1;
+            while (r + span < rows && (flag(r + span, c) & RowDefinition::MergedInColumn)) ++span;
+            if (span > 1) t->mergeCells(r, c, span, t->cellAt(r, c).columnSpan());
+        }
+}
+
+void DocBuilder::closeTable()
+{
+    flush();
+    blockFormatKnown_ = false;
+    Level& level = tables_.back();
+    QTextTable* t = level.table;
+    const int used = level.row + 1;
+    if (level.rowsMade > used) t->removeRows(used, level.rowsMade - used);
+    mergeCells(level);
+    tables_.pop_back();
+    cursor_.setPosition(t->lastPosition() + 1);
+}
+
+void DocBuilder::enterDepth(int depth, const RowDefinition& row)
+{
+    depth = qBound(0, depth, limits::MaxTableDepth);
+    while (int(tables_.size()) > depth) closeTable();
+    // Each row added costs Qt time in proportion to the table's size; a very long table goes
+    // on as another one.
+    if (!tables_.empty() && tables_.back().rowPending
+        && tables_.back().row + 1 >= limits::MaxTableRows)
+        closeTable();
+    if (!tables_.empty()) {
+        Level& inner = tables_.back();
+        if (inner.rowPending || inner.cellPending) {
+            flush();
+            resolve(inner);
+        }
+    }
+    while (int(tables_.size()) < depth) openTable(row, !tables_.empty());
+}
+
+void DocBuilder::endCell(int depth, const QTextBlockFormat& format, const RowDefinition& row)
+{
+    enterDepth(qMax(1, depth), row);
+    flush();
+    setBlockFormat(format);
+    blockFormatKnown_ = false;
+    tables_.back().cellPending = true;
+}
+
+void DocBuilder::endRow(int depth, const RowDefinition& row)
+{
+    depth = qBound(1, depth, limits::MaxTableDepth);
+    if (int(tables_.size()) < depth) return;  // a row that ends no table
+    while (int(tables_.size()) > depth) closeTable();
+    Level& level = tables_.back();
+    setWidths(level, row);
+    if (std::any_of(row.merge.begin(), row.merge.end(), [](quint8 m) { return m != 0; })) {
+        level.merges.resize(size_t(level.row) + 1);
+        level.merges[size_t(level.row)] = row.merge;
+    }
+    level.cellPending = false;
+    level.rowPending = true;
+}
+
+void DocBuilder::finish(const QTextBlockFormat* format)
+{
+    while (!tables_.empty()) closeTable();
+    flush();
+    if (format) setBlockFormat(*format);
+}
+
+}  // namespace rtf

@@ -1,0 +1,171 @@
+// The RTF reader: a state machine over the tokens with an explicit stack of group states,
+// so that no depth of nesting can exhaust the call stack.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QTextCursor>
+
+#include "rtf/codepage.h"
+#include "rtf/docbuilder.h"
+#include "rtf/limits.h"
+#include "rtf/picture.h"
+#include "rtf/rtf.h"
+#include "rtf/tokenizer.h"
+
+namespace rtf {
+
+class Reader {
+public:
+    Reader(QByteArrayView bytes, QTextCursor& cursor, const ReadOptions& options);
+    // Reads everything; `wholeDocument` gives the last paragraph its format too.
+    void run(bool wholeDocument);
+
+private:
+    enum class Dest : quint8 {
+        Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult
+    };
+    struct CharState {
+        int font = -1;
+        int halfPoints = 24;
+        int foreground = -1, background = -1;  // colour table indexes; -1: automatic
+        int href = -1;                         // index into hrefs_
+        quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0,
+               caps = 0;
+        bool operator==(const CharState&) const = default;
+    };
+    struct TabStop {
+        int twips;
+        quint8 kind;
+    };
+    struct ParaState {
+        int align = 0;  // 0 left, 1 centre, 2 right, 3 justify
+        int left = 0, right = 0, first = 0, before = 0, after = 0, line = 0;
+        bool lineMultiple = false, inTable = false, pageBreakBefore = false, rtl = false;
+        int nesting = 0;  // \itap
+        int tabCount = 0;
+        quint8 nextTabKind = 0;
+        std::array<TabStop, limits::MaxTabStops> tabs{};
+    };
+    struct State {
+        Dest dest = Dest::Body;
+        CharState chr;
+        ParaState para;
+        int uc = 1;
+        bool ownsPict = false, ownsField = false, ownsObject = false, ownsFont = false;
+        bool ownsNestedRow = false;  // a \nesttableprops group: its row definition is its own
+        qsizetype groupPos = 0;  // offset of the group's opening brace
+    };
+    struct Font {
+        QString name;
+        int codePage = 0;
+    };
+    struct Field {
+        QString instruction;
+    };
+
+    void handleText(QByteArrayView bytes);
+    void handleHex(int byte);
+    void handleWord(QByteArrayView word, bool hasParam, int param);
+    void handleSymbol(int c);
+    void groupStart(qsizetype pos);
+    void groupEnd();
+    void takeBinary(bool hasParam, int param);
+    QByteArray keptGroup(qsizetype from, qsizetype to) const;
+
+    void addBytes(QByteArrayView bytes);
+    void flushBytes();
+    void addText(const QString& text);
+    void addChar(QChar c) { addText(QString(c)); }
+    int currentCodePage() const;
+
+    void beforeContent();
+    void endParagraph();
+    void insertPicture();
+    void finishObject();
+    void startFieldResult();
+    void commitFont();
+    void commitColor();
+
+    QTextCharFormat& charFormat();
+    QTextBlockFormat blockFormat() const;
+    int tableDepth() const;
+
+    State& st() { return stack_.back(); }
+    const State& st() const { return stack_.back(); }
+
+    Tokenizer tok_;
+    QByteArrayView bytes_;
+    QTextCursor& cursor_;
+    ReadOptions options_;
+    DocBuilder builder_;
+    CodePageDecoder decoder_;
+
+    std::vector<State> stack_;
+    int overflowDepth_ = 0;  // levels beyond MaxGroupStates, sharing the deepest state
+    bool starPending_ = false;
+    bool atGroupStart_ = false;    // the token follows a brace (and an optional \*)
+    bool wordOpensGroup_ = false;  // the control word being handled is its group's first
+    qsizetype wordPos_ = 0;        // offset of that control word
+    int skip_ = 0;           // fallback units of \u still to skip
+    bool afterRoot_ = false;
+    bool truncated_ = false;  // the input ended inside groups
+
+    QByteArray pending_;     // text bytes not yet decoded
+    QString decoded_;        // their text, a buffer kept between runs
+    int pendingCodePage_ = 0;
+
+    int documentCodePage_ = 1252;
+    int defaultFont_ = -1;
+    QHash<int, Font> fonts_;
+    int fontNumber_ = -1, fontCodePage_ = 0, fontCharset_ = -1;
+    bool fontCpg_ = false;
+    QString fontName_;
+    std::vector<QColor> colors_;
+    int red_ = -1, green_ = -1, blue_ = -1;
+    QStringList hrefs_;
+    std::vector<Field> fields_;
+
+    PictureData pict_;
+    qint64 pixelBudget_ = limits::MaxDecodedPixels;
+    int hexNibble_ = -1;
+    QByteArray* hexTarget_ = nullptr;
+
+    struct ObjectState {
+        qsizetype start = 0;
+        ObjectInfo info;
+        QString className;
+        QTextImageFormat result;
+    };
+    std::vector<ObjectState> objects_;
+    struct BinaryRun {
+        qsizetype start, end;  // the \binN word and its data
+        QByteArrayView data;
+    };
+    std::vector<BinaryRun> objectBinary_;  // \bin data inside open objects
+
+    struct SavedRow {
+        RowDefinition row;
+        quint8 cellMerge;
+    };
+    std::vector<SavedRow> outerRows_;  // what \nesttableprops groups hide, restored at their end
+
+    RowDefinition row_;
+    quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
+    bool pageBreakPending_ = false;
+    QTextBlockFormat lastFormat_;
+    int footnotes_ = 0;
+
+    CharState formatState_;
+    QTextCharFormat format_;
+    quint64 formatId_ = 0;
+    bool formatValid_ = false;
+};
+
+}  // namespace rtf

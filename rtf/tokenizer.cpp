@@ -1,0 +1,124 @@
+#include "rtf/tokenizer.h"
+
+#include <climits>
+
+namespace rtf {
+
+namespace {
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Control words longer than this are not RTF; their extra letters are dropped.
+constexpr qsizetype MaxWordLength = 32;
+
+}  // namespace
+
+Token Tokenizer::next()
+{
+    Token t;
+    // Line ends carry no meaning in RTF.
+    while (pos_ < size_ && (data_[pos_] == '\r' || data_[pos_] == '\n')) ++pos_;
+    t.pos = pos_;
+    if (pos_ >= size_) return t;
+
+    const char c = data_[pos_];
+    if (c == '{') {
+        ++pos_;
+        t.type = Token::GroupStart;
+        return t;
+    }
+    if (c == '}') {
+        ++pos_;
+        t.type = Token::GroupEnd;
+        return t;
+    }
+    if (c != '\\') {
+        qsizetype end = pos_;
+        while (end < size_) {
+            const char d = data_[end];
+            if (d == '\\' || d == '{' || d == '}' || d == '\r' || d == '\n') break;
+            ++end;
+        }
+        t.type = Token::Text;
+        t.word = QByteArrayView(data_ + pos_, end - pos_);
+        pos_ = end;
+        return t;
+    }
+
+    ++pos_;  // the backslash
+    if (pos_ >= size_) {
+        t.type = Token::End;
+        return t;
+    }
+    const char s = data_[pos_];
+    if (!isLetter(s)) {
+        ++pos_;
+        if (s == '\'') {
+            const int hi = pos_ < size_ ? hexValue(data_[pos_]) : -1;
+            const int lo = pos_ + 1 < size_ ? hexValue(data_[pos_ + 1]) : -1;
+            if (hi >= 0 && lo >= 0) {
+                pos_ += 2;
+                t.type = Token::Hex;
+                t.param = hi * 16 + lo;
+                return t;
+            }
+            // A broken \'h: drop it like the writer's other garbage.
+            if (hi >= 0) ++pos_;
+            t.type = Token::Symbol;
+            t.param = 0;
+            return t;
+        }
+        if (s == '\r' || s == '\n') {
+            // A backslash before a line end means \par.
+            t.type = Token::Word;
+            t.word = QByteArrayView("par", 3);
+            return t;
+        }
+        t.type = Token::Symbol;
+        t.param = uchar(s);
+        return t;
+    }
+
+    const qsizetype start = pos_;
+    while (pos_ < size_ && isLetter(data_[pos_])) ++pos_;
+    t.type = Token::Word;
+    t.word = QByteArrayView(data_ + start, qMin(pos_ - start, MaxWordLength));
+
+    bool negative = false;
+    if (pos_ < size_ && data_[pos_] == '-' && pos_ + 1 < size_ && isDigit(data_[pos_ + 1])) {
+        negative = true;
+        ++pos_;
+    }
+    if (pos_ < size_ && isDigit(data_[pos_])) {
+        qint64 value = 0;
+        while (pos_ < size_ && isDigit(data_[pos_])) {
+            if (value < INT_MAX) value = value * 10 + (data_[pos_] - '0');
+            ++pos_;
+        }
+        if (value > INT_MAX) value = INT_MAX;
+        t.hasParam = true;
+        t.param = int(negative ? -value : value);
+    }
+    if (pos_ < size_ && data_[pos_] == ' ') ++pos_;
+    return t;
+}
+
+QByteArrayView Tokenizer::takeBinary(qint64 count)
+{
+    if (count < 0) count = 0;
+    const qsizetype n = qsizetype(qMin<qint64>(count, size_ - pos_));
+    QByteArrayView v(data_ + pos_, n);
+    pos_ += n;
+    return v;
+}
+
+}  // namespace rtf

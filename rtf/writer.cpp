@@ -1,0 +1,445 @@
+#include "rtf/writer.h"
+
+#include <charconv>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPixmap>
+#include <QTextDocumentFragment>
+#include <QTextList>
+#include <QUrl>
+
+#include "rtf/codepage.h"
+#include "rtf/picture.h"
+
+namespace rtf {
+
+namespace {
+
+// The width that variable and percentage columns share: a Letter page less its margins.
+constexpr double TextWidthTwips = 9360;
+
+QByteArray num(qint64 v) { return QByteArray::number(v); }
+qint64 twips(double points) { return qRound64(points * 20.0); }
+
+// The Windows-1252 byte of a character, or 0 when it has none.
+uchar cp1252Byte(char16_t u)
+{
+    if (u >= 0xA0 && u <= 0xFF) return uchar(u);
+    if (u < 0x100) return 0;
+    for (int b = 0x80; b < 0xA0; ++b)
+        if (cp1252Char(uchar(b)).unicode() == u) return uchar(b);
+    return 0;
+}
+
+QImage imageOf(const QVariant& v)
+{
+    if (v.canConvert<QImage>() && v.typeId() == QMetaType::QImage) return v.value<QImage>();
+    if (v.typeId() == QMetaType::QPixmap) return v.value<QPixmap>().toImage();
+    if (v.typeId() == QMetaType::QByteArray) return QImage::fromData(v.toByteArray());
+    return {};
+}
+
+}  // namespace
+
+Writer::Writer(const QTextDocument& content, const QTextDocument& resources,
+               const WriteOptions& options)
+    : doc_(content), resources_(resources), options_(options)
+{
+    const QFont f = content.defaultFont();
+    defaultFamily_ = f.family();
+    if (f.pointSizeF() > 0) defaultSize_ = f.pointSizeF();
+}
+
+QString Writer::family(const QTextCharFormat& f) const
+{
+    const QStringList families = f.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.first().isEmpty()) return families.first();
+    return defaultFamily_;
+}
+
+void Writer::collect()
+{
+    const auto addFont = [&](const QString& name) {
+        if (!fontIndex_.contains(name)) {
+            fontIndex_.insert(name, int(fonts_.size()));
+            fonts_.append(name);
+        }
+    };
+    const auto addColor = [&](const QBrush& b) {
+        if (b.style() == Qt::NoBrush) return;
+        const QRgb rgb = b.color().rgb();
+        if (!colorIndex_.contains(rgb)) {
+            colorIndex_.insert(rgb, int(colors_.size()) + 1);
+            colors_.append(b.color());
+        }
+    };
+    addFont(defaultFamily_);
+    for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            addFont(family(f));
+            addColor(f.foreground());
+            addColor(f.background());
+        }
+    }
+}
+
+int Writer::fontIndex(const QTextCharFormat& f) const { return fontIndex_.value(family(f), 0); }
+
+int Writer::colorIndex(const QColor& c) const { return colorIndex_.value(c.rgb(), 0); }
+
+QByteArray Writer::run()
+{
+    collect();
+    out_.reserve(doc_.characterCount() + 4096);
+    out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+    for (qsizetype i = 0; i < fonts_.size(); ++i) {
+        out_ += "{\\f" + num(i) + "\\fnil\\fcharset0 ";
+        QString name = fonts_[i];
+        name.remove(u';');
+        writeText(name);
+        out_ += ";}";
+    }
+    out_ += "}\n{\\colortbl;";
+    for (const QColor& c : std::as_const(colors_))
+        out_ += "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue())
+                + ';';
+    out_ += "}\n{\\*\\generator qn;}\\viewkind4\n";
+    documentLast_ = doc_.lastBlock();
+    writeFrame(doc_.rootFrame());
+    out_ += "}\n";
+    return out_;
+}
+
+void Writer::writeFrame(QTextFrame* frame)
+{
+    if (!frame->childFrames().isEmpty()) {
+        writeItems(frame->begin(), 0, "\\par");
+        return;
+    }
+    // Only paragraphs: walking the blocks is quicker than Qt's frame iterator.
+    for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next())
+        writeBlock(b, 0, b == documentLast_ ? "" : "\\par");
+}
+
+// Writes the blocks and frames from `it` to the end of its frame; every paragraph ends with
+// \par except the frame's last, which ends with `lastEnd` (nothing for the document's end).
+void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
+{
+    for (; !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame()) {
+            if (auto* table = qobject_cast<QTextTable*>(child))
+                writeTable(table, depth + 1);
+            else
+                writeItems(child->begin(), depth, "\\par");
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        QTextFrame::iterator next = it;
+        ++next;
+        const bool last = next.atEnd();
+        if (!last)
+            writeBlock(block, depth, "\\par");
+        else if (depth == 0 && block == documentLast_)
+            writeBlock(block, depth, "");
+        else
+            writeBlock(block, depth, lastEnd);
+    }
+}
+
+QByteArray Writer::rowDefinition(QTextTable* table, int row) const
+{
+    const QTextTableFormat tf = table->format();
+    const QList<QTextLength> widths = tf.columnWidthConstraints();
+    const int columns = table->columns();
+    const qint64 gap = qBound(qint64(0), twips(tf.cellPadding()), qint64(1440));
+    QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft0";
+    qint64 right = 0;
+    for (int c = 0; c < columns; ++c) {
+        double w = TextWidthTwips / columns;
+        if (c < widths.size()) {
+            const QTextLength& l = widths[c];
+            if (l.type() == QTextLength::FixedLength) w = l.rawValue() * 20.0;
+            else if (l.type() == QTextLength::PercentageLength) w = l.rawValue() * TextWidthTwips / 100;
+        }
+        right += qMax<qint64>(1, qRound64(w));
+        const QTextTableCell cell = table->cellAt(row, c);
+        if (cell.rowSpan() > 1 || cell.row() != row)
+            def += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
+        if (cell.columnSpan() > 1 || cell.column() != c)
+            def += cell.column() == c ? "\\clmgf" : "\\clmrg";
+        def += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+               "\\clbrdrr\\brdrs\\brdrw10\\cellx" + num(right);
+    }
+    return def;
+}
+
+void Writer::writeTable(QTextTable* table, int depth)
+{
+    const char* cellEnd = depth > 1 ? "\\nestcell" : "\\cell";
+    for (int r = 0; r < table->rows(); ++r) {
+        const QByteArray def = rowDefinition(table, r);
+        if (depth == 1) out_ += def + "\n";
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) {
+                // A cell covered by a merged one: empty in RTF.
+                writeBlockFormat(QTextBlockFormat(), depth);
+                out_ += cellEnd;
+                out_ += '\n';
+                continue;
+            }
+            writeItems(cell.begin(), depth, cellEnd);
+        }
+        if (depth == 1)
+            out_ += "\\row\n";
+        else
+            out_ += "{\\*\\nesttableprops " + def + "\\nestrow}{\\nonesttables\\par}\n";
+    }
+}
+
+void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
+{
+    out_ += "\\pard";
+    if (depth > 0) out_ += "\\intbl";
+    if (depth > 1) out_ += "\\itap" + num(depth);
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter) out_ += "\\qc";
+    else if (a & Qt::AlignJustify) out_ += "\\qj";
+    else if (a & (Qt::AlignRight)) out_ += "\\qr";
+    if (f.leftMargin() != 0) out_ += "\\li" + num(twips(f.leftMargin()));
+    if (f.rightMargin() != 0) out_ += "\\ri" + num(twips(f.rightMargin()));
+    if (f.textIndent() != 0) out_ += "\\fi" + num(twips(f.textIndent()));
+    if (f.topMargin() != 0) out_ += "\\sb" + num(twips(f.topMargin()));
+    if (f.bottomMargin() != 0) out_ += "\\sa" + num(twips(f.bottomMargin()));
+    switch (f.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        out_ += "\\sl" + num(qRound64(f.lineHeight() * 240 / 100)) + "\\slmult1";
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        out_ += "\\sl" + num(twips(f.lineHeight())) + "\\slmult0";
+        break;
+    case QTextBlockFormat::FixedHeight:
+        out_ += "\\sl-" + num(twips(f.lineHeight())) + "\\slmult0";
+        break;
+    default:
+        break;
+    }
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) out_ += "\\pagebb";
+    if (f.layoutDirection() == Qt::RightToLeft) out_ += "\\rtlpar";
+    for (const QTextOption::Tab& t : f.tabPositions()) {
+        switch (t.type) {
+        case QTextOption::RightTab: out_ += "\\tqr"; break;
+        case QTextOption::CenterTab: out_ += "\\tqc"; break;
+        case QTextOption::DelimiterTab: out_ += "\\tqdec"; break;
+        default: break;
+        }
+        out_ += "\\tx" + num(twips(t.position));
+    }
+    out_ += ' ';
+}
+
+void Writer::writeCharFormat(const QTextCharFormat& f)
+{
+    out_ += "\\f" + num(fontIndex(f));
+    const double size = f.fontPointSize() > 0 ? f.fontPointSize() : defaultSize_;
+    out_ += "\\fs" + num(qBound(qint64(2), qRound64(size * 2), qint64(3276)));
+    if (f.fontWeight() >= QFont::DemiBold) out_ += "\\b";
+    if (f.fontItalic()) out_ += "\\i";
+    switch (f.underlineStyle()) {
+    case QTextCharFormat::NoUnderline: break;
+    case QTextCharFormat::DotLine: out_ += "\\uld"; break;
+    case QTextCharFormat::DashUnderline: out_ += "\\uldash"; break;
+    case QTextCharFormat::DashDotLine: out_ += "\\uldashd"; break;
+    case QTextCharFormat::DashDotDotLine: out_ += "\\uldashdd"; break;
+    case QTextCharFormat::WaveUnderline:
+    case QTextCharFormat::SpellCheckUnderline: out_ += "\\ulwave"; break;
+    default: out_ += "\\ul"; break;
+    }
+    if (f.fontStrikeOut()) out_ += "\\strike";
+    if (f.foreground().style() != Qt::NoBrush)
+        out_ += "\\cf" + num(colorIndex(f.foreground().color()));
+    if (f.background().style() != Qt::NoBrush)
+        out_ += "\\highlight" + num(colorIndex(f.background().color()));
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) out_ += "\\super";
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) out_ += "\\sub";
+    if (f.fontCapitalization() == QFont::AllUppercase) out_ += "\\caps";
+    if (f.fontCapitalization() == QFont::SmallCaps) out_ += "\\scaps";
+    out_ += ' ';
+}
+
+void Writer::writeText(QStringView text)
+{
+    static const char digits[] = "0123456789abcdef";
+    const QChar* p = text.data();
+    const QChar* const end = p + text.size();
+    while (p != end) {
+        // Plain ASCII goes out as it is, in one piece.
+        const QChar* run = p;
+        while (p != end && p->unicode() >= 0x20 && p->unicode() < 0x7F && p->unicode() != '\\'
+               && p->unicode() != '{' && p->unicode() != '}')
+            ++p;
+        if (p != run) {
+            const qsizetype start = out_.size();
+            out_.resize(start + (p - run));
+            char* o = out_.data() + start;
+            for (const QChar* q = run; q != p; ++q) *o++ = char(q->unicode());
+            if (p == end) break;
+        }
+        const char16_t u = (p++)->unicode();
+        switch (u) {
+        case u'\\': out_ += "\\\\"; continue;
+        case u'{': out_ += "\\{"; continue;
+        case u'}': out_ += "\\}"; continue;
+        case u'\t': out_ += "\\tab "; continue;
+        case 0x2028: case 0x2029: out_ += "\\line "; continue;
+        case 0x00A0: out_ += "\\~"; continue;
+        case 0x00AD: out_ += "\\-"; continue;
+        case 0x2011: out_ += "\\_"; continue;
+        case 0xFFFC: continue;
+        default: break;
+        }
+        if (u < 0x20 || u == 0x7F) continue;
+        char buffer[16] = "\\u";
+        const auto r = std::to_chars(buffer + 2, buffer + sizeof buffer, int(qint16(u)));
+        out_.append(buffer, r.ptr - buffer);
+        if (const uchar b = cp1252Byte(u)) {
+            out_ += "\\'";
+            out_ += digits[b >> 4];
+            out_ += digits[b & 15];
+        } else {
+            out_ += '?';
+        }
+    }
+}
+
+void Writer::writeHex(const QByteArray& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    out_.reserve(out_.size() + bytes.size() * 2 + bytes.size() / 64 + 2);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i % 64 == 0) out_ += '\n';
+        const uchar b = uchar(bytes[i]);
+        out_ += digits[b >> 4];
+        out_ += digits[b & 15];
+    }
+}
+
+void Writer::writeImage(const QTextImageFormat& f)
+{
+    if (options_.objectWriter) {
+        const QByteArray own = options_.objectWriter(f);
+        if (!own.isEmpty()) {
+            out_ += own;
+            return;
+        }
+    }
+    const QByteArray group = f.property(ObjectGroupProperty).toByteArray();
+    if (!group.isEmpty()) {
+        out_ += group;
+        return;
+    }
+    QSizeF goal(f.width() * TwipsPerPixel, f.height() * TwipsPerPixel);
+    const QByteArray kept = f.property(PictureDataProperty).toByteArray();
+    const QString type = f.property(PictureTypeProperty).toString();
+    if (!kept.isEmpty() && !type.isEmpty()) {
+        if (goal.width() <= 0 || goal.height() <= 0)
+            goal = f.property(PictureGoalSizeProperty).toSizeF();
+        const QSize natural = f.property(PictureNaturalSizeProperty).toSize();
+        out_ += "{\\pict\\" + type.toLatin1();
+        if (natural.width() > 0 && natural.height() > 0)
+            out_ += "\\picw" + num(natural.width()) + "\\pich" + num(natural.height());
+        if (goal.width() > 0 && goal.height() > 0)
+            out_ += "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal"
+                    + num(qRound64(goal.height()));
+        writeHex(kept);
+        out_ += "}";
+        return;
+    }
+    const QString name = f.name();
+    auto cached = pngCache_.constFind(name);
+    QByteArray png;
+    QSize pixels;
+    const QImage image = imageOf(resources_.resource(QTextDocument::ImageResource, QUrl(name)));
+    if (image.isNull()) return;  // nothing to show, nothing to write
+    pixels = image.size();
+    if (cached != pngCache_.constEnd()) {
+        png = *cached;
+    } else {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        pngCache_.insert(name, png);
+    }
+    if (goal.width() <= 0 || goal.height() <= 0)
+        goal = QSizeF(pixels.width() * TwipsPerPixel, pixels.height() * TwipsPerPixel);
+    out_ += "{\\pict\\pngblip\\picw" + num(pixels.width()) + "\\pich" + num(pixels.height())
+            + "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal"
+            + num(qRound64(goal.height()));
+    writeHex(png);
+    out_ += "}";
+}
+
+void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
+{
+    // Formats repeat: each one's RTF is made once, keyed by the document's format index.
+    const qint64 blockKey = qint64(block.blockFormatIndex()) * 64 + depth;
+    auto cachedBlock = blockCache_.constFind(blockKey);
+    if (cachedBlock == blockCache_.constEnd()) {
+        const qsizetype start = out_.size();
+        writeBlockFormat(block.blockFormat(), depth);
+        blockCache_.insert(blockKey, out_.sliced(start));
+    } else {
+        out_ += *cachedBlock;
+    }
+    if (QTextList* list = block.textList()) {
+        out_ += "{\\listtext ";
+        writeText(list->itemText(block));
+        out_ += "\\tab}";
+    }
+    QString href;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        const QTextCharFormat f = frag.charFormat();
+        const QString fragHref = f.isAnchor() ? f.anchorHref() : QString();
+        if (fragHref != href) {
+            if (!href.isEmpty()) out_ += "}}";
+            href = fragHref;
+            if (!href.isEmpty()) {
+                out_ += "{\\field{\\*\\fldinst HYPERLINK ";
+                QString target = href;
+                target.replace(u'"', QStringLiteral("%22"));
+                if (target.startsWith(u'#')) {
+                    out_ += "\\\\l \"";
+                    writeText(QStringView(target).sliced(1));
+                } else {
+                    out_ += '"';
+                    writeText(target);
+                }
+                out_ += "\"}{\\fldrslt ";
+            }
+        }
+        if (f.isImageFormat()) {
+            const QTextImageFormat image = f.toImageFormat();
+            for (qsizetype i = 0; i < frag.length(); ++i) writeImage(image);
+            continue;
+        }
+        out_ += '{';
+        auto cachedChar = charCache_.constFind(frag.charFormatIndex());
+        if (cachedChar == charCache_.constEnd()) {
+            const qsizetype start = out_.size();
+            writeCharFormat(f);
+            charCache_.insert(frag.charFormatIndex(), out_.sliced(start));
+        } else {
+            out_ += *cachedChar;
+        }
+        writeText(frag.text());
+        out_ += '}';
+    }
+    if (!href.isEmpty()) out_ += "}}";
+    out_ += end;
+    out_ += '\n';
+}
+
+}  // namespace rtf

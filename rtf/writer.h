@@ -1,0 +1,57 @@
+// The RTF writer: RTF 1.x of a QTextDocument's text, formats, pictures, tables and links.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include "rtf/rtf.h"
+
+namespace rtf {
+
+class Writer {
+public:
+    // Writes `content`; images are looked up in `resources` (the document that a range was
+    // copied from, or `content` itself).
+    Writer(const QTextDocument& content, const QTextDocument& resources,
+           const WriteOptions& options);
+    QByteArray run();
+
+private:
+    void collect();
+    int fontIndex(const QTextCharFormat& f) const;
+    int colorIndex(const QColor& c) const;
+    QString family(const QTextCharFormat& f) const;
+
+    void writeFrame(QTextFrame* frame);
+    void writeItems(QTextFrame::iterator it, int depth, const char* lastEnd);
+    void writeTable(QTextTable* table, int depth);
+    QByteArray rowDefinition(QTextTable* table, int row) const;
+    void writeBlock(const QTextBlock& block, int depth, const char* end);
+    void writeBlockFormat(const QTextBlockFormat& f, int depth);
+    void writeCharFormat(const QTextCharFormat& f);
+    void writeText(QStringView text);
+    void writeImage(const QTextImageFormat& f);
+    void writeHex(const QByteArray& bytes);
+
+    const QTextDocument& doc_;
+    const QTextDocument& resources_;
+    WriteOptions options_;
+    QByteArray out_;
+    QStringList fonts_;
+    QHash<QString, int> fontIndex_;
+    QList<QColor> colors_;
+    QHash<QRgb, int> colorIndex_;
+    QHash<QString, QByteArray> pngCache_;
+    QHash<int, QByteArray> charCache_;      // RTF of each character format index
+    QHash<qint64, QByteArray> blockCache_;  // of each block format index and depth
+    QString defaultFamily_;
+    double defaultSize_ = 12;
+    QTextBlock documentLast_;
+};
+
+}  // namespace rtf
