@@ -14,6 +14,7 @@
 
 #include "rtf/codepage.h"
 #include "rtf/docbuilder.h"
+#include "rtf/keywords.h"
 #include "rtf/limits.h"
 #include "rtf/picture.h"
 #include "rtf/rtf.h"
@@ -73,6 +74,25 @@ private:
     void handleText(QByteArrayView bytes);
     void handleHex(int byte);
     void handleWord(QByteArrayView word, bool hasParam, int param);
+    // A control word as its handlers see it. Each handler of a group of words returns whether
+    // the word was one of its own.
+    struct Word {
+        Kw kw;
+        QByteArrayView word;
+        bool hasParam;
+        int param;
+        bool on;  // a toggle's value: no parameter or a non-zero one
+    };
+    using WordHandler = bool (Reader::*)(const Word&);
+    static const WordHandler kWordHandlers[];
+    bool documentWord(const Word& w);
+    bool destinationWord(const Word& w);
+    bool fontOrColorWord(const Word& w);
+    bool characterWord(const Word& w);
+    bool paragraphWord(const Word& w);
+    bool textWord(const Word& w);
+    bool tableWord(const Word& w);
+    bool pictureOrObjectWord(const Word& w);
     void handleSymbol(int c);
     void groupStart(qsizetype pos);
     void groupEnd();

@@ -25,6 +25,11 @@ public:
     qsizetype size() const { return size_; }
 
 private:
+    // Each starts at the token's first byte after the backslash, if any.
+    Token textRun(Token t);
+    Token controlSymbol(Token t);
+    Token controlWord(Token t);
+
     const char* data_;
     qsizetype size_;
     qsizetype pos_ = 0;
