@@ -18,14 +18,15 @@
 #include "framework/messagebox.h"
 #include "richdoc/richeditdoc.h"
 #include "richdoc/richeditview.h"
+#include "tests/support/testsupport.h"
 
 // Readable failure messages.
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {
     return os << '"' << text.toStdString() << '"';
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes);
-QByteArray readFile(const QString& path);  // "<unreadable>" when it cannot be read
+using testsupport::readFile;
+using testsupport::writeFile;
 
 class RelDoc : public richdoc::RichEditDocument {
     Q_OBJECT
