@@ -361,7 +361,9 @@ void Reader::insertPicture()
 {
     hexTarget_ = nullptr;
     QTextDocument& doc = *cursor_.document();
-    if (st().dest == Dest::ObjResult && object_) {
+    // In an object a picture can only be its result (nothing else there reads one), wherever
+    // the group around it stands: \result and \pict may even be words of the object's group.
+    if (object_) {
         ObjectState& o = *object_;
         o.result = pictureFormat(pict_, doc, &o.info.result, &pixelBudget_);
         return;

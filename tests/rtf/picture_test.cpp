@@ -181,6 +181,7 @@ TEST(RtfObjects, KeptGroupChangesNothingAroundIt)
          "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}{\\object\\deff1}\\plain e}", object + "e"},
         {"codePage", "{\\rtf1{\\object\\ansicpg1251}\\'e9}", object + QChar(0xE9)},
         {"tableDepth", "{\\rtf1{\\object\\itap2\\fldinst\\fldrslt{a}}b}", object + "b"},
+        {"pictureInTheObjectGroup", "{\\rtf1 a{\\object\\result\\pict 00}b}", "a" + object + "b"},
         {"nestedObject", "{\\rtf1 a{\\object{\\object\\objw9{\\*\\objdata 01}}}b}",
          "a" + object + "b"},
     };
