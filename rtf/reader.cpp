@@ -33,6 +33,7 @@ void Reader::run(bool wholeDocument)
         const Token t = tok_.next();
         if (t.type == Token::End) break;
         if (t.type != Token::Text && t.type != Token::Hex) flushBytes();
+        if (t.type != Token::Hex) trailExpected_ = false;
         const bool star = starPending_;
         starPending_ = false;
         const bool first = atGroupStart_;
@@ -228,8 +229,19 @@ void Reader::handleText(QByteArrayView bytes)
         return;
     default:
         addBytes(bytes);
+        expectTrailAfter(bytes);
         return;
     }
+}
+
+// In a double-byte code page, a run that ends in a lead byte continues in the next raw byte.
+void Reader::expectTrailAfter(QByteArrayView bytes)
+{
+    const int cp = currentCodePage();
+    if (!isLeadByte(cp, 0x81)) return;
+    bool lead = false;
+    for (const char c : bytes) lead = !lead && isLeadByte(cp, uchar(c));
+    if (lead) tok_.expectTrailByte();
 }
 
 void Reader::handleHex(int byte)
@@ -238,18 +250,28 @@ void Reader::handleHex(int byte)
         --skip_;
         return;
     }
+    const char c = char(byte);
     switch (st().dest) {
     case Dest::Body:
-    case Dest::FontTable:
+        // A carriage return or line feed given as a byte breaks the line, as in other readers.
+        if ((byte == 0x0d || byte == 0x0a) && !trailExpected_) {
+            flushBytes();
+            addChar(QChar::LineSeparator);
+            break;
+        }
+        [[fallthrough]];
     case Dest::FieldInst:
-    case Dest::ObjClass: {
-        const char c = char(byte);
+    case Dest::FontTable:
+    case Dest::ObjClass:
         addBytes(QByteArrayView(&c, 1));
         break;
-    }
     default:
         break;
     }
+    // A lead byte's trail byte may be a raw `{`, `}` or `\\`.
+    const int cp = currentCodePage();
+    trailExpected_ = !trailExpected_ && isLeadByte(cp, uchar(byte));
+    if (trailExpected_) tok_.expectTrailByte();
 }
 
 void Reader::handleSymbol(int c)

@@ -74,6 +74,7 @@ private:
 
     void handleText(QByteArrayView bytes);
     void handleHex(int byte);
+    void expectTrailAfter(QByteArrayView bytes);
     void handleWord(QByteArrayView word, bool hasParam, int param);
     // A control word as its handlers see it. Each handler of a group of words returns whether
     // the word was one of its own.
@@ -141,6 +142,7 @@ private:
     QByteArray pending_;     // text bytes not yet decoded
     QString decoded_;        // their text, a buffer kept between runs
     int pendingCodePage_ = 0;
+    bool trailExpected_ = false;  // the last byte was a lead byte of a double-byte code page
 
     int documentCodePage_ = 1252;
     int defaultFont_ = -1;
