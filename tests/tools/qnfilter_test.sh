@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP
+# qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP [SHRINK_SHIM]
 # GROUP: roundtrip | errors | output | replace | shrink | trace. Prints every failed check; exits 1 if any.
 set -u
 qnfilter=$(realpath "$1")
 group=$2
+shim=${3:+$(realpath "$3")}
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -160,6 +161,31 @@ MODES
     grep -qE '^f(data)?sync rename[a-z0-9]* f(data)?sync $' order ||
       fail "sync, rename, sync expected; the calls were: $(cat order)"
   fi
+}
+
+# An input that shrinks while it is read is an error naming it, never a crash (SIGBUS) or
+# a result made of what was left. The shim truncates it right after the first read.
+shrink() {
+  [ -n "$shim" ] || { fail "no shrink shim given"; return; }
+  local options
+  while read -r options; do
+    head -c $((4 << 20)) /dev/zero | tr '\0' a >big
+    printf 'old\n' >kept
+    # The sanitizers' runtime wants to come first; the shim only wraps pread and mmap.
+    LD_PRELOAD=$shim ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+      "$qnfilter" -q $options big >out 2>err
+    local status=$?
+    [ "$status" -eq 1 ] || fail "$options: a shrinking input gave status $status"
+    grep -qx 'qnfilter: big: file shrank while it was read' err ||
+      fail "$options: standard error was '$(cat err)'"
+    [ "$(cat kept)" = old ] || fail "$options: the output file was replaced"
+    ls -A | grep -q '^\.qnf-' && fail "$options: temporary files left: $(ls -A)"
+  done <<'OPTIONS'
+
+-o kept
+-d
+-d -o kept
+OPTIONS
 }
 
 trace() {
