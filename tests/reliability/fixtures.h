@@ -51,7 +51,7 @@ public:
     QPointer<fw::MainFrame> frame;
 };
 
-class EditorTest : public ::testing::Test {
+class ReliabilityTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

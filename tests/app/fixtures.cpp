@@ -1,4 +1,4 @@
-#include "editor_fixture.h"
+#include "fixtures.h"
 
 #include <QApplication>
 #include <QFile>
