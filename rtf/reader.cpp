@@ -111,9 +111,9 @@ void Reader::groupEnd()
     }
     if (stack_.size() <= 1) return;  // an unbalanced closing brace
     const State closed = stack_.back();
-    if (closed.ownsObject && !objects_.empty() && !truncated_) {
+    if (closed.ownsObject && object_ && !truncated_) {
         // A cut-off group is not kept: written back, it would swallow what follows it.
-        objects_.back().info.group = keptGroup(closed.groupPos, tok_.pos());
+        object_->info.group = keptGroup(closed.groupPos, tok_.pos());
     }
     if (closed.ownsNestedRow && !outerRows_.empty()) {
         row_ = std::move(outerRows_.back().row);
@@ -205,8 +205,8 @@ void Reader::addText(const QString& text)
             fields_.back().instruction += text;
         break;
     case Dest::ObjClass:
-        if (!objects_.empty() && objects_.back().className.size() < limits::MaxFontNameLength)
-            objects_.back().className += text;
+        if (object_ && object_->className.size() < limits::MaxFontNameLength)
+            object_->className += text;
         break;
     default:
         break;
@@ -328,7 +328,7 @@ void Reader::handleSymbol(int c)
 void Reader::takeBinary(bool hasParam, int param)
 {
     const QByteArrayView data = tok_.takeBinary(hasParam ? param : 0);
-    if (!objects_.empty()) objectBinary_.push_back(BinaryRun{wordPos_, tok_.pos(), data});
+    if (object_) objectBinary_.push_back(BinaryRun{wordPos_, tok_.pos(), data});
     if (st().dest == Dest::Pict || st().dest == Dest::ObjData) {
         if (hexTarget_) *hexTarget_ += data;
         hexNibble_ = -1;
@@ -352,7 +352,7 @@ QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
     };
     qsizetype at = from;
     for (const BinaryRun& run : objectBinary_) {
-        if (run.start < at || run.end > to) continue;  // another object's
+        if (run.start < at || run.end > to) continue;
         copy(at, run.start);
         out += ' ';  // ends a control word before it
         for (const char c : run.data) {
@@ -421,8 +421,10 @@ void Reader::insertPicture()
 {
     hexTarget_ = nullptr;
     QTextDocument& doc = *cursor_.document();
-    if (st().dest == Dest::ObjResult && !objects_.empty()) {
-        ObjectState& o = objects_.back();
+    // In an object a picture can only be its result (nothing else there reads one), wherever
+    // the group around it stands: \result and \pict may even be words of the object's group.
+    if (object_) {
+        ObjectState& o = *object_;
         o.result = pictureFormat(pict_, doc, &o.info.result, &pixelBudget_);
         return;
     }
@@ -440,10 +442,10 @@ void Reader::insertPicture()
 
 void Reader::finishObject()
 {
-    if (objects_.empty()) return;
-    ObjectState o = std::move(objects_.back());
-    objects_.pop_back();
-    if (objects_.empty()) objectBinary_.clear();
+    if (!object_) return;
+    ObjectState o = std::move(*object_);
+    object_.reset();
+    objectBinary_.clear();
     hexTarget_ = nullptr;
     o.info.className = o.className.trimmed().toUtf8();
     if (st().dest != Dest::Body) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -172,18 +173,19 @@ private:
     int hexNibble_ = -1;
     QByteArray* hexTarget_ = nullptr;
 
+    // The object whose group is open. Objects do not nest: the group is kept as read, so
+    // nothing in it but the object's own words is read (see handleWord).
     struct ObjectState {
-        qsizetype start = 0;
         ObjectInfo info;
         QString className;
         QTextImageFormat result;
     };
-    std::vector<ObjectState> objects_;
+    std::optional<ObjectState> object_;
     struct BinaryRun {
         qsizetype start, end;  // the \binN word and its data
         QByteArrayView data;
     };
-    std::vector<BinaryRun> objectBinary_;  // \bin data inside open objects
+    std::vector<BinaryRun> objectBinary_;  // \bin data inside the open object
 
     struct SavedRow {
         RowDefinition row;
@@ -204,6 +206,7 @@ private:
     int listId_ = 0, levelIndex_ = 0;
     int overrideLs_ = -1, overrideListId_ = 0, lfoLevel_ = 0;
     QHash<int, int> overrideStarts_;
+    QHash<int, ListLevel> overrideLevels_;
     QString listText_;                 // a \listtext's text, shown when no list is defined
     QTextCharFormat listTextFormat_;
     bool paragraphStarted_ = false;    // the paragraph has content (or its number)

@@ -6,7 +6,7 @@
 #include <QTextTable>
 
 #include "rtf/rtf.h"
-#include "helpers.h"
+#include "fixtures.h"
 
 namespace {
 
