@@ -1,5 +1,7 @@
 #include "richedit/printing.h"
 
+#include "richedit/pagedecor.h"
+
 #include <memory>
 
 #include <QAbstractTextDocumentLayout>
@@ -50,8 +52,10 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const TwipsMargi
     std::unique_ptr<QTextDocument> copy(doc.clone());
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
+    PageDecorations::appendNotes(*copy);
     copy->setPageSize(body.size());
     const int pages = copy->pageCount();
+    const PageDecorations decorations(doc, &printer, body.width());
 
     int first = 1, last = pages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -74,6 +78,7 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const TwipsMargi
         context.clip = view.adjusted(0, 0, 0, -1);
         copy->documentLayout()->draw(&painter, context);
         painter.restore();
+        decorations.paint(painter, page, body);
     }
     ok = painter.end() && ok;
     printer.setFullPage(fullPage);

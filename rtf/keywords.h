@@ -32,6 +32,8 @@ enum class Kw {
     ListTable, ListOverrideTable, List, ListLevel, LevelText, ListId, ListOverride, Ls, Ilvl,
     LevelNfc, LevelStartAt, LevelFollow, LfoLevel, Pn, PnLvlBlt, PnLvlBody, PnLvl, PnDec,
     PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
+    // headers and footers (rtf/notes.cpp)
+    PagePart, TitlePg,
 };
 
 Kw keyword(QByteArrayView word);

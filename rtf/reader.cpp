@@ -98,6 +98,8 @@ void Reader::groupStart(qsizetype pos)
     State s = stack_.back();
     s.ownsPict = s.ownsField = s.ownsObject = s.ownsFont = s.ownsNestedRow = false;
     s.ownsList = 0;
+    s.ownsNote = false;
+    s.ownsPart = false;
     s.groupPos = pos;
     stack_.push_back(s);
 }
@@ -128,6 +130,10 @@ void Reader::groupEnd()
     if (closed.ownsObject) finishObject();
     if (closed.ownsField && !fields_.empty()) fields_.pop_back();
     if (closed.ownsList) listGroupEnd(closed);
+    if (closed.ownsNote) finishNote(closed);
+    if (closed.ownsPart && !truncated_ && extras_.pageParts.size() < 16)
+        extras_.pageParts.append(PagePart{
+            partKind_, bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray()});
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
     if (stack_.size() == 1) afterRoot_ = true;
@@ -188,6 +194,9 @@ void Reader::addText(const QString& text)
     }
     case Dest::FontTable:
         if (fontName_.size() < limits::MaxFontNameLength) fontName_ += text;
+        break;
+    case Dest::Note:
+        if (noteText_.size() < limits::MaxNoteText) noteText_ += text;
         break;
     case Dest::LevelText:
         if (level_.text.size() < limits::MaxFontNameLength) level_.text += text;
@@ -294,6 +303,7 @@ void Reader::handleHex(int byte)
     case Dest::LevelText:
     case Dest::ListText:
     case Dest::PnText:
+    case Dest::Note:
         addBytes(QByteArrayView(&c, 1));
         break;
     default:
@@ -402,12 +412,14 @@ void Reader::commitColor()
 
 void Reader::beforeContent()
 {
+    flushNoteMark();
     builder_.enterDepth(tableDepth(), row_);
     startParagraph();
 }
 
 void Reader::endParagraph()
 {
+    if (st().dest == Dest::Note) noteText_ += u'\n';
     if (st().dest != Dest::Body) return;
     beforeContent();
     QTextBlockFormat f = blockFormat();
