@@ -5,33 +5,69 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QRegularExpression>
+#include <QTextLayout>
 
 #include "rtf/extras.h"
 #include "rtf/rtf.h"
 
 namespace richedit {
 
+namespace {
+
+constexpr double kNotePointSize = 10;
+
+void prepare(QTextDocument& doc, QPaintDevice* device, double width)
+{
+    doc.documentLayout()->setPaintDevice(device);
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(width);
+}
+
+// The page (from 1) on which the character at `position` of the laid-out `doc` stands.
+int pageOf(const QTextDocument& doc, int position)
+{
+    const QTextBlock block = doc.findBlock(position);
+    const double pageHeight = doc.pageSize().height();
+    if (!block.isValid() || pageHeight <= 0) return 1;
+    const QRectF rect = doc.documentLayout()->blockBoundingRect(block);
+    double y = rect.top();
+    if (const QTextLayout* layout = block.layout()) {
+        const QTextLine line = layout->lineForTextPosition(position - block.position());
+        if (line.isValid()) y += line.y();
+    }
+    return int(y / pageHeight) + 1;
+}
+
+}  // namespace
+
 struct PageDecorations::Part {
     QByteArray kind;
     mutable QTextDocument doc;  // drawing lays it out
 };
 
+struct PageDecorations::Note {
+    int position = 0;  // of the mark, in the printed copy
+    int page = 0;      // where the mark falls; 0 for an endnote
+    mutable QTextDocument doc;
+};
+
 PageDecorations::PageDecorations(const QTextDocument& doc, QPaintDevice* device, double width)
+    : device_(device), width_(width)
 {
-    const rtf::DocumentExtras extras = rtf::extrasOf(doc);
+    gap_ = kNotePointSize * device->logicalDpiY() / 72.0;
+    extras_ = rtf::extrasOf(doc);
+    const rtf::DocumentExtras& extras = extras_;
     titlePage_ = extras.titlePage;
     for (const rtf::PagePart& kept : extras.pageParts) {
         auto part = std::make_unique<Part>();
         part->kind = kept.kind;
-        // The group stands as a document of its own in the file's fonts and colours.
-        // ... less its destination word.
-        const QByteArray group = "{" + kept.group.mid(2 + kept.kind.size());
-        if (!rtf::read(rtf::standaloneRtf(extras, group), part->doc))
+        // The group, less its destination word, stands as a document of its own in the
+        // file's fonts and colours.
+        if (!rtf::read(rtf::standaloneRtf(extras, rtf::groupContent(kept.group)), part->doc))
             continue;
         part->doc.setDefaultFont(doc.defaultFont());
-        part->doc.documentLayout()->setPaintDevice(device);
-        part->doc.setDocumentMargin(0);
-        part->doc.setTextWidth(width);
+        prepare(part->doc, device, width);
         parts_.push_back(std::move(part));
     }
 }
@@ -53,6 +89,100 @@ QTextDocument* PageDecorations::partFor(bool header, int page) const
     return find("");
 }
 
+double PageDecorations::notesHeight(int page) const
+{
+    double height = 0;
+    for (const auto& n : notes_)
+        if (n->page == page) height += n->doc.size().height();
+    return height > 0 ? height + gap_ : 0;
+}
+
+// The note as its group formats it, its \chftn the mark's number; as plain text when the
+// group cannot be read.
+void PageDecorations::readNote(Note& note, const QTextCharFormat& mark, const QString& number,
+                               const QTextCharFormat& plain) const
+{
+    const QByteArray group = mark.property(rtf::NoteGroupProperty).toByteArray();
+    static const QRegularExpression chftn(QStringLiteral("\\\\chftn(?![a-z]) ?"));
+    QString inside = QString::fromLatin1(rtf::groupContent(group));
+    // An empty group ends a control word before the number, which would take it.
+    inside.replace(chftn, QStringLiteral("{}") + number);
+    if (!rtf::read(rtf::standaloneRtf(extras_, inside.toLatin1()), note.doc)
+        || note.doc.isEmpty()) {
+        QTextCursor c(&note.doc);
+        QString text = number + mark.stringProperty(rtf::NoteTextProperty);
+        text.replace(u'\n', QChar::LineSeparator);
+        c.insertText(text, plain);
+    }
+    // Notes print smaller than the body.
+    QTextCursor all(&note.doc);
+    all.select(QTextCursor::Document);
+    QTextCharFormat size;
+    size.setFontPointSize(kNotePointSize);
+    all.mergeCharFormat(size);
+    prepare(note.doc, device_, width_);
+}
+
+void PageDecorations::layOut(QTextDocument& copy)
+{
+    QTextCharFormat plain;
+    plain.setFontPointSize(kNotePointSize);
+    std::vector<std::unique_ptr<Note>> endnotes;
+    for (QTextBlock b = copy.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.hasProperty(rtf::NoteTextProperty)) continue;
+            auto note = std::make_unique<Note>();
+            note->position = it.fragment().position();
+            readNote(*note, f, it.fragment().text(), plain);
+            (f.boolProperty(rtf::NoteEndProperty) ? endnotes : notes_).push_back(std::move(note));
+        }
+
+    if (!endnotes.empty()) {
+        QTextCursor end(&copy);
+        end.movePosition(QTextCursor::End);
+        // A rule parts the notes from the body, as word processors draw it.
+        QTextBlockFormat rule;
+        rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                         QTextLength(QTextLength::PercentageLength, 30));
+        end.insertBlock(rule, plain);
+        for (const auto& n : endnotes) {
+            end.insertBlock(QTextBlockFormat(), plain);
+            end.insertText(n->doc.toPlainText(), plain);
+        }
+    }
+    if (notes_.empty()) return;
+
+    // Page by page: a paragraph that runs into the room its page's notes need goes to the next
+    // page, taking its own marks along, until the rest fits.
+    const double pageHeight = copy.pageSize().height();
+    for (int page = 1; page <= copy.pageCount(); ++page) {
+        for (int tries = 0; tries < 64; ++tries) {
+            for (const auto& n : notes_) n->page = pageOf(copy, n->position);
+            const double need = notesHeight(page);
+            if (need <= 0) break;
+            const double limit = page * pageHeight - need;
+            QTextBlock moved;
+            for (QTextBlock b = copy.begin(); b.isValid(); b = b.next()) {
+                const QRectF r = copy.documentLayout()->blockBoundingRect(b);
+                if (r.bottom() <= limit || r.top() >= page * pageHeight) continue;
+                moved = b;
+                break;
+            }
+            // The first paragraph of a page stays: moving it would only leave the page empty.
+            if (!moved.isValid() || moved == copy.begin()
+                || copy.documentLayout()->blockBoundingRect(moved).top()
+                       <= (page - 1) * pageHeight + 1)
+                break;
+            if (QTextCursor(moved).currentTable()) break;  // rows are the table code's to break
+            QTextBlockFormat f;
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(moved).mergeBlockFormat(f);
+        }
+    }
+    for (const auto& n : notes_) n->page = pageOf(copy, n->position);
+}
+
 void PageDecorations::paint(QPainter& painter, int page, const QRectF& body) const
 {
     for (const bool header : {true, false}) {
@@ -66,33 +196,22 @@ void PageDecorations::paint(QPainter& painter, int page, const QRectF& body) con
         part->drawContents(&painter);
         painter.restore();
     }
-}
-
-void PageDecorations::appendNotes(QTextDocument& copy)
-{
-    QList<std::pair<QString, QString>> notes;  // mark and text
-    for (QTextBlock b = copy.begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (f.hasProperty(rtf::NoteTextProperty))
-                notes.append({it.fragment().text(), f.stringProperty(rtf::NoteTextProperty)});
-        }
-    if (notes.isEmpty()) return;
-    QTextCursor end(&copy);
-    end.movePosition(QTextCursor::End);
-    QTextCharFormat plain;
-    plain.setFontPointSize(10);
-    // A rule parts the notes from the body, as word processors draw it.
-    QTextBlockFormat rule;
-    rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 30));
-    end.insertBlock(rule, plain);
-    for (const auto& [number, note] : std::as_const(notes)) {
-        end.insertBlock(QTextBlockFormat(), plain);
-        end.insertText(number, plain);
-        QString text = note;
-        text.replace(u'\n', QChar::LineSeparator);
-        end.insertText(text, plain);
+    const double need = notesHeight(page);
+    if (need <= 0) return;
+    double y = body.bottom() - need;
+    painter.save();
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawLine(QPointF(body.left(), y + gap_ / 2), QPointF(body.left() + body.width() * 0.3, y + gap_ / 2));
+    y += gap_;
+    for (const auto& n : notes_) {
+        if (n->page != page) continue;
+        painter.save();
+        painter.translate(body.left(), y);
+        n->doc.drawContents(&painter);
+        painter.restore();
+        y += n->doc.size().height();
     }
+    painter.restore();
 }
 
 }  // namespace richedit

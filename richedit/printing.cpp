@@ -52,10 +52,10 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const TwipsMargi
     std::unique_ptr<QTextDocument> copy(doc.clone());
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
-    PageDecorations::appendNotes(*copy);
     copy->setPageSize(body.size());
+    PageDecorations decorations(doc, &printer, body.width());
+    decorations.layOut(*copy);
     const int pages = copy->pageCount();
-    const PageDecorations decorations(doc, &printer, body.width());
 
     int first = 1, last = pages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

@@ -133,6 +133,12 @@ bool Reader::destinationWord(const Word& w)
     case Kw::TitlePg:
         extras_.titlePage = true;
         return true;
+    case Kw::FtnAlt:
+        if (s.dest == Dest::Note) noteIsEndnote_ = true;
+        return true;
+    case Kw::EndDoc:
+        extras_.endnotes = true;
+        return true;
     case Kw::Pict:
         if (s.dest != Dest::Body && s.dest != Dest::ObjResult) {
             s.dest = Dest::Skip;

@@ -25,7 +25,7 @@ const std::unordered_map<std::string_view, Kw>& table()
         {"generator", Kw::SkipDest}, {"header", Kw::PagePart}, {"headerl", Kw::PagePart},
         {"headerr", Kw::PagePart}, {"headerf", Kw::PagePart}, {"footer", Kw::PagePart},
         {"footerl", Kw::PagePart}, {"footerr", Kw::PagePart}, {"footerf", Kw::PagePart},
-        {"titlepg", Kw::TitlePg},
+        {"titlepg", Kw::TitlePg}, {"ftnalt", Kw::FtnAlt}, {"enddoc", Kw::EndDoc},
         {"ftnsep", Kw::SkipDest}, {"ftnsepc", Kw::SkipDest}, {"ftncn", Kw::SkipDest},
         {"aftnsep", Kw::SkipDest}, {"aftnsepc", Kw::SkipDest}, {"aftncn", Kw::SkipDest},
         {"annotation", Kw::SkipDest}, {"atnid", Kw::SkipDest}, {"atnauthor", Kw::SkipDest},

@@ -33,7 +33,7 @@ enum class Kw {
     LevelNfc, LevelStartAt, LevelFollow, LfoLevel, Pn, PnLvlBlt, PnLvlBody, PnLvl, PnDec,
     PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
     // headers and footers (rtf/notes.cpp)
-    PagePart, TitlePg,
+    PagePart, TitlePg, FtnAlt, EndDoc,
 };
 
 Kw keyword(QByteArrayView word);

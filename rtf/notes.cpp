@@ -15,6 +15,7 @@ void Reader::startNote()
     s.dest = Dest::Note;
     s.ownsNote = true;
     noteText_.clear();
+    noteIsEndnote_ = false;
 }
 
 void Reader::finishNote(const State& closed)
@@ -31,6 +32,7 @@ void Reader::finishNote(const State& closed)
                      bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray());
     mark.setProperty(NoteTextProperty, text);
     mark.setToolTip(text);
+    if (noteIsEndnote_ || extras_.endnotes) mark.setProperty(NoteEndProperty, true);
     mark.clearProperty(QTextFormat::IsAnchor);
     mark.clearProperty(QTextFormat::AnchorHref);
     builder_.enterDepth(tableDepth(), row_);

@@ -82,7 +82,10 @@ void Reader::keepExtras()
     for (auto it = fonts_.cbegin(); it != fonts_.cend(); ++it)
         extras_.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
     extras_.colors = QList<QColor>(colors_.begin(), colors_.end());
-    if (extras_.listTable.isEmpty() && extras_.pageParts.isEmpty()) extras_ = DocumentExtras{};
+    // Only what kept groups need: a plain document saves as it would have without them.
+    if (extras_.listTable.isEmpty() && extras_.listOverrideTable.isEmpty()
+        && extras_.pageParts.isEmpty() && footnotes_ == 0)
+        extras_ = DocumentExtras{};
     setExtras(*cursor_.document(), extras_);
 }
 

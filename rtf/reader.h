@@ -207,6 +207,7 @@ private:
     QTextCharFormat noteMark_;      // the format of a \chftn whose note comes next
     bool noteMarkPending_ = false;
     QString noteText_;
+    bool noteIsEndnote_ = false;
     QByteArray partKind_;
 
     // Lists (rtf/lists.cpp).

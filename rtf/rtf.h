@@ -36,6 +36,8 @@ enum Property : int {
     // after the mark; QString: the note's text, for showing and printing it.
     NoteGroupProperty,
     NoteTextProperty,
+    // bool, on a note's mark: the note is an endnote (\ftnalt), printed after the body.
+    NoteEndProperty,
 };
 
 // True for text that the reader made rather than read (a list's number, a note's mark):

@@ -125,6 +125,7 @@ QByteArray Writer::run()
         out_ += renumbered(extras_.listOverrideTable, keptFonts_, keptColors_) + '\n';
     out_ += "{\\*\\generator qn;}\\viewkind4\n";
     if (extras_.titlePage) out_ += "\\titlepg\n";
+    if (extras_.endnotes) out_ += "\\enddoc\n";
     for (const PagePart& part : std::as_const(extras_.pageParts))
         out_ += renumbered(part.group, keptFonts_, keptColors_) + '\n';
     documentLast_ = doc_.lastBlock();
