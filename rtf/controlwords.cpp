@@ -15,6 +15,8 @@ bool isDestination(Kw k)
     case Kw::FldInst: case Kw::FldRslt: case Kw::Object: case Kw::ObjClass: case Kw::ObjData:
     case Kw::Result: case Kw::ListText: case Kw::ShpPict: case Kw::NonShpPict:
     case Kw::NoNestTables: case Kw::Footnote: case Kw::NestTableProps:
+    case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Pn: case Kw::PnTxtA:
+    case Kw::PnTxtB: case Kw::LevelText:
         return true;
     default:
         return false;
@@ -49,6 +51,7 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
     &Reader::textWord,
     &Reader::tableWord,
     &Reader::pictureOrObjectWord,
+    &Reader::listWord,
 };
 
 // Every control word goes through here first: \bin takes its data, skipped destinations take
@@ -176,6 +179,12 @@ bool Reader::destinationWord(const Word& w)
         }
         return true;
     case Kw::ListText:
+        // Its text is the number another reader shows; ours comes from the list table when
+        // the paragraph's list is defined there.
+        s.dest = s.dest == Dest::Body ? Dest::ListText : Dest::Skip;
+        listText_.clear();
+        listTextFormat_ = charFormat();
+        return true;
     case Kw::ShpPict:
         return true;
     default:
@@ -370,9 +379,11 @@ bool Reader::tableWord(const Word& w)
     case Kw::Trgaph: row_.gap = qBound(0, w.param, limits::MaxTwips); return true;
     case Kw::Cell:
         if (s.dest == Dest::Body) builder_.endCell(1, blockFormat(), row_);
+        paragraphStarted_ = false;
         return true;
     case Kw::NestCell:
         if (s.dest == Dest::Body) builder_.endCell(qMax(2, tableDepth()), blockFormat(), row_);
+        paragraphStarted_ = false;
         return true;
     case Kw::Row:
         if (s.dest == Dest::Body) builder_.endRow(1, row_);
