@@ -134,7 +134,8 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt) 
                                    "Windows Registry Editor Version 5.00\r\n\r\n"
                                    "[HKEY_CURRENT_USER\\Software\\x]\r\n\"a\"=\"b\"\r\n"), false},
         {"Java Web Start file", embedded("x.jnlp", "application/xml",
-                                         "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\">"
+                                         "<?xml version=\"1.0\"?>\n"
+                                         "<jnlp codebase=\"http://example.org\">"
                                          "<application-desc main-class=\"X\"/></jnlp>\n"), false},
         // What was refused before the list turned around.
         {"ELF executable", embedded("a.out", "application/octet-stream",
