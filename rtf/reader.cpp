@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include "rtf/hyperlink.h"
+#include "rtf/page.h"
 
 namespace rtf {
 
@@ -67,6 +68,7 @@ void Reader::run(bool wholeDocument)
     truncated_ = true;
     while (stack_.size() > 1 && !afterRoot_) groupEnd();
     if (stack_.size() > 1) lastFormat_ = blockFormat();
+    applyPages(wholeDocument);
     builder_.finish(wholeDocument ? &lastFormat_ : nullptr);
 }
 
@@ -354,7 +356,7 @@ void Reader::endParagraph()
     if (st().dest != Dest::Body) return;
     beforeContent();
     builder_.paragraph(blockFormat(), charFormat());
-    pageBreakPending_ = false;
+    pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = false;
 }
 
 void Reader::insertPicture()
