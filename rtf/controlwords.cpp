@@ -15,6 +15,25 @@ bool isDestination(Kw k)
     case Kw::FldInst: case Kw::FldRslt: case Kw::Object: case Kw::ObjClass: case Kw::ObjData:
     case Kw::Result: case Kw::ListText: case Kw::ShpPict: case Kw::NonShpPict:
     case Kw::NoNestTables: case Kw::Footnote: case Kw::NestTableProps:
+    case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Pn: case Kw::PnTxtA:
+    case Kw::PnTxtB: case Kw::LevelText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What an object's group may say: its own class, data, size and result picture. The group is
+// kept and written back as read, so any other word in it (a font table, a code page, a field
+// result, a table depth, a row) would act here and again where the written group is read back.
+bool isObjectWord(Kw k)
+{
+    switch (k) {
+    case Kw::ObjClass: case Kw::ObjData: case Kw::Result: case Kw::ObjLink: case Kw::ObjW:
+    case Kw::ObjH: case Kw::Pict: case Kw::ShpPict: case Kw::PngBlip: case Kw::JpegBlip:
+    case Kw::Wmetafile: case Kw::EmfBlip: case Kw::Dibitmap: case Kw::Wbitmap: case Kw::MacPict:
+    case Kw::PmMetafile: case Kw::Picw: case Kw::Pich: case Kw::Picwgoal: case Kw::Pichgoal:
+    case Kw::Picscalex: case Kw::Picscaley: case Kw::U: case Kw::Uc:
         return true;
     default:
         return false;
@@ -33,6 +52,7 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
     &Reader::textWord,
     &Reader::tableWord,
     &Reader::pictureOrObjectWord,
+    &Reader::listWord,
 };
 
 // Every control word goes through here first: \bin takes its data, skipped destinations take
@@ -52,6 +72,10 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
     if (s.dest == Dest::Skip) return;
     if (starPending_ && !isDestination(k)) {
         s.dest = Dest::Skip;
+        return;
+    }
+    if (object_ && !isObjectWord(k)) {
+        if (isDestination(k)) s.dest = Dest::Skip;  // with its text
         return;
     }
     const Word w{k, word, hasParam, param, !hasParam || param != 0};
@@ -151,24 +175,24 @@ bool Reader::destinationWord(const Word& w)
         }
         return true;
     case Kw::Object:
-        if (s.dest != Dest::Body || objects_.size() >= 8) {
+        if (s.dest != Dest::Body) {
             s.dest = Dest::Skip;
             return true;
         }
         s.dest = Dest::Object;
         s.ownsObject = true;
-        objects_.push_back(ObjectState{});
+        object_.emplace();
         return true;
     case Kw::ObjClass:
         s.dest = s.dest == Dest::Object ? Dest::ObjClass : Dest::Skip;
         return true;
     case Kw::ObjData:
-        if (s.dest != Dest::Object || objects_.empty()) {
+        if (s.dest != Dest::Object || !object_) {
             s.dest = Dest::Skip;
             return true;
         }
         s.dest = Dest::ObjData;
-        hexTarget_ = &objects_.back().info.data;
+        hexTarget_ = &object_->info.data;
         hexNibble_ = -1;
         return true;
     case Kw::Result:
@@ -183,6 +207,12 @@ bool Reader::destinationWord(const Word& w)
         }
         return true;
     case Kw::ListText:
+        // Its text is the number another reader shows; ours comes from the list table when
+        // the paragraph's list is defined there.
+        s.dest = s.dest == Dest::Body ? Dest::ListText : Dest::Skip;
+        listText_.clear();
+        listTextFormat_ = charFormat();
+        return true;
     case Kw::ShpPict:
         return true;
     default:
@@ -382,9 +412,11 @@ bool Reader::tableWord(const Word& w)
     case Kw::Trgaph: row_.gap = qBound(0, w.param, limits::MaxTwips); return true;
     case Kw::Cell:
         if (s.dest == Dest::Body) builder_.endCell(1, blockFormat(), row_);
+        paragraphStarted_ = false;
         return true;
     case Kw::NestCell:
         if (s.dest == Dest::Body) builder_.endCell(qMax(2, tableDepth()), blockFormat(), row_);
+        paragraphStarted_ = false;
         return true;
     case Kw::Row:
         if (s.dest == Dest::Body) builder_.endRow(1, row_);
@@ -417,13 +449,13 @@ bool Reader::pictureOrObjectWord(const Word& w)
     case Kw::Picscalex: pict_.scalex = w.param; return true;
     case Kw::Picscaley: pict_.scaley = w.param; return true;
     case Kw::ObjLink:
-        if (s.dest == Dest::Object && !objects_.empty()) objects_.back().info.linked = true;
+        if (s.dest == Dest::Object && object_) object_->info.linked = true;
         return true;
     case Kw::ObjW:
-        if (!objects_.empty()) objects_.back().info.widthTwips = qBound(0, w.param, 1 << 24);
+        if (object_) object_->info.widthTwips = qBound(0, w.param, 1 << 24);
         return true;
     case Kw::ObjH:
-        if (!objects_.empty()) objects_.back().info.heightTwips = qBound(0, w.param, 1 << 24);
+        if (object_) object_->info.heightTwips = qBound(0, w.param, 1 << 24);
         return true;
     default:
         return false;

@@ -30,6 +30,10 @@ enum class Kw {
     // pictures and objects
     PngBlip, JpegBlip, Wmetafile, EmfBlip, Dibitmap, Wbitmap, MacPict, PmMetafile, Picw, Pich,
     Picwgoal, Pichgoal, Picscalex, Picscaley, ObjLink, ObjW, ObjH,
+    // lists (rtf/lists.cpp)
+    ListTable, ListOverrideTable, List, ListLevel, LevelText, ListId, ListOverride, Ls, Ilvl,
+    LevelNfc, LevelStartAt, LevelFollow, LfoLevel, Pn, PnLvlBlt, PnLvlBody, PnLvl, PnDec,
+    PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
 };
 
 Kw keyword(QByteArrayView word);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -15,7 +16,9 @@
 #include "rtf/codepage.h"
 #include "rtf/docbuilder.h"
 #include "rtf/keywords.h"
+#include "rtf/extras.h"
 #include "rtf/limits.h"
+#include "rtf/lists.h"
 #include "rtf/picture.h"
 #include "rtf/rtf.h"
 #include "rtf/tokenizer.h"
@@ -30,7 +33,8 @@ public:
 
 private:
     enum class Dest : quint8 {
-        Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult
+        Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult,
+        ListTable, LevelText, ListText, PnText
     };
     struct CharState {
         int font = -1;
@@ -51,6 +55,8 @@ private:
         bool lineMultiple = false, inTable = false, pageBreakBefore = false, rtl = false;
         int nesting = 0;  // \itap
         int tabCount = 0;
+        int ls = 0, ilvl = 0;  // \ls, \ilvl: the paragraph's list and level
+        OldNumbering pn;      // {\pn ...}
         quint8 nextTabKind = 0;
         std::array<TabStop, limits::MaxTabStops> tabs{};
     };
@@ -61,6 +67,7 @@ private:
         int uc = 1;
         bool ownsPict = false, ownsField = false, ownsObject = false, ownsFont = false;
         bool ownsNestedRow = false;  // a \nesttableprops group: its row definition is its own
+        quint8 ownsList = 0;         // a group of the list table (rtf/lists.cpp)
         qsizetype groupPos = 0;  // offset of the group's opening brace
     };
     struct Font {
@@ -73,6 +80,7 @@ private:
 
     void handleText(QByteArrayView bytes);
     void handleHex(int byte);
+    void expectTrailAfter(QByteArrayView bytes);
     void handleWord(QByteArrayView word, bool hasParam, int param);
     // A control word as its handlers see it. Each handler of a group of words returns whether
     // the word was one of its own.
@@ -94,6 +102,11 @@ private:
     bool textWord(const Word& w);
     bool tableWord(const Word& w);
     bool pictureOrObjectWord(const Word& w);
+    bool listWord(const Word& w);
+    void listGroupEnd(const State& closed);
+    void startParagraph();
+    void listBlockFormat(QTextBlockFormat& f) const;
+    QString symbolText(const QString& text, int font);
     void handleSymbol(int c);
     void groupStart(qsizetype pos);
     void groupEnd();
@@ -107,6 +120,7 @@ private:
     int currentCodePage() const;
 
     void beforeContent();
+    void keepExtras();
     void endParagraph();
     void insertPicture();
     void finishObject();
@@ -138,10 +152,12 @@ private:
     int skip_ = 0;           // fallback units of \u still to skip
     bool afterRoot_ = false;
     bool truncated_ = false;  // the input ended inside groups
+    bool wholeDocument_ = true;  // read as a document, not pasted into one
 
     QByteArray pending_;     // text bytes not yet decoded
     QString decoded_;        // their text, a buffer kept between runs
     int pendingCodePage_ = 0;
+    bool trailExpected_ = false;  // the last byte was a lead byte of a double-byte code page
 
     int documentCodePage_ = 1252;
     int defaultFont_ = -1;
@@ -159,18 +175,19 @@ private:
     int hexNibble_ = -1;
     QByteArray* hexTarget_ = nullptr;
 
+    // The object whose group is open. Objects do not nest: the group is kept as read, so
+    // nothing in it but the object's own words is read (see handleWord).
     struct ObjectState {
-        qsizetype start = 0;
         ObjectInfo info;
         QString className;
         QTextImageFormat result;
     };
-    std::vector<ObjectState> objects_;
+    std::optional<ObjectState> object_;
     struct BinaryRun {
         qsizetype start, end;  // the \binN word and its data
         QByteArrayView data;
     };
-    std::vector<BinaryRun> objectBinary_;  // \bin data inside open objects
+    std::vector<BinaryRun> objectBinary_;  // \bin data inside the open object
 
     struct SavedRow {
         RowDefinition row;
@@ -196,6 +213,24 @@ private:
     int defaultTab_ = 0;              // \deftab; 0 when the file gives none
     QTextBlockFormat lastFormat_;
     int footnotes_ = 0;
+
+    // Lists (rtf/lists.cpp).
+    ListNumbering lists_;
+    ListDefinition list_;
+    ListLevel level_;
+    int listId_ = 0, levelIndex_ = 0;
+    int overrideLs_ = -1, overrideListId_ = 0, lfoLevel_ = 0;
+    QHash<int, int> overrideStarts_;
+    QString listText_;                 // a \listtext's text, shown when no list is defined
+    QTextCharFormat listTextFormat_;
+    bool paragraphStarted_ = false;    // the paragraph has content (or its number)
+    OldNumbering lastPn_;              // the numbering of the last paragraph, and its count
+    OldNumbering pn_;                  // the {\pn ...} being read
+    bool pnAfter_ = false;
+    bool lastPnParagraph_ = false;
+    int pnCount_ = 0;
+
+    DocumentExtras extras_;
 
     CharState formatState_;
     QTextCharFormat format_;

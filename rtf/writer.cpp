@@ -76,6 +76,17 @@ void Writer::collect()
         }
     };
     addFont(defaultFamily_);
+    // Kept groups (list tables, headers, notes) name the file's fonts and colours by number.
+    for (auto it = extras_.fonts.cbegin(); it != extras_.fonts.cend(); ++it) {
+        if (it->name.isEmpty()) continue;
+        addFont(it->name);
+        keptFonts_.insert(it.key(), fontIndex_.value(it->name));
+    }
+    for (qsizetype i = 0; i < extras_.colors.size(); ++i) {
+        if (!extras_.colors[i].isValid()) continue;
+        addColor(QBrush(extras_.colors[i]));
+        keptColors_.insert(int(i), colorIndex_.value(extras_.colors[i].rgb()));
+    }
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
@@ -92,11 +103,13 @@ int Writer::colorIndex(const QColor& c) const { return colorIndex_.value(c.rgb()
 
 QByteArray Writer::run()
 {
+    extras_ = extrasOf(resources_);
     collect();
     out_.reserve(doc_.characterCount() + 4096);
     out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < fonts_.size(); ++i) {
-        out_ += "{\\f" + num(i) + "\\fnil\\fcharset0 ";
+        // A symbol font's bytes are glyphs: its charset says so to the reader.
+        out_ += "{\\f" + num(i) + (symbolCodePage(fonts_[i]) ? "\\fnil\\fcharset2 " : "\\fnil\\fcharset0 ");
         QString name = fonts_[i];
         name.remove(u';');
         writeText(name);
@@ -106,7 +119,12 @@ QByteArray Writer::run()
     for (const QColor& c : std::as_const(colors_))
         out_ += "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue())
                 + ';';
-    out_ += "}\n{\\*\\generator qn;}\\viewkind4";
+    out_ += "}\n";
+    if (!extras_.listTable.isEmpty())
+        out_ += renumbered(extras_.listTable, keptFonts_, keptColors_) + '\n';
+    if (!extras_.listOverrideTable.isEmpty())
+        out_ += renumbered(extras_.listOverrideTable, keptFonts_, keptColors_) + '\n';
+    out_ += "{\\*\\generator qn;}\\viewkind4";
     writePage();
     out_ += "\n";
     documentLast_ = doc_.lastBlock();
@@ -250,6 +268,9 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
         }
         out_ += "\\tx" + num(twips(t.position));
     }
+    if (f.hasProperty(ListOverrideProperty))
+        out_ += "\\ls" + num(f.intProperty(ListOverrideProperty)) + "\\ilvl"
+                + num(f.intProperty(ListLevelProperty));
     out_ += ' ';
 }
 
@@ -438,7 +459,9 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             for (qsizetype i = 0; i < frag.length(); ++i) writeImage(image);
             continue;
         }
-        out_ += '{';
+        // A list's number: other readers show it as it is, ours makes it again from the list.
+        const bool marker = f.boolProperty(ListMarkerProperty);
+        out_ += marker ? "{\\listtext " : "{";
         auto cachedChar = charCache_.constFind(frag.charFormatIndex());
         if (cachedChar == charCache_.constEnd()) {
             const qsizetype start = out_.size();

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include "rtf/extras.h"
 #include "rtf/rtf.h"
 
 namespace rtf {
@@ -53,6 +54,8 @@ private:
     QString defaultFamily_;
     double defaultSize_ = 12;
     QTextBlock documentLast_;
+    DocumentExtras extras_;
+    QHash<int, int> keptFonts_, keptColors_;  // the file's numbers to ours, for kept groups
 };
 
 }  // namespace rtf
