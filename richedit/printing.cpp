@@ -45,7 +45,8 @@ QString cannotStart(const QPrinter& printer)
 struct Item {
     int position;       // of the block, or of the frame's start
     bool block;         // a paragraph (stretches start only at paragraphs)
-    QSizeF sectionPage;  // twips: the page of the section this paragraph starts, if stated
+    bool section;        // a paragraph that starts a section
+    QSizeF sectionPage;  // twips: that section's paper; empty: the document's
 };
 
 std::vector<Item> topLevelItems(const QTextDocument& doc)
@@ -53,11 +54,12 @@ std::vector<Item> topLevelItems(const QTextDocument& doc)
     std::vector<Item> items;
     for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* frame = it.currentFrame())
-            items.push_back({frame->firstPosition() - 1, false, {}});
-        else
-            items.push_back({it.currentBlock().position(), true,
-                             it.currentBlock().blockFormat()
-                                 .property(rtf::SectionPageSizeProperty).toSizeF()});
+            items.push_back({frame->firstPosition() - 1, false, false, {}});
+        else {
+            const QTextBlockFormat f = it.currentBlock().blockFormat();
+            const QVariant page = f.property(rtf::SectionPageSizeProperty);
+            items.push_back({it.currentBlock().position(), true, page.isValid(), page.toSizeF()});
+        }
     }
     return items;
 }
@@ -251,10 +253,14 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
     printer.setFullPage(true);
     QPainter painter;
     PagePrinter pages(printer, painter, layout);
-    const auto sectionPaper = [&](size_t i) {
+    // Each item's paper: its section's.
+    std::vector<QSizeF> papers(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
         const QSizeF own = layout.documentPaper ? items[i].sectionPage : QSizeF();
-        return own.isEmpty() ? documentPaper : own;
-    };
+        papers[i] = items[i].section ? (own.isEmpty() ? documentPaper : own)
+                                     : (i > 0 ? papers[i - 1] : documentPaper);
+    }
+    const auto sectionPaper = [&](size_t i) { return papers[i]; };
     QSizeF paper = items.empty() ? documentPaper : sectionPaper(0);
     pages.setPaper(paper, printerOwn);
     if (!painter.begin(&printer)) {

@@ -68,9 +68,10 @@ QTextBlockFormat Reader::blockFormat() const
     }
     if (p.pageBreakBefore || pageBreakPending_)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    if (sectionPagePending_)
-        if (const QSizeF page = section_.size(); !page.isEmpty())
-            f.setProperty(SectionPageSizeProperty, page);
+    // A later section's first paragraph says its paper, empty for the document's; the first
+    // section's goes on the document's first block (applyPages).
+    if (sectionPagePending_ && firstSectionEnded_)
+        f.setProperty(SectionPageSizeProperty, section_.size());
     if (p.rtl) f.setLayoutDirection(Qt::RightToLeft);
     if (p.tabCount > 0) {
         QList<QTextOption::Tab> tabs;

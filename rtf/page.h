@@ -14,7 +14,7 @@ enum PageProperty : int {
     // with \landscape the longer side across). Absent: the file did not say.
     PageSizeProperty = QTextFormat::UserProperty + 0x200,
     // QSizeF, on the format of a section's first block: that section's paper in twips (\pgwsxn,
-    // \pghsxn, \lndscpsxn), where the section states one.
+    // \pghsxn, \lndscpsxn); empty when it states none, and the document's paper applies.
     SectionPageSizeProperty,
 };
 
