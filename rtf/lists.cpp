@@ -2,6 +2,7 @@
 #include "rtf/lists.h"
 
 #include "rtf/keywords.h"
+#include "rtf/lengths.h"
 #include "rtf/reader.h"
 
 namespace rtf {
@@ -349,8 +350,8 @@ void Reader::listBlockFormat(QTextBlockFormat& f) const
         f.setProperty(ListOverrideProperty, p.ls);
         f.setProperty(ListLevelProperty, p.ilvl);
         if (level->hasIndent && !p.left && !p.first) {
-            f.setLeftMargin(level->left / 20.0);
-            f.setTextIndent(level->first / 20.0);
+            f.setLeftMargin(pixelsFromTwips(level->left));
+            f.setTextIndent(pixelsFromTwips(level->first));
         }
     }
     if (f.textIndent() < 0 && f.tabPositions().isEmpty())

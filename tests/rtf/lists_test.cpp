@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "rtf/lengths.h"
 #include "rtf/rtf.h"
 #include "fixtures.h"
 
@@ -88,8 +89,8 @@ TEST(RtfLists, NumbersAreMarkedAsTheListsNotTheParagraphsText)
     ++it;
     EXPECT_FALSE(rtf::isGeneratedText(it.fragment().charFormat()));
     // The level's indents, and its hanging indent as the number's tab stop.
-    EXPECT_EQ(block.blockFormat().leftMargin(), 36);
-    EXPECT_EQ(block.blockFormat().textIndent(), -18);
+    EXPECT_DOUBLE_EQ(block.blockFormat().leftMargin(), rtf::pixelsFromTwips(720));
+    EXPECT_DOUBLE_EQ(block.blockFormat().textIndent(), rtf::pixelsFromTwips(-360));
     ASSERT_EQ(block.blockFormat().tabPositions().size(), 1);
-    EXPECT_EQ(block.blockFormat().tabPositions().first().position, 36);
+    EXPECT_DOUBLE_EQ(block.blockFormat().tabPositions().first().position, rtf::pixelsFromTwips(720));
 }
