@@ -43,6 +43,8 @@ bool CQnApp::InitInstance() {
     pDocTemplate->setContainerResources(IDR_QNTYPE_CNTR_IP);
     pDocTemplate->setFileTypes(CQnDoc::fileTypes());
     addDocumentTemplate(pDocTemplate);
+    // A note or a qn document in a document opens in a window of qn itself.
+    CQnDoc::openOwnKindsInQn();
 
     // Hidden until the command line has run, so that it first shows with its document inside.
     auto* pMainFrame = new CMainFrame;

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include "rtf/extras.h"
+#include "rtf/lengths.h"
 #include "rtf/rtf.h"
 
 namespace richedit {
@@ -17,9 +18,8 @@ namespace {
 
 constexpr double kNotePointSize = 10;
 
-void prepare(QTextDocument& doc, QPaintDevice* device, double width)
+void prepare(QTextDocument& doc, double width)
 {
-    doc.documentLayout()->setPaintDevice(device);
     doc.setDocumentMargin(0);
     doc.setTextWidth(width);
 }
@@ -52,10 +52,9 @@ struct PageDecorations::Note {
     mutable QTextDocument doc;
 };
 
-PageDecorations::PageDecorations(const QTextDocument& doc, QPaintDevice* device, double width)
-    : device_(device), width_(width)
+PageDecorations::PageDecorations(const QTextDocument& doc)
 {
-    gap_ = kNotePointSize * device->logicalDpiY() / 72.0;
+    gap_ = kNotePointSize * rtf::layoutDpi() / 72.0;
     extras_ = rtf::extrasOf(doc);
     const rtf::DocumentExtras& extras = extras_;
     titlePage_ = extras.titlePage;
@@ -67,9 +66,15 @@ PageDecorations::PageDecorations(const QTextDocument& doc, QPaintDevice* device,
         if (!rtf::read(rtf::standaloneRtf(extras, rtf::groupContent(kept.group)), part->doc))
             continue;
         part->doc.setDefaultFont(doc.defaultFont());
-        prepare(part->doc, device, width);
+        part->doc.setDocumentMargin(0);
         parts_.push_back(std::move(part));
     }
+}
+
+void PageDecorations::setWidth(double width)
+{
+    width_ = width;
+    for (const auto& p : parts_) prepare(p->doc, width);
 }
 
 PageDecorations::~PageDecorations() = default;
@@ -120,11 +125,13 @@ void PageDecorations::readNote(Note& note, const QTextCharFormat& mark, const QS
     QTextCharFormat size;
     size.setFontPointSize(kNotePointSize);
     all.mergeCharFormat(size);
-    prepare(note.doc, device_, width_);
+    prepare(note.doc, width_);
 }
 
-void PageDecorations::layOut(QTextDocument& copy)
+void PageDecorations::layOut(QTextDocument& copy, bool last)
 {
+    setWidth(copy.pageSize().width());
+    notes_.clear();
     QTextCharFormat plain;
     plain.setFontPointSize(kNotePointSize);
     std::vector<std::unique_ptr<Note>> endnotes;
@@ -138,7 +145,7 @@ void PageDecorations::layOut(QTextDocument& copy)
             (f.boolProperty(rtf::NoteEndProperty) ? endnotes : notes_).push_back(std::move(note));
         }
 
-    if (!endnotes.empty()) {
+    if (!endnotes.empty() && last) {
         QTextCursor end(&copy);
         end.movePosition(QTextCursor::End);
         // A rule parts the notes from the body, as word processors draw it.
@@ -183,20 +190,20 @@ void PageDecorations::layOut(QTextDocument& copy)
     for (const auto& n : notes_) n->page = pageOf(copy, n->position);
 }
 
-void PageDecorations::paint(QPainter& painter, int page, const QRectF& body) const
+void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRectF& body) const
 {
     for (const bool header : {true, false}) {
         QTextDocument* part = partFor(header, page);
         if (!part || part->isEmpty()) continue;
         const double height = part->size().height();
         // In the margin, next to the body: a header ends above it, a footer starts below it.
-        const double top = header ? qMax(0.0, body.top() - height) : body.bottom();
+        const double top = header ? body.top() - height : body.bottom();
         painter.save();
         painter.translate(body.left(), top);
         part->drawContents(&painter);
         painter.restore();
     }
-    const double need = notesHeight(page);
+    const double need = notesHeight(partPage);
     if (need <= 0) return;
     double y = body.bottom() - need;
     painter.save();
@@ -204,7 +211,7 @@ void PageDecorations::paint(QPainter& painter, int page, const QRectF& body) con
     painter.drawLine(QPointF(body.left(), y + gap_ / 2), QPointF(body.left() + body.width() * 0.3, y + gap_ / 2));
     y += gap_;
     for (const auto& n : notes_) {
-        if (n->page != page) continue;
+        if (n->page != partPage) continue;
         painter.save();
         painter.translate(body.left(), y);
         n->doc.drawContents(&painter);

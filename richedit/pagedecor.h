@@ -12,36 +12,35 @@
 #include "rtf/extras.h"
 
 class QPainter;
-class QPaintDevice;
 class QTextDocument;
 
 namespace richedit {
 
 class PageDecorations {
 public:
-    // For printing `doc` on `device` with a body `width` wide (device units).
-    PageDecorations(const QTextDocument& doc, QPaintDevice* device, double width);
+    // For printing `doc`; everything is laid out in layout pixels (rtf/lengths.h).
+    explicit PageDecorations(const QTextDocument& doc);
     ~PageDecorations();
 
-    // Prepares `copy` (the document being printed, already given its page size): appends the
-    // endnotes after its body and moves paragraphs to the next page until each page's
-    // footnotes fit below its text.
-    void layOut(QTextDocument& copy);
-    // Draws the header above `body`, the footnotes at its foot and the footer below it, for
-    // page `page` (from 1).
-    void paint(QPainter& painter, int page, const QRectF& body) const;
+    // Prepares `part` (of the document being printed, already given its page size): moves
+    // paragraphs to the next page until each page's footnotes fit below its text, and, when
+    // `last`, appends the endnotes after it.
+    void layOut(QTextDocument& part, bool last);
+    // Draws the header above `body`, the footnotes of page `partPage` of the part at its foot
+    // and the footer below it; `page` is the page's number in the document (from 1).
+    void paint(QPainter& painter, int page, int partPage, const QRectF& body) const;
 
 private:
     struct Part;
     struct Note;
     QTextDocument* partFor(bool header, int page) const;
     double notesHeight(int page) const;
+    void setWidth(double width);
     void readNote(Note& note, const QTextCharFormat& mark, const QString& number,
                   const QTextCharFormat& plain) const;
     std::vector<std::unique_ptr<Part>> parts_;
     std::vector<std::unique_ptr<Note>> notes_;
-    QPaintDevice* device_;
-    double width_;
+    double width_ = 0;
     double gap_;  // between the body and its footnotes
     bool titlePage_ = false;
     rtf::DocumentExtras extras_;

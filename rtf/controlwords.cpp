@@ -44,6 +44,7 @@ bool isObjectWord(Kw k)
 
 const Reader::WordHandler Reader::kWordHandlers[] = {
     &Reader::documentWord,
+    &Reader::pageWord,
     &Reader::destinationWord,
     &Reader::fontOrColorWord,
     &Reader::characterWord,
@@ -97,6 +98,33 @@ bool Reader::documentWord(const Word& w)
         defaultFont_ = w.param;
         for (State& each : stack_)
             if (each.chr.font < 0) each.chr.font = w.param;
+        return true;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The paper of the document and of its sections, the default tab, and how sections break.
+bool Reader::pageWord(const Word& w)
+{
+    const int twips = qBound(0, w.param, 4 * limits::MaxTwips);
+    switch (w.kw) {
+    case Kw::PaperW: paper_.width = twips; return true;
+    case Kw::PaperH: paper_.height = twips; return true;
+    case Kw::Landscape: paper_.landscape = w.on; return true;
+    case Kw::DefTab:
+        if (w.param > 0) defaultTab_ = qMin(w.param, limits::MaxTwips);
+        return true;
+    case Kw::Sectd: section_ = Page{}; return true;
+    case Kw::PgwSxn: section_.width = twips; return true;
+    case Kw::PghSxn: section_.height = twips; return true;
+    case Kw::LndscpSxn: section_.landscape = w.on; return true;
+    case Kw::SbkNone:
+        if (pageBreakFromSection_) pageBreakPending_ = false;
+        return true;
+    case Kw::SbkPage:
+        if (pageBreakFromSection_) pageBreakPending_ = true;
         return true;
     default:
         return false;
@@ -335,8 +363,13 @@ bool Reader::textWord(const Word& w)
     State& s = st();
     switch (w.kw) {
     case Kw::Par:
+        endParagraph();
+        return true;
     case Kw::Sect:
         endParagraph();
+        if (!firstSectionEnded_) firstSection_ = section_;
+        firstSectionEnded_ = true;
+        pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = true;
         return true;
     case Kw::Page:
         endParagraph();

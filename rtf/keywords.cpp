@@ -12,6 +12,11 @@ const std::unordered_map<std::string_view, Kw>& table()
     static const std::unordered_map<std::string_view, Kw> words = {
         {"rtf", Kw::Rtf}, {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc},
         {"pca", Kw::Pca}, {"ansicpg", Kw::AnsiCpg}, {"deff", Kw::Deff},
+        {"paperw", Kw::PaperW}, {"paperh", Kw::PaperH}, {"landscape", Kw::Landscape},
+        {"deftab", Kw::DefTab}, {"sectd", Kw::Sectd}, {"pgwsxn", Kw::PgwSxn},
+        {"pghsxn", Kw::PghSxn}, {"lndscpsxn", Kw::LndscpSxn}, {"sbknone", Kw::SbkNone},
+        {"sbkpage", Kw::SbkPage}, {"sbkcol", Kw::SbkPage}, {"sbkodd", Kw::SbkPage},
+        {"sbkeven", Kw::SbkPage},
         {"fonttbl", Kw::FontTable}, {"colortbl", Kw::ColorTable}, {"pict", Kw::Pict},
         {"field", Kw::Field}, {"fldinst", Kw::FldInst}, {"fldrslt", Kw::FldRslt},
         {"object", Kw::Object}, {"objclass", Kw::ObjClass}, {"objdata", Kw::ObjData},

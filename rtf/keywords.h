@@ -9,6 +9,8 @@ enum class Kw {
     Unknown,
     // document
     Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff,
+    // pages and sections
+    PaperW, PaperH, Landscape, DefTab, Sectd, PgwSxn, PghSxn, LndscpSxn, SbkNone, SbkPage,
     // destinations
     FontTable, ColorTable, SkipDest, Pict, Field, FldInst, FldRslt, Object, ObjClass, ObjData,
     Result, ListText, ShpPict, NonShpPict, NoNestTables, Footnote, NestTableProps,

@@ -2,6 +2,7 @@
 #include "rtf/lists.h"
 
 #include "rtf/keywords.h"
+#include "rtf/lengths.h"
 #include "rtf/reader.h"
 
 namespace rtf {
@@ -52,28 +53,22 @@ QString formatNumber(int n, int format)
 }
 
 void ListNumbering::addOverride(int override, int listId, const QHash<int, int>& starts,
-                                const QHash<int, ListLevel>& levels)
+                                const QHash<int, ListLevel>& formats)
 {
     Instance& i = instances_[override];
     i.listId = listId;
     i.starts = starts;
-    i.levels = levels;
-}
-
-const ListLevel& ListNumbering::levelOf(const Instance& in, const ListDefinition& list,
-                                        int level) const
-{
-    const auto own = in.levels.constFind(level);
-    return own != in.levels.constEnd() ? *own : list.levels[size_t(level)];
+    i.formats = formats;
 }
 
 const ListLevel* ListNumbering::level(int override, int level) const
 {
     const auto i = instances_.constFind(override);
     if (i == instances_.constEnd()) return nullptr;
+    if (const auto own = i->formats.constFind(level); own != i->formats.constEnd()) return &*own;
     const auto list = lists_.constFind(i->listId);
     if (list == lists_.constEnd()) return nullptr;
-    return &levelOf(*i, *list, qBound(0, level, kListLevels - 1));
+    return &list->levels[size_t(qBound(0, level, kListLevels - 1))];
 }
 
 QString ListNumbering::next(int override, int level)
@@ -81,21 +76,22 @@ QString ListNumbering::next(int override, int level)
     level = qBound(0, level, kListLevels - 1);
     const auto in = instances_.find(override);
     if (in == instances_.end()) return QString();
-    const auto list = lists_.constFind(in->listId);
-    if (list == lists_.constEnd()) return QString();
+    if (!this->level(override, level)) return QString();
+    // The override's own format of a level where it has one, else the list's.
+    const auto at = [&](int l) -> const ListLevel& { return *this->level(override, l); };
     const auto start = [&](int l) {
-        return in->starts.value(l, levelOf(*in, *list, l).startAt);
+        return in->starts.value(l, at(l).startAt);
     };
     auto& counters = in->counters;
     counters[size_t(level)] = counters[size_t(level)] ? counters[size_t(level)] + 1 : start(level);
     // A higher level restarts the levels below it.
     for (int l = level + 1; l < kListLevels; ++l) counters[size_t(l)] = 0;
     QString out;
-    for (const QChar c : levelOf(*in, *list, level).text) {
+    for (const QChar c : at(level).text) {
         if (c.unicode() < kListLevels) {
             const int l = c.unicode();
             const int n = counters[size_t(l)] ? counters[size_t(l)] : start(l);
-            out += formatNumber(n, levelOf(*in, *list, l).format);
+            out += formatNumber(n, at(l).format);
         } else {
             out += c;
         }
@@ -168,7 +164,7 @@ bool Reader::listWord(const Word& w)
         overrideLs_ = 0;
         overrideListId_ = 0;
         overrideStarts_.clear();
-        overrideLevels_.clear();
+        overrideFormats_.clear();
         lfoLevel_ = -1;
         return true;
     case Kw::LfoLevel:
@@ -257,16 +253,17 @@ void Reader::listGroupEnd(const State& closed)
         level_.left = closed.para.left;
         level_.first = closed.para.first;
         level_.hasIndent = closed.para.left || closed.para.first;
-        if (overrideLs_ >= 0)  // a level of an override's own
-            overrideLevels_.insert(qBound(0, lfoLevel_, kListLevels - 1), level_);
-        else if (levelIndex_ < kListLevels)
+        if (overrideLs_ >= 0) {
+            if (lfoLevel_ >= 0 && lfoLevel_ < kListLevels) overrideFormats_.insert(lfoLevel_, level_);
+        } else if (levelIndex_ < kListLevels) {
             list_.levels[size_t(levelIndex_++)] = level_;
+        }
         break;
     case ListGroupList:
         lists_.define(listId_, list_);
         break;
     case ListGroupOverride:
-        lists_.addOverride(overrideLs_, overrideListId_, overrideStarts_, overrideLevels_);
+        lists_.addOverride(overrideLs_, overrideListId_, overrideStarts_, overrideFormats_);
         overrideLs_ = -1;
         break;
     case ListGroupPn:
@@ -353,8 +350,8 @@ void Reader::listBlockFormat(QTextBlockFormat& f) const
         f.setProperty(ListOverrideProperty, p.ls);
         f.setProperty(ListLevelProperty, p.ilvl);
         if (level->hasIndent && !p.left && !p.first) {
-            f.setLeftMargin(level->left / 20.0);
-            f.setTextIndent(level->first / 20.0);
+            f.setLeftMargin(pixelsFromTwips(level->left));
+            f.setTextIndent(pixelsFromTwips(level->first));
         }
     }
     if (f.textIndent() < 0 && f.tabPositions().isEmpty())

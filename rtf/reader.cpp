@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include "rtf/hyperlink.h"
+#include "rtf/page.h"
 
 namespace rtf {
 
@@ -69,6 +70,7 @@ void Reader::run(bool wholeDocument)
     truncated_ = true;
     while (stack_.size() > 1 && !afterRoot_) groupEnd();
     if (stack_.size() > 1) lastFormat_ = blockFormat();
+    applyPages(wholeDocument);
     builder_.finish(wholeDocument ? &lastFormat_ : nullptr);
     if (wholeDocument) keepExtras();
 }
@@ -428,7 +430,7 @@ void Reader::endParagraph()
     QTextBlockFormat f = blockFormat();
     listBlockFormat(f);
     builder_.paragraph(f, charFormat());
-    pageBreakPending_ = false;
+    pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = false;
     paragraphStarted_ = false;
 }
 

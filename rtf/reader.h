@@ -96,6 +96,7 @@ private:
     using WordHandler = bool (Reader::*)(const Word&);
     static const WordHandler kWordHandlers[];
     bool documentWord(const Word& w);
+    bool pageWord(const Word& w);
     bool destinationWord(const Word& w);
     bool fontOrColorWord(const Word& w);
     bool characterWord(const Word& w);
@@ -132,6 +133,7 @@ private:
     void startFieldResult();
     void commitFont();
     void commitColor();
+    void applyPages(bool wholeDocument);
 
     QTextCharFormat& charFormat();
     QTextBlockFormat blockFormat() const;
@@ -202,6 +204,19 @@ private:
     RowDefinition row_;
     quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
     bool pageBreakPending_ = false;
+    // Pages and sections, in twips. A section's break is a page break unless \sbknone follows
+    // its \sect; the page it states goes on its first paragraph.
+    struct Page {
+        int width = 0, height = 0;
+        bool landscape = false;
+        QSizeF size() const;  // empty when unstated
+    };
+    Page paper_, section_;
+    Page firstSection_;  // the first section's, once it ends
+    bool firstSectionEnded_ = false;
+    bool sectionPagePending_ = true;  // the next paragraph starts a section
+    bool pageBreakFromSection_ = false;
+    int defaultTab_ = 0;              // \deftab; 0 when the file gives none
     QTextBlockFormat lastFormat_;
     int footnotes_ = 0;
     QTextCharFormat noteMark_;      // the format of a \chftn whose note comes next
@@ -217,7 +232,7 @@ private:
     int listId_ = 0, levelIndex_ = 0;
     int overrideLs_ = -1, overrideListId_ = 0, lfoLevel_ = 0;
     QHash<int, int> overrideStarts_;
-    QHash<int, ListLevel> overrideLevels_;
+    QHash<int, ListLevel> overrideFormats_;  // \listoverrideformat levels, by \lfolevel
     QString listText_;                 // a \listtext's text, shown when no list is defined
     QTextCharFormat listTextFormat_;
     bool paragraphStarted_ = false;    // the paragraph has content (or its number)

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "rtf/codepage.h"
+#include "rtf/page.h"
 #include "rtf/picture.h"
 
 namespace rtf {
@@ -20,7 +21,7 @@ namespace {
 constexpr double TextWidthTwips = 9360;
 
 QByteArray num(qint64 v) { return QByteArray::number(v); }
-qint64 twips(double points) { return qRound64(points * 20.0); }
+qint64 twips(double pixels) { return qRound64(twipsFromPixels(pixels)); }
 
 // The Windows-1252 byte of a character, or 0 when it has none.
 uchar cp1252Byte(char16_t u)
@@ -123,7 +124,9 @@ QByteArray Writer::run()
         out_ += renumbered(extras_.listTable, keptFonts_, keptColors_) + '\n';
     if (!extras_.listOverrideTable.isEmpty())
         out_ += renumbered(extras_.listOverrideTable, keptFonts_, keptColors_) + '\n';
-    out_ += "{\\*\\generator qn;}\\viewkind4\n";
+    out_ += "{\\*\\generator qn;}\\viewkind4";
+    writePage();
+    out_ += "\n";
     if (extras_.titlePage) out_ += "\\titlepg\n";
     if (extras_.endnotes) out_ += "\\enddoc\n";
     for (const PagePart& part : std::as_const(extras_.pageParts))
@@ -132,6 +135,16 @@ QByteArray Writer::run()
     writeFrame(doc_.rootFrame());
     out_ += "}\n";
     return out_;
+}
+
+// The paper the file was read with, and the default tab: the whole document's, also for a range.
+void Writer::writePage()
+{
+    if (const QSizeF paper = documentPageSize(resources_); !paper.isEmpty()) {
+        out_ += "\\paperw" + num(qRound64(paper.width())) + "\\paperh" + num(qRound64(paper.height()));
+        if (paper.width() > paper.height()) out_ += "\\landscape";
+    }
+    out_ += "\\deftab" + num(qBound(qint64(1), qRound64(defaultTab(resources_)), qint64(31680)));
 }
 
 void Writer::writeFrame(QTextFrame* frame)
@@ -182,7 +195,7 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
         double w = TextWidthTwips / columns;
         if (c < widths.size()) {
             const QTextLength& l = widths[c];
-            if (l.type() == QTextLength::FixedLength) w = l.rawValue() * 20.0;
+            if (l.type() == QTextLength::FixedLength) w = twipsFromPixels(l.rawValue());
             else if (l.type() == QTextLength::PercentageLength) w = l.rawValue() * TextWidthTwips / 100;
         }
         right += qMax<qint64>(1, qRound64(w));
@@ -365,7 +378,7 @@ void Writer::writeImage(const QTextImageFormat& f)
         out_ += group;
         return;
     }
-    QSizeF goal(f.width() * TwipsPerPixel, f.height() * TwipsPerPixel);
+    QSizeF goal(f.width() * twipsPerPixel(), f.height() * twipsPerPixel());
     const QByteArray kept = f.property(PictureDataProperty).toByteArray();
     const QString type = f.property(PictureTypeProperty).toString();
     if (!kept.isEmpty() && !type.isEmpty()) {
@@ -398,7 +411,7 @@ void Writer::writeImage(const QTextImageFormat& f)
         pngCache_.insert(name, png);
     }
     if (goal.width() <= 0 || goal.height() <= 0)
-        goal = QSizeF(pixels.width() * TwipsPerPixel, pixels.height() * TwipsPerPixel);
+        goal = QSizeF(pixels.width() * twipsPerPixel(), pixels.height() * twipsPerPixel());
     out_ += "{\\pict\\pngblip\\picw" + num(pixels.width()) + "\\pich" + num(pixels.height())
             + "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal"
             + num(qRound64(goal.height()));

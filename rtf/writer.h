@@ -28,6 +28,7 @@ private:
     int colorIndex(const QColor& c) const;
     QString family(const QTextCharFormat& f) const;
 
+    void writePage();
     void writeFrame(QTextFrame* frame);
     void writeItems(QTextFrame::iterator it, int depth, const char* lastEnd);
     void writeTable(QTextTable* table, int depth);

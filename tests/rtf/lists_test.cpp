@@ -6,13 +6,14 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "rtf/lengths.h"
 #include "rtf/rtf.h"
 #include "fixtures.h"
 
 namespace {
 
-// Three lists: "1." with "a)" below it and "1.1." below that; a Symbol bullet; and the
-// first list again starting at 5; and the second with a level of its own, "(i)".
+// Three lists: "1." with "a)" below it and "1.1." below that; a Symbol bullet; the first
+// list again starting at 5; and the first list in a format of the override's own, "(i)".
 const char kListTables[] =
     R"({\fonttbl{\f0 Arial;}{\f1\fcharset2 Symbol;}})"
     R"({\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720})"
@@ -21,7 +22,8 @@ const char kListTables[] =
     R"({\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1\fi-360\li720}\listid8}})"
     R"({\*\listoverridetable{\listoverride\listid7\ls1}{\listoverride\listid8\ls2})"
     R"({\listoverride\listid7{\lfolevel\listoverridestartat\levelstartat5}\ls3})"
-    R"({\listoverride\listid8{\lfolevel\listoverrideformat{\listlevel\levelnfc2{\leveltext\'03(\'00);}}}\ls4}})";
+    R"({\listoverride\listid7{\lfolevel\listoverrideformat{\listlevel\levelnfc2)"
+    R"({\leveltext\'03(\'00);}}}\ls4}})";
 
 struct ListCase {
     const char* name;
@@ -40,7 +42,8 @@ const ListCase listCases[] = {
      u"1.\tone\nplain\n2.\ttwo\n"},
     {"symbolBulletAndOverrideStart", R"(\pard\ls2 dot\par\pard\ls3 five\par)",
      u"\u2022\tdot\n5.\tfive\n"},
-    {"overrideWithALevelOfItsOwn", R"(\pard\ls4 i\par\pard\ls4 ii\par)", u"(i)\ti\n(ii)\tii\n"},
+    {"overrideWithAFormatOfItsOwn", R"(\pard\ls4 one\par\pard\ls4 two\par)",
+     u"(i)\tone\n(ii)\ttwo\n"},
     {"listTextWhereTheListIsUndefined", R"({\listtext 7)\tab}\pard\ls9 seven\par)",
      u"7)\tseven\n"},
     {"listTextGivesWayToTheList", R"({\listtext 9.\tab}\pard\ls1 one\par)", u"1.\tone\n"},
@@ -86,8 +89,8 @@ TEST(RtfLists, NumbersAreMarkedAsTheListsNotTheParagraphsText)
     ++it;
     EXPECT_FALSE(rtf::isGeneratedText(it.fragment().charFormat()));
     // The level's indents, and its hanging indent as the number's tab stop.
-    EXPECT_EQ(block.blockFormat().leftMargin(), 36);
-    EXPECT_EQ(block.blockFormat().textIndent(), -18);
+    EXPECT_DOUBLE_EQ(block.blockFormat().leftMargin(), rtf::pixelsFromTwips(720));
+    EXPECT_DOUBLE_EQ(block.blockFormat().textIndent(), rtf::pixelsFromTwips(-360));
     ASSERT_EQ(block.blockFormat().tabPositions().size(), 1);
-    EXPECT_EQ(block.blockFormat().tabPositions().first().position, 36);
+    EXPECT_DOUBLE_EQ(block.blockFormat().tabPositions().first().position, rtf::pixelsFromTwips(720));
 }
