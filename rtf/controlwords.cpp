@@ -16,7 +16,8 @@ bool isDestination(Kw k)
     case Kw::Result: case Kw::ListText: case Kw::ShpPict: case Kw::NonShpPict:
     case Kw::NoNestTables: case Kw::Footnote: case Kw::NestTableProps:
     case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Pn: case Kw::PnTxtA:
-    case Kw::PnTxtB: case Kw::LevelText: case Kw::PagePart:
+    case Kw::PnTxtB: case Kw::LevelText: case Kw::PagePart: case Kw::FormField:
+    case Kw::BkmkStart: case Kw::BkmkEnd:
         return true;
     default:
         return false;
@@ -53,6 +54,7 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
     &Reader::tableWord,
     &Reader::pictureOrObjectWord,
     &Reader::listWord,
+    &Reader::fieldWord,
 };
 
 // Every control word goes through here first: \bin takes its data, skipped destinations take
@@ -186,7 +188,10 @@ bool Reader::destinationWord(const Word& w)
         fields_.push_back(Field{});
         s.ownsField = true;
         return true;
-    case Kw::FldInst: s.dest = Dest::FieldInst; return true;
+    case Kw::FldInst:
+        s.dest = Dest::FieldInst;
+        s.ownsFieldInst = true;
+        return true;
     case Kw::FldRslt:
         if (s.dest == Dest::FieldInst || s.dest == Dest::Body) {
             s.dest = Dest::Body;
@@ -286,10 +291,11 @@ bool Reader::characterWord(const Word& w)
     CharState& c = st().chr;
     switch (w.kw) {
     case Kw::Plain: {
-        const int href = c.href;
+        const int href = c.href, field = c.field;
         c = CharState{};
         c.font = defaultFont_;
         c.href = href;
+        c.field = field;
         return true;
     }
     case Kw::B: c.bold = w.on; return true;

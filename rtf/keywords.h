@@ -36,6 +36,8 @@ enum class Kw {
     PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
     // headers and footers (rtf/notes.cpp)
     PagePart, TitlePg, FtnAlt, EndDoc,
+    // fields (rtf/fields.cpp)
+    FormField, FfRes, FfDefRes, Chpgn, BkmkStart, BkmkEnd,
 };
 
 Kw keyword(QByteArrayView word);

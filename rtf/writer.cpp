@@ -437,9 +437,27 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         out_ += "\\tab}";
     }
     QString href;
+    QByteArray field;  // the instruction of the field whose result is being written
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const QTextCharFormat f = frag.charFormat();
+        // A field: its instruction as read, its result as the document has it now, less what
+        // the reader made up for a field without one.
+        const QByteArray fragField = f.property(FieldInstructionProperty).toByteArray();
+        if (fragField != field) {
+            if (!field.isEmpty()) out_ += "}}";
+            field = fragField;
+            if (!field.isEmpty())
+                out_ += "{\\field" + renumbered(field, keptFonts_, keptColors_) + "{\\fldrslt ";
+        }
+        for (const QString& name : f.anchorNames()) {
+            out_ += "{\\*\\bkmkstart ";
+            writeText(name);
+            out_ += "}{\\*\\bkmkend ";
+            writeText(name);
+            out_ += '}';
+        }
+        if (f.boolProperty(FieldMadeProperty)) continue;
         const QString fragHref = f.isAnchor() ? f.anchorHref() : QString();
         if (fragHref != href) {
             if (!href.isEmpty()) out_ += "}}";
@@ -489,6 +507,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         out_ += '}';
     }
     if (!href.isEmpty()) out_ += "}}";
+    if (!field.isEmpty()) out_ += "}}";
     out_ += end;
     out_ += '\n';
 }
