@@ -17,7 +17,8 @@ bool isDestination(Kw k)
     case Kw::NoNestTables: case Kw::Footnote: case Kw::NestTableProps:
     case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Pn: case Kw::PnTxtA:
     case Kw::PnTxtB: case Kw::LevelText: case Kw::PagePart: case Kw::FormField:
-    case Kw::BkmkStart: case Kw::BkmkEnd:
+    case Kw::BkmkStart: case Kw::BkmkEnd: case Kw::Shp: case Kw::ShpInst: case Kw::ShpRslt:
+    case Kw::ShpTxt:
         return true;
     default:
         return false;
@@ -55,6 +56,7 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
     &Reader::pictureOrObjectWord,
     &Reader::listWord,
     &Reader::fieldWord,
+    &Reader::shapeWord,
 };
 
 // Every control word goes through here first: \bin takes its data, skipped destinations take
@@ -170,7 +172,8 @@ bool Reader::destinationWord(const Word& w)
         extras_.endnotes = true;
         return true;
     case Kw::Pict:
-        if (s.dest != Dest::Body && s.dest != Dest::ObjResult) {
+        if (s.dest != Dest::Body && s.dest != Dest::ObjResult
+            && !(s.dest == Dest::ShapeValue && shape_ && shape_->property == u"pib")) {
             s.dest = Dest::Skip;
             return true;
         }

@@ -38,6 +38,8 @@ enum class Kw {
     PagePart, TitlePg, FtnAlt, EndDoc,
     // fields (rtf/fields.cpp)
     FormField, FfRes, FfDefRes, Chpgn, BkmkStart, BkmkEnd,
+    // shapes (rtf/shapes.cpp)
+    Shp, ShpInst, ShpRslt, ShpTxt, Sn, Sv, ShpLeft, ShpTop, ShpRight, ShpBottom,
 };
 
 Kw keyword(QByteArrayView word);

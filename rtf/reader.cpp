@@ -86,7 +86,8 @@ void Reader::keepExtras()
     extras_.colors = QList<QColor>(colors_.begin(), colors_.end());
     // Only what kept groups need: a plain document saves as it would have without them.
     if (extras_.listTable.isEmpty() && extras_.listOverrideTable.isEmpty()
-        && extras_.pageParts.isEmpty() && footnotes_ == 0)
+        && extras_.pageParts.isEmpty() && footnotes_ == 0 && fieldInstructions_.isEmpty()
+        && !shapesKept_ && !fieldInstruction_.size())
         extras_ = DocumentExtras{};
     setExtras(*cursor_.document(), extras_);
 }
@@ -106,6 +107,7 @@ void Reader::groupStart(qsizetype pos)
     s.ownsList = 0;
     s.ownsNote = false;
     s.ownsPart = false;
+    s.ownsShape = s.ownsShapeText = false;
     s.groupPos = pos;
     stack_.push_back(s);
 }
@@ -143,6 +145,9 @@ void Reader::groupEnd()
     }
     if (closed.ownsList) listGroupEnd(closed);
     if (closed.ownsNote) finishNote(closed);
+    if (closed.ownsShapeText && shape_ && !truncated_)
+        shape_->text = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+    if (closed.ownsShape && shape_) finishShape(closed);
     if (closed.ownsPart && !truncated_ && extras_.pageParts.size() < 16)
         extras_.pageParts.append(PagePart{
             partKind_, bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray()});
@@ -218,6 +223,10 @@ void Reader::addText(const QString& text)
     }
     case Dest::FontTable:
         if (fontName_.size() < limits::MaxFontNameLength) fontName_ += text;
+        break;
+    case Dest::ShapeName:
+        if (shape_ && shape_->property.size() < limits::MaxFontNameLength)
+            shape_->property += text.trimmed();
         break;
     case Dest::Bookmark:
         if (bookmark_.size() < limits::MaxFontNameLength) bookmark_ += text;
@@ -332,6 +341,7 @@ void Reader::handleHex(int byte)
     case Dest::PnText:
     case Dest::Note:
     case Dest::Bookmark:
+    case Dest::ShapeName:
         addBytes(QByteArrayView(&c, 1));
         break;
     default:
@@ -466,6 +476,11 @@ void Reader::insertPicture()
     if (object_) {
         ObjectState& o = *object_;
         o.result = pictureFormat(pict_, doc, &o.info.result, &pixelBudget_);
+        return;
+    }
+    if (st().dest == Dest::ShapeValue && shape_) {
+        shape_->picture = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
+        pict_ = PictureData{};
         return;
     }
     if (st().dest != Dest::Body || st().chr.hidden) return;

@@ -34,7 +34,7 @@ public:
 private:
     enum class Dest : quint8 {
         Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult,
-        ListTable, LevelText, ListText, PnText, Note, Bookmark
+        ListTable, LevelText, ListText, PnText, Note, Bookmark, Shape, ShapeName, ShapeValue
     };
     struct CharState {
         int font = -1;
@@ -72,6 +72,7 @@ private:
         quint8 ownsList = 0;         // a group of the list table (rtf/lists.cpp)
         bool ownsNote = false;       // a \footnote group (rtf/notes.cpp)
         bool ownsPart = false;       // a header or footer
+        bool ownsShape = false, ownsShapeText = false;  // rtf/shapes.cpp
         qsizetype groupPos = 0;  // offset of the group's opening brace
     };
     struct Font {
@@ -113,6 +114,9 @@ private:
     bool listWord(const Word& w);
     void listGroupEnd(const State& closed);
     void startParagraph();
+    // Shapes (rtf/shapes.cpp).
+    bool shapeWord(const Word& w);
+    void finishShape(const State& closed);
     // Fields (rtf/fields.cpp).
     bool fieldWord(const Word& w);
     void finishField();
@@ -187,6 +191,14 @@ private:
     std::vector<Field> fields_;
     QList<QByteArray> fieldInstructions_;  // {\*\fldinst ...} groups as read
     QByteArray fieldInstruction_;          // the last one closed
+    struct ShapeState {
+        int left = 0, top = 0, right = 0, bottom = 0;  // twips
+        QString property;            // the \sn being read
+        QTextImageFormat picture;    // its "pib"
+        QByteArray text;             // its {\shptxt ...} group
+    };
+    std::optional<ShapeState> shape_;
+    bool shapesKept_ = false;
     QString bookmark_;                     // the name of the bookmark being read
     QString anchor_;                       // a bookmark that starts at the next text
 

@@ -41,6 +41,9 @@ enum Property : int {
     // instruction's text where the file gives none) also have FieldMadeProperty.
     FieldInstructionProperty,
     FieldMadeProperty,
+    // QByteArray, on a picture's format or a text box's frame: the {\shp ...} group as read,
+    // written back in its place.
+    ShapeGroupProperty,
     // bool, on a note's mark: the note is an endnote (\ftnalt), printed after the body.
     NoteEndProperty,
 };

@@ -166,6 +166,9 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
                 writeTable(table, depth + 1);
+            else if (const QByteArray shape = child->frameFormat().property(ShapeGroupProperty).toByteArray();
+                     !shape.isEmpty())
+                out_ += renumbered(shape, keptFonts_, keptColors_) + '\n';  // a text box
             else
                 writeItems(child->begin(), depth, "\\par");
             continue;
@@ -174,7 +177,12 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         QTextFrame::iterator next = it;
         ++next;
         const bool last = next.atEnd();
-        if (!last)
+        // A text box stands inside its paragraph, which goes on after it.
+        const bool box = !last && next.currentFrame()
+                         && next.currentFrame()->frameFormat().hasProperty(ShapeGroupProperty);
+        if (box)
+            writeBlock(block, depth, "");
+        else if (!last)
             writeBlock(block, depth, "\\par");
         else if (depth == 0 && block == documentLast_)
             writeBlock(block, depth, "");
@@ -372,6 +380,10 @@ void Writer::writeImage(const QTextImageFormat& f)
             out_ += own;
             return;
         }
+    }
+    if (const QByteArray shape = f.property(ShapeGroupProperty).toByteArray(); !shape.isEmpty()) {
+        out_ += renumbered(shape, keptFonts_, keptColors_);
+        return;
     }
     const QByteArray group = f.property(ObjectGroupProperty).toByteArray();
     if (!group.isEmpty()) {
