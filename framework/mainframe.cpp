@@ -48,15 +48,6 @@ namespace {
 const QString kStateGroup = QStringLiteral("Main Window");
 constexpr char kWindowListProperty[] = "fw.windowList";
 
-Qt::WindowFlags flagsFor(std::uint32_t style) {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
-    if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
-    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
-    return flags;
-}
-
 QStringList localFiles(const QMimeData* mime) {
     QStringList files;
     if (!mime || !mime->hasUrls()) return files;
@@ -85,7 +76,7 @@ bool MainFrame::loadFrame(int resourceId, std::uint32_t style) {
     }
     m_title = res::string(resourceId);
     if (m_title.isNull()) m_title = QCoreApplication::applicationName();
-    setWindowFlags(flagsFor(style));
+    setWindowFlags(titleBarFlags(style, Qt::Window));
     setWindowIcon(res::icon(resourceId));
     updateFrameMenu();
     attachAccelerators(resourceId);
