@@ -11,7 +11,6 @@
 #include <QMdiArea>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPageSetupDialog>
 
 #include "framework/childframe.h"
 #include "framework/doctemplate.h"
@@ -237,8 +236,7 @@ void Application::onFileOpen() {
 }
 
 void Application::onFilePrintSetup() {
-    QPageSetupDialog dialog(&applicationPrinter(), m_mainWindow);
-    dialog.exec();
+    runPageSetup(m_mainWindow);
 }
 
 void Application::onAppExit() {

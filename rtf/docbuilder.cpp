@@ -128,7 +128,7 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     level.widthsSet = true;
     QTextTableFormat f = level.table->format();
     QList<QTextLength> widths;
-    int left = 0;
+    int left = row.left;
     for (int right : row.cellRight) {
         widths.append(QTextLength(QTextLength::FixedLength, pixelsFromTwips(qMax(1, right - left))));
         left = right;
@@ -137,18 +137,106 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     level.table->setFormat(f);
 }
 
+bool RowDefinition::hasLook() const
+{
+    static const CellLook plain;
+    static const Border none;
+    return std::any_of(look.begin(), look.end(), [](const CellLook& l) { return !(l == plain); })
+           || std::any_of(std::begin(rowBorders), std::end(rowBorders),
+                          [](const Border& b) { return !(b == none); });
+}
+
+namespace {
+
+// A cell side as Qt draws it; a side the cell leaves open takes the row's border there.
+void setSide(QTextTableCellFormat& f, CellLook::Side side, const Border& own, const Border& row)
+{
+    const Border& b = own.style != Border::None ? own : row;
+    if (b.style == Border::None) return;
+    static const QTextFrameFormat::BorderStyle styles[] = {
+        QTextFrameFormat::BorderStyle_None, QTextFrameFormat::BorderStyle_Solid,
+        QTextFrameFormat::BorderStyle_Double, QTextFrameFormat::BorderStyle_Dotted,
+        QTextFrameFormat::BorderStyle_Dashed, QTextFrameFormat::BorderStyle_Solid};
+    // 15 twips, three quarters of a point, when the file gives no width; double and thick
+    // lines twice as wide. (Qt insets a cell's text by its borders, which Word does not.)
+    double width = pixelsFromTwips(b.width > 0 ? b.width : 15);
+    if (b.style == Border::Double) width *= 2;
+    if (b.style == Border::Thick) width *= 2;
+    const QBrush brush(b.color.isValid() ? b.color : QColor(Qt::black));
+    switch (side) {
+    case CellLook::Top:
+        f.setTopBorder(width), f.setTopBorderStyle(styles[b.style]), f.setTopBorderBrush(brush);
+        break;
+    case CellLook::Left:
+        f.setLeftBorder(width), f.setLeftBorderStyle(styles[b.style]), f.setLeftBorderBrush(brush);
+        break;
+    case CellLook::Bottom:
+        f.setBottomBorder(width), f.setBottomBorderStyle(styles[b.style]);
+        f.setBottomBorderBrush(brush);
+        break;
+    case CellLook::Right:
+        f.setRightBorder(width), f.setRightBorderStyle(styles[b.style]);
+        f.setRightBorderBrush(brush);
+        break;
+    }
+}
+
+}  // namespace
+
+// Gives the cells of the row just ended their borders, shading and vertical alignment. Rows
+// that state none are left alone: asking the table for cells costs time.
+void DocBuilder::setLooks(Level& level, const RowDefinition& row)
+{
+    if (!row.hasLook()) return;
+    QTextTable* t = level.table;
+    const int cells = qMin(int(row.look.size()), level.columns);
+    bool borders = false;
+    for (int c = 0; c < cells; ++c) {
+        const CellLook& look = row.look[size_t(c)];
+        QTextTableCell cell = t->cellAt(level.row, c);
+        if (!cell.isValid()) continue;
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        using R = RowDefinition;
+        setSide(f, CellLook::Top, look.sides[CellLook::Top],
+                row.rowBorders[level.row == 0 ? R::RowTop : R::RowInsideH]);
+        setSide(f, CellLook::Bottom, look.sides[CellLook::Bottom], row.rowBorders[R::RowBottom]);
+        setSide(f, CellLook::Left, look.sides[CellLook::Left],
+                row.rowBorders[c == 0 ? R::RowLeft : R::RowInsideV]);
+        setSide(f, CellLook::Right, look.sides[CellLook::Right],
+                row.rowBorders[c == cells - 1 ? R::RowRight : R::RowInsideV]);
+        borders = borders || f.hasProperty(QTextFormat::TableCellTopBorder)
+                  || f.hasProperty(QTextFormat::TableCellLeftBorder)
+                  || f.hasProperty(QTextFormat::TableCellBottomBorder)
+                  || f.hasProperty(QTextFormat::TableCellRightBorder);
+        if (look.background.isValid()) f.setBackground(look.background);
+        static const QTextCharFormat::VerticalAlignment vertical[] = {
+            QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle, QTextCharFormat::AlignBottom};
+        if (look.vertical != 0) f.setVerticalAlignment(vertical[look.vertical]);
+        cell.setFormat(f);
+    }
+    if (borders && !level.collapsed) {
+        level.collapsed = true;
+        QTextTableFormat tf = t->format();
+        tf.setBorderCollapse(true);
+        t->setFormat(tf);
+    }
+}
+
 void DocBuilder::openTable(const RowDefinition& row, bool nested)
 {
     flush();
     blockFormatKnown_ = false;
     const int columns =
         nested ? 1 : qBound(1, int(row.cellRight.size()), limits::MaxTableColumns);
+    // Borders only where the file draws them: none around the table, each cell its own
+    // (setLooks). \trleft moves the table; a cell's text starts \trgaph inside its boundary.
     QTextTableFormat f;
-    f.setBorder(1);
-    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    f.setBorderCollapse(true);
+    f.setBorder(0);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    f.setBorderCollapse(false);
     f.setCellSpacing(0);
     f.setCellPadding(pixelsFromTwips(qBound(0, row.gap, 1440)));
+    if (!nested && row.left != 0) f.setLeftMargin(pixelsFromTwips(row.left));
     joinEmptyParagraph();
     Level level;
     level.table = cursor_.insertTable(1, columns, f);
@@ -206,6 +294,11 @@ void DocBuilder::closeTable()
     const int used = level.row + 1;
     if (level.rowsMade > used) t->removeRows(used, level.rowsMade - used);
     mergeCells(level);
+    if (level.headerRows > 0 && level.headerRows < used) {
+        QTextTableFormat f = t->format();
+        f.setHeaderRowCount(level.headerRows);
+        t->setFormat(f);
+    }
     tables_.pop_back();
     cursor_.setPosition(t->lastPosition() + 1);
 }
@@ -245,6 +338,8 @@ void DocBuilder::endRow(int depth, const RowDefinition& row)
     while (int(tables_.size()) > depth) closeTable();
     Level& level = tables_.back();
     setWidths(level, row);
+    setLooks(level, row);
+    if (row.header && level.headerRows == level.row) ++level.headerRows;
     if (std::any_of(row.merge.begin(), row.merge.end(), [](quint8 m) { return m != 0; })) {
         level.merges.resize(size_t(level.row) + 1);
         level.merges[size_t(level.row)] = row.merge;

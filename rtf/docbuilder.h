@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <QColor>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -13,12 +14,37 @@
 
 namespace rtf {
 
-// The cell boundaries of a table row (\cellx, in twips from the row's left edge).
+// One side of a cell's border as the file draws it (\brdrs, \brdrdb, ...; \brdrw; \brdrcf).
+struct Border {
+    enum Style : quint8 { None, Single, Double, Dotted, Dashed, Thick };
+    Style style = None;
+    int width = 0;  // twips; 0: the default hairline
+    QColor color;   // invalid: automatic (black)
+    bool operator==(const Border&) const = default;
+};
+
+// How a cell looks: its borders (top, left, bottom, right), shading, vertical alignment.
+struct CellLook {
+    enum Side { Top, Left, Bottom, Right };
+    Border sides[4];
+    QColor background;  // \clcbpat with \clcfpat and \clshdng mixed in
+    quint8 vertical = 0;  // 0 top, 1 centre, 2 bottom
+    bool operator==(const CellLook&) const = default;
+};
+
+// The cell boundaries of a table row (\cellx, in twips from the margin) and how its cells look.
 struct RowDefinition {
     enum Merge : quint8 { First = 1, Merged = 2, FirstOfColumn = 4, MergedInColumn = 8 };
+    enum RowSide { RowTop, RowLeft, RowBottom, RowRight, RowInsideH, RowInsideV };
     std::vector<int> cellRight;
     std::vector<quint8> merge;  // per cell: \clmgf, \clmrg, \clvmgf, \clvmrg
-    int gap = 0;  // \trgaph: half the space between cells
+    std::vector<CellLook> look;  // per cell
+    Border rowBorders[6];        // \trbrdrt, l, b, r, h, v: where a cell states no border
+    int gap = 0;   // \trgaph: half the space between cells
+    int left = 0;  // \trleft: the row's left edge
+    bool header = false;  // \trhdr: repeated at the top of each page
+    CellLook next;        // the look of the cell whose \cellx comes next
+    bool hasLook() const;
 };
 
 class DocBuilder {
@@ -49,6 +75,8 @@ private:
         int rowsMade = 1, columns = 1;  // the table's size, kept here: asking it is slow
         bool cellPending = false, rowPending = false;
         bool widthsSet = false;
+        bool collapsed = false;  // some cell has borders: Qt draws cell borders collapsed only
+        int headerRows = 0;
         std::vector<std::vector<quint8>> merges;  // the merge flags of each row
     };
     static void mergeCells(const Level& level);
@@ -59,6 +87,7 @@ private:
     void joinEmptyParagraph();
     void openTable(const RowDefinition& row, bool nested);
     void setWidths(Level& level, const RowDefinition& row);
+    void setLooks(Level& level, const RowDefinition& row);
     static void appendColumn(QTextTable* table);
 
     QTextCursor& cursor_;

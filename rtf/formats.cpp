@@ -123,6 +123,23 @@ void Reader::applyPages(bool wholeDocument)
     }
 }
 
+// A cell's shading: the pattern colour (black by default) laid over the background (white by
+// default) at \clshdng's share; invalid when the file shades nothing.
+QColor Reader::shadingColor() const
+{
+    const Shading& s = cellShading_;
+    const auto color = [&](int i, QColor fallback) {
+        const QColor c = i >= 0 && i < int(colors_.size()) ? colors_[size_t(i)] : QColor();
+        return c.isValid() ? c : fallback;
+    };
+    if (s.percent == 0) return s.background >= 0 ? color(s.background, QColor()) : QColor();
+    const QColor back = color(s.background, Qt::white), front = color(s.pattern, Qt::black);
+    const double a = s.percent / 10000.0;
+    return QColor::fromRgbF(float(back.redF() * (1 - a) + front.redF() * a),
+                            float(back.greenF() * (1 - a) + front.greenF() * a),
+                            float(back.blueF() * (1 - a) + front.blueF() * a));
+}
+
 int Reader::tableDepth() const
 {
     const ParaState& p = st().para;

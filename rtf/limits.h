@@ -4,7 +4,10 @@
 namespace rtf::limits {
 
 constexpr int MaxGroupStates = 4096;      // group levels that keep their own state
-constexpr int MaxTableDepth = 16;         // nested tables
+// Nested tables. Qt lays each level out about twice per level above it, so the time doubles
+// with every level: ten levels take a fifth of a second, sixteen half a minute. Cells nested
+// deeper stay in the tenth level's table, their text whole.
+constexpr int MaxTableDepth = 10;
 constexpr int MaxTableColumns = 63;       // cells in one row, as in Word
 constexpr int MaxTableRows = 16384;       // rows of one table; more go on in another
 constexpr int TableRowBatch = 1024;       // rows a table grows by at most at once

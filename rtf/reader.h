@@ -197,6 +197,12 @@ private:
 
     RowDefinition row_;
     quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
+    // What \brdr* words describe: a side of the next cell, of the row, or of something else.
+    Border* borderTarget_ = nullptr;
+    struct Shading {
+        int background = -1, pattern = -1, percent = 0;  // colour indexes; hundredths of a percent
+    } cellShading_;
+    QColor shadingColor() const;
     bool pageBreakPending_ = false;
     // Pages and sections, in twips. A section's break is a page break unless \sbknone follows
     // its \sect; the page it states goes on its first paragraph.
