@@ -23,5 +23,6 @@ constexpr int MaxFontNameLength = 256;
 constexpr int MaxFieldInstruction = 4096;  // characters kept of a field's instruction
 constexpr int MaxFonts = 32768;            // entries of the font table
 constexpr int MaxColors = 32768;           // entries of the colour table
+constexpr int MaxNoteText = 65536;         // characters of a note kept as its text
 
 }  // namespace rtf::limits

@@ -34,7 +34,7 @@ public:
 private:
     enum class Dest : quint8 {
         Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult,
-        ListTable, LevelText, ListText, PnText
+        ListTable, LevelText, ListText, PnText, Note
     };
     struct CharState {
         int font = -1;
@@ -68,6 +68,8 @@ private:
         bool ownsPict = false, ownsField = false, ownsObject = false, ownsFont = false;
         bool ownsNestedRow = false;  // a \nesttableprops group: its row definition is its own
         quint8 ownsList = 0;         // a group of the list table (rtf/lists.cpp)
+        bool ownsNote = false;       // a \footnote group (rtf/notes.cpp)
+        bool ownsPart = false;       // a header or footer
         qsizetype groupPos = 0;  // offset of the group's opening brace
     };
     struct Font {
@@ -105,6 +107,10 @@ private:
     bool listWord(const Word& w);
     void listGroupEnd(const State& closed);
     void startParagraph();
+    // Notes (rtf/notes.cpp).
+    void startNote();
+    void finishNote(const State& closed);
+    void flushNoteMark();
     void listBlockFormat(QTextBlockFormat& f) const;
     QString symbolText(const QString& text, int font);
     void handleSymbol(int c);
@@ -219,6 +225,11 @@ private:
     int defaultTab_ = 0;              // \deftab; 0 when the file gives none
     QTextBlockFormat lastFormat_;
     int footnotes_ = 0;
+    QTextCharFormat noteMark_;      // the format of a \chftn whose note comes next
+    bool noteMarkPending_ = false;
+    QString noteText_;
+    bool noteIsEndnote_ = false;
+    QByteArray partKind_;
 
     // Lists (rtf/lists.cpp).
     ListNumbering lists_;
