@@ -20,5 +20,6 @@ constexpr int MaxFontNameLength = 256;
 constexpr int MaxFieldInstruction = 4096;  // characters kept of a field's instruction
 constexpr int MaxFonts = 32768;            // entries of the font table
 constexpr int MaxColors = 32768;           // entries of the colour table
+constexpr int MaxCachedFormats = 4096;     // character formats the reader keeps for reuse
 
 }  // namespace rtf::limits

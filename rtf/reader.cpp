@@ -353,7 +353,8 @@ void Reader::endParagraph()
 {
     if (st().dest != Dest::Body) return;
     beforeContent();
-    builder_.paragraph(blockFormat(), charFormat());
+    const QTextCharFormat& mark = charFormat();  // may renew formatId_
+    builder_.paragraph(blockFormat(), mark, formatId_);
     pageBreakPending_ = false;
 }
 
