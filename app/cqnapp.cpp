@@ -41,6 +41,7 @@ bool CQnApp::InitInstance() {
     auto* pDocTemplate = new fw::MultiDocTemplate(IDR_QNTYPE, CQnDoc::classInfo(),
                                                   CChildFrame::classInfo(), CQnView::classInfo());
     pDocTemplate->setContainerResources(IDR_QNTYPE_CNTR_IP);
+    pDocTemplate->setFileTypes(CQnDoc::fileTypes());
     addDocumentTemplate(pDocTemplate);
 
     // Hidden until the command line has run, so that it first shows with its document inside.

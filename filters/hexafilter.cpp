@@ -61,51 +61,18 @@ bool ConvertPair(unsigned char a, unsigned char b, unsigned char* byte)
 
 } // namespace
 
-CHexaFilter::CHexaFilter()
+void HexEncode(const unsigned char* in, std::int32_t n, unsigned char* out)
 {
-    SetName("HEXA");
-}
-
-int CHexaFilter::Encode(const qnbuffer* buffer)
-{
-    if (buffer == GetOutput()) {
-        const qnbuffer copy(*buffer);
-        return Encode(&copy);
-    }
-    const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return 0;
-    const std::int32_t n = buffer->GetLength();
-    if (n > qnbuffer::MAX_LENGTH / 2)
-        return 0;
-    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(2 * n));
-    if (!out)
-        return 0;
     for (std::int32_t i = 0; i < n; ++i) {
         const unsigned high = in[i] >> 4;
         const unsigned low = in[i] & 15u;
         out[2 * i] = static_cast<unsigned char>(high + (high > 9 ? 'A' - 10 : '0'));
         out[2 * i + 1] = static_cast<unsigned char>(low + (low > 9 ? 'A' - 10 : '0'));
     }
-    GetOutput()->EndAppend(2 * n);
-    return 1;
 }
 
-int CHexaFilter::Decode(const qnbuffer* buffer)
+std::int32_t HexDecode(const unsigned char* in, std::int32_t pairs, unsigned char* out)
 {
-    if (buffer == GetOutput()) {
-        const qnbuffer copy(*buffer);
-        return Decode(&copy);
-    }
-    const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return 0;
-    const std::int32_t pairs = buffer->GetLength() / 2;
-    if (pairs == 0)
-        return 1;
-    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(pairs));
-    if (!out)
-        return 0;
     std::int32_t written = 0;
     constexpr std::int32_t BLOCK = 32;
     std::int32_t k = 0;
@@ -140,6 +107,50 @@ int CHexaFilter::Decode(const qnbuffer* buffer)
         if (ConvertPair(in[2 * k], in[2 * k + 1], out + written))
             ++written;
     }
+    return written;
+}
+
+CHexaFilter::CHexaFilter()
+{
+    SetName("HEXA");
+}
+
+int CHexaFilter::Encode(const qnbuffer* buffer)
+{
+    if (buffer == GetOutput()) {
+        const qnbuffer copy(*buffer);
+        return Encode(&copy);
+    }
+    const unsigned char* in = InputBytes(buffer);
+    if (!in)
+        return 0;
+    const std::int32_t n = buffer->GetLength();
+    if (n > qnbuffer::MAX_LENGTH / 2)
+        return 0;
+    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(2 * n));
+    if (!out)
+        return 0;
+    HexEncode(in, n, out);
+    GetOutput()->EndAppend(2 * n);
+    return 1;
+}
+
+int CHexaFilter::Decode(const qnbuffer* buffer)
+{
+    if (buffer == GetOutput()) {
+        const qnbuffer copy(*buffer);
+        return Decode(&copy);
+    }
+    const unsigned char* in = InputBytes(buffer);
+    if (!in)
+        return 0;
+    const std::int32_t pairs = buffer->GetLength() / 2;
+    if (pairs == 0)
+        return 1;
+    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(pairs));
+    if (!out)
+        return 0;
+    const std::int32_t written = HexDecode(in, pairs, out);
     GetOutput()->EndAppend(written);
     return 1;
 }

@@ -65,4 +65,9 @@ CommandLineInfo CommandLineInfo::parse(const QStringList& arguments) {
     return info;
 }
 
+QString CommandLineInfo::jobsWithoutWindow() {
+    return QStringLiteral("--help, --version, -p/--print FILE, --print-pdf OUT FILE and "
+                          "--save-as OUT FILE");
+}
+
 }  // namespace fw

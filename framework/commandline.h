@@ -21,6 +21,12 @@ struct CommandLineInfo {
 
     // `arguments` starts with the program's name, like QCoreApplication::arguments().
     static CommandLineInfo parse(const QStringList& arguments);
+
+    // A new document and files opened show the main window; every other job runs without one,
+    // so needs no display.
+    bool needsWindow() const { return command == FileNew || command == FileOpen; }
+    // Those jobs, for a message: "--help, --version, ...".
+    static QString jobsWithoutWindow();
 };
 
 }  // namespace fw

@@ -290,16 +290,30 @@ bool Document::canCloseFrame(ChildFrame* frame) {
 }
 
 bool Document::doSave(const QString& path, bool replace) {
-    QString target = path;
-    if (target.isEmpty()) {
+    if (path.isEmpty()) {
         QString suggested = m_path;
         if (suggested.isEmpty()) suggested = QDir::current().filePath(m_title);
-        Application* app = Application::instance();
-        target = askFileName({FileDialogRequest::SaveAs, suggested,
-                              app ? app->mainWindow() : nullptr});
-        if (target.isEmpty()) return false;
+        return doSaveAs(suggested, defaultSaveType(), replace);
     }
-    if (!onSaveDocument(target)) return false;
+    if (!onSaveDocument(path)) return false;
+    if (replace) setPathName(path);
+    return true;
+}
+
+bool Document::doSaveAs(const QString& suggested, const QString& type, bool replace) {
+    Application* app = Application::instance();
+    FileDialogRequest request{FileDialogRequest::SaveAs, suggested,
+                              app ? app->mainWindow() : nullptr};
+    if (m_template) request.types = m_template->fileTypes();
+    request.type = type;
+    QString chosen = type;
+    request.chosenType = &chosen;
+    const QString target = askFileName(request);
+    if (target.isEmpty()) return false;
+    m_chosenSaveType = chosen;
+    const bool saved = onSaveDocument(target);
+    m_chosenSaveType.clear();
+    if (!saved) return false;
     if (replace) setPathName(target);
     return true;
 }

@@ -89,12 +89,25 @@ public:
     // Saves to `path`, or asks for a name when it is empty; `replace` makes the new name the
     // document's own. False when cancelled or failed.
     bool doSave(const QString& path, bool replace = true);
-    bool doFileSave();
+    // Asks for a name, starting from `suggested` and file type `type` (one of the template's
+    // file types; empty for All Files), and saves there as doSave does.
+    bool doSaveAs(const QString& suggested, const QString& type, bool replace = true);
+    // Save: to the document's file, or through Save As when it has none or it is read-only.
+    // Also what the save prompt's Yes does.
+    virtual bool doFileSave();
     bool isClosing() const { return m_closing; }
+
+    // The file type that Save As starts with; empty for All Files.
+    virtual QString defaultSaveType() const { return {}; }
 
     void onFileClose();
     void onFileSave();
     void onFileSaveAs();
+
+protected:
+    // While onSaveDocument runs after a Save As: the file type the user left selected (empty
+    // for All Files); empty for every other save.
+    const QString& chosenSaveType() const { return m_chosenSaveType; }
 
 signals:
     void titleChanged(const QString& title);
@@ -108,6 +121,7 @@ private:
     bool m_modified = false;
     bool m_closing = false;
     QList<View*> m_views;
+    QString m_chosenSaveType;
 };
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 #include "res/resource.h"
 
@@ -24,6 +25,9 @@ struct Message {
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
     QWidget* owner = nullptr;  // the main window when it is shown, else none
+    // Labels in place of the buttons' standard ones, in the buttons' order (Yes, No, Cancel);
+    // an empty or missing label keeps the standard one.
+    QStringList buttonTexts;
 };
 
 // Returns the id of the button that closed the box: IDOK, IDCANCEL, IDYES or IDNO.
@@ -34,7 +38,7 @@ using MessagePresenter = std::function<int(const Message&)>;
 MessagePresenter setMessagePresenter(MessagePresenter presenter);
 
 int messageBox(const QString& text, MessageButtons buttons = MessageButtons::Ok,
-               MessageIcon icon = MessageIcon::None);
+               MessageIcon icon = MessageIcon::None, const QStringList& buttonTexts = {});
 // The text of string `stringId`.
 int messageBox(int stringId, MessageButtons buttons = MessageButtons::Ok,
                MessageIcon icon = MessageIcon::None);

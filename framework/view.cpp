@@ -1,5 +1,6 @@
 #include "framework/view.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
@@ -63,8 +64,13 @@ bool View::doPreparePrinting(PrintInfo& info) {
     if (info.preview) return true;
     if (info.directPrint) {
         if (printerAvailable(printer)) return true;
-        messageBox(QStringLiteral("There is no printer to print on. Set one up in the system's "
-                                  "printer settings."),
+        const QString what = !m_document                        ? QStringLiteral("the document")
+                             : m_document->pathName().isEmpty() ? m_document->title()
+                                                                : QDir::toNativeSeparators(
+                                                                      m_document->pathName());
+        messageBox(QStringLiteral("Cannot print \"%1\": there is no printer to print on. Set one "
+                                  "up in the system's printer settings.")
+                       .arg(what),
                    MessageButtons::Ok, MessageIcon::Error);
         return false;
     }

@@ -1,6 +1,9 @@
 #include "richdoc/richeditdoc.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -8,6 +11,7 @@
 #include "framework/application.h"
 #include "framework/childframe.h"
 #include "framework/mainframe.h"
+#include "framework/messagebox.h"
 #include "objects/insertobjectdialog.h"
 #include "objects/linksdialog.h"
 #include "objects/links.h"
@@ -41,6 +45,21 @@ FW_BEGIN_COMMAND_MAP(RichEditDocument, fw::Document)
 FW_END_COMMAND_MAP()
 
 namespace {
+// The kind of file a document was read from. Bytes that are not RTF are a text file's own. RTF
+// bytes for a file that is plain text on disk are what crash recovery kept of that file's
+// document: it stays a text file.
+std::optional<PlainTextForm> kindOfFile(const fw::Archive& archive) {
+    if (!rtf::isRtf(archive.bytes())) return plainTextFormOf(archive.bytes());
+    QFile file(archive.path());
+    if (archive.path().isEmpty() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray start = file.read(5);
+    file.close();
+    if (start.isEmpty() || rtf::isRtf(start)) return std::nullopt;
+    QByteArray bytes;
+    if (!fw::readDocumentFile(archive.path(), &bytes, nullptr)) return std::nullopt;
+    return plainTextFormOf(bytes);
+}
+
 fw::MainFrame* mainFrameOf(const RichEditView* view) {
     fw::ChildFrame* frame = view ? view->parentFrame() : nullptr;
     return frame ? frame->mainFrame() : nullptr;
@@ -204,13 +223,104 @@ void RichEditDocument::serialize(fw::Archive& archive) {
         archive.setError(error);
         return;
     }
+    m_plainText = kindOfFile(archive);
     // What was read is where the document starts: nothing to undo, nothing to save.
     resetUndo();
 }
 
 bool RichEditDocument::onNewDocument() {
     if (!fw::Document::onNewDocument()) return false;
+    m_plainText.reset();
     resetUndo();
+    return true;
+}
+
+QString RichEditDocument::rtfFileType() { return tr("Rich Text (*.rtf)"); }
+
+QString RichEditDocument::textFileType() { return tr("Text (*.txt)"); }
+
+bool RichEditDocument::holdsOnlyPlainText() const { return richdoc::holdsOnlyPlainText(*m_text); }
+
+QString RichEditDocument::defaultSaveType() const {
+    return m_plainText ? textFileType() : rtfFileType();
+}
+
+QString RichEditDocument::plainTextLoss(const PlainTextForm& form) const {
+    QStringList losses;
+    if (!holdsOnlyPlainText())
+        losses << tr("It has formatting, pictures, objects or tables, which plain text cannot "
+                     "hold.");
+    if (const QChar ch = firstUnencodable(*m_text, form.encoding); !ch.isNull())
+        losses << tr("It has characters that Windows-1252, the encoding it was read in, cannot "
+                     "hold (such as \"%1\"): as plain text it is saved as UTF-8.")
+                      .arg(ch);
+    return losses.join(QLatin1Char(' '));
+}
+
+bool RichEditDocument::doFileSave() {
+    const QFileInfo file(pathName());
+    if (!m_plainText || pathName().isEmpty() || (file.exists() && !file.isWritable()))
+        return fw::Document::doFileSave();
+    const QString loss = plainTextLoss(*m_plainText);
+    if (loss.isEmpty()) return fw::Document::doFileSave();
+    const int answer = fw::messageBox(
+        tr("\"%1\" was opened as plain text. %2\n\nSave it as plain text and lose "
+           "this, or save it as RTF under a new name?")
+            .arg(QDir::toNativeSeparators(pathName()), loss),
+        fw::MessageButtons::YesNoCancel, fw::MessageIcon::Warning,
+        {tr("Save as &Plain Text"), tr("Save As &RTF..."), QString()});
+    if (answer == fw::IDYES) {
+        m_plainTextAgreed = true;
+        const bool saved = fw::Document::doFileSave();
+        m_plainTextAgreed = false;
+        return saved;
+    }
+    if (answer == fw::IDNO)
+        return doSaveAs(file.dir().filePath(file.completeBaseName() + QStringLiteral(".rtf")),
+                        rtfFileType());
+    return false;
+}
+
+bool RichEditDocument::onSaveDocument(const QString& path) {
+    const QFileInfo target(path);
+    bool plain = m_plainText.has_value();
+    if (chosenSaveType() == textFileType()) plain = true;
+    else if (chosenSaveType() == rtfFileType()) plain = false;
+    else if (target.absoluteFilePath() != QFileInfo(pathName()).absoluteFilePath()) {
+        const QString suffix = target.suffix().toLower();
+        if (suffix == QLatin1String("rtf")) plain = false;
+        else if (suffix == QLatin1String("txt")) plain = true;
+    }
+    if (plain) return savePlainText(path, m_plainText.value_or(PlainTextForm{}));
+    if (!fw::Document::onSaveDocument(path)) return false;
+    m_plainText.reset();
+    return true;
+}
+
+bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (const QString loss = plainTextLoss(form); !loss.isEmpty() && !m_plainTextAgreed) {
+        const int answer = fw::messageBox(
+            tr("Saving \"%1\" as plain text: %2\n\nSave it as plain text and lose "
+               "this?")
+                .arg(shown, loss),
+            fw::MessageButtons::YesNo, fw::MessageIcon::Warning,
+            {tr("Save as &Plain Text"), tr("Cancel")});
+        if (answer != fw::IDYES) return false;
+    }
+    if (!firstUnencodable(*m_text, form.encoding).isNull()) {
+        form.encoding = PlainTextForm::Utf8;
+        form.byteOrderMark = false;
+    }
+    QString reason;
+    if (!fw::writeFileAtomically(path, encodePlainText(*m_text, form), &reason)) {
+        if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
+        fw::messageBox(tr("Cannot save \"%1\": %2").arg(shown, reason), fw::MessageButtons::Ok,
+                       fw::MessageIcon::Error);
+        return false;
+    }
+    m_plainText = form;
+    setModified(false);
     return true;
 }
 

@@ -21,6 +21,23 @@ bool isDestination(Kw k)
     }
 }
 
+// What an object's group may say: its own class, data, size and result picture. The group is
+// kept and written back as read, so any other word in it (a font table, a code page, a field
+// result, a table depth, a row) would act here and again where the written group is read back.
+bool isObjectWord(Kw k)
+{
+    switch (k) {
+    case Kw::ObjClass: case Kw::ObjData: case Kw::Result: case Kw::ObjLink: case Kw::ObjW:
+    case Kw::ObjH: case Kw::Pict: case Kw::ShpPict: case Kw::PngBlip: case Kw::JpegBlip:
+    case Kw::Wmetafile: case Kw::EmfBlip: case Kw::Dibitmap: case Kw::Wbitmap: case Kw::MacPict:
+    case Kw::PmMetafile: case Kw::Picw: case Kw::Pich: case Kw::Picwgoal: case Kw::Pichgoal:
+    case Kw::Picscalex: case Kw::Picscaley: case Kw::U: case Kw::Uc:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 const Reader::WordHandler Reader::kWordHandlers[] = {
@@ -51,6 +68,10 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
     if (s.dest == Dest::Skip) return;
     if (starPending_ && !isDestination(k)) {
         s.dest = Dest::Skip;
+        return;
+    }
+    if (object_ && !isObjectWord(k)) {
+        if (isDestination(k)) s.dest = Dest::Skip;  // with its text
         return;
     }
     const Word w{k, word, hasParam, param, !hasParam || param != 0};
@@ -123,24 +144,24 @@ bool Reader::destinationWord(const Word& w)
         }
         return true;
     case Kw::Object:
-        if (s.dest != Dest::Body || objects_.size() >= 8) {
+        if (s.dest != Dest::Body) {
             s.dest = Dest::Skip;
             return true;
         }
         s.dest = Dest::Object;
         s.ownsObject = true;
-        objects_.push_back(ObjectState{});
+        object_.emplace();
         return true;
     case Kw::ObjClass:
         s.dest = s.dest == Dest::Object ? Dest::ObjClass : Dest::Skip;
         return true;
     case Kw::ObjData:
-        if (s.dest != Dest::Object || objects_.empty()) {
+        if (s.dest != Dest::Object || !object_) {
             s.dest = Dest::Skip;
             return true;
         }
         s.dest = Dest::ObjData;
-        hexTarget_ = &objects_.back().info.data;
+        hexTarget_ = &object_->info.data;
         hexNibble_ = -1;
         return true;
     case Kw::Result:
@@ -384,13 +405,13 @@ bool Reader::pictureOrObjectWord(const Word& w)
     case Kw::Picscalex: pict_.scalex = w.param; return true;
     case Kw::Picscaley: pict_.scaley = w.param; return true;
     case Kw::ObjLink:
-        if (s.dest == Dest::Object && !objects_.empty()) objects_.back().info.linked = true;
+        if (s.dest == Dest::Object && object_) object_->info.linked = true;
         return true;
     case Kw::ObjW:
-        if (!objects_.empty()) objects_.back().info.widthTwips = qBound(0, w.param, 1 << 24);
+        if (object_) object_->info.widthTwips = qBound(0, w.param, 1 << 24);
         return true;
     case Kw::ObjH:
-        if (!objects_.empty()) objects_.back().info.heightTwips = qBound(0, w.param, 1 << 24);
+        if (object_) object_->info.heightTwips = qBound(0, w.param, 1 << 24);
         return true;
     default:
         return false;

@@ -33,6 +33,7 @@ void Reader::run(bool wholeDocument)
         const Token t = tok_.next();
         if (t.type == Token::End) break;
         if (t.type != Token::Text && t.type != Token::Hex) flushBytes();
+        if (t.type != Token::Hex) trailExpected_ = false;
         const bool star = starPending_;
         starPending_ = false;
         const bool first = atGroupStart_;
@@ -94,9 +95,9 @@ void Reader::groupEnd()
     }
     if (stack_.size() <= 1) return;  // an unbalanced closing brace
     const State closed = stack_.back();
-    if (closed.ownsObject && !objects_.empty() && !truncated_) {
+    if (closed.ownsObject && object_ && !truncated_) {
         // A cut-off group is not kept: written back, it would swallow what follows it.
-        objects_.back().info.group = keptGroup(closed.groupPos, tok_.pos());
+        object_->info.group = keptGroup(closed.groupPos, tok_.pos());
     }
     if (closed.ownsNestedRow && !outerRows_.empty()) {
         row_ = std::move(outerRows_.back().row);
@@ -176,8 +177,8 @@ void Reader::addText(const QString& text)
             fields_.back().instruction += text;
         break;
     case Dest::ObjClass:
-        if (!objects_.empty() && objects_.back().className.size() < limits::MaxFontNameLength)
-            objects_.back().className += text;
+        if (object_ && object_->className.size() < limits::MaxFontNameLength)
+            object_->className += text;
         break;
     default:
         break;
@@ -228,8 +229,19 @@ void Reader::handleText(QByteArrayView bytes)
         return;
     default:
         addBytes(bytes);
+        expectTrailAfter(bytes);
         return;
     }
+}
+
+// In a double-byte code page, a run that ends in a lead byte continues in the next raw byte.
+void Reader::expectTrailAfter(QByteArrayView bytes)
+{
+    const int cp = currentCodePage();
+    if (!isLeadByte(cp, 0x81)) return;
+    bool lead = false;
+    for (const char c : bytes) lead = !lead && isLeadByte(cp, uchar(c));
+    if (lead) tok_.expectTrailByte();
 }
 
 void Reader::handleHex(int byte)
@@ -238,18 +250,28 @@ void Reader::handleHex(int byte)
         --skip_;
         return;
     }
+    const char c = char(byte);
     switch (st().dest) {
     case Dest::Body:
-    case Dest::FontTable:
+        // A carriage return or line feed given as a byte breaks the line, as in other readers.
+        if ((byte == 0x0d || byte == 0x0a) && !trailExpected_) {
+            flushBytes();
+            addChar(QChar::LineSeparator);
+            break;
+        }
+        [[fallthrough]];
     case Dest::FieldInst:
-    case Dest::ObjClass: {
-        const char c = char(byte);
+    case Dest::FontTable:
+    case Dest::ObjClass:
         addBytes(QByteArrayView(&c, 1));
         break;
-    }
     default:
         break;
     }
+    // A lead byte's trail byte may be a raw `{`, `}` or `\\`.
+    const int cp = currentCodePage();
+    trailExpected_ = !trailExpected_ && isLeadByte(cp, uchar(byte));
+    if (trailExpected_) tok_.expectTrailByte();
 }
 
 void Reader::handleSymbol(int c)
@@ -275,7 +297,7 @@ void Reader::handleSymbol(int c)
 void Reader::takeBinary(bool hasParam, int param)
 {
     const QByteArrayView data = tok_.takeBinary(hasParam ? param : 0);
-    if (!objects_.empty()) objectBinary_.push_back(BinaryRun{wordPos_, tok_.pos(), data});
+    if (object_) objectBinary_.push_back(BinaryRun{wordPos_, tok_.pos(), data});
     if (st().dest == Dest::Pict || st().dest == Dest::ObjData) {
         if (hexTarget_) *hexTarget_ += data;
         hexNibble_ = -1;
@@ -299,7 +321,7 @@ QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
     };
     qsizetype at = from;
     for (const BinaryRun& run : objectBinary_) {
-        if (run.start < at || run.end > to) continue;  // another object's
+        if (run.start < at || run.end > to) continue;
         copy(at, run.start);
         out += ' ';  // ends a control word before it
         for (const char c : run.data) {
@@ -362,8 +384,10 @@ void Reader::insertPicture()
 {
     hexTarget_ = nullptr;
     QTextDocument& doc = *cursor_.document();
-    if (st().dest == Dest::ObjResult && !objects_.empty()) {
-        ObjectState& o = objects_.back();
+    // In an object a picture can only be its result (nothing else there reads one), wherever
+    // the group around it stands: \result and \pict may even be words of the object's group.
+    if (object_) {
+        ObjectState& o = *object_;
         o.result = pictureFormat(pict_, doc, &o.info.result, &pixelBudget_);
         return;
     }
@@ -381,10 +405,10 @@ void Reader::insertPicture()
 
 void Reader::finishObject()
 {
-    if (objects_.empty()) return;
-    ObjectState o = std::move(objects_.back());
-    objects_.pop_back();
-    if (objects_.empty()) objectBinary_.clear();
+    if (!object_) return;
+    ObjectState o = std::move(*object_);
+    object_.reset();
+    objectBinary_.clear();
     hexTarget_ = nullptr;
     o.info.className = o.className.trimmed().toUtf8();
     if (st().dest != Dest::Body) return;

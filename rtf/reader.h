@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -79,6 +80,7 @@ private:
 
     void handleText(QByteArrayView bytes);
     void handleHex(int byte);
+    void expectTrailAfter(QByteArrayView bytes);
     void handleWord(QByteArrayView word, bool hasParam, int param);
     // A control word as its handlers see it. Each handler of a group of words returns whether
     // the word was one of its own.
@@ -146,6 +148,7 @@ private:
     QByteArray pending_;     // text bytes not yet decoded
     QString decoded_;        // their text, a buffer kept between runs
     int pendingCodePage_ = 0;
+    bool trailExpected_ = false;  // the last byte was a lead byte of a double-byte code page
 
     int documentCodePage_ = 1252;
     int defaultFont_ = -1;
@@ -163,18 +166,19 @@ private:
     int hexNibble_ = -1;
     QByteArray* hexTarget_ = nullptr;
 
+    // The object whose group is open. Objects do not nest: the group is kept as read, so
+    // nothing in it but the object's own words is read (see handleWord).
     struct ObjectState {
-        qsizetype start = 0;
         ObjectInfo info;
         QString className;
         QTextImageFormat result;
     };
-    std::vector<ObjectState> objects_;
+    std::optional<ObjectState> object_;
     struct BinaryRun {
         qsizetype start, end;  // the \binN word and its data
         QByteArrayView data;
     };
-    std::vector<BinaryRun> objectBinary_;  // \bin data inside open objects
+    std::vector<BinaryRun> objectBinary_;  // \bin data inside the open object
 
     struct SavedRow {
         RowDefinition row;

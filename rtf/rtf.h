@@ -28,7 +28,8 @@ enum Property : int {
     PictureNaturalSizeProperty,
 };
 
-// One \object group as the reader found it.
+// One \object group as the reader found it. Of the group only these are read; nothing else in
+// it acts on the document or the text around it, since the group is written back as it was.
 struct ObjectInfo {
     QByteArray group;      // the whole {\object ...} group, braces included
     bool linked = false;   // \objlink (else embedded)

@@ -24,6 +24,18 @@ constexpr qsizetype MaxWordLength = 32;
 
 Token Tokenizer::next()
 {
+    if (trailPending_) {
+        trailPending_ = false;
+        // Trail bytes are 0x40 and above; a line end or a \'hh is no trail byte.
+        if (pos_ < size_ && uchar(data_[pos_]) >= 0x40
+            && !(data_[pos_] == '\\' && pos_ + 1 < size_ && data_[pos_ + 1] == '\'')) {
+            Token t;
+            t.pos = pos_;
+            t.type = Token::Hex;
+            t.param = uchar(data_[pos_++]);
+            return t;
+        }
+    }
     // Line ends carry no meaning in RTF.
     while (pos_ < size_ && (data_[pos_] == '\r' || data_[pos_] == '\n')) ++pos_;
     Token t;

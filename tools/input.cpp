@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 const char* const TOO_LARGE = "input too large for the chain";
+const char* const SHRANK = "file shrank while it was read";
 
 namespace {
 
@@ -26,12 +26,6 @@ public:
 };
 
 } // namespace
-
-Input::~Input()
-{
-    if (mapped)
-        munmap(mapped, static_cast<std::size_t>(mappedLength));
-}
 
 bool Input::Read(const std::string& path, std::string& error)
 {
@@ -55,14 +49,7 @@ bool Input::Read(const std::string& path, std::string& error)
             error = TOO_LARGE;
             return false;
         }
-        // Mapping spares a copy into fresh memory, whose first touch costs more than a pass.
-        void* pages = mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ,
-                           MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
-        if (pages != MAP_FAILED) {
-            mapped = static_cast<char*>(pages);
-            mappedLength = static_cast<std::int32_t>(status.st_size);
-            return true;
-        }
+        return ReadFile(file.fd, static_cast<std::int32_t>(status.st_size), error);
     }
     return ReadStream(file.fd, error);
 }
@@ -84,4 +71,28 @@ bool Input::ReadStream(int fd, std::string& error)
             return false;
         }
     }
+}
+
+// Read, not mapped: a mapped file that shrinks kills the reader with SIGBUS.
+bool Input::ReadFile(int fd, std::int32_t size, std::string& error)
+{
+    char* room = buffer.BeginAppend(size);
+    if (!room) {
+        error = TOO_LARGE;
+        return false;
+    }
+    std::int32_t done = 0;
+    while (done < size) {
+        const ssize_t got = pread(fd, room + done, static_cast<std::size_t>(size - done), done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? std::strerror(errno) : SHRANK;
+            buffer.EndAppend(0);
+            return false;
+        }
+        done += static_cast<std::int32_t>(got);
+    }
+    buffer.EndAppend(size);
+    return true;
 }

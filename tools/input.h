@@ -1,5 +1,5 @@
-// Reading qnfilter's input whole: a regular file is mapped in place, anything else (a pipe,
-// a terminal, a device) is read into a buffer.
+// Reading qnfilter's input whole into a buffer: a regular file by its size (one that shrinks
+// meanwhile is an error), anything else (a pipe, a terminal, a device) to its end.
 #pragma once
 
 #include <cstdint>
@@ -12,22 +12,22 @@ public:
     Input() = default;
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
-    ~Input();
 
     // Reads the file at `path`, or standard input for an empty path. False with `error` set
     // (a reason such as "No such file or directory") on failure.
     bool Read(const std::string& path, std::string& error);
 
-    const char* GetData() const { return mapped ? mapped : buffer.GetData(); }
-    std::int32_t GetLength() const { return mapped ? mappedLength : buffer.GetLength(); }
+    const char* GetData() const { return buffer.GetData(); }
+    std::int32_t GetLength() const { return buffer.GetLength(); }
 
 private:
+    bool ReadFile(int fd, std::int32_t size, std::string& error);
     bool ReadStream(int fd, std::string& error);
 
     qnbuffer buffer;
-    char* mapped = nullptr;
-    std::int32_t mappedLength = 0;
 };
 
 // The reason given when an input cannot be held by the chain.
 extern const char* const TOO_LARGE;
+// The reason given when a file ends before the size it had when reading began.
+extern const char* const SHRANK;

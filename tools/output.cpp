@@ -80,23 +80,50 @@ std::string RenameTarget(const std::string& path)
     return path;
 }
 
+// Makes what was written to `fd` durable before it is renamed into place.
+bool SyncChecked(int fd, std::string& error)
+{
+    if (fsync(fd) == 0)
+        return true;
+    error = std::strerror(errno);
+    return false;
+}
+
+// Makes a rename in `folder` durable. A folder that cannot be synced on this file system
+// (EINVAL) has nothing to make durable.
+bool SyncFolder(const std::string& folder, std::string& error)
+{
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    if (!synced)
+        error = std::strerror(errno);
+    close(fd);
+    return synced;
+}
+
 bool WriteAtomically(const std::string& path, const struct stat* existing, const char* data,
                      std::size_t count, const char* tail, std::string& error)
 {
     const std::string target = RenameTarget(path);
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "." + base + ".qnfilter-XXXXXX";
+    // A short name of its own: one derived from the target's would outgrow NAME_MAX.
+    std::string temporary = folder + ".qnf-XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
     GuardTemporary(temporary);
+    // The replacement is a new file of whoever runs qnfilter: setuid, setgid and sticky bits
+    // meant for the old owner's file must not pass to it.
     mode_t mode;
     if (existing) {
-        mode = existing->st_mode & 07777;
+        mode = existing->st_mode & 0777;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
@@ -105,7 +132,7 @@ bool WriteAtomically(const std::string& path, const struct stat* existing, const
     bool ok = fchmod(fd, mode) == 0;
     if (!ok)
         error = std::strerror(errno);
-    ok = ok && WriteBoth(fd, data, count, tail, error);
+    ok = ok && WriteBoth(fd, data, count, tail, error) && SyncChecked(fd, error);
     const bool closed = close(fd) == 0; // a full disk may show only here
     if (ok && !closed) {
         error = std::strerror(errno);
@@ -118,7 +145,7 @@ bool WriteAtomically(const std::string& path, const struct stat* existing, const
     if (!ok)
         unlink(temporary.c_str());
     ReleaseTemporary();
-    return ok;
+    return ok && SyncFolder(folder, error);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -17,12 +18,23 @@ struct Outcome {
     QString out, err;
 };
 
+// Offscreen: the platform the other tests use. NoDisplay: a machine without a screen, where
+// nothing names a platform and no display or printer can be reached.
+enum class Screen { Offscreen, NoDisplay };
+
 class CommandLineTest : public ::testing::Test {
 protected:
-    Outcome qn(const QStringList& arguments) {
+    Outcome qn(const QStringList& arguments, Screen screen = Screen::Offscreen) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (screen == Screen::Offscreen) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            for (const char* name :
+                 {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+                env.remove(name);
+            env.insert("CUPS_SERVER", dir.filePath("no-print-server"));
+        }
         env.insert("HOME", dir.path());
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         process.setProcessEnvironment(env);
@@ -120,6 +132,45 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     const Outcome wrong = qn({"--no-such-option"});
     EXPECT_NE(wrong.status, 0);
     EXPECT_TRUE(wrong.err.contains("no-such-option"));
+}
+
+TEST_F(CommandLineTest, JobsWithoutAWindowRunWithoutADisplayAndTheOthersSaySoInOneLine) {
+    const QString in = file("page.rtf", "{\\rtf1\\ansi Printed without a screen\\par}");
+    const QString rtf = dir.filePath("out.rtf");
+    const QString pdf = dir.filePath("out.pdf");
+    const QString windowless = "--help, --version, -p/--print FILE, --print-pdf OUT FILE and "
+                               "--save-as OUT FILE";
+    const struct {
+        const char* job;
+        QStringList arguments;
+        int status;
+        QString out, err;  // what each stream must hold
+        QString file;      // a file the job must have written...
+        QByteArray start;  // ...which starts so
+    } cases[] = {
+        {"help", {"--help"}, 0, "--print-pdf", {}, {}, {}},
+        {"version", {"--version"}, 0, "qn 1.0.0.1", {}, {}, {}},
+        {"save as", {"--save-as", rtf, in}, 0, {}, {}, rtf, "{\\rtf1"},
+        {"print into a PDF file", {"--print-pdf", pdf, in}, 0, {}, {}, pdf, "%PDF-"},
+        {"print with no printer", {"-p", in}, 1, {}, '"' + in + "\": there is no printer", {}, {}},
+        {"open a file", {in}, 1, {}, "there is no display to open a window on", {}, {}},
+        {"new document", {}, 1, {}, "there is no display to open a window on", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        const Outcome run = qn(c.arguments, Screen::NoDisplay);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();  // -1: it crashed
+        EXPECT_TRUE(run.out.contains(c.out)) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+        if (!c.file.isEmpty()) {
+            EXPECT_TRUE(contents(QFileInfo(c.file).fileName()).startsWith(c.start));
+        }
+        if (c.err.contains("display")) {
+            // One line, naming what does run: no abort and none of Qt's plugin messages.
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(windowless)) << run.err.toStdString();
+        }
+    }
 }
 
 }  // namespace

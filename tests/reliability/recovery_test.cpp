@@ -6,13 +6,13 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include "fixture.h"
+#include "fixtures.h"
 #include "framework/document.h"
 #include "framework/recovery.h"
 
 using namespace fw;
 
-class RecoveryTest : public EditorTest {
+class RecoveryTest : public ReliabilityTest {
 protected:
     QString folder() const { return path("recovery"); }
     QStringList files(const QString& pattern = "*") const {

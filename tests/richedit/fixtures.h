@@ -10,12 +10,7 @@
 #include <QTextDocument>
 
 #include "richedit/richtextmime.h"
-
-// Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "tests/support/testsupport.h"
 
 namespace richedit::test {
 

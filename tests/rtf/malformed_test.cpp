@@ -4,7 +4,7 @@
 #include <QTextDocument>
 
 #include "rtf/rtf.h"
-#include "helpers.h"
+#include "fixtures.h"
 
 namespace {
 

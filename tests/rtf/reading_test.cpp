@@ -6,7 +6,7 @@
 #include <QTextTable>
 
 #include "rtf/rtf.h"
-#include "helpers.h"
+#include "fixtures.h"
 
 namespace {
 
@@ -28,6 +28,13 @@ const TextCase textCases[] = {
      u"Приé"},
     {"doubleByteFont", R"({\rtf1{\fonttbl{\f0\fcharset128 MS Mincho;}}\f0 \'93\'fa\'96\'7b})",
      u"日本"},
+    {"hexLineEndsBreakTheLine", R"({\rtf1 foo\'0dbar\'0abaz})", u"foo\u2028bar\u2028baz"},
+    {"trailByteThatIsABrace",  // Shift-JIS "マ" is 83 7D: its trail byte is `}`
+     "{\\rtf1\\ansi\\ansicpg932 \\'83}\\'8a}", u"\u30DE\u7B20"},
+    {"trailByteThatIsABackslash",  // "ソ" is 83 5C, after a raw lead byte too
+     "{\\rtf1\\ansi\\ansicpg932 \\'83\\x\x83\\}", u"\u30BDx\u30BD"},
+    {"trailByteInAFontCharset",  // Big5 "許" is B3 5C
+     R"({\rtf1{\fonttbl{\f1\fcharset136 PMingLiU;}}\f1 \'b3\a\'b3\'5c})", u"\u8A31a\u8A31"},
     {"symbolFontBullet", R"({\rtf1{\fonttbl{\f3\fcharset2 Symbol;}}{\f3 \'b7 a}})", u"• α"},
     {"invalidCodePage", R"({\rtf1\ansi\ansicpg99999 caf\'e9})", u"café"},
     {"binDataIsSkipped", "{\\rtf1 x{\\*\\bindata\\bin5 }{\\}\\}y\\bin2 {}z}", u"xyz"},
