@@ -4,7 +4,10 @@
 namespace rtf::limits {
 
 constexpr int MaxGroupStates = 4096;      // group levels that keep their own state
-constexpr int MaxTableDepth = 16;         // nested tables
+// Paragraphs of one document: each costs Qt about 3 us and 150 bytes to hold, and more to lay
+// out; a million is some thirty long books.
+constexpr int MaxParagraphs = 1'000'000;
+constexpr int MaxTableDepth = 10;         // nested tables: each level doubles Qt's layout time
 constexpr int MaxTableColumns = 63;       // cells in one row, as in Word
 constexpr int MaxTableRows = 16384;       // rows of one table; more go on in another
 constexpr int TableRowBatch = 1024;       // rows a table grows by at most at once
