@@ -63,6 +63,11 @@ void LongLineWrap::attach()
     apply(documentHasLongRun(*m_doc));
 }
 
+void LongLineWrap::prepareForDocument(const QTextDocument& next)
+{
+    apply(documentHasLongRun(next));
+}
+
 void LongLineWrap::prepareFor(QStringView incoming)
 {
     apply(hasLongRun(incoming) || documentHasLongRun(*m_doc));

@@ -29,6 +29,9 @@ public:
     // (It never switches back beforehand: that would lay out the old text at word boundaries.)
     static void prepareDocument(QTextDocument& doc, QStringView incoming);
 
+    // Chooses the wrap mode for `next` before the edit shows it (QTextEdit::setDocument lays the
+    // document out at once, in the edit's mode).
+    void prepareForDocument(const QTextDocument& next);
     // Follows the edit's current document; call after QTextEdit::setDocument.
     void attach();
     // Chooses the wrap mode for the document plus `incoming`, before `incoming` is inserted:
