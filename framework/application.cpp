@@ -142,7 +142,7 @@ void Application::closeAllDocuments() {
 }
 
 void Application::parseCommandLine(CommandLineInfo& info) {
-    info = CommandLineInfo::parse(QCoreApplication::arguments());
+    info = CommandLineInfo::parse(QCoreApplication::arguments(), commandLineTexts());
 }
 
 bool Application::executeCommandLine(const CommandLineInfo& info) {
@@ -191,8 +191,23 @@ bool Application::runBatch(const CommandLineInfo& info) {
     if (info.command == CommandLineInfo::FileSaveAs) {
         ok = doc->onSaveDocument(QFileInfo(info.output).absoluteFilePath());
     } else {
-        if (info.command == CommandLineInfo::FilePrintPdf)
-            printToPdfFile(QFileInfo(info.output).absoluteFilePath());
+        // Into a PDF file: OUT is replaced only by a whole PDF, never truncated first.
+        std::optional<PdfFileJob> pdf;
+        QString reason;
+        const auto cannotPrintInto = [&info](const QString& why) {
+            messageBox(QStringLiteral("Cannot print \"%1\" into \"%2\": %3.")
+                           .arg(QDir::toNativeSeparators(info.files.constFirst()),
+                                QDir::toNativeSeparators(info.output), why),
+                       MessageButtons::Ok, MessageIcon::Error);
+        };
+        if (info.command == CommandLineInfo::FilePrintPdf) {
+            pdf.emplace(QFileInfo(info.output).absoluteFilePath());
+            if (!pdf->begin(&reason)) {
+                cannotPrintInto(reason);
+                doc->onCloseDocument();
+                return false;
+            }
+        }
         View* view = doc->firstView();
         ChildFrame* frame = view ? view->parentFrame() : nullptr;
         const bool handled = frame && frame->executeCommand(ID_FILE_PRINT_DIRECT);
@@ -201,6 +216,10 @@ bool Application::runBatch(const CommandLineInfo& info) {
                            .arg(QDir::toNativeSeparators(info.files.constFirst())),
                        MessageButtons::Ok, MessageIcon::Error);
         ok = handled && view->lastPrintSucceeded();
+        if (ok && pdf && !pdf->finish(&reason)) {
+            cannotPrintInto(reason);
+            ok = false;
+        }
     }
     doc->onCloseDocument();
     m_exitStatus = ok ? 0 : 1;
@@ -333,7 +352,7 @@ int runApplication(int argc, char** argv) {
     // A job that was not understood keeps Qt's own choice: Qt takes its options (-style,
     // -reverse, ...) out only when the QApplication is made, and the job read then may need the
     // window after all.
-    const CommandLineInfo job = CommandLineInfo::parse(argumentsOf(argc, argv));
+    const CommandLineInfo job = CommandLineInfo::parse(argumentsOf(argc, argv), app->commandLineTexts());
     const bool offscreen = !job.needsWindow() && job.command != CommandLineInfo::Error;
     QtArguments arguments(argc, argv, offscreen ? "offscreen" : nullptr);
     const QString name = app->appName();

@@ -37,8 +37,8 @@ bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, i
             setCommandId(button, c.id);
             // Named by its text; the bar shows no prompt, but assistive technology reads one.
             button->setAccessibleDescription(commandPrompt(c.id));
-            // A bar's buttons never take the focus from the document.
-            button->setFocusPolicy(Qt::NoFocus);
+            // Reached with Tab and pressed with Space; a click leaves the focus in the document.
+            button->setFocusPolicy(Qt::TabFocus);
             parent->commandUpdater().addButton(button);
         }
     }

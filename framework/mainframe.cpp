@@ -1,5 +1,6 @@
 #include "framework/mainframe.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -104,6 +105,22 @@ int MainFrame::onCreate() {
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    // The keys of a document window's system menu: close it, go to the next or the one before.
+    const struct {
+        QKeySequence keys;
+        void (MainFrame::*handler)();
+    } windowKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F4), &MainFrame::onWindowClose},
+        {QKeySequence(Qt::CTRL | Qt::Key_F6), &MainFrame::onNextPane},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), &MainFrame::onPreviousPane},
+    };
+    for (const auto& key : windowKeys) {
+        auto* action = new QAction(this);
+        action->setShortcut(key.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, key.handler);
+        addAction(action);
+    }
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
         updateFrameMenu();
         updateFrameTitle();
@@ -147,6 +164,10 @@ void MainFrame::addChildFrame(ChildFrame* frame) {
     QMdiSubWindow* previous = m_mdi->currentSubWindow();
     m_mdi->addSubWindow(frame);
     connect(frame, &QWidget::windowTitleChanged, this, &MainFrame::updateFrameTitle);
+    connect(frame, &QMdiSubWindow::windowStateChanged, this,
+            [this, frame](Qt::WindowStates, Qt::WindowStates now) {
+                if (now & Qt::WindowMinimized) leaveMinimized(frame);
+            });
     connect(frame, &QObject::destroyed, this, [this] {
         QTimer::singleShot(0, this, [this] {
             updateFrameMenu();
@@ -173,6 +194,21 @@ void MainFrame::addChildFrame(ChildFrame* frame) {
     updateFrameMenu();
     updateFrameTitle();
     m_updater->requestUpdate();
+}
+
+void MainFrame::leaveMinimized(QMdiSubWindow* frame) {
+    // A window shrunk to its title keeps the keyboard no longer: the next window that is not
+    // minimised becomes active, or, with none, the window area takes the focus and no text gets
+    // the keys typed.
+    if (m_mdi->activeSubWindow() != frame) return;
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (*it != frame && !(*it)->isMinimized()) {
+            m_mdi->setActiveSubWindow(*it);
+            return;
+        }
+    }
+    m_mdi->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainFrame::executeCommand(int id) {
@@ -342,7 +378,34 @@ void MainFrame::onWindowNew() {
     if (ChildFrame* frame = tmpl->createNewFrame(doc)) tmpl->initialUpdateFrame(frame, doc, true);
 }
 
-void MainFrame::onWindowCascade() { m_mdi->cascadeSubWindows(); }
+void MainFrame::onWindowCascade() {
+    // Qt's own cascade shrinks the windows to their smallest useful size in a corner. Here each
+    // keeps two thirds of the area, a title bar's height below and right of the one before, so
+    // that every title bar shows; the active window ends on top.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::StackingOrder))
+        if (!w->isMinimized() && w->isVisible()) windows.append(w);
+    if (windows.isEmpty()) return;
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    if (active && windows.removeOne(active)) windows.append(active);
+    const QRect area = m_mdi->viewport()->rect();
+    const QStyle* style = windows.front()->style();
+    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) +
+                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr,
+                                        windows.front());
+    const QSize size(std::max(area.width() * 2 / 3, std::min(area.width(), 320)),
+                     std::max(area.height() * 2 / 3, std::min(area.height(), 240)));
+    const int room = std::max(1, std::min((area.width() - size.width()) / step,
+                                          (area.height() - size.height()) / step) + 1);
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized()) w->showNormal();
+        const int n = i % room;
+        w->setGeometry(QRect(area.topLeft() + QPoint(n * step, n * step), size));
+        w->raise();
+    }
+    if (active) m_mdi->setActiveSubWindow(active);
+}
 
 void MainFrame::onWindowTile() { m_mdi->tileSubWindows(); }
 
@@ -355,6 +418,10 @@ void MainFrame::onWindowArrange() {
         w->move(x, bottom - w->height());
         x += w->width();
     }
+}
+
+void MainFrame::onWindowClose() {
+    if (QMdiSubWindow* active = m_mdi->activeSubWindow()) active->close();
 }
 
 void MainFrame::onNextPane() { m_mdi->activateNextSubWindow(); }

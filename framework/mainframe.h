@@ -16,6 +16,7 @@
 #include "framework/commandtarget.h"
 
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QMimeData;
 
@@ -90,6 +91,7 @@ public:
     void onWindowCascade();
     void onWindowTile();
     void onWindowArrange();
+    void onWindowClose();  // the active document window, as its close box does
     void onNextPane();
     void onPreviousPane();
     void onUpdateWindowCommand(CommandUpdate& update);
@@ -107,6 +109,7 @@ protected:
 
 private:
     void setMenuBarActions(const QList<QAction*>& actions);
+    void leaveMinimized(QMdiSubWindow* frame);
     void attachAccelerators(int tableId);
     void fillWindowMenu(QMenu* menu);
     void saveFrameState();

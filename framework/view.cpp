@@ -110,11 +110,8 @@ void View::onFilePrint(int commandId) {
     m_lastPrintOk = onPrint(printer, info);
     onEndPrinting(printer, info);
     if (!m_lastPrintOk) {
-        const QString target = printer.outputFormat() == QPrinter::PdfFormat
-                                   ? QStringLiteral("the file \"%1\"").arg(printer.outputFileName())
-                                   : QStringLiteral("the printer \"%1\"").arg(printer.printerName());
-        messageBox(QStringLiteral("Printing on %1 failed.").arg(target), MessageButtons::Ok,
-                   MessageIcon::Error);
+        messageBox(QStringLiteral("Printing on %1 failed.").arg(printTargetName(printer)),
+                   MessageButtons::Ok, MessageIcon::Error);
     }
 }
 

@@ -15,6 +15,8 @@ bool isDestination(Kw k)
     case Kw::FldInst: case Kw::FldRslt: case Kw::Object: case Kw::ObjClass: case Kw::ObjData:
     case Kw::Result: case Kw::ListText: case Kw::ShpPict: case Kw::NonShpPict:
     case Kw::NoNestTables: case Kw::Footnote: case Kw::NestTableProps:
+    case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Pn: case Kw::PnTxtA:
+    case Kw::PnTxtB: case Kw::LevelText:
         return true;
     default:
         return false;
@@ -42,6 +44,7 @@ bool isObjectWord(Kw k)
 
 const Reader::WordHandler Reader::kWordHandlers[] = {
     &Reader::documentWord,
+    &Reader::pageWord,
     &Reader::destinationWord,
     &Reader::fontOrColorWord,
     &Reader::characterWord,
@@ -49,6 +52,7 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
     &Reader::textWord,
     &Reader::tableWord,
     &Reader::pictureOrObjectWord,
+    &Reader::listWord,
 };
 
 // Every control word goes through here first: \bin takes its data, skipped destinations take
@@ -94,6 +98,33 @@ bool Reader::documentWord(const Word& w)
         defaultFont_ = w.param;
         for (State& each : stack_)
             if (each.chr.font < 0) each.chr.font = w.param;
+        return true;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The paper of the document and of its sections, the default tab, and how sections break.
+bool Reader::pageWord(const Word& w)
+{
+    const int twips = qBound(0, w.param, 4 * limits::MaxTwips);
+    switch (w.kw) {
+    case Kw::PaperW: paper_.width = twips; return true;
+    case Kw::PaperH: paper_.height = twips; return true;
+    case Kw::Landscape: paper_.landscape = w.on; return true;
+    case Kw::DefTab:
+        if (w.param > 0) defaultTab_ = qMin(w.param, limits::MaxTwips);
+        return true;
+    case Kw::Sectd: section_ = Page{}; return true;
+    case Kw::PgwSxn: section_.width = twips; return true;
+    case Kw::PghSxn: section_.height = twips; return true;
+    case Kw::LndscpSxn: section_.landscape = w.on; return true;
+    case Kw::SbkNone:
+        if (pageBreakFromSection_) pageBreakPending_ = false;
+        return true;
+    case Kw::SbkPage:
+        if (pageBreakFromSection_) pageBreakPending_ = true;
         return true;
     default:
         return false;
@@ -176,6 +207,12 @@ bool Reader::destinationWord(const Word& w)
         }
         return true;
     case Kw::ListText:
+        // Its text is the number another reader shows; ours comes from the list table when
+        // the paragraph's list is defined there.
+        s.dest = s.dest == Dest::Body ? Dest::ListText : Dest::Skip;
+        listText_.clear();
+        listTextFormat_ = charFormat();
+        return true;
     case Kw::ShpPict:
         return true;
     default:
@@ -307,8 +344,13 @@ bool Reader::textWord(const Word& w)
     State& s = st();
     switch (w.kw) {
     case Kw::Par:
+        endParagraph();
+        return true;
     case Kw::Sect:
         endParagraph();
+        if (!firstSectionEnded_) firstSection_ = section_;
+        firstSectionEnded_ = true;
+        pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = true;
         return true;
     case Kw::Page:
         endParagraph();
@@ -370,9 +412,11 @@ bool Reader::tableWord(const Word& w)
     case Kw::Trgaph: row_.gap = qBound(0, w.param, limits::MaxTwips); return true;
     case Kw::Cell:
         if (s.dest == Dest::Body) builder_.endCell(1, blockFormat(), row_);
+        paragraphStarted_ = false;
         return true;
     case Kw::NestCell:
         if (s.dest == Dest::Body) builder_.endCell(qMax(2, tableDepth()), blockFormat(), row_);
+        paragraphStarted_ = false;
         return true;
     case Kw::Row:
         if (s.dest == Dest::Body) builder_.endRow(1, row_);

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "rtf/lengths.h"
 #include "rtf/limits.h"
 
 namespace rtf {
@@ -200,7 +201,7 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     QList<QTextLength> widths;
     int left = 0;
     for (int right : row.cellRight) {
-        widths.append(QTextLength(QTextLength::FixedLength, qMax(1, right - left) / 20.0));
+        widths.append(QTextLength(QTextLength::FixedLength, pixelsFromTwips(qMax(1, right - left))));
         left = right;
     }
     f.setColumnWidthConstraints(widths);
@@ -218,7 +219,7 @@ void DocBuilder::openTable(const RowDefinition& row, bool nested)
     f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     f.setBorderCollapse(true);
     f.setCellSpacing(0);
-    f.setCellPadding(qBound(0, row.gap, 1440) / 20.0);
+    f.setCellPadding(pixelsFromTwips(qBound(0, row.gap, 1440)));
     joinEmptyParagraph();
     Level level;
     level.table = cursor_.insertTable(1, columns, f);

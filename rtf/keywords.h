@@ -9,6 +9,8 @@ enum class Kw {
     Unknown,
     // document
     Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff,
+    // pages and sections
+    PaperW, PaperH, Landscape, DefTab, Sectd, PgwSxn, PghSxn, LndscpSxn, SbkNone, SbkPage,
     // destinations
     FontTable, ColorTable, SkipDest, Pict, Field, FldInst, FldRslt, Object, ObjClass, ObjData,
     Result, ListText, ShpPict, NonShpPict, NoNestTables, Footnote, NestTableProps,
@@ -28,6 +30,10 @@ enum class Kw {
     // pictures and objects
     PngBlip, JpegBlip, Wmetafile, EmfBlip, Dibitmap, Wbitmap, MacPict, PmMetafile, Picw, Pich,
     Picwgoal, Pichgoal, Picscalex, Picscaley, ObjLink, ObjW, ObjH,
+    // lists (rtf/lists.cpp)
+    ListTable, ListOverrideTable, List, ListLevel, LevelText, ListId, ListOverride, Ls, Ilvl,
+    LevelNfc, LevelStartAt, LevelFollow, LfoLevel, Pn, PnLvlBlt, PnLvlBody, PnLvl, PnDec,
+    PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
 };
 
 Kw keyword(QByteArrayView word);

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include "rtf/hyperlink.h"
+#include "rtf/page.h"
 
 namespace rtf {
 
@@ -27,6 +28,7 @@ Reader::Reader(QByteArrayView bytes, QTextCursor& cursor, const ReadOptions& opt
 
 void Reader::run(bool wholeDocument)
 {
+    wholeDocument_ = wholeDocument;
     stack_.reserve(64);
     stack_.push_back(State{});
     for (;;) {
@@ -68,7 +70,22 @@ void Reader::run(bool wholeDocument)
     truncated_ = true;
     while (stack_.size() > 1 && !afterRoot_) groupEnd();
     if (stack_.size() > 1) lastFormat_ = blockFormat();
+    applyPages(wholeDocument);
     builder_.finish(wholeDocument ? &lastFormat_ : nullptr);
+    if (wholeDocument) keepExtras();
+}
+
+// What the document holds beyond its text goes with it (rtf/extras.h), with the tables its
+// kept groups refer to.
+void Reader::keepExtras()
+{
+    extras_.codePage = documentCodePage_;
+    extras_.defaultFont = defaultFont_;
+    for (auto it = fonts_.cbegin(); it != fonts_.cend(); ++it)
+        extras_.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
+    extras_.colors = QList<QColor>(colors_.begin(), colors_.end());
+    if (extras_.listTable.isEmpty() && extras_.pageParts.isEmpty()) extras_ = DocumentExtras{};
+    setExtras(*cursor_.document(), extras_);
 }
 
 // ---- groups
@@ -82,6 +99,7 @@ void Reader::groupStart(qsizetype pos)
     }
     State s = stack_.back();
     s.ownsPict = s.ownsField = s.ownsObject = s.ownsFont = s.ownsNestedRow = false;
+    s.ownsList = 0;
     s.groupPos = pos;
     stack_.push_back(s);
 }
@@ -111,6 +129,7 @@ void Reader::groupEnd()
     if (closed.ownsPict) insertPicture();
     if (closed.ownsObject) finishObject();
     if (closed.ownsField && !fields_.empty()) fields_.pop_back();
+    if (closed.ownsList) listGroupEnd(closed);
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
     if (stack_.size() == 1) afterRoot_ = true;
@@ -172,6 +191,17 @@ void Reader::addText(const QString& text)
     case Dest::FontTable:
         if (fontName_.size() < limits::MaxFontNameLength) fontName_ += text;
         break;
+    case Dest::LevelText:
+        if (level_.text.size() < limits::MaxFontNameLength) level_.text += text;
+        break;
+    case Dest::ListText:
+        if (listText_.size() < limits::MaxFontNameLength) listText_ += text;
+        break;
+    case Dest::PnText: {
+        QString& t = pnAfter_ ? pn_.after : pn_.before;
+        if (t.size() < limits::MaxFontNameLength) t += text;
+        break;
+    }
     case Dest::FieldInst:
         if (!fields_.empty() && fields_.back().instruction.size() < limits::MaxFieldInstruction)
             fields_.back().instruction += text;
@@ -263,6 +293,9 @@ void Reader::handleHex(int byte)
     case Dest::FieldInst:
     case Dest::FontTable:
     case Dest::ObjClass:
+    case Dest::LevelText:
+    case Dest::ListText:
+    case Dest::PnText:
         addBytes(QByteArrayView(&c, 1));
         break;
     default:
@@ -369,15 +402,22 @@ void Reader::commitColor()
 
 // ---- content
 
-void Reader::beforeContent() { builder_.enterDepth(tableDepth(), row_); }
+void Reader::beforeContent()
+{
+    builder_.enterDepth(tableDepth(), row_);
+    startParagraph();
+}
 
 void Reader::endParagraph()
 {
     if (st().dest != Dest::Body) return;
     beforeContent();
+    QTextBlockFormat f = blockFormat();
+    listBlockFormat(f);
     const QTextCharFormat& mark = charFormat();  // may renew formatId_
-    builder_.paragraph(blockFormat(), mark, formatId_);
-    pageBreakPending_ = false;
+    builder_.paragraph(f, mark, formatId_);
+    pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = false;
+    paragraphStarted_ = false;
 }
 
 void Reader::insertPicture()

@@ -16,7 +16,9 @@
 #include "rtf/codepage.h"
 #include "rtf/docbuilder.h"
 #include "rtf/keywords.h"
+#include "rtf/extras.h"
 #include "rtf/limits.h"
+#include "rtf/lists.h"
 #include "rtf/picture.h"
 #include "rtf/rtf.h"
 #include "rtf/tokenizer.h"
@@ -31,7 +33,8 @@ public:
 
 private:
     enum class Dest : quint8 {
-        Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult
+        Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult,
+        ListTable, LevelText, ListText, PnText
     };
     struct CharState {
         int font = -1;
@@ -58,6 +61,8 @@ private:
         bool lineMultiple = false, inTable = false, pageBreakBefore = false, rtl = false;
         int nesting = 0;  // \itap
         int tabCount = 0;
+        int ls = 0, ilvl = 0;  // \ls, \ilvl: the paragraph's list and level
+        OldNumbering pn;      // {\pn ...}
         quint8 nextTabKind = 0;
         std::array<TabStop, limits::MaxTabStops> tabs{};
     };
@@ -68,6 +73,7 @@ private:
         int uc = 1;
         bool ownsPict = false, ownsField = false, ownsObject = false, ownsFont = false;
         bool ownsNestedRow = false;  // a \nesttableprops group: its row definition is its own
+        quint8 ownsList = 0;         // a group of the list table (rtf/lists.cpp)
         qsizetype groupPos = 0;  // offset of the group's opening brace
     };
     struct Font {
@@ -94,6 +100,7 @@ private:
     using WordHandler = bool (Reader::*)(const Word&);
     static const WordHandler kWordHandlers[];
     bool documentWord(const Word& w);
+    bool pageWord(const Word& w);
     bool destinationWord(const Word& w);
     bool fontOrColorWord(const Word& w);
     bool characterWord(const Word& w);
@@ -101,6 +108,11 @@ private:
     bool textWord(const Word& w);
     bool tableWord(const Word& w);
     bool pictureOrObjectWord(const Word& w);
+    bool listWord(const Word& w);
+    void listGroupEnd(const State& closed);
+    void startParagraph();
+    void listBlockFormat(QTextBlockFormat& f) const;
+    QString symbolText(const QString& text, int font);
     void handleSymbol(int c);
     void groupStart(qsizetype pos);
     void groupEnd();
@@ -114,12 +126,14 @@ private:
     int currentCodePage() const;
 
     void beforeContent();
+    void keepExtras();
     void endParagraph();
     void insertPicture();
     void finishObject();
     void startFieldResult();
     void commitFont();
     void commitColor();
+    void applyPages(bool wholeDocument);
 
     QTextCharFormat& charFormat();
     QTextBlockFormat blockFormat() const;
@@ -144,6 +158,7 @@ private:
     int skip_ = 0;           // fallback units of \u still to skip
     bool afterRoot_ = false;
     bool truncated_ = false;  // the input ended inside groups
+    bool wholeDocument_ = true;  // read as a document, not pasted into one
 
     QByteArray pending_;     // text bytes not yet decoded
     QString decoded_;        // their text, a buffer kept between runs
@@ -189,8 +204,39 @@ private:
     RowDefinition row_;
     quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
     bool pageBreakPending_ = false;
+    // Pages and sections, in twips. A section's break is a page break unless \sbknone follows
+    // its \sect; the page it states goes on its first paragraph.
+    struct Page {
+        int width = 0, height = 0;
+        bool landscape = false;
+        QSizeF size() const;  // empty when unstated
+    };
+    Page paper_, section_;
+    Page firstSection_;  // the first section's, once it ends
+    bool firstSectionEnded_ = false;
+    bool sectionPagePending_ = true;  // the next paragraph starts a section
+    bool pageBreakFromSection_ = false;
+    int defaultTab_ = 0;              // \deftab; 0 when the file gives none
     QTextBlockFormat lastFormat_;
     int footnotes_ = 0;
+
+    // Lists (rtf/lists.cpp).
+    ListNumbering lists_;
+    ListDefinition list_;
+    ListLevel level_;
+    int listId_ = 0, levelIndex_ = 0;
+    int overrideLs_ = -1, overrideListId_ = 0, lfoLevel_ = 0;
+    QHash<int, int> overrideStarts_;
+    QString listText_;                 // a \listtext's text, shown when no list is defined
+    QTextCharFormat listTextFormat_;
+    bool paragraphStarted_ = false;    // the paragraph has content (or its number)
+    OldNumbering lastPn_;              // the numbering of the last paragraph, and its count
+    OldNumbering pn_;                  // the {\pn ...} being read
+    bool pnAfter_ = false;
+    bool lastPnParagraph_ = false;
+    int pnCount_ = 0;
+
+    DocumentExtras extras_;
 
     CharState formatState_;
     QTextCharFormat format_;

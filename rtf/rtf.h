@@ -26,7 +26,17 @@ enum Property : int {
     PictureGoalSizeProperty,
     // QSize: the picture's \picw and \pich as read, kept with PictureDataProperty.
     PictureNaturalSizeProperty,
+    // bool, on a character format: the text is a paragraph's list number or bullet, made by
+    // the reader from the list table; it is not part of the paragraph's text.
+    ListMarkerProperty,
+    // int, on a block format: the paragraph's \ls and \ilvl.
+    ListOverrideProperty,
+    ListLevelProperty,
 };
+
+// True for text that the reader made rather than read (a list's number, a note's mark):
+// shown and printed, but not the document's text for the byte filters.
+inline bool isGeneratedText(const QTextCharFormat& f) { return f.boolProperty(ListMarkerProperty); }
 
 // One \object group as the reader found it. Of the group only these are read; nothing else in
 // it acts on the document or the text around it, since the group is written back as it was.

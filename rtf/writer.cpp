@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "rtf/codepage.h"
+#include "rtf/page.h"
 #include "rtf/picture.h"
 
 namespace rtf {
@@ -20,7 +21,7 @@ namespace {
 constexpr double TextWidthTwips = 9360;
 
 QByteArray num(qint64 v) { return QByteArray::number(v); }
-qint64 twips(double points) { return qRound64(points * 20.0); }
+qint64 twips(double pixels) { return qRound64(twipsFromPixels(pixels)); }
 
 // The Windows-1252 byte of a character, or 0 when it has none.
 uchar cp1252Byte(char16_t u)
@@ -75,6 +76,17 @@ void Writer::collect()
         }
     };
     addFont(defaultFamily_);
+    // Kept groups (list tables, headers, notes) name the file's fonts and colours by number.
+    for (auto it = extras_.fonts.cbegin(); it != extras_.fonts.cend(); ++it) {
+        if (it->name.isEmpty()) continue;
+        addFont(it->name);
+        keptFonts_.insert(it.key(), fontIndex_.value(it->name));
+    }
+    for (qsizetype i = 0; i < extras_.colors.size(); ++i) {
+        if (!extras_.colors[i].isValid()) continue;
+        addColor(QBrush(extras_.colors[i]));
+        keptColors_.insert(int(i), colorIndex_.value(extras_.colors[i].rgb()));
+    }
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
@@ -91,11 +103,13 @@ int Writer::colorIndex(const QColor& c) const { return colorIndex_.value(c.rgb()
 
 QByteArray Writer::run()
 {
+    extras_ = extrasOf(resources_);
     collect();
     out_.reserve(doc_.characterCount() + 4096);
     out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < fonts_.size(); ++i) {
-        out_ += "{\\f" + num(i) + "\\fnil\\fcharset0 ";
+        // A symbol font's bytes are glyphs: its charset says so to the reader.
+        out_ += "{\\f" + num(i) + (symbolCodePage(fonts_[i]) ? "\\fnil\\fcharset2 " : "\\fnil\\fcharset0 ");
         QString name = fonts_[i];
         name.remove(u';');
         writeText(name);
@@ -105,11 +119,28 @@ QByteArray Writer::run()
     for (const QColor& c : std::as_const(colors_))
         out_ += "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue())
                 + ';';
-    out_ += "}\n{\\*\\generator qn;}\\viewkind4\n";
+    out_ += "}\n";
+    if (!extras_.listTable.isEmpty())
+        out_ += renumbered(extras_.listTable, keptFonts_, keptColors_) + '\n';
+    if (!extras_.listOverrideTable.isEmpty())
+        out_ += renumbered(extras_.listOverrideTable, keptFonts_, keptColors_) + '\n';
+    out_ += "{\\*\\generator qn;}\\viewkind4";
+    writePage();
+    out_ += "\n";
     documentLast_ = doc_.lastBlock();
     writeFrame(doc_.rootFrame());
     out_ += "}\n";
     return out_;
+}
+
+// The paper the file was read with, and the default tab: the whole document's, also for a range.
+void Writer::writePage()
+{
+    if (const QSizeF paper = documentPageSize(resources_); !paper.isEmpty()) {
+        out_ += "\\paperw" + num(qRound64(paper.width())) + "\\paperh" + num(qRound64(paper.height()));
+        if (paper.width() > paper.height()) out_ += "\\landscape";
+    }
+    out_ += "\\deftab" + num(qBound(qint64(1), qRound64(defaultTab(resources_)), qint64(31680)));
 }
 
 void Writer::writeFrame(QTextFrame* frame)
@@ -160,7 +191,7 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
         double w = TextWidthTwips / columns;
         if (c < widths.size()) {
             const QTextLength& l = widths[c];
-            if (l.type() == QTextLength::FixedLength) w = l.rawValue() * 20.0;
+            if (l.type() == QTextLength::FixedLength) w = twipsFromPixels(l.rawValue());
             else if (l.type() == QTextLength::PercentageLength) w = l.rawValue() * TextWidthTwips / 100;
         }
         right += qMax<qint64>(1, qRound64(w));
@@ -237,6 +268,9 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
         }
         out_ += "\\tx" + num(twips(t.position));
     }
+    if (f.hasProperty(ListOverrideProperty))
+        out_ += "\\ls" + num(f.intProperty(ListOverrideProperty)) + "\\ilvl"
+                + num(f.intProperty(ListLevelProperty));
     out_ += ' ';
 }
 
@@ -340,7 +374,7 @@ void Writer::writeImage(const QTextImageFormat& f)
         out_ += group;
         return;
     }
-    QSizeF goal(f.width() * TwipsPerPixel, f.height() * TwipsPerPixel);
+    QSizeF goal(f.width() * twipsPerPixel(), f.height() * twipsPerPixel());
     const QByteArray kept = f.property(PictureDataProperty).toByteArray();
     const QString type = f.property(PictureTypeProperty).toString();
     if (!kept.isEmpty() && !type.isEmpty()) {
@@ -373,7 +407,7 @@ void Writer::writeImage(const QTextImageFormat& f)
         pngCache_.insert(name, png);
     }
     if (goal.width() <= 0 || goal.height() <= 0)
-        goal = QSizeF(pixels.width() * TwipsPerPixel, pixels.height() * TwipsPerPixel);
+        goal = QSizeF(pixels.width() * twipsPerPixel(), pixels.height() * twipsPerPixel());
     out_ += "{\\pict\\pngblip\\picw" + num(pixels.width()) + "\\pich" + num(pixels.height())
             + "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal"
             + num(qRound64(goal.height()));
@@ -425,7 +459,9 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             for (qsizetype i = 0; i < frag.length(); ++i) writeImage(image);
             continue;
         }
-        out_ += '{';
+        // A list's number: other readers show it as it is, ours makes it again from the list.
+        const bool marker = f.boolProperty(ListMarkerProperty);
+        out_ += marker ? "{\\listtext " : "{";
         auto cachedChar = charCache_.constFind(frag.charFormatIndex());
         if (cachedChar == charCache_.constEnd()) {
             const qsizetype start = out_.size();

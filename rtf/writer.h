@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include "rtf/extras.h"
 #include "rtf/rtf.h"
 
 namespace rtf {
@@ -27,6 +28,7 @@ private:
     int colorIndex(const QColor& c) const;
     QString family(const QTextCharFormat& f) const;
 
+    void writePage();
     void writeFrame(QTextFrame* frame);
     void writeItems(QTextFrame::iterator it, int depth, const char* lastEnd);
     void writeTable(QTextTable* table, int depth);
@@ -52,6 +54,8 @@ private:
     QString defaultFamily_;
     double defaultSize_ = 12;
     QTextBlock documentLast_;
+    DocumentExtras extras_;
+    QHash<int, int> keptFonts_, keptColors_;  // the file's numbers to ours, for kept groups
 };
 
 }  // namespace rtf

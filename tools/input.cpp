@@ -14,28 +14,23 @@ namespace {
 
 constexpr std::int32_t READ_CHUNK = 1 << 20;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor()
-    {
-        if (fd > STDIN_FILENO)
-            close(fd);
-    }
-    const int fd;
-};
-
 } // namespace
 
-bool Input::Read(const std::string& path, std::string& error)
+Input::~Input()
 {
-    const Descriptor file(path.empty() ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0) {
+    if (fd > STDIN_FILENO)
+        close(fd);
+}
+
+bool Input::Open(const std::string& path, std::string& error)
+{
+    fd = path.empty() ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
     struct stat status;
-    if (fstat(file.fd, &status) != 0) {
+    if (fstat(fd, &status) != 0) {
         error = std::strerror(errno);
         return false;
     }
@@ -44,55 +39,74 @@ bool Input::Read(const std::string& path, std::string& error)
         return false;
     }
     // Size 0 may still have contents (files under /proc): those are read like a pipe.
-    if (S_ISREG(status.st_mode) && status.st_size > 0) {
-        if (status.st_size > qnbuffer::MAX_LENGTH) {
-            error = TOO_LARGE;
-            return false;
-        }
-        return ReadFile(file.fd, static_cast<std::int32_t>(status.st_size), error);
-    }
-    return ReadStream(file.fd, error);
+    file = S_ISREG(status.st_mode) && status.st_size > 0;
+    size = file ? status.st_size : 0;
+    return true;
 }
 
-bool Input::ReadStream(int fd, std::string& error)
+// Read, never mapped: a mapped file that shrinks kills its reader with SIGBUS.
+bool Input::ReadAt(void* to, std::size_t count, std::int64_t offset, std::string& error) const
 {
-    for (;;) {
-        char* room = buffer.BeginAppend(READ_CHUNK);
-        if (!room) {
-            error = TOO_LARGE;
+    char* into = static_cast<char*>(to);
+    while (count > 0) {
+        const ssize_t got = pread(fd, into, count, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? std::strerror(errno) : SHRANK;
             return false;
         }
-        const ssize_t got = read(fd, room, READ_CHUNK);
-        buffer.EndAppend(got > 0 ? static_cast<std::int32_t>(got) : 0);
-        if (got == 0)
+        into += got;
+        offset += got;
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool Input::ReadSome(void* to, std::size_t count, std::size_t* got, std::string& error) const
+{
+    for (;;) {
+        const ssize_t done = read(fd, to, count);
+        if (done >= 0) {
+            *got = static_cast<std::size_t>(done);
             return true;
-        if (got < 0 && errno != EINTR) {
+        }
+        if (errno != EINTR) {
             error = std::strerror(errno);
             return false;
         }
     }
 }
 
-// Read, not mapped: a mapped file that shrinks kills the reader with SIGBUS.
-bool Input::ReadFile(int fd, std::int32_t size, std::string& error)
+bool Input::ReadAll(qnbuffer& into, std::string& error) const
 {
-    char* room = buffer.BeginAppend(size);
-    if (!room) {
-        error = TOO_LARGE;
-        return false;
-    }
-    std::int32_t done = 0;
-    while (done < size) {
-        const ssize_t got = pread(fd, room + done, static_cast<std::size_t>(size - done), done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            error = got < 0 ? std::strerror(errno) : SHRANK;
-            buffer.EndAppend(0);
+    if (file) {
+        if (size > qnbuffer::MAX_LENGTH) {
+            error = TOO_LARGE;
             return false;
         }
-        done += static_cast<std::int32_t>(got);
+        const std::int32_t n = static_cast<std::int32_t>(size);
+        char* room = into.BeginAppend(n);
+        if (!room) {
+            error = TOO_LARGE;
+            return false;
+        }
+        const bool read = ReadAt(room, static_cast<std::size_t>(n), 0, error);
+        into.EndAppend(read ? n : 0);
+        return read;
     }
-    buffer.EndAppend(size);
-    return true;
+    for (;;) {
+        char* room = into.BeginAppend(READ_CHUNK);
+        if (!room) {
+            error = TOO_LARGE;
+            return false;
+        }
+        std::size_t got = 0;
+        const bool read = ReadSome(room, READ_CHUNK, &got, error);
+        into.EndAppend(static_cast<std::int32_t>(got));
+        if (!read)
+            return false;
+        if (got == 0)
+            return true;
+    }
 }

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr double kQnLeftMargin = 36.0;     // the view's half inch, in points
-constexpr double kDefaultLeftMargin = 90;  // RTF's \margl when a file gives none: 1800 twips
+constexpr double kDefaultLeftMargin = 72;  // the suite's when a file states none: an inch
 constexpr double kLineSlack = 2.0;         // points
 constexpr double kFloorTolerance = 0.02;
 constexpr int kLineSearch = 40;  // lines of ours looked at for each line of the reference

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include "rtf/lengths.h"
 #include "rtf/rtf.h"
 #include "fixtures.h"
 
@@ -115,11 +116,12 @@ TEST(RtfRead, ParagraphFormats)
     ASSERT_EQ(doc.blockCount(), 3);
     const QTextBlockFormat c = doc.begin().blockFormat();
     EXPECT_EQ(c.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_EQ(c.leftMargin(), 36.0);
-    EXPECT_EQ(c.rightMargin(), 18.0);
-    EXPECT_EQ(c.textIndent(), -9.0);
-    EXPECT_EQ(c.topMargin(), 12.0);
-    EXPECT_EQ(c.bottomMargin(), 6.0);
+    // Lengths are layout pixels, converted in one place (rtf/lengths.h).
+    EXPECT_DOUBLE_EQ(c.leftMargin(), rtf::pixelsFromTwips(720));
+    EXPECT_DOUBLE_EQ(c.rightMargin(), rtf::pixelsFromTwips(360));
+    EXPECT_DOUBLE_EQ(c.textIndent(), rtf::pixelsFromTwips(-180));
+    EXPECT_DOUBLE_EQ(c.topMargin(), rtf::pixelsFromTwips(240));
+    EXPECT_DOUBLE_EQ(c.bottomMargin(), rtf::pixelsFromTwips(120));
     EXPECT_EQ(doc.begin().next().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
     const QTextBlockFormat j = doc.lastBlock().blockFormat();
@@ -204,8 +206,8 @@ TEST(RtfRead, TablesBecomeTables)
     EXPECT_EQ(cellText(1, 1), QString());
     const QList<QTextLength> widths = table->format().columnWidthConstraints();
     ASSERT_EQ(widths.size(), 2);
-    EXPECT_EQ(widths[0].rawValue(), 72.0);
-    EXPECT_EQ(widths[1].rawValue(), 144.0);
+    EXPECT_DOUBLE_EQ(widths[0].rawValue(), rtf::pixelsFromTwips(1440));
+    EXPECT_DOUBLE_EQ(widths[1].rawValue(), rtf::pixelsFromTwips(2880));
     EXPECT_EQ(doc.begin().text(), QStringLiteral("before"));
     EXPECT_EQ(doc.lastBlock().text(), QStringLiteral("after"));
 }
