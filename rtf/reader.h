@@ -44,6 +44,12 @@ private:
         quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0,
                caps = 0;
         bool operator==(const CharState&) const = default;
+        friend size_t qHash(const CharState& c, size_t seed = 0)
+        {
+            return qHashMulti(seed, c.font, c.halfPoints, c.foreground, c.background, c.href,
+                              c.bold, c.italic, c.underline, c.strike, c.vertical, c.hidden,
+                              c.caps);
+        }
     };
     struct TabStop {
         int twips;
@@ -252,7 +258,14 @@ private:
     CharState formatState_;
     QTextCharFormat format_;
     quint64 formatId_ = 0;
-    bool formatValid_ = false;
+    bool formatValid_ = false;  // false: the font or colour table changed since format_
+    // Each character state's format, made once: groups switch back and forth between a few.
+    struct CachedFormat {
+        QTextCharFormat format;
+        quint64 id;
+    };
+    QHash<CharState, CachedFormat> formatCache_;
+    quint64 nextFormatId_ = 0;
 };
 
 }  // namespace rtf
