@@ -430,14 +430,55 @@ bool Reader::tableWord(const Word& w)
     case Kw::Trowd:
         row_ = RowDefinition{};
         cellMerge_ = 0;
+        cellShading_ = Shading{};
+        borderTarget_ = nullptr;
         return true;
     case Kw::Cellx:
+        row_.next.background = shadingColor();
         if (int(row_.cellRight.size()) < limits::MaxTableColumns) {
-            row_.cellRight.push_back(qBound(0, w.param, 4 * limits::MaxTwips));
+            row_.cellRight.push_back(qBound(-4 * limits::MaxTwips, w.param, 4 * limits::MaxTwips));
             row_.merge.push_back(cellMerge_);
+            row_.look.push_back(row_.next);
         }
+        row_.next = CellLook{};
         cellMerge_ = 0;
+        cellShading_ = Shading{};
+        borderTarget_ = nullptr;
         return true;
+    case Kw::ClBrdrT: borderTarget_ = &row_.next.sides[CellLook::Top]; return true;
+    case Kw::ClBrdrL: borderTarget_ = &row_.next.sides[CellLook::Left]; return true;
+    case Kw::ClBrdrB: borderTarget_ = &row_.next.sides[CellLook::Bottom]; return true;
+    case Kw::ClBrdrR: borderTarget_ = &row_.next.sides[CellLook::Right]; return true;
+    case Kw::TrBrdrT: borderTarget_ = &row_.rowBorders[RowDefinition::RowTop]; return true;
+    case Kw::TrBrdrL: borderTarget_ = &row_.rowBorders[RowDefinition::RowLeft]; return true;
+    case Kw::TrBrdrB: borderTarget_ = &row_.rowBorders[RowDefinition::RowBottom]; return true;
+    case Kw::TrBrdrR: borderTarget_ = &row_.rowBorders[RowDefinition::RowRight]; return true;
+    case Kw::TrBrdrH: borderTarget_ = &row_.rowBorders[RowDefinition::RowInsideH]; return true;
+    case Kw::TrBrdrV: borderTarget_ = &row_.rowBorders[RowDefinition::RowInsideV]; return true;
+    case Kw::ParaBorder: borderTarget_ = nullptr; return true;
+    case Kw::BrdrS: case Kw::BrdrDb: case Kw::BrdrDot: case Kw::BrdrDash: case Kw::BrdrTh:
+    case Kw::BrdrNone:
+        if (borderTarget_) {
+            static const Border::Style styles[] = {Border::Single, Border::Double, Border::Dotted,
+                                                   Border::Dashed, Border::Thick, Border::None};
+            borderTarget_->style = styles[int(w.kw) - int(Kw::BrdrS)];
+        }
+        return true;
+    case Kw::BrdrW:
+        if (borderTarget_) borderTarget_->width = qBound(0, w.param, 1440);
+        return true;
+    case Kw::BrdrCf:
+        if (borderTarget_ && w.param >= 0 && w.param < int(colors_.size()))
+            borderTarget_->color = colors_[size_t(w.param)];
+        return true;
+    case Kw::ClCbPat: cellShading_.background = w.param; return true;
+    case Kw::ClCfPat: cellShading_.pattern = w.param; return true;
+    case Kw::ClShdng: cellShading_.percent = qBound(0, w.param, 10000); return true;
+    case Kw::ClVertAlT: row_.next.vertical = 0; return true;
+    case Kw::ClVertAlC: row_.next.vertical = 1; return true;
+    case Kw::ClVertAlB: row_.next.vertical = 2; return true;
+    case Kw::TrLeft: row_.left = clampTwips(w.param); return true;
+    case Kw::TrHdr: row_.header = w.on; return true;
     case Kw::Clmgf: cellMerge_ |= RowDefinition::First; return true;
     case Kw::Clmrg: cellMerge_ |= RowDefinition::Merged; return true;
     case Kw::Clvmgf: cellMerge_ |= RowDefinition::FirstOfColumn; return true;

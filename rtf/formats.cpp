@@ -12,6 +12,14 @@ QTextCharFormat& Reader::charFormat()
 {
     const CharState& c = st().chr;
     if (formatValid_ && c == formatState_) return format_;
+    if (!formatValid_) formatCache_.clear();
+    formatState_ = c;
+    formatValid_ = true;
+    if (const auto it = formatCache_.constFind(c); it != formatCache_.constEnd()) {
+        format_ = it->format;
+        formatId_ = it->id;
+        return format_;
+    }
     QTextCharFormat f;
     const auto font = fonts_.constFind(c.font);
     if (font != fonts_.constEnd() && !font->name.isEmpty()) f.setFontFamilies({font->name});
@@ -41,9 +49,9 @@ QTextCharFormat& Reader::charFormat()
         f.setAnchorHref(hrefs_[c.href]);
     }
     format_ = f;
-    formatState_ = c;
-    formatValid_ = true;
-    ++formatId_;
+    formatId_ = freshFormatId();
+    if (formatCache_.size() >= limits::MaxCachedFormats) formatCache_.clear();
+    formatCache_.insert(c, CachedFormat{f, formatId_});
     return format_;
 }
 
@@ -123,6 +131,23 @@ void Reader::applyPages(bool wholeDocument)
         start.setBlockFormat(f);
         if (!start.block().next().isValid()) lastFormat_.setProperty(SectionPageSizeProperty, page);
     }
+}
+
+// A cell's shading: the pattern colour (black by default) laid over the background (white by
+// default) at \clshdng's share; invalid when the file shades nothing.
+QColor Reader::shadingColor() const
+{
+    const Shading& s = cellShading_;
+    const auto color = [&](int i, QColor fallback) {
+        const QColor c = i >= 0 && i < int(colors_.size()) ? colors_[size_t(i)] : QColor();
+        return c.isValid() ? c : fallback;
+    };
+    if (s.percent == 0) return s.background >= 0 ? color(s.background, QColor()) : QColor();
+    const QColor back = color(s.background, Qt::white), front = color(s.pattern, Qt::black);
+    const double a = s.percent / 10000.0;
+    return QColor::fromRgbF(float(back.redF() * (1 - a) + front.redF() * a),
+                            float(back.greenF() * (1 - a) + front.greenF() * a),
+                            float(back.blueF() * (1 - a) + front.blueF() * a));
 }
 
 int Reader::tableDepth() const

@@ -52,20 +52,17 @@ QString formatNumber(int n, int format)
     }
 }
 
-void ListNumbering::addOverride(int override, int listId, const QHash<int, int>& starts,
-                                const QHash<int, ListLevel>& formats)
+void ListNumbering::addOverride(int override, int listId, const QHash<int, int>& starts)
 {
     Instance& i = instances_[override];
     i.listId = listId;
     i.starts = starts;
-    i.formats = formats;
 }
 
 const ListLevel* ListNumbering::level(int override, int level) const
 {
     const auto i = instances_.constFind(override);
     if (i == instances_.constEnd()) return nullptr;
-    if (const auto own = i->formats.constFind(level); own != i->formats.constEnd()) return &*own;
     const auto list = lists_.constFind(i->listId);
     if (list == lists_.constEnd()) return nullptr;
     return &list->levels[size_t(qBound(0, level, kListLevels - 1))];
@@ -76,22 +73,21 @@ QString ListNumbering::next(int override, int level)
     level = qBound(0, level, kListLevels - 1);
     const auto in = instances_.find(override);
     if (in == instances_.end()) return QString();
-    if (!this->level(override, level)) return QString();
-    // The override's own format of a level where it has one, else the list's.
-    const auto at = [&](int l) -> const ListLevel& { return *this->level(override, l); };
+    const auto list = lists_.constFind(in->listId);
+    if (list == lists_.constEnd()) return QString();
     const auto start = [&](int l) {
-        return in->starts.value(l, at(l).startAt);
+        return in->starts.value(l, list->levels[size_t(l)].startAt);
     };
     auto& counters = in->counters;
     counters[size_t(level)] = counters[size_t(level)] ? counters[size_t(level)] + 1 : start(level);
     // A higher level restarts the levels below it.
     for (int l = level + 1; l < kListLevels; ++l) counters[size_t(l)] = 0;
     QString out;
-    for (const QChar c : at(level).text) {
+    for (const QChar c : list->levels[size_t(level)].text) {
         if (c.unicode() < kListLevels) {
             const int l = c.unicode();
             const int n = counters[size_t(l)] ? counters[size_t(l)] : start(l);
-            out += formatNumber(n, at(l).format);
+            out += formatNumber(n, list->levels[size_t(l)].format);
         } else {
             out += c;
         }
@@ -164,7 +160,6 @@ bool Reader::listWord(const Word& w)
         overrideLs_ = 0;
         overrideListId_ = 0;
         overrideStarts_.clear();
-        overrideFormats_.clear();
         lfoLevel_ = -1;
         return true;
     case Kw::LfoLevel:
@@ -256,17 +251,13 @@ void Reader::listGroupEnd(const State& closed)
         level_.left = closed.para.left;
         level_.first = closed.para.first;
         level_.hasIndent = closed.para.left || closed.para.first;
-        if (overrideLs_ >= 0) {
-            if (lfoLevel_ >= 0 && lfoLevel_ < kListLevels) overrideFormats_.insert(lfoLevel_, level_);
-        } else if (levelIndex_ < kListLevels) {
-            list_.levels[size_t(levelIndex_++)] = level_;
-        }
+        if (levelIndex_ < kListLevels) list_.levels[size_t(levelIndex_++)] = level_;
         break;
     case ListGroupList:
         lists_.define(listId_, list_);
         break;
     case ListGroupOverride:
-        lists_.addOverride(overrideLs_, overrideListId_, overrideStarts_, overrideFormats_);
+        lists_.addOverride(overrideLs_, overrideListId_, overrideStarts_);
         overrideLs_ = -1;
         break;
     case ListGroupPn:
@@ -337,8 +328,7 @@ void Reader::startParagraph()
     format.setProperty(ListMarkerProperty, true);
     format.clearProperty(QTextFormat::IsAnchor);
     format.clearProperty(QTextFormat::AnchorHref);
-    builder_.text(marker, format, ++formatId_);
-    formatValid_ = false;
+    builder_.text(marker, format, freshFormatId());
 }
 
 // A list paragraph's block: the level's indents unless the paragraph has its own, the

@@ -462,7 +462,8 @@ void Reader::endParagraph()
     beforeContent();
     QTextBlockFormat f = blockFormat();
     listBlockFormat(f);
-    builder_.paragraph(f, charFormat());
+    const QTextCharFormat& mark = charFormat();  // may renew formatId_
+    builder_.paragraph(f, mark, formatId_);
     pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = false;
     paragraphStarted_ = false;
 }

@@ -45,6 +45,12 @@ private:
         quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0,
                caps = 0;
         bool operator==(const CharState&) const = default;
+        friend size_t qHash(const CharState& c, size_t seed = 0)
+        {
+            return qHashMulti(seed, c.font, c.halfPoints, c.foreground, c.background, c.href,
+                              c.bold, c.italic, c.underline, c.strike, c.vertical, c.hidden,
+                              c.caps);
+        }
     };
     struct TabStop {
         int twips;
@@ -229,6 +235,12 @@ private:
 
     RowDefinition row_;
     quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
+    // What \brdr* words describe: a side of the next cell, of the row, or of something else.
+    Border* borderTarget_ = nullptr;
+    struct Shading {
+        int background = -1, pattern = -1, percent = 0;  // colour indexes; hundredths of a percent
+    } cellShading_;
+    QColor shadingColor() const;
     bool pageBreakPending_ = false;
     // Pages and sections, in twips. A section's break is a page break unless \sbknone follows
     // its \sect; the page it states goes on its first paragraph.
@@ -258,7 +270,6 @@ private:
     int listId_ = 0, levelIndex_ = 0;
     int overrideLs_ = -1, overrideListId_ = 0, lfoLevel_ = 0;
     QHash<int, int> overrideStarts_;
-    QHash<int, ListLevel> overrideFormats_;  // \listoverrideformat levels, by \lfolevel
     QString listText_;                 // a \listtext's text, shown when no list is defined
     QTextCharFormat listTextFormat_;
     bool paragraphStarted_ = false;    // the paragraph has content (or its number)
@@ -273,7 +284,17 @@ private:
     CharState formatState_;
     QTextCharFormat format_;
     quint64 formatId_ = 0;
-    bool formatValid_ = false;
+    bool formatValid_ = false;  // false: the font or colour table changed since format_
+    // Each character state's format, made once: groups switch back and forth between a few.
+    struct CachedFormat {
+        QTextCharFormat format;
+        quint64 id;
+    };
+    QHash<CharState, CachedFormat> formatCache_;
+    quint64 nextFormatId_ = 0;
+    // The builder joins runs that carry the same id into one insertion, so text in a format
+    // of its own (a list's number, a note's mark) takes an id that no other format has.
+    quint64 freshFormatId() { return ++nextFormatId_; }
 };
 
 }  // namespace rtf

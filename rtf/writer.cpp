@@ -1,6 +1,7 @@
 #include "rtf/writer.h"
 
 #include <charconv>
+#include <functional>
 
 #include <QBuffer>
 #include <QImage>
@@ -87,6 +88,29 @@ void Writer::collect()
         addColor(QBrush(extras_.colors[i]));
         keptColors_.insert(int(i), colorIndex_.value(extras_.colors[i].rgb()));
     }
+    // Cell borders and shading name colours too.
+    const std::function<void(QTextFrame*)> addTableColors = [&](QTextFrame* frame) {
+        for (QTextFrame* child : frame->childFrames()) {
+            if (auto* table = qobject_cast<QTextTable*>(child))
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int c = 0; c < table->columns(); ++c) {
+                        const QTextTableCellFormat f =
+                            table->cellAt(r, c).format().toTableCellFormat();
+                        if (!f.hasProperty(QTextFormat::TableCellTopBorder)
+                            && !f.hasProperty(QTextFormat::TableCellLeftBorder)
+                            && !f.hasProperty(QTextFormat::TableCellBottomBorder)
+                            && !f.hasProperty(QTextFormat::TableCellRightBorder)
+                            && !f.hasProperty(QTextFormat::BackgroundBrush))
+                            continue;
+                        addColor(f.background());
+                        for (const QBrush& b : {f.topBorderBrush(), f.leftBorderBrush(),
+                                                f.bottomBorderBrush(), f.rightBorderBrush()})
+                            if (b.color() != Qt::black) addColor(b);
+                    }
+            addTableColors(child);
+        }
+    };
+    addTableColors(doc_.rootFrame());
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
@@ -197,8 +221,10 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
     const QList<QTextLength> widths = tf.columnWidthConstraints();
     const int columns = table->columns();
     const qint64 gap = qBound(qint64(0), twips(tf.cellPadding()), qint64(1440));
-    QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft0";
-    qint64 right = 0;
+    const qint64 left = qRound64(twipsFromPixels(tf.leftMargin()));
+    QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left);
+    if (row < tf.headerRowCount()) def += "\\trhdr";
+    qint64 right = left;
     for (int c = 0; c < columns; ++c) {
         double w = TextWidthTwips / columns;
         if (c < widths.size()) {
@@ -212,10 +238,45 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
             def += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
         if (cell.columnSpan() > 1 || cell.column() != c)
             def += cell.column() == c ? "\\clmgf" : "\\clmrg";
-        def += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-               "\\clbrdrr\\brdrs\\brdrw10\\cellx" + num(right);
+        def += cellLook(cell.format().toTableCellFormat()) + "\\cellx" + num(right);
     }
     return def;
+}
+
+// A cell's borders, shading and vertical alignment as the reader reads them back.
+QByteArray Writer::cellLook(const QTextTableCellFormat& f) const
+{
+    QByteArray out;
+    const auto side = [&](const char* word, QTextFormat::Property widthProperty, double width,
+                          QTextFrameFormat::BorderStyle style, const QBrush& brush) {
+        if (!f.hasProperty(widthProperty) || width <= 0
+            || style == QTextFrameFormat::BorderStyle_None)
+            return;
+        qint64 w = qRound64(twipsFromPixels(width));
+        out += word;
+        switch (style) {
+        case QTextFrameFormat::BorderStyle_Double: out += "\\brdrdb"; w /= 2; break;
+        case QTextFrameFormat::BorderStyle_Dotted: out += "\\brdrdot"; break;
+        case QTextFrameFormat::BorderStyle_Dashed: out += "\\brdrdash"; break;
+        default: out += "\\brdrs"; break;
+        }
+        out += "\\brdrw" + num(qBound(qint64(1), w, qint64(1440)));
+        if (const int c = colorIndex(brush.color()); c > 0 && brush.color() != Qt::black)
+            out += "\\brdrcf" + num(c);
+    };
+    side("\\clbrdrt", QTextFormat::TableCellTopBorder, f.topBorder(), f.topBorderStyle(),
+         f.topBorderBrush());
+    side("\\clbrdrl", QTextFormat::TableCellLeftBorder, f.leftBorder(), f.leftBorderStyle(),
+         f.leftBorderBrush());
+    side("\\clbrdrb", QTextFormat::TableCellBottomBorder, f.bottomBorder(),
+         f.bottomBorderStyle(), f.bottomBorderBrush());
+    side("\\clbrdrr", QTextFormat::TableCellRightBorder, f.rightBorder(), f.rightBorderStyle(),
+         f.rightBorderBrush());
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+        if (const int c = colorIndex(f.background().color()); c > 0) out += "\\clcbpat" + num(c);
+    if (f.verticalAlignment() == QTextCharFormat::AlignMiddle) out += "\\clvertalc";
+    if (f.verticalAlignment() == QTextCharFormat::AlignBottom) out += "\\clvertalb";
+    return out;
 }
 
 void Writer::writeTable(QTextTable* table, int depth)

@@ -33,6 +33,7 @@ private:
     void writeItems(QTextFrame::iterator it, int depth, const char* lastEnd);
     void writeTable(QTextTable* table, int depth);
     QByteArray rowDefinition(QTextTable* table, int row) const;
+    QByteArray cellLook(const QTextTableCellFormat& f) const;
     void writeBlock(const QTextBlock& block, int depth, const char* end);
     void writeBlockFormat(const QTextBlockFormat& f, int depth);
     void writeCharFormat(const QTextCharFormat& f);

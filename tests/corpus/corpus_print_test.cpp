@@ -60,19 +60,12 @@ bool run(const QString& program, const QStringList& args, QByteArray* out, QStri
     return true;
 }
 
-// The suite prints a Symbol-font bullet as the font's private-use code point, U+F0B7; we
-// print the bullet it stands for.
-QString normalised(QString text)
-{
-    return text.replace(QChar(0xF0B7), QChar(0x2022));
-}
-
 QHash<QString, int> wordCounts(const QString& text)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"),
                                           QRegularExpression::UseUnicodePropertiesOption);
     QHash<QString, int> counts;
-    for (const QString& w : normalised(text).split(space, Qt::SkipEmptyParts)) ++counts[w];
+    for (const QString& w : text.split(space, Qt::SkipEmptyParts)) ++counts[w];
     return counts;
 }
 

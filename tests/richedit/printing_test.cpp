@@ -1,7 +1,9 @@
 // Printing into a PDF file: every page carries the text inside margins given in twips.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPrinter>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -149,6 +151,12 @@ TEST(Printing, LengthsPrintAsTheFileStatesThem)
          Right, 540},
         {"right indent", R"({\rtf1\paperw12240\paperh15840\qr\ri1440 word\par})", "word",
          Right, 468},
+        {"cell boundary",
+         R"({\rtf1\trowd\trgaph0\cellx2880\cellx5760\pard\intbl a\cell word\cell\row})",
+         "word", Left, 144},
+        {"row indent",
+         R"({\rtf1\trowd\trgaph0\trleft1440\cellx2880\pard\intbl word\cell\row})", "word",
+         Left, 72},
         {"space before", R"({\rtf1\sl-360\slmult0 a\par\sb720 word\par})", "word", Top, 18 + 36,
          "a"},
         {"exact line spacing", R"({\rtf1\sl-480\slmult0 a\line word\par})", "word", Top, 24,
@@ -212,6 +220,53 @@ TEST(Printing, PagesTakeTheFilesPaperAndBreaks)
         EXPECT_NEAR(text.height, c.height, 1);
         if (c.pages == 2) EXPECT_EQ(text.words.last().page, 2);
     }
+}
+
+// The rows of the first page, at 72 dpi, that hold a dark pixel; and the columns.
+struct Ink {
+    QList<int> rows, columns;
+};
+
+Ink inkOf(const QString& pdf)
+{
+    QProcess render;
+    render.start("pdftoppm", {"-r", "72", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile",
+                              pdf, pdf + "-page"});
+    render.waitForFinished();
+    const QImage page(pdf + "-page.png");
+    Ink ink;
+    QSet<int> columns;
+    for (int y = 0; y < page.height(); ++y) {
+        bool dark = false;
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                dark = true;
+                columns.insert(x);
+            }
+        if (dark) ink.rows.append(y);
+    }
+    ink.columns = QList<int>(columns.begin(), columns.end());
+    return ink;
+}
+
+// Empty cells print nothing unless the file draws their borders; a bottom border prints as one
+// line across the cells.
+TEST(Printing, TableBordersPrintOnlyWhereTheFileDrawsThem)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    printRtf(R"({\rtf1\trowd\cellx2000\cellx4000\pard\intbl\cell\cell\row})", pdf);
+    EXPECT_TRUE(inkOf(pdf).rows.isEmpty());
+
+    printRtf(R"({\rtf1\trowd\clbrdrb\brdrs\brdrw20\cellx2000\clbrdrb\brdrs\brdrw20\cellx4000)"
+             R"(\pard\intbl\cell\cell\row})",
+             pdf);
+    const Ink line = inkOf(pdf);
+    ASSERT_FALSE(line.rows.isEmpty());
+    EXPECT_LE(line.rows.last() - line.rows.first(), 1);  // one line, no box
+    EXPECT_NEAR(line.columns.size(), 200, 3);            // 4000 twips: 200 points
 }
 
 TEST(Printing, APrinterThatCannotStartIsReported)

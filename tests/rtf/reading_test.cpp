@@ -132,6 +132,42 @@ TEST(RtfRead, ParagraphFormats)
     EXPECT_EQ(j.lineHeight(), 150.0);
 }
 
+// Paragraphs and runs go into the document in batches; each keeps its own format however the
+// formats alternate, empty paragraphs included.
+TEST(RtfRead, AlternatingFormatsStayWithTheirParagraphsAndRuns)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1\pard\qc a{\b b}\par\pard c\par{\b\par}\pard\qc{\b d}e\par)"
+                          R"(\par\pard\qr f{\i g}h})",
+                          doc));
+    ASSERT_EQ(rtftest::rawText(doc), QStringLiteral("ab\nc\n\nde\n\nfgh"));
+    const Qt::Alignment aligns[] = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignLeft,
+                                    Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignRight};
+    int n = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next(), ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 6);
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, aligns[n]);
+    }
+    EXPECT_EQ(n, 6);
+    const char* const bold = "0100011000";  // a b ¶ c ¶ ¶ d e ¶ ¶: a mark as its \par
+    for (int pos = 0; pos < 10; ++pos) {
+        SCOPED_TRACE(pos);
+        EXPECT_EQ(formatAt(doc, pos).fontWeight() == QFont::Bold, bold[pos] == '1');
+    }
+    EXPECT_TRUE(formatAt(doc, 11).fontItalic());
+    EXPECT_FALSE(formatAt(doc, 10).fontItalic() || formatAt(doc, 12).fontItalic());
+}
+
+// A character state met again after the font table changed gets the new table's font.
+TEST(RtfRead, FormatsFollowATableThatComesLate)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1\f0 a{\fonttbl{\f0 Courier New;}}\f0 b})", doc));
+    EXPECT_TRUE(formatAt(doc, 0).fontFamilies().toStringList().isEmpty());
+    EXPECT_EQ(formatAt(doc, 1).fontFamilies().toStringList(), QStringList{"Courier New"});
+}
+
 TEST(RtfRead, HyperlinkFieldsGiveTheirResultWithTheLink)
 {
     QTextDocument doc;
