@@ -205,8 +205,7 @@ void Reader::addText(const QString& text)
             named.setAnchor(true);
             named.setAnchorNames({anchor_});
             anchor_.clear();
-            builder_.text(text.left(1), named, ++formatId_);
-            formatValid_ = false;
+            builder_.text(text.left(1), named, freshFormatId());
             if (text.size() > 1) addText(text.mid(1));
             break;
         }
