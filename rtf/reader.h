@@ -262,6 +262,8 @@ private:
     QString noteText_;
     bool noteIsEndnote_ = false;
     QByteArray partKind_;
+    int partSection_ = 0;
+    int sections_ = 0;  // \sect words so far
 
     // Lists (rtf/lists.cpp).
     ListNumbering lists_;
