@@ -38,6 +38,7 @@ targets=(
   "decode_dpcm 4096"
   "roundtrip 8192"
   "qnbuffer_ops 1024"
+  "stream 8192"
 )
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
