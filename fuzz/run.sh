@@ -53,6 +53,7 @@ targets=(
   "decode_dpcm 4096 200000"
   "roundtrip 8192 20000"
   "qnbuffer_ops 1024 15000"
+  "stream 8192 20000"
 )
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
