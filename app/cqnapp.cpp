@@ -20,6 +20,13 @@ FW_END_COMMAND_MAP()
 
 CQnApp::CQnApp() : fw::Application(nullptr) {}
 
+fw::CommandLineTexts CQnApp::commandLineTexts() const {
+    return {QObject::tr("Edits rich-text documents; with no file, starts with a new one."),
+            QObject::tr("Print FILE on the default printer and exit."),
+            QObject::tr("Print FILE into the PDF file OUT and exit."),
+            QObject::tr("Open FILE, save it as OUT and exit."), QObject::tr("Documents to open.")};
+}
+
 bool CQnApp::InitInstance() {
     // Nothing else uses the socket layer: this only guards the start.
     if (!fw::startSocketLayer()) {

@@ -14,24 +14,8 @@ unsigned Kept(unsigned char c)
 
 } // namespace
 
-CCleanFilter::CCleanFilter()
+std::int32_t KeepLettersAndDigits(const unsigned char* in, std::int32_t n, unsigned char* out)
 {
-    SetName("CLEAN");
-}
-
-int CCleanFilter::Encode(const qnbuffer* buffer)
-{
-    if (buffer == GetOutput()) {
-        const qnbuffer copy(*buffer);
-        return Encode(&copy);
-    }
-    const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return 0;
-    const std::int32_t n = buffer->GetLength();
-    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(n));
-    if (!out)
-        return 0;
     std::int32_t written = 0;
     constexpr std::int32_t BLOCK = 64;
     std::int32_t i = 0;
@@ -54,6 +38,28 @@ int CCleanFilter::Encode(const qnbuffer* buffer)
         out[written] = in[i];
         written += Kept(in[i]);
     }
+    return written;
+}
+
+CCleanFilter::CCleanFilter()
+{
+    SetName("CLEAN");
+}
+
+int CCleanFilter::Encode(const qnbuffer* buffer)
+{
+    if (buffer == GetOutput()) {
+        const qnbuffer copy(*buffer);
+        return Encode(&copy);
+    }
+    const unsigned char* in = InputBytes(buffer);
+    if (!in)
+        return 0;
+    const std::int32_t n = buffer->GetLength();
+    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(n));
+    if (!out)
+        return 0;
+    const std::int32_t written = KeepLettersAndDigits(in, n, out);
     GetOutput()->EndAppend(written);
     return 1;
 }

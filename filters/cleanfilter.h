@@ -18,3 +18,7 @@ public:
     // a line end behind it), m, so that the output would be that prefix; otherwise -1.
     static std::int32_t KeptPrefix(const qnbuffer* buffer);
 };
+
+// The loop of the transform: writes the letters and digits of the n bytes at `in` to `out`
+// and returns how many.
+std::int32_t KeepLettersAndDigits(const unsigned char* in, std::int32_t n, unsigned char* out);

@@ -63,19 +63,55 @@ inline std::int32_t FirstLane(std::uint64_t mask)
            8;
 }
 
+// Feeds elements first to end - 1 of `in` into `counter`, writing every run that ends to
+// `out`, and returns the end of what it wrote. `counter` must hold element first - 1, and
+// first must be at least 1 (2 for DIFFERENCES: the block compares with the element before
+// it). Every element writes at most 3 bytes, so `out` needs room for 3 an element.
+template <bool DIFFERENCES>
+unsigned char* FeedRuns(RunCounter& counter, const unsigned char* in, std::int32_t first,
+                        std::int32_t end, unsigned char* out)
+{
+    using E = Elements<DIFFERENCES>;
+    const E element{in};
+    constexpr std::int32_t BLOCK = 16;
+    unsigned char* p = out;
+    std::int32_t i = first;
+    // Text rarely repeats an element. A block in which no element equals the one before it
+    // (the first compared with the open run's) and none is the escape byte is the open run
+    // followed by fifteen literals, the last element opening the next run.
+    for (; i + BLOCK <= end; i += BLOCK) {
+        const typename E::Vector e = element.Block(i);
+        const typename E::Vector before = element.Block(i - 1);
+        const typename E::Vector special = (e == RUN_ESCAPE) | (e == before);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &special, sizeof halves);
+        // The elements before the first special one are the open run's end and literals.
+        const std::int32_t plain =
+            halves[0] ? FirstLane(halves[0]) : (halves[1] ? 8 + FirstLane(halves[1]) : BLOCK);
+        if (plain > 0) {
+            p = WriteRun(p, counter.count, counter.current);
+            std::memcpy(p, &e, BLOCK); // the room holds 3 bytes an element: 16 fit
+            p += plain - 1;
+            counter.current = e[plain - 1];
+            counter.count = 1;
+        }
+        for (std::int32_t j = plain; j < BLOCK; ++j)
+            p = counter.Feed(e[j], p);
+    }
+    for (; i < end; ++i)
+        p = counter.Feed(element(i), p);
+    return p;
+}
+
 // Feeds elements first to n - 1 into `counter`, then writes the open run, appending
-// everything to `output`; first must be at least 1, and `counter` must hold element first - 1.
-// Every element writes at most 3 bytes, so each slice reserves that much and gives back the
-// rest; a slice that does not fit is halved. False when the output cannot grow (what was
-// appended stays).
+// everything to `output` (first as for FeedRuns). Each slice reserves 3 bytes an element and
+// gives back the rest; a slice that does not fit is halved. False when the output cannot
+// grow (what was appended stays).
 template <bool DIFFERENCES>
 bool EncodeRuns(qnbuffer* output, RunCounter& counter, const unsigned char* in,
                 std::int32_t first, std::int32_t n)
 {
-    using E = Elements<DIFFERENCES>;
-    const E element{in};
     constexpr std::int32_t LONGEST_SLICE = 64 << 20;
-    constexpr std::int32_t BLOCK = 16;
     std::int32_t slice = LONGEST_SLICE;
     std::int32_t i = first;
     for (;;) {
@@ -93,32 +129,8 @@ bool EncodeRuns(qnbuffer* output, RunCounter& counter, const unsigned char* in,
             k = (k + 1) / 2;
             slice = k;
         }
-        unsigned char* p = out;
-        const std::int32_t end = i + k;
-        // Text rarely repeats an element. A block in which no element equals the one before
-        // it (the first compared with the open run's) and none is the escape byte is the open
-        // run followed by fifteen literals, the last element opening the next run.
-        for (; i + BLOCK <= end; i += BLOCK) {
-            const typename E::Vector e = element.Block(i);
-            const typename E::Vector before = element.Block(i - 1);
-            const typename E::Vector special = (e == RUN_ESCAPE) | (e == before);
-            std::uint64_t halves[2];
-            std::memcpy(halves, &special, sizeof halves);
-            // The elements before the first special one are the open run's end and literals.
-            const std::int32_t plain =
-                halves[0] ? FirstLane(halves[0]) : (halves[1] ? 8 + FirstLane(halves[1]) : BLOCK);
-            if (plain > 0) {
-                p = WriteRun(p, counter.count, counter.current);
-                std::memcpy(p, &e, BLOCK); // the room holds 3 bytes an element: 16 fit
-                p += plain - 1;
-                counter.current = e[plain - 1];
-                counter.count = 1;
-            }
-            for (std::int32_t j = plain; j < BLOCK; ++j)
-                p = counter.Feed(e[j], p);
-        }
-        for (; i < end; ++i)
-            p = counter.Feed(element(i), p);
+        unsigned char* p = FeedRuns<DIFFERENCES>(counter, in, i, i + k, out);
+        i += k;
         const bool last = i == n;
         if (last)
             p = WriteRun(p, counter.count, counter.current);

@@ -59,7 +59,9 @@ PlainFormats plainFormatsOf(const QTextDocument& doc) {
 bool holdsOnlyPlainText(const QTextDocument& doc, const PlainFormats& plain) {
     if (!doc.rootFrame()->childFrames().isEmpty()) return false;  // tables and frames
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block.textList() || block.blockFormat() != plain.paragraph) return false;
+        if (block.textList()) return false;
+        // An empty paragraph's format shows nothing (the RTF reader marks the last one).
+        if (block.length() > 1 && block.blockFormat() != plain.paragraph) return false;
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat() != plain.character) return false;
     }

@@ -89,8 +89,8 @@ rtf::ObjectInfo describe(const objects::Object& object) {
     info.linked = object.linked;
     info.className = objects::ObjectClassName;
     const QSize shown = object.shownSize();
-    info.widthTwips = qRound(shown.width() * rtf::TwipsPerPixel);
-    info.heightTwips = qRound(shown.height() * rtf::TwipsPerPixel);
+    info.widthTwips = qRound(shown.width() * rtf::twipsPerPixel());
+    info.heightTwips = qRound(shown.height() * rtf::twipsPerPixel());
     return info;
 }
 }  // namespace

@@ -1,7 +1,9 @@
-// Reading qnfilter's input whole: a regular file is mapped in place, anything else (a pipe,
-// a terminal, a device) is read into a buffer.
+// Reading qnfilter's input. A regular file is read where it is asked for, by its size when it
+// was opened: one that shrinks meanwhile is an error, never a crash. Anything else (a pipe, a
+// terminal, a device, a file such as those in /proc that tell no size) is read as a stream.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,20 +16,28 @@ public:
     Input& operator=(const Input&) = delete;
     ~Input();
 
-    // Reads the file at `path`, or standard input for an empty path. False with `error` set
+    // Opens the file at `path`, or standard input for an empty path. False with `error` set
     // (a reason such as "No such file or directory") on failure.
-    bool Read(const std::string& path, std::string& error);
+    bool Open(const std::string& path, std::string& error);
 
-    const char* GetData() const { return mapped ? mapped : buffer.GetData(); }
-    std::int32_t GetLength() const { return mapped ? mappedLength : buffer.GetLength(); }
+    // A regular file of known size, which ReadAt can read anywhere.
+    bool IsFile() const { return file; }
+    std::int64_t GetSize() const { return size; }
+    // Exactly `count` bytes from `offset`.
+    bool ReadAt(void* to, std::size_t count, std::int64_t offset, std::string& error) const;
+    // The next bytes of a stream, at most `count`; 0 in *got at its end.
+    bool ReadSome(void* to, std::size_t count, std::size_t* got, std::string& error) const;
+    // All of the input (what is left of a stream), for the chain: TOO_LARGE beyond what a
+    // qnbuffer holds.
+    bool ReadAll(qnbuffer& into, std::string& error) const;
 
 private:
-    bool ReadStream(int fd, std::string& error);
-
-    qnbuffer buffer;
-    char* mapped = nullptr;
-    std::int32_t mappedLength = 0;
+    int fd = -1;
+    bool file = false;
+    std::int64_t size = 0;
 };
 
 // The reason given when an input cannot be held by the chain.
 extern const char* const TOO_LARGE;
+// The reason given when a file ends before the size it had when reading began.
+extern const char* const SHRANK;

@@ -36,28 +36,6 @@ void ReleaseTemporary()
     pendingTemporary[0] = 0;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t count, std::string& error)
-{
-    while (count > 0) {
-        const ssize_t done = write(fd, data, count);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            error = std::strerror(errno);
-            return false;
-        }
-        data += done;
-        count -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
-bool WriteBoth(int fd, const char* data, std::size_t count, const char* tail, std::string& error)
-{
-    return WriteAll(fd, data, count, error) &&
-           (!tail || WriteAll(fd, tail, std::strlen(tail), error));
-}
-
 bool CloseChecked(int fd, std::string& error)
 {
     if (close(fd) == 0)
@@ -80,73 +58,143 @@ std::string RenameTarget(const std::string& path)
     return path;
 }
 
-bool WriteAtomically(const std::string& path, const struct stat* existing, const char* data,
-                     std::size_t count, const char* tail, std::string& error)
+// Makes what was written to `fd` durable before it is renamed into place.
+bool SyncChecked(int fd, std::string& error)
 {
-    const std::string target = RenameTarget(path);
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "." + base + ".qnfilter-XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    if (fsync(fd) == 0)
+        return true;
+    error = std::strerror(errno);
+    return false;
+}
+
+// Makes a rename in `folder` durable. A folder that cannot be synced on this file system
+// (EINVAL) has nothing to make durable.
+bool SyncFolder(const std::string& folder, std::string& error)
+{
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    if (!synced)
+        error = std::strerror(errno);
+    close(fd);
+    return synced;
+}
+
+} // namespace
+
+Output::~Output()
+{
+    Abandon();
+}
+
+void Output::Abandon()
+{
+    if (fd > STDOUT_FILENO)
+        close(fd);
+    fd = -1;
+    if (!temporary.empty()) {
+        unlink(temporary.c_str());
+        temporary.clear();
+        ReleaseTemporary();
+    }
+}
+
+bool Output::Open(const std::string& path, std::string& error)
+{
+    name = path.empty() ? "standard output" : path;
+    if (path.empty()) {
+        fd = STDOUT_FILENO;
+        return true;
+    }
+    struct stat status;
+    const bool exists = stat(path.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (exists && S_ISDIR(status.st_mode)) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    if (exists && !S_ISREG(status.st_mode)) {
+        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    target = RenameTarget(path);
+    const std::size_t slash = target.rfind('/');
+    folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    // A short name of its own: one derived from the target's would outgrow NAME_MAX.
+    std::string pending = folder + ".qnf-XXXXXX";
+    fd = mkstemp(pending.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    temporary = pending;
     GuardTemporary(temporary);
+    // The replacement is a new file of whoever runs qnfilter: setuid, setgid and sticky bits
+    // meant for the old owner's file must not pass to it.
     mode_t mode;
-    if (existing) {
-        mode = existing->st_mode & 07777;
+    if (exists) {
+        mode = status.st_mode & 0777;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = fchmod(fd, mode) == 0;
-    if (!ok)
+    if (fchmod(fd, mode) != 0) {
         error = std::strerror(errno);
-    ok = ok && WriteBoth(fd, data, count, tail, error);
-    const bool closed = close(fd) == 0; // a full disk may show only here
-    if (ok && !closed) {
-        error = std::strerror(errno);
-        ok = false;
+        Abandon();
+        return false;
     }
+    return true;
+}
+
+bool Output::Write(const void* data, std::size_t count, std::string& error)
+{
+    constexpr std::size_t PIPE_BUFFER = 64 << 10;
+    const char* from = static_cast<const char*>(data);
+    while (count > 0) {
+        const ssize_t done = write(fd, from, count < PIPE_BUFFER ? count : PIPE_BUFFER);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::strerror(errno);
+            return false;
+        }
+        from += done;
+        count -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool Output::Commit(std::string& error)
+{
+    if (temporary.empty()) {
+        const int written = fd;
+        fd = -1;
+        return written == STDOUT_FILENO || CloseChecked(written, error);
+    }
+    bool ok = SyncChecked(fd, error);
+    const int written = fd;
+    fd = -1;
+    ok = CloseChecked(written, error) && ok; // a full disk may show only here
     if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
         error = std::strerror(errno);
         ok = false;
     }
-    if (!ok)
-        unlink(temporary.c_str());
+    if (!ok) {
+        Abandon();
+        return false;
+    }
+    temporary.clear();
     ReleaseTemporary();
-    return ok;
-}
-
-} // namespace
-
-bool WriteOutput(const std::string& path, const char* data, std::size_t count, const char* tail,
-                 std::string& error)
-{
-    if (path.empty())
-        return WriteBoth(STDOUT_FILENO, data, count, tail, error);
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) {
-        if (errno != ENOENT) {
-            error = std::strerror(errno);
-            return false;
-        }
-        return WriteAtomically(path, nullptr, data, count, tail, error);
-    }
-    if (S_ISREG(status.st_mode))
-        return WriteAtomically(path, &status, data, count, tail, error);
-    if (S_ISDIR(status.st_mode)) {
-        error = std::strerror(EISDIR);
-        return false;
-    }
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const bool ok = WriteBoth(fd, data, count, tail, error);
-    return CloseChecked(fd, error) && ok;
+    return SyncFolder(folder, error);
 }

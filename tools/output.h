@@ -1,12 +1,40 @@
-// Writing qnfilter's result. A regular file, or a path where nothing exists yet, is written
-// atomically: a temporary file in the same folder, renamed over the target at the end, so a
-// failure leaves no file and an existing one untouched. Anything else (a device such as
-// /dev/null, a pipe) is written directly and never replaced.
+// Writing qnfilter's result as it comes. A regular file, or a path where nothing exists yet, is
+// written atomically: a temporary file in the same folder, synced and renamed over the target
+// by Commit, so that a failure leaves no file and an existing one untouched. Standard output
+// and anything else (a device such as /dev/null, a named pipe) are written directly and never
+// replaced.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-// Writes the `count` bytes at `data`, then `tail` when not null, to `path`, or to standard
-// output for an empty path. False with `error` set to the reason on failure.
-bool WriteOutput(const std::string& path, const char* data, std::size_t count, const char* tail,
-                 std::string& error);
+#include <sys/types.h>
+
+class Output {
+public:
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    // Removes a temporary that was not committed.
+    ~Output();
+
+    // Opens `path`, or standard output for an empty path. False with `error` set to the
+    // reason on failure.
+    bool Open(const std::string& path, std::string& error);
+    // Writes all `count` bytes, in writes of at most a pipe buffer.
+    bool Write(const void* data, std::size_t count, std::string& error);
+    // Ends the output: a temporary is synced, renamed over the target and its folder synced.
+    bool Commit(std::string& error);
+
+    // How messages name the output: its path, or "standard output".
+    const std::string& GetName() const { return name; }
+
+private:
+    void Abandon();
+
+    std::string name;
+    int fd = -1;
+    std::string temporary; // empty unless written atomically
+    std::string target;
+    std::string folder;
+};

@@ -24,7 +24,7 @@
 #include <QUrl>
 
 #include "app/qncntritem.h"
-#include "editor_fixture.h"
+#include "fixtures.h"
 #include "framework/childframe.h"
 #include "framework/menus.h"
 #include "objects/insertobjectdialog.h"

@@ -5,7 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "editor_fixture.h"
+#include "fixtures.h"
 #include "framework/archive.h"
 #include "framework/filedialogs.h"
 #include "framework/messagebox.h"

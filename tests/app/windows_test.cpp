@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QTest>
 
-#include "editor_fixture.h"
+#include "fixtures.h"
 #include "framework/childframe.h"
 #include "richedit/richtextedit.h"
 #include "res/resource.h"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP
-# GROUP: roundtrip | errors | output | trace. Prints every failed check; exits 1 if any.
+# qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP [SHRINK_SHIM]
+# GROUP: roundtrip | errors | output | replace | shrink | trace. Prints every failed check; exits 1 if any.
 set -u
 qnfilter=$(realpath "$1")
 group=$2
+shim=${3:+$(realpath "$3")}
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -111,7 +112,7 @@ output() {
   [ "$(cat limited)" = old ] || fail "a failed write touched the existing output"
   (ulimit -f 8; "$qnfilter" -q -o fresh binary) 2>/dev/null
   [ -e fresh ] && fail "a failed write left the new output"
-  ls -A | grep -q qnfilter- && fail "temporary files left: $(ls -A)"
+  ls -A | grep -q '^\.qnf-' && fail "temporary files left: $(ls -A)"
   expect 1 '^qnfilter: nofolder/out: No such file or directory$' \
     "$qnfilter" -q -o nofolder/out binary
   "$qnfilter" -q -o /dev/null binary || fail "-o /dev/null"
@@ -122,6 +123,69 @@ output() {
   sleep 0.2
   [ -p pipe ] || fail "the named pipe was replaced"
   cmp -s from-pipe new || fail "the named pipe did not get the output"
+}
+
+# What -o keeps of the file it replaces: the permission bits, never setuid, setgid or sticky.
+replace() {
+  printf 'a' >in
+  local before after
+  while read -r before after; do
+    printf 'old\n' >target
+    chmod "$before" target
+    "$qnfilter" -q -o target in || fail "-o over a file of mode $before"
+    [ "$(stat -c %a target)" = "$after" ] ||
+      fail "mode $before became $(stat -c %a target), not $after"
+  done <<'MODES'
+640 640
+755 755
+4755 755
+2750 750
+1777 777
+6711 711
+MODES
+  # The temporary name stays short, so the longest names a folder allows can be replaced.
+  local length name
+  for length in 245 255; do
+    name=$(printf '%*s' "$length" '' | tr ' ' n)
+    "$qnfilter" -q -o "$name" in || fail "-o a $length-character name"
+    "$qnfilter" -q -o "$name" in || fail "-o over a $length-character name"
+    [ "$(cat "$name" 2>/dev/null)" = 89 ] || fail "the $length-character output is wrong"
+  done
+  ls -A | grep -q '^\.qnf-' && fail "temporary files left: $(ls -A)"
+  # Durable: the temporary is synced before the rename, its folder after it.
+  if command -v strace >/dev/null; then
+    strace -f -e trace=fsync,fdatasync,rename,renameat,renameat2 -o calls \
+      "$qnfilter" -q -o target in || fail "-o under strace"
+    grep -oE '^[0-9]+ +(fsync|fdatasync|rename[a-z0-9]*)' calls | awk '{ print $2 }' \
+      | tr '\n' ' ' >order
+    grep -qE '^f(data)?sync rename[a-z0-9]* f(data)?sync $' order ||
+      fail "sync, rename, sync expected; the calls were: $(cat order)"
+  fi
+}
+
+# An input that shrinks while it is read is an error naming it, never a crash (SIGBUS) or
+# a result made of what was left. The shim truncates it right after the first read.
+shrink() {
+  [ -n "$shim" ] || { fail "no shrink shim given"; return; }
+  local options
+  while read -r options; do
+    head -c $((4 << 20)) /dev/zero | tr '\0' a >big
+    printf 'old\n' >kept
+    # The sanitizers' runtime wants to come first; the shim only wraps pread and mmap.
+    LD_PRELOAD=$shim ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+      "$qnfilter" -q $options big >out 2>err
+    local status=$?
+    [ "$status" -eq 1 ] || fail "$options: a shrinking input gave status $status"
+    grep -qx 'qnfilter: big: file shrank while it was read' err ||
+      fail "$options: standard error was '$(cat err)'"
+    [ "$(cat kept)" = old ] || fail "$options: the output file was replaced"
+    ls -A | grep -q '^\.qnf-' && fail "$options: temporary files left: $(ls -A)"
+  done <<'OPTIONS'
+
+-o kept
+-d
+-d -o kept
+OPTIONS
 }
 
 trace() {

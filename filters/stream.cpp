@@ -1,0 +1,472 @@
+#include "filters/stream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/qnbuffer.h"
+#include "filters/cleanfilter.h"
+#include "filters/filtertext.h"
+#include "filters/hexafilter.h"
+#include "filters/reversefilter.h"
+#include "filters/runencoder.h"
+#include "filters/runlength.h"
+
+namespace {
+
+// SHIFT turns towards the end of the bit string to compress and towards its front to restore.
+static_assert(CHAIN_SHIFT_COUNT > 0 && CHAIN_SHIFT_COUNT < 8);
+constexpr unsigned SHIFT = CHAIN_SHIFT_COUNT;
+constexpr unsigned char KEY = static_cast<unsigned char>(CHAIN_XOR_BYTE);
+constexpr std::uint64_t KEY_WORD = 0x0101010101010101ull * KEY;
+
+// Eight bytes as one number, byte 0 the most significant: the bit string's own order.
+std::uint64_t LoadBits(const unsigned char* from)
+{
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+}
+
+void StoreBits(unsigned char* to, std::uint64_t word)
+{
+    if (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    std::memcpy(to, &word, 8);
+}
+
+// The eight bytes before `end`, last first, as one number in the bit string's order.
+std::uint64_t LoadReversedBits(const unsigned char* end)
+{
+    std::uint64_t word;
+    std::memcpy(&word, end - 8, 8);
+    return std::endian::native == std::endian::little ? word : __builtin_bswap64(word);
+}
+
+// out[i] = (sum of in[0..i] and `sum`) ^ KEY, modulo 256; returns the new sum.
+unsigned char SumAndKey(const unsigned char* in, std::size_t n, unsigned char sum,
+                        unsigned char* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen sums at once: a prefix sum within the vector by four shifted additions, then
+    // the sum carried in from the block before.
+    __m128i carried = _mm_set1_epi8(static_cast<char>(sum));
+    const __m128i key = _mm_set1_epi8(static_cast<char>(KEY));
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi8(v, carried);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(v, key));
+        // Byte 15 into every lane.
+        const __m128i high = _mm_shufflehi_epi16(_mm_unpackhi_epi8(v, v), 0xFF);
+        carried = _mm_unpackhi_epi64(high, high);
+    }
+    sum = static_cast<unsigned char>(_mm_cvtsi128_si32(carried));
+#endif
+    unsigned running = sum;
+    for (; i < n; ++i) {
+        running += in[i];
+        out[i] = static_cast<unsigned char>(running ^ KEY);
+    }
+    return static_cast<unsigned char>(running);
+}
+
+// The sum of the n bytes at `in`, modulo 256.
+unsigned char SumOf(const unsigned char* in, std::size_t n)
+{
+    std::size_t i = 0;
+    unsigned total = 0;
+#if defined(__SSE2__)
+    __m128i sums = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, _mm_setzero_si128()));
+    }
+    total = static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
+            static_cast<unsigned>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    for (; i < n; ++i)
+        total += in[i];
+    return static_cast<unsigned char>(total);
+}
+
+} // namespace
+
+CompressStream::CompressStream(std::int64_t textLength, unsigned char first, StreamSink* to,
+                               std::size_t tileBytes, std::size_t pieceBytes)
+    : length(textLength), sink(to), tile(std::max<std::size_t>(tileBytes, 1)),
+      piece(std::max<std::size_t>(pieceBytes, 2)), carry(first), scrambled(tile + 2),
+      coded(3 * tile + 3), digits(to ? piece : 0)
+{
+    assert(length >= 1 && length <= qnbuffer::MAX_LENGTH);
+}
+
+bool CompressStream::Push(const unsigned char* bytes, std::size_t remaining)
+{
+    assert(pushed + static_cast<std::int64_t>(remaining) <= length);
+    while (remaining > 0) {
+        const std::size_t k = std::min(tile, remaining);
+        remaining -= k;
+        unsigned char* x = scrambled.data() + 2;
+        Scramble(bytes + remaining, k, x);
+        pushed += static_cast<std::int64_t>(k);
+        if (!Code(x, k))
+            return false;
+    }
+    return true;
+}
+
+// REVERSE, SHIFT and XOR: x[j] is the text's byte `count - 1 - j` of `bytes` rotated with the
+// byte before it in REVERSE's order, then keyed.
+void CompressStream::Scramble(const unsigned char* bytes, std::size_t n, unsigned char* x)
+{
+    std::size_t j = 0;
+    std::uint64_t before = carry;
+    for (; j + 8 <= n; j += 8) {
+        const std::uint64_t word = LoadReversedBits(bytes + n - j);
+        StoreBits(x + j, ((word >> SHIFT) | (before << (64 - SHIFT))) ^ KEY_WORD);
+        before = word & 0xFF;
+    }
+    for (; j < n; ++j) {
+        const unsigned char byte = bytes[n - 1 - j];
+        x[j] = static_cast<unsigned char>(((byte >> SHIFT) | (before << (8 - SHIFT))) ^ KEY);
+        before = byte;
+    }
+    carry = static_cast<unsigned char>(before);
+}
+
+// DPCM: the first byte as a run of one, then the runs of differences; the open run waits.
+// x[-2] and x[-1] hold the two bytes before the tile.
+bool CompressStream::Code(unsigned char* x, std::size_t n)
+{
+    unsigned char* p = coded.data();
+    std::size_t i = 0;
+    if (seen == 0) {
+        p = WriteRun(p, 1, x[0]);
+        seen = 1;
+        i = 1;
+    }
+    if (seen == 1 && i < n) {
+        current = static_cast<unsigned char>(x[i] - x[static_cast<std::ptrdiff_t>(i) - 1]);
+        count = 1;
+        seen = 2;
+        ++i;
+    }
+    if (i < n) {
+        RunCounter counter{current, count};
+        p = FeedRuns<true>(counter, x, static_cast<std::int32_t>(i), static_cast<std::int32_t>(n),
+                           p);
+        current = counter.current;
+        count = counter.count;
+    }
+    x[-2] = n >= 2 ? x[n - 2] : x[-1];
+    x[-1] = x[n - 1];
+    return Emit(coded.data(), static_cast<std::size_t>(p - coded.data()));
+}
+
+// HEXA: the run-coded bytes as digits, written a piece at a time.
+bool CompressStream::Emit(const unsigned char* bytes, std::size_t n)
+{
+    runCoded += static_cast<std::int64_t>(n);
+    if (runCoded > qnbuffer::MAX_LENGTH / 2) {
+        tooLarge = true; // HEXA could not hold twice as many digits
+        if (sink)
+            return false;
+    }
+    if (!sink)
+        return true;
+    while (n > 0) {
+        const std::size_t k = std::min(n, (piece - held) / 2);
+        HexEncode(bytes, static_cast<std::int32_t>(k), digits.data() + held);
+        held += 2 * k;
+        bytes += k;
+        n -= k;
+        if (held + 2 > piece && !Flush())
+            return false;
+    }
+    return true;
+}
+
+bool CompressStream::Flush()
+{
+    if (held == 0)
+        return true;
+    const std::size_t n = held;
+    held = 0;
+    return sink->Write(digits.data(), n);
+}
+
+bool CompressStream::Finish()
+{
+    assert(pushed == length);
+    if (seen == 2) {
+        unsigned char last[3];
+        const std::size_t n = static_cast<std::size_t>(WriteRun(last, count, current) - last);
+        count = 0;
+        if (!Emit(last, n))
+            return false;
+    }
+    return (!sink || Flush()) && !tooLarge;
+}
+
+void CompressStream::Report() const
+{
+    // The chain's DPCM prints its line once it holds its whole output, which it cannot past
+    // the buffer's limit (EncodeRuns keeps room for the last run's 6 bytes).
+    if (length >= 2 && runCoded + 6 <= qnbuffer::MAX_LENGTH)
+        ReportRate(runCoded, static_cast<std::int32_t>(length));
+}
+
+UncompressStream::UncompressStream(StreamSink* to, std::size_t tileBytes, std::size_t pieceBytes)
+    : sink(to), tile(std::max<std::size_t>(tileBytes, 1)),
+      piece(std::max<std::size_t>(pieceBytes, 256)), clean(tile + 1), decoded(tile / 2 + 1),
+      expanded(to ? piece + 1 : 0), unscrambled(to ? piece : 0)
+{
+}
+
+void UncompressStream::SetState(const State& taken)
+{
+    state = taken;
+    filled = 0;
+    previous = state.restored > 0;
+    if (sink)
+        expanded[0] = static_cast<unsigned char>(state.sum ^ KEY); // the last byte restored
+}
+
+bool UncompressStream::Push(const unsigned char* text, std::size_t remaining)
+{
+    while (remaining > 0) {
+        std::size_t k = std::min(tile, remaining);
+        // Compressed text is all digits: such blocks need no cleaning stage.
+        if (!state.halfPair) {
+            const std::int32_t pairs =
+                HexDecodeDigits(text, static_cast<std::int32_t>(k / 2), decoded.data());
+            if (!Expand(decoded.data(), static_cast<std::size_t>(pairs)))
+                return false;
+            const std::size_t used = 2 * static_cast<std::size_t>(pairs);
+            text += used;
+            remaining -= used;
+            k -= used;
+            if (k == 0)
+                continue;
+        }
+        unsigned char* c = clean.data();
+        const std::size_t held = state.halfPair ? 1 : 0;
+        c[0] = state.waiting;
+        const std::size_t kept = held + static_cast<std::size_t>(KeepLettersAndDigits(
+                                            text, static_cast<std::int32_t>(k), c + held));
+        const std::int32_t written =
+            HexDecode(c, static_cast<std::int32_t>(kept / 2), decoded.data());
+        state.halfPair = kept % 2 != 0;
+        if (state.halfPair)
+            state.waiting = c[kept - 1];
+        if (!Expand(decoded.data(), static_cast<std::size_t>(written)))
+            return false;
+        text += k;
+        remaining -= k;
+    }
+    return !sink || Unscramble();
+}
+
+// DPCM's run decoding, resumed where the last tile cut an escape.
+bool UncompressStream::Expand(const unsigned char* d, std::size_t n)
+{
+    std::size_t i = 0;
+    while (state.escape != 0 && i < n) {
+        if (state.escape == 1) {
+            state.escapeCount = d[i++];
+            state.escape = 2;
+        } else {
+            state.escape = 0;
+            if (!Repeat(state.escapeCount, d[i++]))
+                return false;
+        }
+    }
+    while (i < n) {
+        const void* found = std::memchr(d + i, RUN_ESCAPE, n - i);
+        const std::size_t at =
+            found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - d) : n;
+        if (at > i && !Literals(d + i, at - i))
+            return false;
+        if (at == n)
+            break;
+        if (n - at < 3) {
+            state.escape = static_cast<unsigned char>(n - at);
+            state.escapeCount = d[n - 1];
+            break;
+        }
+        if (!Repeat(d[at + 1], d[at + 2]))
+            return false;
+        i = at + 3;
+    }
+    return true;
+}
+
+// Counts `count` more restored bytes, the first of which adds `firstElement` to the sum.
+bool UncompressStream::Restored(std::size_t count, unsigned char firstElement)
+{
+    if (state.restored == 0)
+        state.first = static_cast<unsigned char>((state.sum + firstElement) ^ KEY);
+    state.restored += static_cast<std::int64_t>(count);
+    if (state.restored > qnbuffer::MAX_LENGTH) {
+        state.tooLarge = true; // DPCM could not hold the whole expansion
+        return false;
+    }
+    return true;
+}
+
+bool UncompressStream::Literals(const unsigned char* from, std::size_t n)
+{
+    if (!Restored(n, from[0]))
+        return false;
+    if (!sink) {
+        state.sum = static_cast<unsigned char>(state.sum + SumOf(from, n));
+        return true;
+    }
+    while (n > 0) {
+        if (filled == piece && !Unscramble())
+            return false;
+        const std::size_t k = std::min(n, piece - filled);
+        state.sum = SumAndKey(from, k, state.sum, expanded.data() + 1 + filled);
+        filled += k;
+        from += k;
+        n -= k;
+    }
+    return true;
+}
+
+bool UncompressStream::Repeat(unsigned times, unsigned char value)
+{
+    if (times == 0)
+        return true;
+    if (!Restored(times, value))
+        return false;
+    if (!sink) {
+        state.sum = static_cast<unsigned char>(state.sum + times * value);
+        return true;
+    }
+    if (piece - filled < times && !Unscramble())
+        return false;
+    unsigned char* out = expanded.data() + 1 + filled;
+    unsigned running = state.sum;
+    for (unsigned i = 0; i < times; ++i) {
+        running += value;
+        out[i] = static_cast<unsigned char>(running ^ KEY);
+    }
+    state.sum = static_cast<unsigned char>(running);
+    filled += times;
+    return true;
+}
+
+// SHIFT backwards over what DPCM and XOR gave: every byte but the last takes the high bits of
+// the one after it, so the last waits in expanded[0] for the next batch (or for Finish).
+bool UncompressStream::Unscramble()
+{
+    if (filled == 0)
+        return true;
+    unsigned char* base = expanded.data() + (previous ? 0 : 1);
+    const std::size_t available = filled + (previous ? 1 : 0);
+    previous = true;
+    const std::size_t n = available - 1;
+    unsigned char* y = unscrambled.data();
+    std::size_t t = 0;
+    for (; t + 9 <= available; t += 8)
+        StoreBits(y + t, (LoadBits(base + t) << SHIFT) | (base[t + 8] >> (8 - SHIFT)));
+    for (; t < n; ++t)
+        y[t] = static_cast<unsigned char>((base[t] << SHIFT) | (base[t + 1] >> (8 - SHIFT)));
+    expanded[0] = base[available - 1];
+    filled = 0;
+    return n == 0 || sink->Write(y, n);
+}
+
+bool UncompressStream::Finish()
+{
+    if (!sink || state.restored == 0)
+        return !state.tooLarge;
+    if (!Unscramble())
+        return false;
+    const unsigned char lastByte = static_cast<unsigned char>(state.sum ^ KEY);
+    const unsigned char last =
+        static_cast<unsigned char>((lastByte << SHIFT) | (state.first >> (8 - SHIFT)));
+    return sink->Write(&last, 1);
+}
+
+namespace {
+
+// What a stream restores from one piece, held to be written backwards.
+class Collect : public StreamSink {
+public:
+    bool Write(const unsigned char* bytes, std::size_t count) override
+    {
+        held.insert(held.end(), bytes, bytes + count);
+        return true;
+    }
+    std::vector<unsigned char> held;
+};
+
+} // namespace
+
+bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& sink,
+                       bool* tooLarge, std::size_t piece)
+{
+    *tooLarge = false;
+    piece = std::max<std::size_t>(piece, 1);
+    std::vector<unsigned char> text(piece);
+    auto pieceAt = [&](std::int64_t offset) {
+        return static_cast<std::size_t>(
+            std::min<std::int64_t>(length - offset, static_cast<std::int64_t>(piece)));
+    };
+    std::vector<UncompressStream::State> states;
+    UncompressStream measure(nullptr);
+    for (std::int64_t offset = 0; offset < length; offset += static_cast<std::int64_t>(piece)) {
+        states.push_back(measure.GetState());
+        const std::size_t k = pieceAt(offset);
+        if (!source.Read(offset, text.data(), k))
+            return false;
+        if (!measure.Push(text.data(), k)) {
+            *tooLarge = true;
+            return false;
+        }
+    }
+    if (!measure.Finish()) {
+        *tooLarge = true;
+        return false;
+    }
+    Collect collect;
+    std::vector<unsigned char> forwards(UncompressStream::PIECE);
+    UncompressStream restore(&collect);
+    // The restored text's first byte comes last, from Finish.
+    auto writeBackwards = [&]() {
+        for (std::size_t end = collect.held.size(); end > 0;) {
+            const std::size_t k = std::min(end, forwards.size());
+            end -= k;
+            ReverseBytes(collect.held.data() + end, static_cast<std::int32_t>(k),
+                         forwards.data());
+            if (!sink.Write(forwards.data(), k))
+                return false;
+        }
+        collect.held.clear();
+        return true;
+    };
+    restore.SetState(measure.GetState());
+    if (!restore.Finish() || !writeBackwards())
+        return false;
+    for (std::size_t i = states.size(); i-- > 0;) {
+        const std::int64_t offset = static_cast<std::int64_t>(i) * static_cast<std::int64_t>(piece);
+        const std::size_t k = pieceAt(offset);
+        restore.SetState(states[i]);
+        if (!source.Read(offset, text.data(), k) || !restore.Push(text.data(), k) ||
+            !writeBackwards())
+            return false;
+    }
+    return true;
+}
