@@ -141,7 +141,7 @@ void Application::closeAllDocuments() {
 }
 
 void Application::parseCommandLine(CommandLineInfo& info) {
-    info = CommandLineInfo::parse(QCoreApplication::arguments());
+    info = CommandLineInfo::parse(QCoreApplication::arguments(), commandLineTexts());
 }
 
 bool Application::executeCommandLine(const CommandLineInfo& info) {
@@ -350,7 +350,7 @@ int runApplication(int argc, char** argv) {
     // A job that was not understood keeps Qt's own choice: Qt takes its options (-style,
     // -reverse, ...) out only when the QApplication is made, and the job read then may need the
     // window after all.
-    const CommandLineInfo job = CommandLineInfo::parse(argumentsOf(argc, argv));
+    const CommandLineInfo job = CommandLineInfo::parse(argumentsOf(argc, argv), app->commandLineTexts());
     const bool offscreen = !job.needsWindow() && job.command != CommandLineInfo::Error;
     QtArguments arguments(argc, argv, offscreen ? "offscreen" : nullptr);
     const QString name = app->appName();

@@ -31,6 +31,23 @@ QByteArray temporaryName() {
 }
 
 constexpr int kNameAttempts = 100;
+
+// Linux shows the umask in /proc; elsewhere it can only be read by setting it, which for that
+// moment narrows what other threads create.
+mode_t currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mode_t(mask & 0777);
+        }
+    }
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}
 }  // namespace
 
 AtomicFile::AtomicFile(const QString& path)
@@ -51,10 +68,7 @@ mode_t AtomicFile::modeFor(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
         return st.st_mode & 07777;
-    // The umask can only be read by setting it; this is the one moment it differs.
-    const mode_t mask = ::umask(077);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~currentUmask();
 }
 
 bool AtomicFile::open(QString* reason) {

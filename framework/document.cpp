@@ -187,7 +187,6 @@ void Document::setTitle(const QString& title) {
     m_title = title;
     for (View* v : m_views)
         if (ChildFrame* f = v->parentFrame()) f->updateTitle();
-    emit titleChanged(title);
 }
 
 void Document::setPathName(const QString& path, bool addToRecentFiles) {

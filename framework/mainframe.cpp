@@ -1,5 +1,7 @@
 #include "framework/mainframe.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -46,15 +48,6 @@ namespace {
 const QString kStateGroup = QStringLiteral("Main Window");
 constexpr char kWindowListProperty[] = "fw.windowList";
 
-Qt::WindowFlags flagsFor(std::uint32_t style) {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
-    if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
-    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
-    return flags;
-}
-
 QStringList localFiles(const QMimeData* mime) {
     QStringList files;
     if (!mime || !mime->hasUrls()) return files;
@@ -83,7 +76,7 @@ bool MainFrame::loadFrame(int resourceId, std::uint32_t style) {
     }
     m_title = res::string(resourceId);
     if (m_title.isNull()) m_title = QCoreApplication::applicationName();
-    setWindowFlags(flagsFor(style));
+    setWindowFlags(titleBarFlags(style, Qt::Window));
     setWindowIcon(res::icon(resourceId));
     updateFrameMenu();
     attachAccelerators(resourceId);
@@ -131,6 +124,8 @@ int MainFrame::onCreate() {
 
 void MainFrame::showFrame() {
     show();
+    // Only a shown window knows the size of its frame.
+    if (const QScreen* where = screen()) keepInside(where->availableGeometry());
     raise();
     activateWindow();
     update();
@@ -496,12 +491,30 @@ void MainFrame::restoreFrameState() {
             bar->showBar(s->value(QStringLiteral("statusBar"), bar->isBarVisible()).toBool());
         s->endGroup();
     }
+    const QScreen* screen = restored ? QGuiApplication::screenAt(geometry().center()) : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (!restored) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         resize(avail.width() * 3 / 4, avail.height() * 3 / 4);
         move(avail.center() - rect().center());
     }
+    keepInside(avail);
+}
+
+void MainFrame::keepInside(const QRect& avail) {
+    // On a screen of fewer (logical) pixels than last time, or at a higher scale, the window
+    // would open partly off the screen: it shrinks to the screen and moves onto it.
+    if (isMaximized() || isFullScreen()) return;
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize most = avail.size() - frameExtra;
+    const QSize wanted = size().boundedTo(most).expandedTo(minimumSize().boundedTo(most));
+    if (wanted != size()) resize(wanted);
+    QRect frame = frameGeometry();
+    frame.moveLeft(std::clamp(frame.left(), avail.left(),
+                              std::max(avail.left(), avail.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), avail.top(),
+                             std::max(avail.top(), avail.bottom() - frame.height() + 1)));
+    if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
 }
 
 }  // namespace fw

@@ -23,9 +23,13 @@ std::unique_ptr<QPrinter>& printerSlot() {
     return printer;
 }
 
-QString& pdfShownName() {
-    static QString name;
-    return name;
+// The file the user named for the PDF, while the printer writes `path` in its stead.
+struct ShownPdf {
+    QString path, shownAs;
+};
+ShownPdf& shownPdf() {
+    static ShownPdf pdf;
+    return pdf;
 }
 
 bool fail(QString* reason, const QString& why) {
@@ -88,15 +92,17 @@ void printToPdfFile(const QString& path, const QString& shownAs) {
     QPrinter& printer = applicationPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    pdfShownName() = shownAs;
+    shownPdf() = {path, shownAs};
 }
 
 QString printTargetName(const QPrinter& printer) {
     if (printer.outputFormat() != QPrinter::PdfFormat)
         return QStringLiteral("the printer \"%1\"").arg(printer.printerName());
-    const QString& shown = pdfShownName();
-    return QStringLiteral("the file \"%1\"")
-        .arg(QDir::toNativeSeparators(shown.isEmpty() ? printer.outputFileName() : shown));
+    const ShownPdf& pdf = shownPdf();
+    const QString file = pdf.path == printer.outputFileName() && !pdf.shownAs.isEmpty()
+                             ? pdf.shownAs
+                             : printer.outputFileName();
+    return QStringLiteral("the file \"%1\"").arg(QDir::toNativeSeparators(file));
 }
 
 bool printerAvailable(const QPrinter& printer) {

@@ -1,6 +1,9 @@
 #include "richdoc/richeditdoc.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,7 @@
 
 #include "framework/application.h"
 #include "framework/childframe.h"
+#include "framework/doctemplate.h"
 #include "framework/mainframe.h"
 #include "framework/messagebox.h"
 #include "objects/insertobjectdialog.h"
@@ -281,7 +285,113 @@ bool RichEditDocument::doFileSave() {
     return false;
 }
 
+namespace {
+// A note and a qn document are the kinds qn edits itself: plain text, or RTF.
+bool isOwnKind(const QString& path) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    return type.name() == QLatin1String("text/plain") || type.inherits(QStringLiteral("text/rtf")) ||
+           type.inherits(QStringLiteral("application/rtf"));
+}
+
+QList<RichEditDocument*> richEditDocuments() {
+    QList<RichEditDocument*> all;
+    if (fw::Application* app = fw::Application::instance())
+        for (fw::Document* doc : app->documents())
+            if (auto* rich = qobject_cast<RichEditDocument*>(doc)) all.append(rich);
+    return all;
+}
+}  // namespace
+
+void RichEditDocument::openOwnKindsInQn() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    const objects::ObjectOpener::Launcher desktop = objects::ObjectOpener::setLauncher({});
+    objects::ObjectOpener::setLauncher([desktop](const QUrl& url) {
+        fw::Application* app = fw::Application::instance();
+        const QString path = url.toLocalFile();
+        if (!url.isLocalFile() || !isOwnKind(path) || !app || !app->mainWindow() ||
+            !app->mainWindow()->isVisible())
+            return desktop ? desktop(url) : QDesktopServices::openUrl(url);
+        // The window says whose object it shows.
+        RichEditDocument* container = nullptr;
+        for (RichEditDocument* doc : richEditDocuments())
+            for (int id : doc->m_objects->idsInText())
+                if (doc->m_objects->opener().privateFile(id) == path) container = doc;
+        const QFileInfo file(path);
+        fw::Document* opened = nullptr;
+        if (file.size() == 0 && !app->documentTemplates().empty()) {
+            // A new note has no text yet, and qn opens no empty file: a new document takes its
+            // place, to be saved into it.
+            opened = app->documentTemplates().front()->openDocumentFile(QString());
+            if (auto* rich = qobject_cast<RichEditDocument*>(opened)) {
+                rich->setPathName(path, false);
+                if (file.suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) != 0)
+                    rich->m_plainText = PlainTextForm{};
+            }
+        } else {
+            opened = app->openDocumentFile(path);
+        }
+        if (opened && container)
+            opened->setTitle(tr("%1 in %2").arg(file.fileName(), container->title()));
+        // A file that could not be opened was named in a message already.
+        return true;
+    });
+}
+
+QList<fw::Document*> RichEditDocument::objectDocuments() const {
+    QList<fw::Document*> shown;
+    fw::Application* app = fw::Application::instance();
+    if (!app) return shown;
+    for (int id : m_objects->idsInText()) {
+        const QString file = m_objects->opener().privateFile(id);
+        if (file.isEmpty()) continue;
+        for (fw::Document* doc : app->documents())
+            if (doc != this && doc->pathName() == file) shown.append(doc);
+    }
+    return shown;
+}
+
+bool RichEditDocument::askToSaveChanges() {
+    // An object's window first: what it saves comes into this document, which is then asked.
+    for (fw::Document* doc : objectDocuments())
+        if (!doc->askToSaveChanges()) return false;
+    return fw::Document::askToSaveChanges();
+}
+
+void RichEditDocument::onCloseDocument() {
+    // Their files go with this document.
+    for (fw::Document* doc : objectDocuments()) {
+        doc->setModified(false);
+        doc->onCloseDocument();
+    }
+    fw::Document::onCloseDocument();
+}
+
+void RichEditDocument::takeSavedObjectFile(const QString& path) {
+    for (int id : m_objects->idsInText()) {
+        objects::Object* object = m_objects->object(id);
+        if (m_objects->opener().privateFile(id) == path) {
+            m_objects->opener().pickUpChanges(id);
+        } else if (object && object->linked &&
+                   QFileInfo(object->source).absoluteFilePath() == path &&
+                   object->update == objects::LinkUpdate::Automatic) {
+            if (objects::readSource(*object)) m_objects->changed(id);
+        }
+    }
+}
+
 bool RichEditDocument::onSaveDocument(const QString& path) {
+    const bool saved = saveInItsKind(path);
+    if (saved) {
+        const QString file = QFileInfo(path).absoluteFilePath();
+        for (RichEditDocument* doc : richEditDocuments())
+            if (doc != this) doc->takeSavedObjectFile(file);
+    }
+    return saved;
+}
+
+bool RichEditDocument::saveInItsKind(const QString& path) {
     const QFileInfo target(path);
     bool plain = m_plainText.has_value();
     if (chosenSaveType() == textFileType()) plain = true;

@@ -83,6 +83,18 @@ public:
     // False when plain text would lose some of what the document holds.
     bool holdsOnlyPlainText() const;
 
+    // Objects of the kinds qn edits itself, a text note and a qn document (a plain text or RTF
+    // file), open in a qn document window, on the private file that Open writes (a link on its
+    // source), instead of in the desktop's application for the type, which is still what
+    // opens every other kind. A save in that window comes back into the object at once; the
+    // window closes with the document that holds the object, after asking to save it first.
+    static void openOwnKindsInQn();
+    // The documents open on files of this document's objects.
+    QList<fw::Document*> objectDocuments() const;
+
+    bool askToSaveChanges() override;
+    void onCloseDocument() override;
+
     // Stores the text as RTF (also what crash recovery keeps), or loads a file's bytes (RTF or
     // plain text).
     void serialize(fw::Archive& archive) override;
@@ -117,7 +129,11 @@ private:
     int selectedObjectId() const;  // in the active view; 0 when no object is selected
     // What saving as plain text in `form` would lose, for a message; empty when nothing.
     QString plainTextLoss(const PlainTextForm& form) const;
+    bool saveInItsKind(const QString& path);  // the kind the document, type or suffix says
     bool savePlainText(const QString& path, PlainTextForm form);
+    // A file that a document window saved: an object of this document that stands for it
+    // takes its new bytes.
+    void takeSavedObjectFile(const QString& path);
 
     QTextDocument* m_text;
     objects::ObjectTable* m_objects;

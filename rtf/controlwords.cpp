@@ -16,7 +16,7 @@ bool isDestination(Kw k)
     case Kw::Result: case Kw::ListText: case Kw::ShpPict: case Kw::NonShpPict:
     case Kw::NoNestTables: case Kw::Footnote: case Kw::NestTableProps:
     case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Pn: case Kw::PnTxtA:
-    case Kw::PnTxtB: case Kw::LevelText:
+    case Kw::PnTxtB: case Kw::LevelText: case Kw::PagePart:
         return true;
     default:
         return false;
@@ -145,8 +145,27 @@ bool Reader::destinationWord(const Word& w)
     case Kw::SkipDest:
     case Kw::NonShpPict:
     case Kw::NoNestTables:
-    case Kw::Footnote:
         s.dest = Dest::Skip;
+        return true;
+    case Kw::Footnote:
+        startNote();
+        return true;
+    case Kw::PagePart:
+        // Kept whole for printing and writing back; not the body's text.
+        if (s.dest == Dest::Body && wordOpensGroup_) {
+            s.ownsPart = true;
+            partKind_ = w.word.toByteArray();
+        }
+        s.dest = Dest::Skip;
+        return true;
+    case Kw::TitlePg:
+        extras_.titlePage = true;
+        return true;
+    case Kw::FtnAlt:
+        if (s.dest == Dest::Note) noteIsEndnote_ = true;
+        return true;
+    case Kw::EndDoc:
+        extras_.endnotes = true;
         return true;
     case Kw::Pict:
         if (s.dest != Dest::Body && s.dest != Dest::ObjResult) {
@@ -381,7 +400,12 @@ bool Reader::textWord(const Word& w)
         return true;
     case Kw::Uc: s.uc = qBound(0, w.param, limits::MaxUnicodeSkip); return true;
     case Kw::Chftn:
-        if (s.dest == Dest::Body) addText(QString::number(++footnotes_));
+        // The mark goes in when its note has been read (rtf/notes.cpp).
+        if (s.dest == Dest::Body) {
+            flushNoteMark();
+            noteMark_ = charFormat();
+            noteMarkPending_ = true;
+        }
         return true;
     default:
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -10,22 +11,91 @@
 
 namespace rtf {
 
+namespace {
+
+// Pending text beyond this many characters goes into the document, which bounds the memory
+// that a long stretch of paragraphs in one format holds twice.
+constexpr qsizetype kMaxPending = 1 << 20;
+
+}  // namespace
+
 void DocBuilder::text(const QString& s, const QTextCharFormat& format, quint64 formatId)
 {
     if (s.isEmpty()) return;
-    if (formatId != runFormatId_) {
-        flush();
-        runFormat_ = format;
-        runFormatId_ = formatId;
-    }
-    run_ += s;
+    addRun(s, format, formatId);
 }
 
+void DocBuilder::addRun(QStringView s, const QTextCharFormat& format, quint64 formatId)
+{
+    if (runs_.empty() || formatId == kNoFormatId || runs_.back().formatId != formatId) {
+        if (pending_.size() >= kMaxPending) flush();
+        runs_.push_back(Run{pending_.size(), 0, format, formatId});
+    }
+    pending_ += s;
+    runs_.back().length += s.size();
+    markLast_ = false;
+}
+
+// The run whose format most runs have: the pending text goes in in that format.
+qsizetype DocBuilder::baseRun() const
+{
+    if (runs_.size() < 3) return 0;
+    QHash<quint64, qsizetype> counts;
+    qsizetype best = 0, bestCount = 0;
+    for (qsizetype i = 0; i < qsizetype(runs_.size()); ++i) {
+        const qsizetype n = ++counts[runs_[size_t(i)].formatId];
+        if (n > bestCount) {
+            best = i;
+            bestCount = n;
+        }
+    }
+    return best;
+}
+
+// Each insertion costs Qt about the same whatever its length, and so does a change of format:
+// the pending paragraphs go in with one insertion, in the format of most of their runs, and
+// then only the other runs and paragraphs are given theirs.
 void DocBuilder::flush()
 {
-    if (run_.isEmpty()) return;
-    cursor_.insertText(run_, runFormat_);
-    run_.clear();
+    if (pending_.isEmpty()) return;
+    if (!marks_.empty()) setBlockFormat(marks_.front().format);  // the block the text starts in
+    const Run& base = runs_[size_t(baseRun())];
+    const int start = cursor_.position();
+    cursor_.insertText(pending_, base.format);
+    const int end = cursor_.position();
+    setPendingBlockFormats(start);
+    for (const Run& run : runs_) {
+        if (run.formatId == base.formatId || run.format == base.format) continue;
+        cursor_.setPosition(start + int(run.start));
+        cursor_.setPosition(start + int(run.start + run.length), QTextCursor::KeepAnchor);
+        cursor_.setCharFormat(run.format);
+    }
+    cursor_.setPosition(end);
+    pending_.clear();
+    runs_.clear();
+    marks_.clear();
+}
+
+// The blocks that the insertion made took the format of the first; each takes that of its
+// paragraph, and the last one, which no mark ends yet, that of the one before it.
+void DocBuilder::setPendingBlockFormats(int start)
+{
+    const QTextBlockFormat& first = marks_.front().format;
+    const size_t count = marks_.size();
+    const auto wanted = [&](size_t block) -> const QTextBlockFormat& {
+        return marks_[qMin(block + 1, count - 1)].format;
+    };
+    for (size_t block = 0; block < count;) {
+        const QTextBlockFormat& format = wanted(block);
+        size_t last = block;
+        while (last + 1 < count && wanted(last + 1) == format) ++last;
+        if (format != first) {
+            cursor_.setPosition(start + int(marks_[block].at) + 1);
+            cursor_.setPosition(start + int(marks_[last].at) + 1, QTextCursor::KeepAnchor);
+            cursor_.setBlockFormat(format);
+        }
+        block = last + 1;
+    }
 }
 
 QTextCursor& DocBuilder::cursor()
@@ -47,21 +117,22 @@ void DocBuilder::setBlockFormat(const QTextBlockFormat& format)
     if (cursor_.blockFormat() != format) cursor_.setBlockFormat(format);
 }
 
-void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat)
+void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat,
+                           quint64 charFormatId)
 {
-    // Paragraphs in the format of the one before go into the pending text as separators:
-    // one insertion makes them all, and each new block takes the format of the one before.
-    if (blockFormatKnown_ && format == blockFormat_) {
-        if (run_.isEmpty()) {
-            runFormat_ = charFormat;
-            runFormatId_ = ~quint64(0);  // no text format matches: the next text starts a run
-        }
-        run_ += QChar::ParagraphSeparator;
-        return;
+    // Paragraphs go into the pending text as marks. One in the format of the one before ends
+    // in the format of the text before its mark, if there is text; one that changes the
+    // format, or follows such a change, in `charFormat`.
+    const QChar mark = QChar::ParagraphSeparator;
+    const bool same = blockFormatKnown_ && format == blockFormat_;
+    if (same && !runs_.empty() && !markLast_) {
+        pending_ += mark;
+        ++runs_.back().length;
+    } else {
+        addRun(QStringView(&mark, 1), charFormat, charFormatId);
+        markLast_ = !same;
     }
-    flush();
-    setBlockFormat(format);
-    cursor_.insertBlock(format, charFormat);
+    marks_.push_back(Mark{pending_.size() - 1, format});
     blockFormat_ = format;
     blockFormatKnown_ = true;
 }

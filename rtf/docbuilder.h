@@ -51,12 +51,16 @@ class DocBuilder {
 public:
     explicit DocBuilder(QTextCursor& cursor) : cursor_(cursor) {}
 
-    // Text in a format; `formatId` changes whenever the format does, so that runs are
-    // batched without comparing formats.
+    // An id that no format has.
+    static constexpr quint64 kNoFormatId = ~quint64(0);
+
+    // Text in a format; `formatId` is the same for equal formats and differs for others, so
+    // that runs are batched without comparing formats.
     void text(const QString& s, const QTextCharFormat& format, quint64 formatId);
     void image(const QTextImageFormat& format);
-    // Ends the paragraph in `format`; the next one starts in `next`.
-    void paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat);
+    // Ends the paragraph in `format`; the paragraph mark takes `charFormat`, whose id it is.
+    void paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat,
+                   quint64 charFormatId = kNoFormatId);
     // Places the cursor for content at table depth `depth` (0: outside tables).
     void enterDepth(int depth, const RowDefinition& row);
     void endCell(int depth, const QTextBlockFormat& format, const RowDefinition& row);
@@ -90,10 +94,26 @@ private:
     void setLooks(Level& level, const RowDefinition& row);
     static void appendColumn(QTextTable* table);
 
+    // A stretch of the pending text in one format.
+    struct Run {
+        qsizetype start = 0, length = 0;
+        QTextCharFormat format;
+        quint64 formatId = kNoFormatId;
+    };
+    // The end of a pending paragraph and the paragraph's format.
+    struct Mark {
+        qsizetype at = 0;
+        QTextBlockFormat format;
+    };
+    void addRun(QStringView s, const QTextCharFormat& format, quint64 formatId);
+    qsizetype baseRun() const;
+    void setPendingBlockFormats(int start);
+
     QTextCursor& cursor_;
-    QString run_;
-    QTextCharFormat runFormat_;
-    quint64 runFormatId_ = ~quint64(0);
+    QString pending_;  // text and paragraph marks not yet in the document
+    std::vector<Run> runs_;
+    std::vector<Mark> marks_;
+    bool markLast_ = false;  // the pending text ends in the mark of a change of format
     std::vector<Level> tables_;
     QTextBlockFormat blockFormat_;  // the format of the block at the cursor, when known
     bool blockFormatKnown_ = false;

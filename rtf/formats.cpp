@@ -12,6 +12,14 @@ QTextCharFormat& Reader::charFormat()
 {
     const CharState& c = st().chr;
     if (formatValid_ && c == formatState_) return format_;
+    if (!formatValid_) formatCache_.clear();
+    formatState_ = c;
+    formatValid_ = true;
+    if (const auto it = formatCache_.constFind(c); it != formatCache_.constEnd()) {
+        format_ = it->format;
+        formatId_ = it->id;
+        return format_;
+    }
     QTextCharFormat f;
     const auto font = fonts_.constFind(c.font);
     if (font != fonts_.constEnd() && !font->name.isEmpty()) f.setFontFamilies({font->name});
@@ -39,9 +47,9 @@ QTextCharFormat& Reader::charFormat()
         f.setAnchorHref(hrefs_[c.href]);
     }
     format_ = f;
-    formatState_ = c;
-    formatValid_ = true;
-    ++formatId_;
+    formatId_ = ++nextFormatId_;
+    if (formatCache_.size() >= limits::MaxCachedFormats) formatCache_.clear();
+    formatCache_.insert(c, CachedFormat{f, formatId_});
     return format_;
 }
 

@@ -27,9 +27,10 @@ const std::unordered_map<std::string_view, Kw>& table()
         // Destinations whose text is not part of the body.
         {"stylesheet", Kw::SkipDest}, {"info", Kw::SkipDest}, {"filetbl", Kw::SkipDest},
         {"revtbl", Kw::SkipDest}, {"rsidtbl", Kw::SkipDest},
-        {"generator", Kw::SkipDest}, {"header", Kw::SkipDest}, {"headerl", Kw::SkipDest},
-        {"headerr", Kw::SkipDest}, {"headerf", Kw::SkipDest}, {"footer", Kw::SkipDest},
-        {"footerl", Kw::SkipDest}, {"footerr", Kw::SkipDest}, {"footerf", Kw::SkipDest},
+        {"generator", Kw::SkipDest}, {"header", Kw::PagePart}, {"headerl", Kw::PagePart},
+        {"headerr", Kw::PagePart}, {"headerf", Kw::PagePart}, {"footer", Kw::PagePart},
+        {"footerl", Kw::PagePart}, {"footerr", Kw::PagePart}, {"footerf", Kw::PagePart},
+        {"titlepg", Kw::TitlePg}, {"ftnalt", Kw::FtnAlt}, {"enddoc", Kw::EndDoc},
         {"ftnsep", Kw::SkipDest}, {"ftnsepc", Kw::SkipDest}, {"ftncn", Kw::SkipDest},
         {"aftnsep", Kw::SkipDest}, {"aftnsepc", Kw::SkipDest}, {"aftncn", Kw::SkipDest},
         {"annotation", Kw::SkipDest}, {"atnid", Kw::SkipDest}, {"atnauthor", Kw::SkipDest},

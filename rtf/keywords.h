@@ -37,6 +37,8 @@ enum class Kw {
     ListTable, ListOverrideTable, List, ListLevel, LevelText, ListId, ListOverride, Ls, Ilvl,
     LevelNfc, LevelStartAt, LevelFollow, LfoLevel, Pn, PnLvlBlt, PnLvlBody, PnLvl, PnDec,
     PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
+    // headers and footers (rtf/notes.cpp)
+    PagePart, TitlePg, FtnAlt, EndDoc,
 };
 
 Kw keyword(QByteArrayView word);

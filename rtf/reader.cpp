@@ -84,7 +84,10 @@ void Reader::keepExtras()
     for (auto it = fonts_.cbegin(); it != fonts_.cend(); ++it)
         extras_.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
     extras_.colors = QList<QColor>(colors_.begin(), colors_.end());
-    if (extras_.listTable.isEmpty() && extras_.pageParts.isEmpty()) extras_ = DocumentExtras{};
+    // Only what kept groups need: a plain document saves as it would have without them.
+    if (extras_.listTable.isEmpty() && extras_.listOverrideTable.isEmpty()
+        && extras_.pageParts.isEmpty() && footnotes_ == 0)
+        extras_ = DocumentExtras{};
     setExtras(*cursor_.document(), extras_);
 }
 
@@ -100,6 +103,8 @@ void Reader::groupStart(qsizetype pos)
     State s = stack_.back();
     s.ownsPict = s.ownsField = s.ownsObject = s.ownsFont = s.ownsNestedRow = false;
     s.ownsList = 0;
+    s.ownsNote = false;
+    s.ownsPart = false;
     s.groupPos = pos;
     stack_.push_back(s);
 }
@@ -130,6 +135,10 @@ void Reader::groupEnd()
     if (closed.ownsObject) finishObject();
     if (closed.ownsField && !fields_.empty()) fields_.pop_back();
     if (closed.ownsList) listGroupEnd(closed);
+    if (closed.ownsNote) finishNote(closed);
+    if (closed.ownsPart && !truncated_ && extras_.pageParts.size() < 16)
+        extras_.pageParts.append(PagePart{
+            partKind_, bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray()});
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
     if (stack_.size() == 1) afterRoot_ = true;
@@ -190,6 +199,9 @@ void Reader::addText(const QString& text)
     }
     case Dest::FontTable:
         if (fontName_.size() < limits::MaxFontNameLength) fontName_ += text;
+        break;
+    case Dest::Note:
+        if (noteText_.size() < limits::MaxNoteText) noteText_ += text;
         break;
     case Dest::LevelText:
         if (level_.text.size() < limits::MaxFontNameLength) level_.text += text;
@@ -296,6 +308,7 @@ void Reader::handleHex(int byte)
     case Dest::LevelText:
     case Dest::ListText:
     case Dest::PnText:
+    case Dest::Note:
         addBytes(QByteArrayView(&c, 1));
         break;
     default:
@@ -404,17 +417,20 @@ void Reader::commitColor()
 
 void Reader::beforeContent()
 {
+    flushNoteMark();
     builder_.enterDepth(tableDepth(), row_);
     startParagraph();
 }
 
 void Reader::endParagraph()
 {
+    if (st().dest == Dest::Note) noteText_ += u'\n';
     if (st().dest != Dest::Body) return;
     beforeContent();
     QTextBlockFormat f = blockFormat();
     listBlockFormat(f);
-    builder_.paragraph(f, charFormat());
+    const QTextCharFormat& mark = charFormat();  // may renew formatId_
+    builder_.paragraph(f, mark, formatId_);
     pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = false;
     paragraphStarted_ = false;
 }

@@ -34,7 +34,7 @@ public:
 private:
     enum class Dest : quint8 {
         Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult,
-        ListTable, LevelText, ListText, PnText
+        ListTable, LevelText, ListText, PnText, Note
     };
     struct CharState {
         int font = -1;
@@ -44,6 +44,12 @@ private:
         quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0,
                caps = 0;
         bool operator==(const CharState&) const = default;
+        friend size_t qHash(const CharState& c, size_t seed = 0)
+        {
+            return qHashMulti(seed, c.font, c.halfPoints, c.foreground, c.background, c.href,
+                              c.bold, c.italic, c.underline, c.strike, c.vertical, c.hidden,
+                              c.caps);
+        }
     };
     struct TabStop {
         int twips;
@@ -68,6 +74,8 @@ private:
         bool ownsPict = false, ownsField = false, ownsObject = false, ownsFont = false;
         bool ownsNestedRow = false;  // a \nesttableprops group: its row definition is its own
         quint8 ownsList = 0;         // a group of the list table (rtf/lists.cpp)
+        bool ownsNote = false;       // a \footnote group (rtf/notes.cpp)
+        bool ownsPart = false;       // a header or footer
         qsizetype groupPos = 0;  // offset of the group's opening brace
     };
     struct Font {
@@ -105,6 +113,10 @@ private:
     bool listWord(const Word& w);
     void listGroupEnd(const State& closed);
     void startParagraph();
+    // Notes (rtf/notes.cpp).
+    void startNote();
+    void finishNote(const State& closed);
+    void flushNoteMark();
     void listBlockFormat(QTextBlockFormat& f) const;
     QString symbolText(const QString& text, int font);
     void handleSymbol(int c);
@@ -219,6 +231,11 @@ private:
     int defaultTab_ = 0;              // \deftab; 0 when the file gives none
     QTextBlockFormat lastFormat_;
     int footnotes_ = 0;
+    QTextCharFormat noteMark_;      // the format of a \chftn whose note comes next
+    bool noteMarkPending_ = false;
+    QString noteText_;
+    bool noteIsEndnote_ = false;
+    QByteArray partKind_;
 
     // Lists (rtf/lists.cpp).
     ListNumbering lists_;
@@ -241,7 +258,14 @@ private:
     CharState formatState_;
     QTextCharFormat format_;
     quint64 formatId_ = 0;
-    bool formatValid_ = false;
+    bool formatValid_ = false;  // false: the font or colour table changed since format_
+    // Each character state's format, made once: groups switch back and forth between a few.
+    struct CachedFormat {
+        QTextCharFormat format;
+        quint64 id;
+    };
+    QHash<CharState, CachedFormat> formatCache_;
+    quint64 nextFormatId_ = 0;
 };
 
 }  // namespace rtf

@@ -32,11 +32,20 @@ enum Property : int {
     // int, on a block format: the paragraph's \ls and \ilvl.
     ListOverrideProperty,
     ListLevelProperty,
+    // QByteArray, on a note's mark: the whole {\footnote ...} group as read, written back
+    // after the mark; QString: the note's text, for showing and printing it.
+    NoteGroupProperty,
+    NoteTextProperty,
+    // bool, on a note's mark: the note is an endnote (\ftnalt), printed after the body.
+    NoteEndProperty,
 };
 
 // True for text that the reader made rather than read (a list's number, a note's mark):
 // shown and printed, but not the document's text for the byte filters.
-inline bool isGeneratedText(const QTextCharFormat& f) { return f.boolProperty(ListMarkerProperty); }
+inline bool isGeneratedText(const QTextCharFormat& f)
+{
+    return f.boolProperty(ListMarkerProperty) || f.hasProperty(NoteGroupProperty);
+}
 
 // One \object group as the reader found it. Of the group only these are read; nothing else in
 // it acts on the document or the text around it, since the group is written back as it was.
@@ -70,7 +79,7 @@ bool isRtf(const QByteArray& bytes);
 
 // Replaces the content of `doc` with the RTF in `bytes`. Malformed input (truncated,
 // unbalanced) loads what it holds; false, with a reason in `error`, only when the bytes are
-// not RTF at all.
+// not RTF at all or hold more paragraphs than limits::MaxParagraphs (then `doc` is unchanged).
 bool read(const QByteArray& bytes, QTextDocument& doc, const ReadOptions& options = {},
           QString* error = nullptr);
 

@@ -151,6 +151,10 @@ QByteArray Writer::run()
     out_ += "{\\*\\generator qn;}\\viewkind4";
     writePage();
     out_ += "\n";
+    if (extras_.titlePage) out_ += "\\titlepg\n";
+    if (extras_.endnotes) out_ += "\\enddoc\n";
+    for (const PagePart& part : std::as_const(extras_.pageParts))
+        out_ += renumbered(part.group, keptFonts_, keptColors_) + '\n';
     documentLast_ = doc_.lastBlock();
     writeFrame(doc_.rootFrame());
     out_ += "}\n";
@@ -518,6 +522,17 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         if (f.isImageFormat()) {
             const QTextImageFormat image = f.toImageFormat();
             for (qsizetype i = 0; i < frag.length(); ++i) writeImage(image);
+            continue;
+        }
+        // A note's mark: the reader numbers it again from \chftn, and its note follows.
+        const QByteArray note = f.property(NoteGroupProperty).toByteArray();
+        if (!note.isEmpty()) {
+            QTextCharFormat mark = f;
+            mark.clearProperty(NoteGroupProperty);
+            out_ += '{';
+            writeCharFormat(mark);
+            out_ += "\\chftn}";
+            out_ += renumbered(note, keptFonts_, keptColors_);
             continue;
         }
         // A list's number: other readers show it as it is, ours makes it again from the list.

@@ -54,10 +54,12 @@ struct ScriptedMessages {
     explicit ScriptedMessages(int answer = IDOK)
         : previous(fw::setMessagePresenter([this, answer](const fw::Message& m) {
               shown.append(m.text);
+              buttons.append(m.buttons);
               return answer;
           })) {}
     ~ScriptedMessages() { fw::setMessagePresenter(previous); }
     QStringList shown;
+    QList<fw::MessageButtons> buttons;
     fw::MessagePresenter previous;
 };
 

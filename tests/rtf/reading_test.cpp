@@ -43,7 +43,7 @@ const TextCase textCases[] = {
     {"unknownWordIgnored", R"({\rtf1 a\unknownword b})", u"ab"},
     {"skippedDestinations",
      R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red1\green2\blue3;}{\stylesheet{\s1 Heading;}})"
-     R"({\info{\title T}}{\header h}{\footnote f}{\*\generator g;}text})",
+     R"({\info{\title T}}{\header h}{\*\generator g;}text})",
      u"text"},
     {"specialCharacters",
      R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote\~\_\tab\{\}\\})",
@@ -51,6 +51,8 @@ const TextCase textCases[] = {
     {"paragraphsAndLines", "{\\rtf1 a\\par b\\line c\\\nd}", u"a\nb\u2028c\nd"},
     {"hiddenTextIsHidden", R"({\rtf1 shown{\v  hidden} again})", u"shown again"},
     {"footnoteMark", R"({\rtf1 text\chftn{\footnote \chftn note} more})", u"text1 more"},
+    {"footnoteWithoutMarkIsNumbered", R"({\rtf1 a{\footnote x}b{\footnote y}c})", u"a1b2c"},
+    {"markWithoutNote", R"({\rtf1 a\chftn b})", u"a1b"},
     {"listFallbackText", R"({\rtf1{\listtext \'95\tab}item})", u"•\titem"},
     {"nestedGroupsRestoreDestination", R"({\rtf1 {{{\*\x {{a}}}b}c}d})", u"bcd"},
     {"endsWhereTheDocumentCloses", R"({\rtf1 a}b)", u"a"},
@@ -128,6 +130,42 @@ TEST(RtfRead, ParagraphFormats)
     EXPECT_EQ(j.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
     EXPECT_EQ(j.lineHeightType(), QTextBlockFormat::ProportionalHeight);
     EXPECT_EQ(j.lineHeight(), 150.0);
+}
+
+// Paragraphs and runs go into the document in batches; each keeps its own format however the
+// formats alternate, empty paragraphs included.
+TEST(RtfRead, AlternatingFormatsStayWithTheirParagraphsAndRuns)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1\pard\qc a{\b b}\par\pard c\par{\b\par}\pard\qc{\b d}e\par)"
+                          R"(\par\pard\qr f{\i g}h})",
+                          doc));
+    ASSERT_EQ(rtftest::rawText(doc), QStringLiteral("ab\nc\n\nde\n\nfgh"));
+    const Qt::Alignment aligns[] = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignLeft,
+                                    Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignRight};
+    int n = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next(), ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 6);
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, aligns[n]);
+    }
+    EXPECT_EQ(n, 6);
+    const char* const bold = "0100011000";  // a b ¶ c ¶ ¶ d e ¶ ¶: a mark as its \par
+    for (int pos = 0; pos < 10; ++pos) {
+        SCOPED_TRACE(pos);
+        EXPECT_EQ(formatAt(doc, pos).fontWeight() == QFont::Bold, bold[pos] == '1');
+    }
+    EXPECT_TRUE(formatAt(doc, 11).fontItalic());
+    EXPECT_FALSE(formatAt(doc, 10).fontItalic() || formatAt(doc, 12).fontItalic());
+}
+
+// A character state met again after the font table changed gets the new table's font.
+TEST(RtfRead, FormatsFollowATableThatComesLate)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1\f0 a{\fonttbl{\f0 Courier New;}}\f0 b})", doc));
+    EXPECT_TRUE(formatAt(doc, 0).fontFamilies().toStringList().isEmpty());
+    EXPECT_EQ(formatAt(doc, 1).fontFamilies().toStringList(), QStringList{"Courier New"});
 }
 
 TEST(RtfRead, HyperlinkFieldsGiveTheirResultWithTheLink)
