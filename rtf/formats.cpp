@@ -47,7 +47,7 @@ QTextCharFormat& Reader::charFormat()
         f.setAnchorHref(hrefs_[c.href]);
     }
     format_ = f;
-    formatId_ = ++nextFormatId_;
+    formatId_ = freshFormatId();
     if (formatCache_.size() >= limits::MaxCachedFormats) formatCache_.clear();
     formatCache_.insert(c, CachedFormat{f, formatId_});
     return format_;

@@ -325,7 +325,7 @@ void Reader::startParagraph()
     format.setProperty(ListMarkerProperty, true);
     format.clearProperty(QTextFormat::IsAnchor);
     format.clearProperty(QTextFormat::AnchorHref);
-    builder_.text(marker, format, ++nextFormatId_);  // an id no other format has
+    builder_.text(marker, format, freshFormatId());
 }
 
 // A list paragraph's block: the level's indents unless the paragraph has its own, the

@@ -36,7 +36,7 @@ void Reader::finishNote(const State& closed)
     mark.clearProperty(QTextFormat::IsAnchor);
     mark.clearProperty(QTextFormat::AnchorHref);
     builder_.enterDepth(tableDepth(), row_);
-    builder_.text(number, mark, ++formatId_);
+    builder_.text(number, mark, freshFormatId());
     formatValid_ = false;
 }
 
@@ -46,7 +46,7 @@ void Reader::flushNoteMark()
     if (!noteMarkPending_) return;
     noteMarkPending_ = false;
     builder_.enterDepth(tableDepth(), row_);
-    builder_.text(QString::number(++footnotes_), noteMark_, ++formatId_);
+    builder_.text(QString::number(++footnotes_), noteMark_, freshFormatId());
     formatValid_ = false;
 }
 

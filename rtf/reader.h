@@ -266,6 +266,9 @@ private:
     };
     QHash<CharState, CachedFormat> formatCache_;
     quint64 nextFormatId_ = 0;
+    // The builder joins runs that carry the same id into one insertion, so text in a format
+    // of its own (a list's number, a note's mark) takes an id that no other format has.
+    quint64 freshFormatId() { return ++nextFormatId_; }
 };
 
 }  // namespace rtf
