@@ -190,6 +190,9 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
                 writeTable(table, depth + 1);
+            else if (const QByteArray shape = child->frameFormat().property(ShapeGroupProperty).toByteArray();
+                     !shape.isEmpty())
+                out_ += renumbered(shape, keptFonts_, keptColors_) + '\n';  // a text box
             else
                 writeItems(child->begin(), depth, "\\par");
             continue;
@@ -198,7 +201,12 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         QTextFrame::iterator next = it;
         ++next;
         const bool last = next.atEnd();
-        if (!last)
+        // A text box stands inside its paragraph, which goes on after it.
+        const bool box = !last && next.currentFrame()
+                         && next.currentFrame()->frameFormat().hasProperty(ShapeGroupProperty);
+        if (box)
+            writeBlock(block, depth, "");
+        else if (!last)
             writeBlock(block, depth, "\\par");
         else if (depth == 0 && block == documentLast_)
             writeBlock(block, depth, "");
@@ -434,6 +442,10 @@ void Writer::writeImage(const QTextImageFormat& f)
             return;
         }
     }
+    if (const QByteArray shape = f.property(ShapeGroupProperty).toByteArray(); !shape.isEmpty()) {
+        out_ += renumbered(shape, keptFonts_, keptColors_);
+        return;
+    }
     const QByteArray group = f.property(ObjectGroupProperty).toByteArray();
     if (!group.isEmpty()) {
         out_ += group;
@@ -498,9 +510,27 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         out_ += "\\tab}";
     }
     QString href;
+    QByteArray field;  // the instruction of the field whose result is being written
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const QTextCharFormat f = frag.charFormat();
+        // A field: its instruction as read, its result as the document has it now, less what
+        // the reader made up for a field without one.
+        const QByteArray fragField = f.property(FieldInstructionProperty).toByteArray();
+        if (fragField != field) {
+            if (!field.isEmpty()) out_ += "}}";
+            field = fragField;
+            if (!field.isEmpty())
+                out_ += "{\\field" + renumbered(field, keptFonts_, keptColors_) + "{\\fldrslt ";
+        }
+        for (const QString& name : f.anchorNames()) {
+            out_ += "{\\*\\bkmkstart ";
+            writeText(name);
+            out_ += "}{\\*\\bkmkend ";
+            writeText(name);
+            out_ += '}';
+        }
+        if (f.boolProperty(FieldMadeProperty)) continue;
         const QString fragHref = f.isAnchor() ? f.anchorHref() : QString();
         if (fragHref != href) {
             if (!href.isEmpty()) out_ += "}}";
@@ -550,6 +580,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         out_ += '}';
     }
     if (!href.isEmpty()) out_ += "}}";
+    if (!field.isEmpty()) out_ += "}}";
     out_ += end;
     out_ += '\n';
 }
