@@ -152,7 +152,7 @@ void Reader::insertFieldText(const QByteArray& instruction, const QString& text,
     if (raise != 0) f.setBaselineOffset(raise * 100 / (st().chr.halfPoints / 2.0));
     f.setProperty(FieldInstructionProperty, instruction);
     f.setProperty(FieldMadeProperty, true);
-    builder_.text(text, f, ++formatId_);
+    builder_.text(text, f, freshFormatId());
     formatValid_ = false;
 }
 

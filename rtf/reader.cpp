@@ -205,7 +205,7 @@ void Reader::addText(const QString& text)
             named.setAnchor(true);
             named.setAnchorNames({anchor_});
             anchor_.clear();
-            builder_.text(text.left(1), named, ++formatId_);
+            builder_.text(text.left(1), named, freshFormatId());
             formatValid_ = false;
             if (text.size() > 1) addText(text.mid(1));
             break;
