@@ -286,7 +286,7 @@ private:
 
     CharState formatState_;
     QTextCharFormat format_;
-    quint64 formatId_ = 0;
+    quint64 formatId_ = 0;  // format_'s id; never made up by hand: see freshFormatId()
     bool formatValid_ = false;  // false: the font or colour table changed since format_
     // Each character state's format, made once: groups switch back and forth between a few.
     struct CachedFormat {

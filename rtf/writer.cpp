@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
+#include <QSet>
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QUrl>
@@ -111,9 +112,14 @@ void Writer::collect()
         }
     };
     addTableColors(doc_.rootFrame());
+    // Each format once: a long document has many fragments in a few formats.
+    QSet<int> seen;
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
+            const QTextFragment fragment = it.fragment();
+            if (seen.contains(fragment.charFormatIndex())) continue;
+            seen.insert(fragment.charFormatIndex());
+            const QTextCharFormat f = fragment.charFormat();
             addFont(family(f));
             addColor(f.foreground());
             addColor(f.background());

@@ -1,6 +1,7 @@
 // Printing into a PDF file: every page carries the text inside margins given in twips.
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QImage>
 #include <QPrinter>
 #include <QSet>
@@ -267,6 +268,54 @@ TEST(Printing, TableBordersPrintOnlyWhereTheFileDrawsThem)
     ASSERT_FALSE(line.rows.isEmpty());
     EXPECT_LE(line.rows.last() - line.rows.first(), 1);  // one line, no box
     EXPECT_NEAR(line.columns.size(), 200, 3);            // 4000 twips: 200 points
+}
+
+// Long documents print whole: every paragraph's word once, on pages with no blank one between.
+// (The benchmark in bench/ times the larger cases.)
+TEST(Printing, LongDocumentsPrintWhole)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        int words;  // distinct words "wN" expected, N from 0
+    };
+    QByteArray paragraphs = "{\\rtf1 ", rows = "{\\rtf1 ", paragraph = "{\\rtf1 ";
+    for (int i = 0; i < 12000; ++i) paragraphs += "w" + QByteArray::number(i) + "\\par\n";
+    for (int i = 0; i < 3000; ++i)
+        rows += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl w" + QByteArray::number(i)
+                + "\\cell x\\cell\\row\n";
+    for (int i = 0; i < 20000; ++i) paragraph += "w" + QByteArray::number(i) + ' ';
+    const Case cases[] = {
+        {"paragraphs over several stretches", paragraphs + "}", 12000},
+        {"a long table", rows + "}", 3000},
+        {"one paragraph of 130 KB", paragraph + "\\par}", 20000},
+        {"sixteen nested tables",
+         R"({\rtf1 \pard\intbl\itap16 w0\nestcell{\*\nesttableprops\trowd\cellx100\nestrow}\row})",
+         1},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const PdfText text = printRtf(c.rtf, dir.filePath("out.pdf"), &error);
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        QHash<QString, int> seen;
+        QSet<int> pages;
+        for (const Word& w : text.words) {
+            if (w.text.startsWith('w')) ++seen[w.text];
+            pages.insert(w.page);
+        }
+        EXPECT_EQ(seen.size(), c.words);
+        // Qt draws a paragraph that goes on from the page before from one line above the page
+        // (the clip hides it, its text stays in the file): at most one line's words per page.
+        ASSERT_FALSE(text.words.isEmpty());
+        int repeated = 0;
+        for (int n : seen) repeated += n - 1;
+        EXPECT_LE(repeated, 16 * text.words.last().page);  // a line holds some ten words
+        EXPECT_EQ(pages.size(), text.words.last().page);  // no page without words
+    }
 }
 
 TEST(Printing, APrinterThatCannotStartIsReported)
