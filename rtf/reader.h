@@ -202,6 +202,7 @@ private:
         QString property;            // the \sn being read
         QTextImageFormat picture;    // its "pib"
         QByteArray text;             // its {\shptxt ...} group
+        qsizetype textAt = 0;        // where that group starts in the file
     };
     std::optional<ShapeState> shape_;
     bool shapesKept_ = false;

@@ -1,6 +1,7 @@
 // Shapes ({\shp ...}): kept whole and written back as read. A picture shape (its "pib"
 // property) shows its picture at the anchor in the shape's size; a text box (\shptxt) shows
-// its text in a framed box at the anchor; other shapes show nothing but are kept.
+// its text in a framed box at the anchor (the text is the frame's, edited there and written
+// back from it); other shapes show nothing but are kept.
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -80,7 +81,11 @@ void Reader::finishShape(const State& closed)
         box.setPadding(4);
         box.setMargin(2);
         if (width > 0) box.setWidth(width);
-        box.setProperty(ShapeGroupProperty, group);
+        // The group less its text, which is the frame's now and is written from it.
+        const qsizetype textAt = shape.textAt - closed.groupPos;
+        box.setProperty(ShapeGroupProperty,
+                        group.first(textAt) + group.sliced(textAt + shape.text.size()));
+        box.setProperty(ShapeTextOffsetProperty, int(textAt));
         QTextFrame* frame = at.insertFrame(box);
         QTextCursor inside = frame->firstCursorPosition();
         DocumentExtras tables;

@@ -177,6 +177,21 @@ void Writer::writePage()
     out_ += "\\deftab" + num(qBound(qint64(1), qRound64(defaultTab(resources_)), qint64(31680)));
 }
 
+// A text box: its shape as read, with its text as the frame holds it now.
+void Writer::writeTextBox(QTextFrame* frame)
+{
+    const QTextFrameFormat f = frame->frameFormat();
+    const QByteArray shape = f.property(ShapeGroupProperty).toByteArray();
+    const qsizetype at = qBound(qsizetype(0), qsizetype(f.intProperty(ShapeTextOffsetProperty)),
+                                shape.size());
+    out_ += renumbered(shape.first(at), keptFonts_, keptColors_);
+    out_ += "{\\shptxt ";
+    writeItems(frame->begin(), 0, "");  // its last paragraph is the one the group's end closes
+    out_ += '}';
+    out_ += renumbered(shape.sliced(at), keptFonts_, keptColors_);
+    out_ += '\n';
+}
+
 // The headers and footers of section `section` (from 0).
 void Writer::writePageParts(int section)
 {
@@ -221,9 +236,8 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
                 writeTable(table, depth + 1);
-            else if (const QByteArray shape = child->frameFormat().property(ShapeGroupProperty).toByteArray();
-                     !shape.isEmpty())
-                out_ += renumbered(shape, keptFonts_, keptColors_) + '\n';  // a text box
+            else if (child->frameFormat().hasProperty(ShapeGroupProperty))
+                writeTextBox(child);
             else
                 writeItems(child->begin(), depth, "\\par");
             continue;

@@ -31,6 +31,7 @@ private:
     void writePage();
     void writeFrame(QTextFrame* frame);
     void writePageParts(int section);
+    void writeTextBox(QTextFrame* frame);
     QByteArray blockEnd(const QTextBlock& block, const char* end);
     void writeItems(QTextFrame::iterator it, int depth, const char* lastEnd);
     void writeTable(QTextTable* table, int depth);
