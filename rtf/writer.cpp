@@ -134,6 +134,11 @@ int Writer::colorIndex(const QColor& c) const { return colorIndex_.value(c.rgb()
 QByteArray Writer::run()
 {
     extras_ = extrasOf(resources_);
+    // A copied range takes the tables its text refers to, not the document's page furniture.
+    if (&doc_ != &resources_) {
+        extras_.pageParts.clear();
+        extras_.titlePage = extras_.facingPages = extras_.endnotes = false;
+    }
     collect();
     out_.reserve(doc_.characterCount() + 4096);
     out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
