@@ -73,7 +73,11 @@ void Reader::finishShape(const State& closed)
     const double width = pixelsFromTwips(qBound(0, shape.right - shape.left, 4 * limits::MaxTwips));
     const double height = pixelsFromTwips(qBound(0, shape.bottom - shape.top, 4 * limits::MaxTwips));
     beforeContent();
-    if (!shape.text.isEmpty()) {
+    // A text box is read by a reader of its own; one inside another inside another ... stops
+    // showing its text (it is kept all the same) before the call stack is at risk.
+    static thread_local int boxDepth = 0;
+    if (!shape.text.isEmpty() && boxDepth < limits::MaxTextBoxDepth) {
+        ++boxDepth;
         // A framed box as wide as the shape, its text read as a document of its own.
         QTextCursor& at = builder_.cursor();
         QTextFrameFormat box;
@@ -97,6 +101,7 @@ void Reader::finishShape(const State& closed)
         const QByteArray text = standaloneRtf(tables, groupContent(shape.text));
         Reader(text, inside, plain).run(false);
         at.setPosition(frame->lastPosition() + 1);
+        --boxDepth;
         return;
     }
     QTextImageFormat f = shape.picture;
