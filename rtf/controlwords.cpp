@@ -419,6 +419,7 @@ bool Reader::tableWord(const Word& w)
     State& s = st();
     switch (w.kw) {
     case Kw::Trowd:
+        rowOpen_ = s.dest == Dest::Body;
         row_ = RowDefinition{};
         cellMerge_ = 0;
         cellShading_ = Shading{};
@@ -484,6 +485,7 @@ bool Reader::tableWord(const Word& w)
         paragraphStarted_ = false;
         return true;
     case Kw::Row:
+        rowOpen_ = false;
         if (s.dest == Dest::Body) builder_.endRow(1, row_);
         return true;
     case Kw::NestRow:

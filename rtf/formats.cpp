@@ -151,7 +151,8 @@ QColor Reader::shadingColor() const
 int Reader::tableDepth() const
 {
     const ParaState& p = st().para;
-    return p.nesting > 0 ? p.nesting : (p.inTable ? 1 : 0);
+    // Between \trowd and \row the text is the row's, \intbl or not.
+    return p.nesting > 0 ? p.nesting : (p.inTable || rowOpen_ ? 1 : 0);
 }
 
 }  // namespace rtf

@@ -208,6 +208,7 @@ private:
     std::vector<SavedRow> outerRows_;  // what \nesttableprops groups hide, restored at their end
 
     RowDefinition row_;
+    bool rowOpen_ = false;  // between a row's \trowd and its \row
     quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
     // What \brdr* words describe: a side of the next cell, of the row, or of something else.
     Border* borderTarget_ = nullptr;

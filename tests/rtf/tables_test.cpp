@@ -99,3 +99,25 @@ TEST(RtfTables, BorderKindsWidthsColoursShadingAndAlignmentAreKept)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfTables, TextBetweenTrowdAndRowIsInTheRowWithoutIntbl)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1\trowd\cellx2000\cellx4000 A\cell B\cell\row\pard after})",
+                          doc));
+    QTextTable* t = firstTable(doc);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->columns(), 2);
+    const auto text = [&](int c) {
+        QTextCursor cur = t->cellAt(0, c).firstCursorPosition();
+        cur.setPosition(t->cellAt(0, c).lastPosition(), QTextCursor::KeepAnchor);
+        return cur.selectedText();
+    };
+    EXPECT_EQ(text(0), "A");
+    EXPECT_EQ(text(1), "B");
+    EXPECT_EQ(doc.lastBlock().text(), "after");
+}
+
+}  // namespace
