@@ -121,3 +121,42 @@ TEST(RtfTables, TextBetweenTrowdAndRowIsInTheRowWithoutIntbl)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows with different boundaries share one grid of them all: no row gains cells or width, and
+// each is written back as it was read.
+TEST(RtfTables, RowsKeepTheirOwnCellsOnOneGrid)
+{
+    const QByteArray rows[] = {
+        R"(\trowd\trgaph0\trleft0\cellx3000\cellx6000)",
+        R"(\trowd\trgaph0\trleft0\cellx1500\cellx3000\cellx4500\cellx6000)",
+        R"(\trowd\trgaph0\trleft1500\cellx4500)",
+    };
+    const QByteArray rtf = "{\\rtf1" + rows[0] + R"(\pard\intbl A\cell B\cell\row)" + rows[1]
+                           + R"(\pard\intbl c1\cell c2\cell c3\cell c4\cell\row)" + rows[2]
+                           + R"(\pard\intbl mid\cell\row\pard after})";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(rtf, doc));
+    QTextTable* t = firstTable(doc);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->columns(), 4);
+    double width = 0;
+    for (const QTextLength& l : t->format().columnWidthConstraints()) width += l.rawValue();
+    EXPECT_NEAR(width, rtf::pixelsFromTwips(6000), 0.01);
+    EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(0, 2).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(1, 3).columnSpan(), 1);
+    EXPECT_EQ(t->cellAt(2, 1).columnSpan(), 2);
+    QTextCursor mid = t->cellAt(2, 1).firstCursorPosition();
+    mid.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    EXPECT_EQ(mid.selectedText(), "mid");
+
+    const QByteArray written = rtf::write(doc);
+    for (const QByteArray& row : rows) EXPECT_TRUE(written.contains(row + '\n')) << written.constData();
+    QTextDocument again;
+    ASSERT_TRUE(rtf::read(written, again));
+    EXPECT_EQ(again.toRawText(), doc.toRawText());
+}
+
+}  // namespace
