@@ -167,40 +167,19 @@ CHexaFilter::CHexaFilter()
 
 int CHexaFilter::Encode(const qnbuffer* buffer)
 {
-    if (buffer == GetOutput()) {
-        const qnbuffer copy(*buffer);
-        return Encode(&copy);
-    }
-    const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return 0;
-    const std::int32_t n = buffer->GetLength();
-    if (n > qnbuffer::MAX_LENGTH / 2)
-        return 0;
-    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(2 * n));
-    if (!out)
-        return 0;
-    HexEncode(in, n, out);
-    GetOutput()->EndAppend(2 * n);
-    return 1;
+    return Transform(
+        buffer, [](const unsigned char*, std::int32_t n) { return 2 * std::int64_t{n}; },
+        [](const unsigned char* in, std::int32_t n, unsigned char* out) {
+            HexEncode(in, n, out);
+            return 2 * n;
+        });
 }
 
 int CHexaFilter::Decode(const qnbuffer* buffer)
 {
-    if (buffer == GetOutput()) {
-        const qnbuffer copy(*buffer);
-        return Decode(&copy);
-    }
-    const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return 0;
-    const std::int32_t pairs = buffer->GetLength() / 2;
-    if (pairs == 0)
-        return 1;
-    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(pairs));
-    if (!out)
-        return 0;
-    const std::int32_t written = HexDecode(in, pairs, out);
-    GetOutput()->EndAppend(written);
-    return 1;
+    return Transform(
+        buffer, [](const unsigned char*, std::int32_t n) { return std::int64_t{n / 2}; },
+        [](const unsigned char* in, std::int32_t n, unsigned char* out) {
+            return HexDecode(in, n / 2, out);
+        });
 }

@@ -1,7 +1,6 @@
 #include "filters/stream.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -10,12 +9,12 @@
 #endif
 
 #include "core/qnbuffer.h"
+#include "filters/bits.h"
 #include "filters/cleanfilter.h"
 #include "filters/filtertext.h"
 #include "filters/hexafilter.h"
 #include "filters/reversefilter.h"
 #include "filters/runencoder.h"
-#include "filters/runlength.h"
 
 namespace {
 
@@ -24,29 +23,6 @@ static_assert(CHAIN_SHIFT_COUNT > 0 && CHAIN_SHIFT_COUNT < 8);
 constexpr unsigned SHIFT = CHAIN_SHIFT_COUNT;
 constexpr unsigned char KEY = static_cast<unsigned char>(CHAIN_XOR_BYTE);
 constexpr std::uint64_t KEY_WORD = 0x0101010101010101ull * KEY;
-
-// Eight bytes as one number, byte 0 the most significant: the bit string's own order.
-std::uint64_t LoadBits(const unsigned char* from)
-{
-    std::uint64_t word;
-    std::memcpy(&word, from, 8);
-    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
-}
-
-void StoreBits(unsigned char* to, std::uint64_t word)
-{
-    if (std::endian::native == std::endian::little)
-        word = __builtin_bswap64(word);
-    std::memcpy(to, &word, 8);
-}
-
-// The eight bytes before `end`, last first, as one number in the bit string's order.
-std::uint64_t LoadReversedBits(const unsigned char* end)
-{
-    std::uint64_t word;
-    std::memcpy(&word, end - 8, 8);
-    return std::endian::native == std::endian::little ? word : __builtin_bswap64(word);
-}
 
 // out[i] = (sum of in[0..i] and `sum`) ^ KEY, modulo 256; returns the new sum.
 unsigned char SumAndKey(const unsigned char* in, std::size_t n, unsigned char sum,

@@ -158,6 +158,14 @@ void MainFrame::addChildFrame(ChildFrame* frame) {
     if (!m_mdi) return;
     QMdiSubWindow* previous = m_mdi->currentSubWindow();
     m_mdi->addSubWindow(frame);
+    // Ctrl+F4 is the frame's, whatever has the focus; a sub-window's own system menu may bind
+    // it too (where Qt's Close key is Ctrl+F4), and two bindings of one key leave it dead.
+    if (QMenu* system = frame->systemMenu()) {
+        for (QAction* a : system->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4))) a->setShortcuts(keys);
+        }
+    }
     connect(frame, &QWidget::windowTitleChanged, this, &MainFrame::updateFrameTitle);
     connect(frame, &QMdiSubWindow::windowStateChanged, this,
             [this, frame](Qt::WindowStates, Qt::WindowStates now) {

@@ -28,11 +28,13 @@ build=$root/build-fuzz
 jobs=${QN_FUZZ_JOBS:-$(nproc)}
 
 # Every library is compiled with coverage and the sanitizers, so the fuzzers see into them.
+# Not with the depth of the stack as coverage: it counts bytes of a stack whose start moves
+# with the environment and the arguments, so a check would not give every checkout the same.
 echo "fuzz: building in $build"
 mkdir -p "$build"
+coverage="-fsanitize=fuzzer-no-link -fno-sanitize-coverage=stack-depth"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQN_SANITIZE=ON -DQN_BUILD_BENCH=OFF \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+  -DQN_SANITIZE=ON -DQN_BUILD_BENCH=OFF -DCMAKE_C_FLAGS="$coverage" -DCMAKE_CXX_FLAGS="$coverage" \
   >"$build/fuzz-configure.log" 2>&1 || { cat "$build/fuzz-configure.log" >&2; exit 1; }
 if ! grep -q '^QN_HAVE_LIBFUZZER:INTERNAL=1' "$build/CMakeCache.txt"; then
   echo "fuzz: clang's fuzzer runtime is missing (Debian: clang libclang-rt-14-dev)" >&2
@@ -51,6 +53,7 @@ targets=(
   "decode_dpcm 4096 200000"
   "roundtrip 8192 20000"
   "qnbuffer_ops 1024 15000"
+  "stream 8192 20000"
 )
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
@@ -89,12 +92,12 @@ fuzz_one() {
     fi
     # Nothing that depends on time, on other processes or on where things are in memory: no
     # reloading of the corpus, no leak runs (they count the allocations of every thread), Qt's
-    # hashes unseeded, addresses the same each time (some paths through Qt's inline code, and
-    # the operands of comparisons that guide mutations, differ with them).
+    # hashes unseeded, addresses the same each time (some paths through the code follow them),
+    # no mutations guided by the operands of comparisons (addresses among them).
     if [ "$status" -eq 0 ]; then
       QT_HASH_SEED=0 "${same_addresses[@]}" "$fuzzer" "${limits[@]}" "${options[@]}" \
-        -seed=1 -runs="$runs" -reload=0 -detect_leaks=0 -seed_inputs=@"$work/seeds.list" \
-        "$work/corpus" >"$work/log" 2>&1 || status=$?
+        -seed=1 -runs="$runs" -reload=0 -detect_leaks=0 -use_cmp=0 \
+        -seed_inputs=@"$work/seeds.list" "$work/corpus" >"$work/log" 2>&1 || status=$?
     fi
   else
     rm -rf "$work/crashes"

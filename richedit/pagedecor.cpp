@@ -39,6 +39,39 @@ int pageOf(const QTextDocument& doc, int position)
     return int(y / pageHeight) + 1;
 }
 
+// The name of a field from its kept {\*\fldinst ...} group: "PAGE", "NUMPAGES", ...
+QString fieldName(const QByteArray& instruction)
+{
+    static const QRegularExpression words(QStringLiteral(R"(\\[a-z]+-?\d* ?|[{}]|\\\*)"));
+    QString text = QString::fromLatin1(instruction);
+    text.remove(words);
+    return text.simplified().section(u' ', 0, 0).toUpper();
+}
+
+// Gives the page fields of `doc` (PAGE, NUMPAGES, SECTIONPAGES) the numbers of this page.
+void fillPageFields(QTextDocument& doc, int page, int pages)
+{
+    struct Range { int from, to; QString text; QTextCharFormat format; };
+    QList<Range> ranges;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            if (!f.hasProperty(rtf::FieldInstructionProperty) || f.isImageFormat()) continue;
+            const QString name = fieldName(f.property(rtf::FieldInstructionProperty).toByteArray());
+            const int n = name == u"PAGE" ? page : name == u"NUMPAGES" || name == u"SECTIONPAGES" ? pages : 0;
+            if (n > 0 && frag.text() != QString::number(n))
+                ranges.append({frag.position(), frag.position() + frag.length(), QString::number(n), f});
+        }
+    // From the end, so that the positions before stay true.
+    for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
+        QTextCursor c(&doc);
+        c.setPosition(r->from);
+        c.setPosition(r->to, QTextCursor::KeepAnchor);
+        c.insertText(r->text, r->format);
+    }
+}
+
 }  // namespace
 
 struct PageDecorations::Part {
@@ -110,8 +143,12 @@ void PageDecorations::readNote(Note& note, const QTextCharFormat& mark, const QS
     const QByteArray group = mark.property(rtf::NoteGroupProperty).toByteArray();
     static const QRegularExpression chftn(QStringLiteral("\\\\chftn(?![a-z]) ?"));
     QString inside = QString::fromLatin1(rtf::groupContent(group));
-    // An empty group ends a control word before the number, which would take it.
-    inside.replace(chftn, QStringLiteral("{}") + number);
+    // An empty group ends a control word before the number, which would take it; a note
+    // without a \chftn of its own starts with the number all the same.
+    if (inside.contains(chftn))
+        inside.replace(chftn, QStringLiteral("{}") + number);
+    else
+        inside.insert(1, number + QStringLiteral("{}"));
     if (!rtf::read(rtf::standaloneRtf(extras_, inside.toLatin1()), note.doc)
         || note.doc.isEmpty()) {
         QTextCursor c(&note.doc);
@@ -190,11 +227,13 @@ void PageDecorations::layOut(QTextDocument& copy, bool last)
     for (const auto& n : notes_) n->page = pageOf(copy, n->position);
 }
 
-void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRectF& body) const
+void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRectF& body,
+                            int pages) const
 {
     for (const bool header : {true, false}) {
         QTextDocument* part = partFor(header, page);
         if (!part || part->isEmpty()) continue;
+        fillPageFields(*part, page, pages);
         const double height = part->size().height();
         // In the margin, next to the body: a header ends above it, a footer starts below it.
         const double top = header ? body.top() - height : body.bottom();

@@ -27,8 +27,9 @@ public:
     // `last`, appends the endnotes after it.
     void layOut(QTextDocument& part, bool last);
     // Draws the header above `body`, the footnotes of page `partPage` of the part at its foot
-    // and the footer below it; `page` is the page's number in the document (from 1).
-    void paint(QPainter& painter, int page, int partPage, const QRectF& body) const;
+    // and the footer below it; `page` is the page's number in the document (from 1), of
+    // `pages` (what PAGE and NUMPAGES fields show).
+    void paint(QPainter& painter, int page, int partPage, const QRectF& body, int pages) const;
 
 private:
     struct Part;

@@ -188,7 +188,8 @@ public:
         m_painter.setClipping(false);
         m_painter.translate(0, view.top());
         if (m_decorations)
-            m_decorations->paint(m_painter, m_number, page, QRectF(QPointF(0, 0), body));
+            m_decorations->paint(m_painter, m_number, page, QRectF(QPointF(0, 0), body),
+                                 m_number - page + stretch.pageCount());
         m_painter.restore();
         return true;
     }

@@ -41,7 +41,7 @@ void RichTextEdit::setDocument(QTextDocument* document)
     QTextEdit::setDocument(document);
     m_wrap->attach();
     followDocument();
-    onDrawnChanged();
+    refreshDrawn();
 }
 
 bool RichTextEdit::wrapsAnywhere() const { return m_wrap->wrapsAnywhere(); }
@@ -71,13 +71,10 @@ void RichTextEdit::refreshDrawn()
     viewport()->update();
 }
 
+// Leaving the drawn state, the paragraphs are laid out again, which sets the scroll range.
 void RichTextEdit::onDrawnChanged()
 {
-    if (m_wrap->drawn())
-        refreshDrawn();
-    else
-        document()->documentLayout()->documentSizeChanged(
-            document()->documentLayout()->documentSize());
+    refreshDrawn();
     viewport()->update();
 }
 

@@ -16,7 +16,9 @@ bool isDestination(Kw k)
     case Kw::Result: case Kw::ListText: case Kw::ShpPict: case Kw::NonShpPict:
     case Kw::NoNestTables: case Kw::Footnote: case Kw::NestTableProps:
     case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Pn: case Kw::PnTxtA:
-    case Kw::PnTxtB: case Kw::LevelText: case Kw::PagePart:
+    case Kw::PnTxtB: case Kw::LevelText: case Kw::PagePart: case Kw::FormField:
+    case Kw::BkmkStart: case Kw::BkmkEnd: case Kw::Shp: case Kw::ShpInst: case Kw::ShpRslt:
+    case Kw::ShpTxt:
         return true;
     default:
         return false;
@@ -53,6 +55,8 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
     &Reader::tableWord,
     &Reader::pictureOrObjectWord,
     &Reader::listWord,
+    &Reader::fieldWord,
+    &Reader::shapeWord,
 };
 
 // Every control word goes through here first: \bin takes its data, skipped destinations take
@@ -168,7 +172,8 @@ bool Reader::destinationWord(const Word& w)
         extras_.endnotes = true;
         return true;
     case Kw::Pict:
-        if (s.dest != Dest::Body && s.dest != Dest::ObjResult) {
+        if (s.dest != Dest::Body && s.dest != Dest::ObjResult
+            && !(s.dest == Dest::ShapeValue && shape_ && shape_->property == u"pib")) {
             s.dest = Dest::Skip;
             return true;
         }
@@ -186,7 +191,10 @@ bool Reader::destinationWord(const Word& w)
         fields_.push_back(Field{});
         s.ownsField = true;
         return true;
-    case Kw::FldInst: s.dest = Dest::FieldInst; return true;
+    case Kw::FldInst:
+        s.dest = Dest::FieldInst;
+        s.ownsFieldInst = true;
+        return true;
     case Kw::FldRslt:
         if (s.dest == Dest::FieldInst || s.dest == Dest::Body) {
             s.dest = Dest::Body;
@@ -286,10 +294,11 @@ bool Reader::characterWord(const Word& w)
     CharState& c = st().chr;
     switch (w.kw) {
     case Kw::Plain: {
-        const int href = c.href;
+        const int href = c.href, field = c.field;
         c = CharState{};
         c.font = defaultFont_;
         c.href = href;
+        c.field = field;
         return true;
     }
     case Kw::B: c.bold = w.on; return true;

@@ -80,6 +80,7 @@ void DocBuilder::flush()
 // paragraph, and the last one, which no mark ends yet, that of the one before it.
 void DocBuilder::setPendingBlockFormats(int start)
 {
+    if (marks_.empty()) return;  // the text stays inside one paragraph
     const QTextBlockFormat& first = marks_.front().format;
     const size_t count = marks_.size();
     const auto wanted = [&](size_t block) -> const QTextBlockFormat& {

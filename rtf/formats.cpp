@@ -42,6 +42,8 @@ QTextCharFormat& Reader::charFormat()
     if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (c.caps == 1) f.setFontCapitalization(QFont::AllUppercase);
     if (c.caps == 2) f.setFontCapitalization(QFont::SmallCaps);
+    if (c.field >= 0 && c.field < fieldInstructions_.size())
+        f.setProperty(FieldInstructionProperty, fieldInstructions_[c.field]);
     if (c.href >= 0 && c.href < hrefs_.size()) {
         f.setAnchor(true);
         f.setAnchorHref(hrefs_[c.href]);

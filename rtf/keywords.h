@@ -39,6 +39,10 @@ enum class Kw {
     PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
     // headers and footers (rtf/notes.cpp)
     PagePart, TitlePg, FtnAlt, EndDoc,
+    // fields (rtf/fields.cpp)
+    FormField, FfRes, FfDefRes, Chpgn, BkmkStart, BkmkEnd,
+    // shapes (rtf/shapes.cpp)
+    Shp, ShpInst, ShpRslt, ShpTxt, Sn, Sv, ShpLeft, ShpTop, ShpRight, ShpBottom,
 };
 
 Kw keyword(QByteArrayView word);

@@ -26,6 +26,7 @@ constexpr int MaxFontNameLength = 256;
 constexpr int MaxFieldInstruction = 4096;  // characters kept of a field's instruction
 constexpr int MaxFonts = 32768;            // entries of the font table
 constexpr int MaxColors = 32768;           // entries of the colour table
+constexpr int MaxFields = 65536;           // fields whose instructions are kept
 constexpr int MaxNoteText = 65536;         // characters of a note kept as its text
 constexpr int MaxCachedFormats = 4096;     // character formats the reader keeps for reuse
 

@@ -221,12 +221,15 @@ bool Reader::listWord(const Word& w)
 QString Reader::symbolText(const QString& text, int font)
 {
     const auto it = fonts_.constFind(font);
-    if (it == fonts_.constEnd() || it->codePage >= 0) return text;
+    // A level whose font is not a symbol font (or is given only for other scripts, \af)
+    // still means Symbol by these codes, as word processors read them.
+    const int codePage = it != fonts_.constEnd() && it->codePage < 0 ? it->codePage
+                                                                     : SymbolFontCodePage;
     QString out;
     for (const QChar c : text) {
         if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF) {
             const char b = char(c.unicode() - 0xF000);
-            decoder_.decode(it->codePage, QByteArrayView(&b, 1), out);
+            decoder_.decode(codePage, QByteArrayView(&b, 1), out);
         } else {
             out += c;
         }

@@ -86,7 +86,8 @@ void Reader::keepExtras()
     extras_.colors = QList<QColor>(colors_.begin(), colors_.end());
     // Only what kept groups need: a plain document saves as it would have without them.
     if (extras_.listTable.isEmpty() && extras_.listOverrideTable.isEmpty()
-        && extras_.pageParts.isEmpty() && footnotes_ == 0)
+        && extras_.pageParts.isEmpty() && footnotes_ == 0 && fieldInstructions_.isEmpty()
+        && !shapesKept_ && !fieldInstruction_.size())
         extras_ = DocumentExtras{};
     setExtras(*cursor_.document(), extras_);
 }
@@ -102,9 +103,11 @@ void Reader::groupStart(qsizetype pos)
     }
     State s = stack_.back();
     s.ownsPict = s.ownsField = s.ownsObject = s.ownsFont = s.ownsNestedRow = false;
+    s.ownsFieldInst = false;
     s.ownsList = 0;
     s.ownsNote = false;
     s.ownsPart = false;
+    s.ownsShape = s.ownsShapeText = false;
     s.groupPos = pos;
     stack_.push_back(s);
 }
@@ -133,9 +136,18 @@ void Reader::groupEnd()
         commitFont();
     if (closed.ownsPict) insertPicture();
     if (closed.ownsObject) finishObject();
-    if (closed.ownsField && !fields_.empty()) fields_.pop_back();
+    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) anchor_ = bookmark_.trimmed();
+    if (closed.ownsFieldInst && !truncated_)
+        fieldInstruction_ = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+    if (closed.ownsField && !fields_.empty()) {
+        finishField();
+        fields_.pop_back();
+    }
     if (closed.ownsList) listGroupEnd(closed);
     if (closed.ownsNote) finishNote(closed);
+    if (closed.ownsShapeText && shape_ && !truncated_)
+        shape_->text = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+    if (closed.ownsShape && shape_) finishShape(closed);
     if (closed.ownsPart && !truncated_ && extras_.pageParts.size() < 16)
         extras_.pageParts.append(PagePart{
             partKind_, bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray()});
@@ -186,6 +198,18 @@ void Reader::addText(const QString& text)
             return (u < 0x20 && u != u'\t') || u == 0x7F || u == 0xFFFC || u == 0xFDD0
                    || u == 0xFDD1 || u == QChar::ParagraphSeparator;
         };
+        if (s.chr.field >= 0 && !fields_.empty()) fields_.back().shown = true;
+        if (!anchor_.isEmpty()) {
+            // A bookmark names its first character.
+            QTextCharFormat named = format;
+            named.setAnchor(true);
+            named.setAnchorNames({anchor_});
+            anchor_.clear();
+            builder_.text(text.left(1), named, freshFormatId());
+            formatValid_ = false;
+            if (text.size() > 1) addText(text.mid(1));
+            break;
+        }
         if (std::none_of(text.begin(), text.end(), unfit)) {
             builder_.text(text, format, formatId_);
             break;
@@ -199,6 +223,13 @@ void Reader::addText(const QString& text)
     }
     case Dest::FontTable:
         if (fontName_.size() < limits::MaxFontNameLength) fontName_ += text;
+        break;
+    case Dest::ShapeName:
+        if (shape_ && shape_->property.size() < limits::MaxFontNameLength)
+            shape_->property += text.trimmed();
+        break;
+    case Dest::Bookmark:
+        if (bookmark_.size() < limits::MaxFontNameLength) bookmark_ += text;
         break;
     case Dest::Note:
         if (noteText_.size() < limits::MaxNoteText) noteText_ += text;
@@ -309,6 +340,8 @@ void Reader::handleHex(int byte)
     case Dest::ListText:
     case Dest::PnText:
     case Dest::Note:
+    case Dest::Bookmark:
+    case Dest::ShapeName:
         addBytes(QByteArrayView(&c, 1));
         break;
     default:
@@ -446,6 +479,11 @@ void Reader::insertPicture()
         o.result = pictureFormat(pict_, doc, &o.info.result, &pixelBudget_);
         return;
     }
+    if (st().dest == Dest::ShapeValue && shape_) {
+        shape_->picture = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
+        pict_ = PictureData{};
+        return;
+    }
     if (st().dest != Dest::Body || st().chr.hidden) return;
     beforeContent();
     QTextImageFormat f = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
@@ -486,7 +524,15 @@ void Reader::startFieldResult()
 {
     if (fields_.empty()) return;
     const QString target = hyperlinkTarget(fields_.back().instruction);
-    if (target.isEmpty()) return;
+    if (target.isEmpty()) {
+        // The result is the field's: its text carries the instruction, written back with it.
+        if (!fieldInstruction_.isEmpty() && fieldInstructions_.size() < limits::MaxFields) {
+            fieldInstructions_.append(fieldInstruction_);
+            fields_.back().result = int(fieldInstructions_.size() - 1);
+            st().chr.field = fields_.back().result;
+        }
+        return;
+    }
     hrefs_.append(target);
     st().chr.href = int(hrefs_.size() - 1);
 }

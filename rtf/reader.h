@@ -34,13 +34,14 @@ public:
 private:
     enum class Dest : quint8 {
         Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult,
-        ListTable, LevelText, ListText, PnText, Note
+        ListTable, LevelText, ListText, PnText, Note, Bookmark, Shape, ShapeName, ShapeValue
     };
     struct CharState {
         int font = -1;
         int halfPoints = 24;
         int foreground = -1, background = -1;  // colour table indexes; -1: automatic
         int href = -1;                         // index into hrefs_
+        int field = -1;                        // index into fieldInstructions_
         quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0,
                caps = 0;
         bool operator==(const CharState&) const = default;
@@ -72,10 +73,12 @@ private:
         ParaState para;
         int uc = 1;
         bool ownsPict = false, ownsField = false, ownsObject = false, ownsFont = false;
+        bool ownsFieldInst = false;  // a \fldinst group, kept whole (rtf/fields.cpp)
         bool ownsNestedRow = false;  // a \nesttableprops group: its row definition is its own
         quint8 ownsList = 0;         // a group of the list table (rtf/lists.cpp)
         bool ownsNote = false;       // a \footnote group (rtf/notes.cpp)
         bool ownsPart = false;       // a header or footer
+        bool ownsShape = false, ownsShapeText = false;  // rtf/shapes.cpp
         qsizetype groupPos = 0;  // offset of the group's opening brace
     };
     struct Font {
@@ -84,6 +87,10 @@ private:
     };
     struct Field {
         QString instruction;
+        int result = -1;         // index into fieldInstructions_ once its result starts
+        bool shown = false;      // its result put something in the document
+        int checked = -1;        // a check box's \ffres (25: its \ffdefres)
+        int defaultChecked = 0;
     };
 
     void handleText(QByteArrayView bytes);
@@ -113,6 +120,13 @@ private:
     bool listWord(const Word& w);
     void listGroupEnd(const State& closed);
     void startParagraph();
+    // Shapes (rtf/shapes.cpp).
+    bool shapeWord(const Word& w);
+    void finishShape(const State& closed);
+    // Fields (rtf/fields.cpp).
+    bool fieldWord(const Word& w);
+    void finishField();
+    void insertFieldText(const QByteArray& instruction, const QString& text, double raise = 0);
     // Notes (rtf/notes.cpp).
     void startNote();
     void finishNote(const State& closed);
@@ -181,6 +195,18 @@ private:
     int red_ = -1, green_ = -1, blue_ = -1;
     QStringList hrefs_;
     std::vector<Field> fields_;
+    QList<QByteArray> fieldInstructions_;  // {\*\fldinst ...} groups as read
+    QByteArray fieldInstruction_;          // the last one closed
+    struct ShapeState {
+        int left = 0, top = 0, right = 0, bottom = 0;  // twips
+        QString property;            // the \sn being read
+        QTextImageFormat picture;    // its "pib"
+        QByteArray text;             // its {\shptxt ...} group
+    };
+    std::optional<ShapeState> shape_;
+    bool shapesKept_ = false;
+    QString bookmark_;                     // the name of the bookmark being read
+    QString anchor_;                       // a bookmark that starts at the next text
 
     PictureData pict_;
     qint64 pixelBudget_ = limits::MaxDecodedPixels;
@@ -258,7 +284,7 @@ private:
 
     CharState formatState_;
     QTextCharFormat format_;
-    quint64 formatId_ = 0;
+    quint64 formatId_ = 0;  // format_'s id; never made up by hand: see freshFormatId()
     bool formatValid_ = false;  // false: the font or colour table changed since format_
     // Each character state's format, made once: groups switch back and forth between a few.
     struct CachedFormat {

@@ -36,6 +36,14 @@ enum Property : int {
     // after the mark; QString: the note's text, for showing and printing it.
     NoteGroupProperty,
     NoteTextProperty,
+    // QByteArray, on a field's result: the {\*\fldinst ...} group as read; the writer puts
+    // the result back in a field with it. Results the reader made (a date, a check box, the
+    // instruction's text where the file gives none) also have FieldMadeProperty.
+    FieldInstructionProperty,
+    FieldMadeProperty,
+    // QByteArray, on a picture's format or a text box's frame: the {\shp ...} group as read,
+    // written back in its place.
+    ShapeGroupProperty,
     // bool, on a note's mark: the note is an endnote (\ftnalt), printed after the body.
     NoteEndProperty,
 };
@@ -44,7 +52,8 @@ enum Property : int {
 // shown and printed, but not the document's text for the byte filters.
 inline bool isGeneratedText(const QTextCharFormat& f)
 {
-    return f.boolProperty(ListMarkerProperty) || f.hasProperty(NoteGroupProperty);
+    return f.boolProperty(ListMarkerProperty) || f.hasProperty(NoteGroupProperty)
+           || f.boolProperty(FieldMadeProperty);
 }
 
 // One \object group as the reader found it. Of the group only these are read; nothing else in

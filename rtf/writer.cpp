@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
+#include <QSet>
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QUrl>
@@ -112,9 +113,14 @@ void Writer::collect()
         }
     };
     addTableColors(doc_.rootFrame());
+    // Each format once: a long document has many fragments in a few formats.
+    QSet<int> seen;
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
+            const QTextFragment fragment = it.fragment();
+            if (seen.contains(fragment.charFormatIndex())) continue;
+            seen.insert(fragment.charFormatIndex());
+            const QTextCharFormat f = fragment.charFormat();
             addFont(family(f));
             addColor(f.foreground());
             addColor(f.background());
@@ -191,6 +197,9 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
                 writeTable(table, depth + 1);
+            else if (const QByteArray shape = child->frameFormat().property(ShapeGroupProperty).toByteArray();
+                     !shape.isEmpty())
+                out_ += renumbered(shape, keptFonts_, keptColors_) + '\n';  // a text box
             else
                 writeItems(child->begin(), depth, "\\par");
             continue;
@@ -199,7 +208,12 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         QTextFrame::iterator next = it;
         ++next;
         const bool last = next.atEnd();
-        if (!last)
+        // A text box stands inside its paragraph, which goes on after it.
+        const bool box = !last && next.currentFrame()
+                         && next.currentFrame()->frameFormat().hasProperty(ShapeGroupProperty);
+        if (box)
+            writeBlock(block, depth, "");
+        else if (!last)
             writeBlock(block, depth, "\\par");
         else if (depth == 0 && block == documentLast_)
             writeBlock(block, depth, "");
@@ -459,6 +473,10 @@ void Writer::writeImage(const QTextImageFormat& f)
             return;
         }
     }
+    if (const QByteArray shape = f.property(ShapeGroupProperty).toByteArray(); !shape.isEmpty()) {
+        out_ += renumbered(shape, keptFonts_, keptColors_);
+        return;
+    }
     const QByteArray group = f.property(ObjectGroupProperty).toByteArray();
     if (!group.isEmpty()) {
         out_ += group;
@@ -523,9 +541,27 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         out_ += "\\tab}";
     }
     QString href;
+    QByteArray field;  // the instruction of the field whose result is being written
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const QTextCharFormat f = frag.charFormat();
+        // A field: its instruction as read, its result as the document has it now, less what
+        // the reader made up for a field without one.
+        const QByteArray fragField = f.property(FieldInstructionProperty).toByteArray();
+        if (fragField != field) {
+            if (!field.isEmpty()) out_ += "}}";
+            field = fragField;
+            if (!field.isEmpty())
+                out_ += "{\\field" + renumbered(field, keptFonts_, keptColors_) + "{\\fldrslt ";
+        }
+        for (const QString& name : f.anchorNames()) {
+            out_ += "{\\*\\bkmkstart ";
+            writeText(name);
+            out_ += "}{\\*\\bkmkend ";
+            writeText(name);
+            out_ += '}';
+        }
+        if (f.boolProperty(FieldMadeProperty)) continue;
         const QString fragHref = f.isAnchor() ? f.anchorHref() : QString();
         if (fragHref != href) {
             if (!href.isEmpty()) out_ += "}}";
@@ -575,6 +611,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         out_ += '}';
     }
     if (!href.isEmpty()) out_ += "}}";
+    if (!field.isEmpty()) out_ += "}}";
     out_ += end;
     out_ += '\n';
 }

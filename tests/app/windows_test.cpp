@@ -1,5 +1,6 @@
 // Document windows in the window area: cascading, minimising, and the keys that close and
 // switch them.
+#include <QApplication>
 #include <QMdiArea>
 #include <QScreen>
 #include <QMdiSubWindow>
@@ -73,14 +74,16 @@ TEST_F(WindowsTest, AMinimisedWindowNoLongerTakesWhatIsTyped) {
 TEST_F(WindowsTest, CtrlF4ClosesTheActiveWindowAndCtrlF6GoesToTheNext) {
     openWindows(3);
     const QList<fw::ChildFrame*> frames = mainFrame()->childFrames();
-    auto press = [this](QKeyCombination keys) {
-        for (QAction* action : mainFrame()->actions())
-            if (action->shortcut() == QKeySequence(keys) && action->isEnabled()) {
-                action->trigger();
-                settle();
-                return true;
-            }
-        return false;
+    QApplication::setActiveWindow(mainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainFrame()));
+    // Typed where the keyboard is, the active window's text: no other shortcut of the same keys
+    // (a sub-window's own system menu) may take them.
+    auto press = [](QKeyCombination keys) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return false;
+        QTest::keyClick(focus, keys.key(), keys.keyboardModifiers());
+        settle();
+        return true;
     };
     ASSERT_EQ(mainFrame()->activeChildFrame(), frames[2]);
     ASSERT_TRUE(press(Qt::CTRL | Qt::Key_F6));

@@ -15,13 +15,13 @@
 namespace richedit::test {
 namespace {
 
-// Sixty paragraphs over two pages or more, a note marked in every twentieth ("MarkN",
+// Sixty paragraphs over two pages or more, the page's number in the footer, a note marked in every twentieth ("MarkN",
 // "NoteN"), and an endnote ("Late") at the start.
 QByteArray decoratedDocument()
 {
     QByteArray rtf = R"({\rtf1\ansi{\fonttbl{\f0 Times New Roman;}}\titlepg)"
                      R"({\headerf\pard FirstHeader\par}{\header\pard RunningHeader\par})"
-                     R"({\footer\pard RunningFooter\par})"
+                     R"({\footer\pard RunningFooter {\field{\*\fldinst PAGE}{\fldrslt 9}}\par})"
                      R"(\pard Start{\super\chftn}{\footnote\ftnalt{\super\chftn} Late}\par)";
     for (int i = 1; i <= 60; ++i) {
         rtf += "\\pard Paragraph " + QByteArray::number(i)
@@ -73,9 +73,11 @@ TEST(PageDecorations, HeadersFootersAndNotesPrintWhereTheyBelong)
                 ++footers;
                 EXPECT_GE(w.yMin, height - halfInch - slack);
             }
+            // The footer's PAGE field shows the page's number.
+            if (w.text == QString::number(page) && w.yMin >= height - halfInch - slack) ++footers;
         }
         EXPECT_EQ(headers, 1);
-        EXPECT_EQ(footers, page == 1 ? 0 : 1);  // the first page has a footer of its own: none
+        EXPECT_EQ(footers, page == 1 ? 0 : 2);  // the first page has a footer of its own: none
     }
     for (const char* n : {"20", "40", "60"}) {
         SCOPED_TRACE(n);
