@@ -160,3 +160,37 @@ TEST(RtfTables, RowsKeepTheirOwnCellsOnOneGrid)
 }
 
 }  // namespace
+
+namespace {
+
+// A \cellx that gives no boundary of its own takes the cell's preferred width.
+TEST(RtfTables, PreferredWidthsStandForMissingBoundaries)
+{
+    struct Case {
+        const char* name;
+        const char* definition;
+        double widths[2];  // twips
+    };
+    const Case cases[] = {
+        {"twips", R"(\clftsWidth3\clwWidth2000\cellx0\clftsWidth3\clwWidth3000\cellx0)",
+         {2000, 3000}},
+        {"percent of the text width", R"(\clftsWidth2\clwWidth2500\cellx0\clftsWidth2\clwWidth1250\cellx0)",
+         {4320, 2160}},
+        {"a boundary wins", R"(\clftsWidth3\clwWidth2000\cellx1000\cellx3000)", {1000, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1\trowd\trgaph0)") + c.definition
+                                  + R"(\pard\intbl a\cell b\cell\row})",
+                              doc));
+        QTextTable* t = firstTable(doc);
+        ASSERT_NE(t, nullptr);
+        const QList<QTextLength> widths = t->format().columnWidthConstraints();
+        ASSERT_EQ(widths.size(), 2);
+        EXPECT_NEAR(widths[0].rawValue(), rtf::pixelsFromTwips(c.widths[0]), 0.01);
+        EXPECT_NEAR(widths[1].rawValue(), rtf::pixelsFromTwips(c.widths[1]), 0.01);
+    }
+}
+
+}  // namespace
