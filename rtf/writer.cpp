@@ -363,7 +363,14 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     }
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) out_ += "\\pagebb";
     if (f.layoutDirection() == Qt::RightToLeft) out_ += "\\rtlpar";
+    const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
+    int tab = 0;
     for (const QTextOption::Tab& t : f.tabPositions()) {
+        static const char* const leaderWords[] = {"", "\\tldot", "\\tlhyph", "\\tlul",
+                                                  "\\tlth", "\\tleq"};
+        const int leader = tab < leaders.size() ? leaders[tab] : 0;
+        ++tab;
+        if (leader > 0 && leader <= 5) out_ += leaderWords[leader];
         switch (t.type) {
         case QTextOption::RightTab: out_ += "\\tqr"; break;
         case QTextOption::CenterTab: out_ += "\\tqc"; break;
