@@ -123,6 +123,7 @@ if [ "$check" = 1 ]; then
 else
   echo "fuzz: ${#targets[@]} targets, ${seconds} s each, $jobs at a time"
 fi
+started=$SECONDS
 running=0
 for entry in "${targets[@]}"; do
   # shellcheck disable=SC2086
@@ -201,7 +202,7 @@ for entry in "${targets[@]}"; do
 done
 
 if [ "$failed" -ne 0 ]; then
-  echo "fuzz: $failed of ${#targets[@]} targets found a fault"
+  echo "fuzz: $failed of ${#targets[@]} targets found a fault ($((SECONDS - started)) s)"
   exit 1
 fi
-echo "fuzz: all ${#targets[@]} targets clean"
+echo "fuzz: all ${#targets[@]} targets clean ($((SECONDS - started)) s)"
