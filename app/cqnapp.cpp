@@ -20,6 +20,13 @@ FW_END_COMMAND_MAP()
 
 CQnApp::CQnApp() : fw::Application(nullptr) {}
 
+fw::CommandLineTexts CQnApp::commandLineTexts() const {
+    return {QObject::tr("Edits rich-text documents; with no file, starts with a new one."),
+            QObject::tr("Print FILE on the default printer and exit."),
+            QObject::tr("Print FILE into the PDF file OUT and exit."),
+            QObject::tr("Open FILE, save it as OUT and exit."), QObject::tr("Documents to open.")};
+}
+
 bool CQnApp::InitInstance() {
     // Nothing else uses the socket layer: this only guards the start.
     if (!fw::startSocketLayer()) {
@@ -41,7 +48,10 @@ bool CQnApp::InitInstance() {
     auto* pDocTemplate = new fw::MultiDocTemplate(IDR_QNTYPE, CQnDoc::classInfo(),
                                                   CChildFrame::classInfo(), CQnView::classInfo());
     pDocTemplate->setContainerResources(IDR_QNTYPE_CNTR_IP);
+    pDocTemplate->setFileTypes(CQnDoc::fileTypes());
     addDocumentTemplate(pDocTemplate);
+    // A note or a qn document in a document opens in a window of qn itself.
+    CQnDoc::openOwnKindsInQn();
 
     // Hidden until the command line has run, so that it first shows with its document inside.
     auto* pMainFrame = new CMainFrame;

@@ -15,4 +15,7 @@ public:
     bool initInstance() override { return InitInstance(); }
 
     void OnAppAbout();
+
+protected:
+    fw::CommandLineTexts commandLineTexts() const override;
 };

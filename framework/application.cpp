@@ -1,12 +1,16 @@
 #include "framework/application.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
-#include <QPageSetupDialog>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include "framework/childframe.h"
 #include "framework/doctemplate.h"
@@ -137,7 +141,7 @@ void Application::closeAllDocuments() {
 }
 
 void Application::parseCommandLine(CommandLineInfo& info) {
-    info = CommandLineInfo::parse(QCoreApplication::arguments());
+    info = CommandLineInfo::parse(QCoreApplication::arguments(), commandLineTexts());
 }
 
 bool Application::executeCommandLine(const CommandLineInfo& info) {
@@ -186,8 +190,23 @@ bool Application::runBatch(const CommandLineInfo& info) {
     if (info.command == CommandLineInfo::FileSaveAs) {
         ok = doc->onSaveDocument(QFileInfo(info.output).absoluteFilePath());
     } else {
-        if (info.command == CommandLineInfo::FilePrintPdf)
-            printToPdfFile(QFileInfo(info.output).absoluteFilePath());
+        // Into a PDF file: OUT is replaced only by a whole PDF, never truncated first.
+        std::optional<PdfFileJob> pdf;
+        QString reason;
+        const auto cannotPrintInto = [&info](const QString& why) {
+            messageBox(QStringLiteral("Cannot print \"%1\" into \"%2\": %3.")
+                           .arg(QDir::toNativeSeparators(info.files.constFirst()),
+                                QDir::toNativeSeparators(info.output), why),
+                       MessageButtons::Ok, MessageIcon::Error);
+        };
+        if (info.command == CommandLineInfo::FilePrintPdf) {
+            pdf.emplace(QFileInfo(info.output).absoluteFilePath());
+            if (!pdf->begin(&reason)) {
+                cannotPrintInto(reason);
+                doc->onCloseDocument();
+                return false;
+            }
+        }
         View* view = doc->firstView();
         ChildFrame* frame = view ? view->parentFrame() : nullptr;
         const bool handled = frame && frame->executeCommand(ID_FILE_PRINT_DIRECT);
@@ -196,6 +215,10 @@ bool Application::runBatch(const CommandLineInfo& info) {
                            .arg(QDir::toNativeSeparators(info.files.constFirst())),
                        MessageButtons::Ok, MessageIcon::Error);
         ok = handled && view->lastPrintSucceeded();
+        if (ok && pdf && !pdf->finish(&reason)) {
+            cannotPrintInto(reason);
+            ok = false;
+        }
     }
     doc->onCloseDocument();
     m_exitStatus = ok ? 0 : 1;
@@ -213,8 +236,7 @@ void Application::onFileOpen() {
 }
 
 void Application::onFilePrintSetup() {
-    QPageSetupDialog dialog(&applicationPrinter(), m_mainWindow);
-    dialog.exec();
+    runPageSetup(m_mainWindow);
 }
 
 void Application::onAppExit() {
@@ -234,14 +256,117 @@ void Application::onUpdateRecentFileMenu(CommandUpdate& update) {
     update.enable(false);  // the placeholder itself: greyed, and hidden while files are listed
 }
 
+namespace {
+// The arguments as the program got them, before Qt takes its own out.
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// argv with the platform chosen for Qt added at the end, where it overrides any given before
+// (the QApplication keeps referring to both, so they live as long as it does).
+struct QtArguments {
+    QtArguments(int argc, char** argv, const char* platform) : count(argc) {
+        for (int i = 0; i < argc; ++i) pointers.push_back(argv[i]);
+        if (platform) {
+            pointers.push_back(const_cast<char*>("-platform"));
+            pointers.push_back(const_cast<char*>(platform));
+            count += 2;
+        }
+        pointers.push_back(nullptr);
+    }
+    int count;
+    std::vector<char*> pointers;
+};
+
+// Qt ends the process with an abort (exit status 134) when no platform plugin starts, as on a
+// machine without a display. While the QApplication is made, Qt's messages are held back: if it
+// fails, they give way to one line that says what to do instead and the process ends with status
+// 1; once it stands, they are passed on as they came.
+class PlatformStart {
+public:
+    explicit PlatformStart(const QString& failure) {
+        State& s = state();
+        s.failure = failure.toLocal8Bit();
+        s.previous = qInstallMessageHandler(&PlatformStart::hold);
+    }
+    ~PlatformStart() {
+        State& s = state();
+        qInstallMessageHandler(s.previous);
+        QList<Held> held;
+        {
+            QMutexLocker locker(&s.mutex);
+            held.swap(s.held);
+        }
+        for (const Held& m : held) {
+            const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
+                                             m.category.constData());
+            qt_message_output(m.type, context, m.text);
+        }
+    }
+    PlatformStart(const PlatformStart&) = delete;
+    PlatformStart& operator=(const PlatformStart&) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray file, function, category;
+        int line;
+        QString text;
+    };
+    struct State {
+        QMutex mutex;
+        QByteArray failure;
+        QtMessageHandler previous = nullptr;
+        QList<Held> held;
+    };
+    static State& state() {
+        static State s;
+        return s;
+    }
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        State& s = state();
+        if (type == QtFatalMsg) {
+            std::fputs(s.failure.constData(), stderr);
+            std::fflush(stderr);
+            std::_Exit(1);  // nothing has been started that needs ending
+        }
+        QMutexLocker locker(&s.mutex);
+        s.held.append({type, QByteArray(context.file), QByteArray(context.function),
+                       QByteArray(context.category), context.line, text});
+    }
+};
+}  // namespace
+
 int runApplication(int argc, char** argv) {
     Application* app = Application::instance();
     if (!app) {
         std::fputs("runApplication: the program has no application object\n", stderr);
         return 1;
     }
-    QApplication qt(argc, argv);
-    QCoreApplication::setApplicationName(app->appName());
+    // The job decides the platform before Qt picks one. Printing, saving, help and version run
+    // offscreen wherever they run, with or without a display, and give the same result on both.
+    // A job that was not understood keeps Qt's own choice: Qt takes its options (-style,
+    // -reverse, ...) out only when the QApplication is made, and the job read then may need the
+    // window after all.
+    const CommandLineInfo job = CommandLineInfo::parse(argumentsOf(argc, argv), app->commandLineTexts());
+    const bool offscreen = !job.needsWindow() && job.command != CommandLineInfo::Error;
+    QtArguments arguments(argc, argv, offscreen ? "offscreen" : nullptr);
+    const QString name = app->appName();
+    const QString failure =
+        job.command == CommandLineInfo::Error
+            ? QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(name, job.text)
+            : QStringLiteral("%1: there is no display to open a window on; without one, %1 "
+                             "runs only %2.\n")
+                  .arg(name, CommandLineInfo::jobsWithoutWindow());
+    std::optional<QApplication> made;
+    {
+        const PlatformStart start(failure);
+        made.emplace(arguments.count, arguments.pointers.data());
+    }
+    QApplication& qt = *made;
+    QCoreApplication::setApplicationName(name);
     if (const res::VersionInfo* version = res::version())
         QCoreApplication::setApplicationVersion(version->versionString());
 

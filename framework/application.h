@@ -39,6 +39,8 @@ public:
     static Application* instance();
 
     QString appName() const;
+    // What --help says of the program and its jobs; empty unless the application says.
+    virtual CommandLineTexts commandLineTexts() const { return {}; }
 
     // Start-up: true to run the event loop, false to end the process.
     virtual bool initInstance();

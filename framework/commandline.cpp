@@ -5,26 +5,21 @@
 
 namespace fw {
 
-CommandLineInfo CommandLineInfo::parse(const QStringList& arguments) {
+CommandLineInfo CommandLineInfo::parse(const QStringList& arguments,
+                                       const CommandLineTexts& texts) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Edits rich-text documents; with no file, starts with a new one."));
+    parser.setApplicationDescription(texts.description);
     const QCommandLineOption print(QStringList{QStringLiteral("p"), QStringLiteral("print")},
-                                   QStringLiteral("Print FILE on the default printer and exit."),
-                                   QStringLiteral("FILE"));
-    const QCommandLineOption printPdf(QStringLiteral("print-pdf"),
-                                      QStringLiteral("Print FILE into the PDF file OUT and exit."),
+                                   texts.print, QStringLiteral("FILE"));
+    const QCommandLineOption printPdf(QStringLiteral("print-pdf"), texts.printPdf,
                                       QStringLiteral("OUT"));
-    const QCommandLineOption saveAs(QStringLiteral("save-as"),
-                                    QStringLiteral("Open FILE, save it as OUT and exit."),
-                                    QStringLiteral("OUT"));
+    const QCommandLineOption saveAs(QStringLiteral("save-as"), texts.saveAs, QStringLiteral("OUT"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOption(print);
     parser.addOption(printPdf);
     parser.addOption(saveAs);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Documents to open."),
-                                 QStringLiteral("[FILE...]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), texts.files, QStringLiteral("[FILE...]"));
 
     CommandLineInfo info;
     auto fail = [&info](const QString& text) {
@@ -63,6 +58,11 @@ CommandLineInfo CommandLineInfo::parse(const QStringList& arguments) {
     info.files = files;
     info.command = files.isEmpty() ? FileNew : FileOpen;
     return info;
+}
+
+QString CommandLineInfo::jobsWithoutWindow() {
+    return QStringLiteral("--help, --version, -p/--print FILE, --print-pdf OUT FILE and "
+                          "--save-as OUT FILE");
 }
 
 }  // namespace fw

@@ -12,6 +12,14 @@
 
 namespace fw {
 
+// What --help says of the program and of each job: the application's words, not the
+// framework's (Application::commandLineTexts).
+struct CommandLineTexts {
+    QString description;
+    QString print, printPdf, saveAs;  // one line each
+    QString files;                    // the FILE arguments
+};
+
 struct CommandLineInfo {
     enum Command { FileNew, FileOpen, FilePrint, FilePrintPdf, FileSaveAs, Help, Version, Error };
     Command command = FileNew;
@@ -20,7 +28,13 @@ struct CommandLineInfo {
     QString text;       // Help: the usage text; Error: what was wrong
 
     // `arguments` starts with the program's name, like QCoreApplication::arguments().
-    static CommandLineInfo parse(const QStringList& arguments);
+    static CommandLineInfo parse(const QStringList& arguments, const CommandLineTexts& texts = {});
+
+    // A new document and files opened show the main window; every other job runs without one,
+    // so needs no display.
+    bool needsWindow() const { return command == FileNew || command == FileOpen; }
+    // Those jobs, for a message: "--help, --version, ...".
+    static QString jobsWithoutWindow();
 };
 
 }  // namespace fw

@@ -1,5 +1,7 @@
 #include "framework/dialogbar.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QToolButton>
 
@@ -30,15 +32,24 @@ bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, i
     const QSize size = buildDialogControls(*tmpl, m_panel,
                                            [parent](int command) { parent->executeCommand(command); },
                                            m_controls);
-    m_panel->setFixedSize(size);
+    // As wide as its controls and the template's left margin again on their right: the rest
+    // of the template's width is empty, and a band that held it would crowd out the others on
+    // a narrow or high-density screen.
+    int right = 0, left = size.width();
+    for (const BuiltControl& c : m_controls) {
+        right = std::max(right, c.widget->geometry().right() + 1);
+        left = std::min(left, c.widget->geometry().left());
+    }
+    m_panel->setFixedSize(m_controls.empty() ? size : QSize(std::min(size.width(), right + left),
+                                                           size.height()));
     addWidget(m_panel);
     for (const BuiltControl& c : m_controls) {
         if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
             setCommandId(button, c.id);
             // Named by its text; the bar shows no prompt, but assistive technology reads one.
             button->setAccessibleDescription(commandPrompt(c.id));
-            // A bar's buttons never take the focus from the document.
-            button->setFocusPolicy(Qt::NoFocus);
+            // Reached with Tab and pressed with Space; a click leaves the focus in the document.
+            button->setFocusPolicy(Qt::TabFocus);
             parent->commandUpdater().addButton(button);
         }
     }

@@ -39,6 +39,11 @@ public:
     void setContainerResources(int resourceId) { m_containerId = resourceId; }
     int containerResourceId() const { return m_containerId; }  // 0 when none was given
 
+    // The file types its documents are read from and saved as, as Qt name filters
+    // ("Text (*.txt)"); Open and Save As list them after "All Files".
+    void setFileTypes(const QStringList& types) { m_fileTypes = types; }
+    const QStringList& fileTypes() const { return m_fileTypes; }
+
     // A new document (empty path) or the file at `path`, with its window: in the main frame's
     // window area when visible, else a hidden window that only holds the view (printing and
     // saving from the command line). Null when that fails; then no window is left behind.
@@ -66,6 +71,7 @@ private:
     const RuntimeClass& m_viewClass;
     int m_containerId = 0;
     QStringList m_fields;
+    QStringList m_fileTypes;
     int m_untitledCount = 0;
     QList<Document*> m_documents;
 };

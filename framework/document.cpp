@@ -77,10 +77,13 @@ ReadOutcome refuse(QString* reason, const QString& why) {
     return ReadOutcome::Failed;
 }
 
-ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason) {
+ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason, Links links) {
     // Not blocking: opening a pipe for reading would wait for a writer.
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
+    if (fd < 0 && errno == ELOOP && noFollow)
+        return refuse(reason, QStringLiteral("it is a symbolic link"));
     if (fd < 0) return refuse(reason, qt_error_string(errno));
     QFile file;
     file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
@@ -106,8 +109,10 @@ ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason) {
     }
     if (fileReadHook()) fileReadHook()(path);
     struct stat after {}, atPath {};
+    const int named =
+        noFollow ? ::lstat(name.constData(), &atPath) : ::stat(name.constData(), &atPath);
     if (got != before.st_size || ::fstat(fd, &after) != 0 || !sameFile(before, after) ||
-        ::stat(name.constData(), &atPath) != 0 || !sameFile(before, atPath))
+        named != 0 || !sameFile(before, atPath))
         return ReadOutcome::Changed;
     data.truncate(got);
     *bytes = std::move(data);
@@ -132,9 +137,9 @@ FileReadHook setFileReadHookForTesting(FileReadHook hook) {
     return std::exchange(fileReadHook(), std::move(hook));
 }
 
-bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason) {
+bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason, Links links) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        switch (readOnce(path, bytes, reason)) {
+        switch (readOnce(path, bytes, reason, links)) {
         case ReadOutcome::Done: return true;
         case ReadOutcome::Failed: return false;
         case ReadOutcome::Changed: break;
@@ -182,7 +187,6 @@ void Document::setTitle(const QString& title) {
     m_title = title;
     for (View* v : m_views)
         if (ChildFrame* f = v->parentFrame()) f->updateTitle();
-    emit titleChanged(title);
 }
 
 void Document::setPathName(const QString& path, bool addToRecentFiles) {
@@ -290,16 +294,30 @@ bool Document::canCloseFrame(ChildFrame* frame) {
 }
 
 bool Document::doSave(const QString& path, bool replace) {
-    QString target = path;
-    if (target.isEmpty()) {
+    if (path.isEmpty()) {
         QString suggested = m_path;
         if (suggested.isEmpty()) suggested = QDir::current().filePath(m_title);
-        Application* app = Application::instance();
-        target = askFileName({FileDialogRequest::SaveAs, suggested,
-                              app ? app->mainWindow() : nullptr});
-        if (target.isEmpty()) return false;
+        return doSaveAs(suggested, defaultSaveType(), replace);
     }
-    if (!onSaveDocument(target)) return false;
+    if (!onSaveDocument(path)) return false;
+    if (replace) setPathName(path);
+    return true;
+}
+
+bool Document::doSaveAs(const QString& suggested, const QString& type, bool replace) {
+    Application* app = Application::instance();
+    FileDialogRequest request{FileDialogRequest::SaveAs, suggested,
+                              app ? app->mainWindow() : nullptr};
+    if (m_template) request.types = m_template->fileTypes();
+    request.type = type;
+    QString chosen = type;
+    request.chosenType = &chosen;
+    const QString target = askFileName(request);
+    if (target.isEmpty()) return false;
+    m_chosenSaveType = chosen;
+    const bool saved = onSaveDocument(target);
+    m_chosenSaveType.clear();
+    if (!saved) return false;
     if (replace) setPathName(target);
     return true;
 }

@@ -24,11 +24,16 @@ class View;
 // The largest document file that is opened: a larger one is refused before it is read.
 constexpr qint64 MaxDocumentFileBytes = qint64(512) * 1024 * 1024;
 
+// Whether a path that is a symbolic link is read through (a document the user named) or refused
+// (a file in a folder of the program's own, where a link can only have been planted).
+enum class Links { Follow, Refuse };
+
 // Reads a whole document file into `bytes`. Only a regular file of at most
 // MaxDocumentFileBytes is read (never a folder, device or pipe, which could block or never
 // end), and only as it was at one moment: a file that changes while it is read is read again,
 // up to three times. False, with the reason in `reason`, otherwise.
-bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason);
+bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason,
+                      Links links = Links::Follow);
 
 // Writes `bytes` to `path` through a temporary file beside it, flushed to disk and renamed
 // over the old file only when complete; then the folder is synced too. A failed write leaves
@@ -89,15 +94,27 @@ public:
     // Saves to `path`, or asks for a name when it is empty; `replace` makes the new name the
     // document's own. False when cancelled or failed.
     bool doSave(const QString& path, bool replace = true);
-    bool doFileSave();
+    // Asks for a name, starting from `suggested` and file type `type` (one of the template's
+    // file types; empty for All Files), and saves there as doSave does.
+    bool doSaveAs(const QString& suggested, const QString& type, bool replace = true);
+    // Save: to the document's file, or through Save As when it has none or it is read-only.
+    // Also what the save prompt's Yes does.
+    virtual bool doFileSave();
     bool isClosing() const { return m_closing; }
+
+    // The file type that Save As starts with; empty for All Files.
+    virtual QString defaultSaveType() const { return {}; }
 
     void onFileClose();
     void onFileSave();
     void onFileSaveAs();
 
+protected:
+    // While onSaveDocument runs after a Save As: the file type the user left selected (empty
+    // for All Files); empty for every other save.
+    const QString& chosenSaveType() const { return m_chosenSaveType; }
+
 signals:
-    void titleChanged(const QString& title);
     void modifiedChanged(bool modified);
 
 private:
@@ -108,6 +125,7 @@ private:
     bool m_modified = false;
     bool m_closing = false;
     QList<View*> m_views;
+    QString m_chosenSaveType;
 };
 
 }  // namespace fw

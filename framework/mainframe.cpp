@@ -1,5 +1,8 @@
 #include "framework/mainframe.h"
 
+#include <algorithm>
+
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -45,15 +48,6 @@ namespace {
 const QString kStateGroup = QStringLiteral("Main Window");
 constexpr char kWindowListProperty[] = "fw.windowList";
 
-Qt::WindowFlags flagsFor(std::uint32_t style) {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
-    if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
-    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
-    return flags;
-}
-
 QStringList localFiles(const QMimeData* mime) {
     QStringList files;
     if (!mime || !mime->hasUrls()) return files;
@@ -82,7 +76,7 @@ bool MainFrame::loadFrame(int resourceId, std::uint32_t style) {
     }
     m_title = res::string(resourceId);
     if (m_title.isNull()) m_title = QCoreApplication::applicationName();
-    setWindowFlags(flagsFor(style));
+    setWindowFlags(titleBarFlags(style, Qt::Window));
     setWindowIcon(res::icon(resourceId));
     updateFrameMenu();
     attachAccelerators(resourceId);
@@ -104,6 +98,22 @@ int MainFrame::onCreate() {
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    // The keys of a document window's system menu: close it, go to the next or the one before.
+    const struct {
+        QKeySequence keys;
+        void (MainFrame::*handler)();
+    } windowKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F4), &MainFrame::onWindowClose},
+        {QKeySequence(Qt::CTRL | Qt::Key_F6), &MainFrame::onNextPane},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), &MainFrame::onPreviousPane},
+    };
+    for (const auto& key : windowKeys) {
+        auto* action = new QAction(this);
+        action->setShortcut(key.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, key.handler);
+        addAction(action);
+    }
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
         updateFrameMenu();
         updateFrameTitle();
@@ -114,6 +124,8 @@ int MainFrame::onCreate() {
 
 void MainFrame::showFrame() {
     show();
+    // Only a shown window knows the size of its frame.
+    if (const QScreen* where = screen()) keepInside(where->availableGeometry());
     raise();
     activateWindow();
     update();
@@ -146,7 +158,19 @@ void MainFrame::addChildFrame(ChildFrame* frame) {
     if (!m_mdi) return;
     QMdiSubWindow* previous = m_mdi->currentSubWindow();
     m_mdi->addSubWindow(frame);
+    // Ctrl+F4 is the frame's, whatever has the focus; a sub-window's own system menu may bind
+    // it too (where Qt's Close key is Ctrl+F4), and two bindings of one key leave it dead.
+    if (QMenu* system = frame->systemMenu()) {
+        for (QAction* a : system->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4))) a->setShortcuts(keys);
+        }
+    }
     connect(frame, &QWidget::windowTitleChanged, this, &MainFrame::updateFrameTitle);
+    connect(frame, &QMdiSubWindow::windowStateChanged, this,
+            [this, frame](Qt::WindowStates, Qt::WindowStates now) {
+                if (now & Qt::WindowMinimized) leaveMinimized(frame);
+            });
     connect(frame, &QObject::destroyed, this, [this] {
         QTimer::singleShot(0, this, [this] {
             updateFrameMenu();
@@ -173,6 +197,21 @@ void MainFrame::addChildFrame(ChildFrame* frame) {
     updateFrameMenu();
     updateFrameTitle();
     m_updater->requestUpdate();
+}
+
+void MainFrame::leaveMinimized(QMdiSubWindow* frame) {
+    // A window shrunk to its title keeps the keyboard no longer: the next window that is not
+    // minimised becomes active, or, with none, the window area takes the focus and no text gets
+    // the keys typed.
+    if (m_mdi->activeSubWindow() != frame) return;
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (*it != frame && !(*it)->isMinimized()) {
+            m_mdi->setActiveSubWindow(*it);
+            return;
+        }
+    }
+    m_mdi->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainFrame::executeCommand(int id) {
@@ -342,7 +381,34 @@ void MainFrame::onWindowNew() {
     if (ChildFrame* frame = tmpl->createNewFrame(doc)) tmpl->initialUpdateFrame(frame, doc, true);
 }
 
-void MainFrame::onWindowCascade() { m_mdi->cascadeSubWindows(); }
+void MainFrame::onWindowCascade() {
+    // Qt's own cascade shrinks the windows to their smallest useful size in a corner. Here each
+    // keeps two thirds of the area, a title bar's height below and right of the one before, so
+    // that every title bar shows; the active window ends on top.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::StackingOrder))
+        if (!w->isMinimized() && w->isVisible()) windows.append(w);
+    if (windows.isEmpty()) return;
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    if (active && windows.removeOne(active)) windows.append(active);
+    const QRect area = m_mdi->viewport()->rect();
+    const QStyle* style = windows.front()->style();
+    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) +
+                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr,
+                                        windows.front());
+    const QSize size(std::max(area.width() * 2 / 3, std::min(area.width(), 320)),
+                     std::max(area.height() * 2 / 3, std::min(area.height(), 240)));
+    const int room = std::max(1, std::min((area.width() - size.width()) / step,
+                                          (area.height() - size.height()) / step) + 1);
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized()) w->showNormal();
+        const int n = i % room;
+        w->setGeometry(QRect(area.topLeft() + QPoint(n * step, n * step), size));
+        w->raise();
+    }
+    if (active) m_mdi->setActiveSubWindow(active);
+}
 
 void MainFrame::onWindowTile() { m_mdi->tileSubWindows(); }
 
@@ -355,6 +421,10 @@ void MainFrame::onWindowArrange() {
         w->move(x, bottom - w->height());
         x += w->width();
     }
+}
+
+void MainFrame::onWindowClose() {
+    if (QMdiSubWindow* active = m_mdi->activeSubWindow()) active->close();
 }
 
 void MainFrame::onNextPane() { m_mdi->activateNextSubWindow(); }
@@ -429,12 +499,30 @@ void MainFrame::restoreFrameState() {
             bar->showBar(s->value(QStringLiteral("statusBar"), bar->isBarVisible()).toBool());
         s->endGroup();
     }
+    const QScreen* screen = restored ? QGuiApplication::screenAt(geometry().center()) : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (!restored) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         resize(avail.width() * 3 / 4, avail.height() * 3 / 4);
         move(avail.center() - rect().center());
     }
+    keepInside(avail);
+}
+
+void MainFrame::keepInside(const QRect& avail) {
+    // On a screen of fewer (logical) pixels than last time, or at a higher scale, the window
+    // would open partly off the screen: it shrinks to the screen and moves onto it.
+    if (isMaximized() || isFullScreen()) return;
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize most = avail.size() - frameExtra;
+    const QSize wanted = size().boundedTo(most).expandedTo(minimumSize().boundedTo(most));
+    if (wanted != size()) resize(wanted);
+    QRect frame = frameGeometry();
+    frame.moveLeft(std::clamp(frame.left(), avail.left(),
+                              std::max(avail.left(), avail.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), avail.top(),
+                             std::max(avail.top(), avail.bottom() - frame.height() + 1)));
+    if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
 }
 
 }  // namespace fw

@@ -16,6 +16,7 @@
 #include "framework/commandtarget.h"
 
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QMimeData;
 
@@ -90,6 +91,7 @@ public:
     void onWindowCascade();
     void onWindowTile();
     void onWindowArrange();
+    void onWindowClose();  // the active document window, as its close box does
     void onNextPane();
     void onPreviousPane();
     void onUpdateWindowCommand(CommandUpdate& update);
@@ -107,10 +109,12 @@ protected:
 
 private:
     void setMenuBarActions(const QList<QAction*>& actions);
+    void leaveMinimized(QMdiSubWindow* frame);
     void attachAccelerators(int tableId);
     void fillWindowMenu(QMenu* menu);
     void saveFrameState();
     void restoreFrameState();
+    void keepInside(const QRect& availableGeometry);
 
     int m_resourceId = 0;
     std::uint32_t m_style = 0;

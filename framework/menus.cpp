@@ -1,7 +1,14 @@
 #include "framework/menus.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QKeySequence>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+#include <QTimer>
 #include <QMenu>
 #include <QWidget>
 
@@ -10,6 +17,68 @@
 
 namespace fw {
 namespace {
+
+// Greyed entries can be highlighted, by the pointer and by the arrow keys, so that they too
+// show their prompt in the status bar: what a command does matters most when it cannot be used.
+class MenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+    // Most styles draw no highlight on a greyed entry: a faint one shows where the keys are.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuItem && (option->state & State_Selected) &&
+            !(option->state & State_Enabled)) {
+            QColor shade = option->palette.color(QPalette::Active, QPalette::Highlight);
+            shade.setAlpha(48);
+            painter->fillRect(option->rect, shade);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// Qt shows the prompt of an enabled entry only: the menu shows a greyed one's itself.
+class GreyedPrompts : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu) return false;
+        if (event->type() == QEvent::MouseMove)
+            show(menu, menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        else if (event->type() == QEvent::KeyPress)
+            // Once the menu has moved its highlight.
+            QTimer::singleShot(0, menu, [this, menu] { show(menu, menu->activeAction()); });
+        return false;
+    }
+
+private:
+    void show(QMenu* menu, QAction* action) {
+        if (!action || action->isEnabled() || action->isSeparator() || action->menu()) return;
+        // Status tips stop at a window, and a menu is one: the tip goes to the window it serves.
+        QWidget* owner = menu->parentWidget();
+        while (qobject_cast<QMenu*>(owner)) owner = owner->parentWidget();
+        if (owner) action->showStatusText(owner);
+    }
+};
+
+QObject* greyedPrompts() {
+    static QPointer<GreyedPrompts> filter;
+    if (!filter) filter = new GreyedPrompts(qApp);
+    return filter;
+}
+
+QStyle* menuStyle() {
+    static QPointer<MenuStyle> style;
+    if (!style) {
+        style = new MenuStyle;
+        style->setParent(qApp);  // goes with the application, after every menu
+    }
+    return style;
+}
 
 QAction* buildEntry(const res::MenuItem& item, QMenu* menu) {
     auto* action = new QAction(QString::fromUtf8(item.text), menu);
@@ -25,6 +94,8 @@ QAction* buildEntry(const res::MenuItem& item, QMenu* menu) {
 QMenu* buildPopup(const res::MenuItem& popup, QWidget* owner, const CommandSender& send,
                   CommandUpdater& updater) {
     auto* menu = new QMenu(QString::fromUtf8(popup.text), owner);
+    menu->setStyle(menuStyle());
+    menu->installEventFilter(greyedPrompts());
     for (const res::MenuItem& item : popup.children) {
         switch (item.kind) {
         case res::MenuItem::Separator: menu->addSeparator(); break;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -64,6 +65,16 @@ int presentWithQt(const Message& m) {
         box.setDefaultButton(QMessageBox::Yes);
         break;
     }
+    const QMessageBox::StandardButton order[] = {QMessageBox::Ok, QMessageBox::Yes,
+                                                 QMessageBox::No, QMessageBox::Cancel};
+    int label = 0;
+    for (QMessageBox::StandardButton which : order) {
+        QAbstractButton* button = box.button(which);
+        if (!button) continue;
+        if (label < m.buttonTexts.size() && !m.buttonTexts[label].isEmpty())
+            button->setText(m.buttonTexts[label]);
+        ++label;
+    }
     switch (box.exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
@@ -92,8 +103,9 @@ MessagePresenter setMessagePresenter(MessagePresenter p) {
     return previous;
 }
 
-int messageBox(const QString& text, MessageButtons buttons, MessageIcon icon) {
-    const Message m{caption(), text, buttons, icon, owner()};
+int messageBox(const QString& text, MessageButtons buttons, MessageIcon icon,
+               const QStringList& buttonTexts) {
+    const Message m{caption(), text, buttons, icon, owner(), buttonTexts};
     return presenter() ? presenter()(m) : presentWithQt(m);
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 #include "res/resource.h"
 
@@ -12,8 +13,9 @@ class QWidget;
 
 namespace fw {
 
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
+// The buttons' ids live with IDOK and IDCANCEL in res/resource.h; fw:: names them too.
+using ::IDNO;
+using ::IDYES;
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageIcon { None, Information, Question, Warning, Error };
@@ -24,6 +26,9 @@ struct Message {
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
     QWidget* owner = nullptr;  // the main window when it is shown, else none
+    // Labels in place of the buttons' standard ones, in the buttons' order (Yes, No, Cancel);
+    // an empty or missing label keeps the standard one.
+    QStringList buttonTexts;
 };
 
 // Returns the id of the button that closed the box: IDOK, IDCANCEL, IDYES or IDNO.
@@ -34,7 +39,7 @@ using MessagePresenter = std::function<int(const Message&)>;
 MessagePresenter setMessagePresenter(MessagePresenter presenter);
 
 int messageBox(const QString& text, MessageButtons buttons = MessageButtons::Ok,
-               MessageIcon icon = MessageIcon::None);
+               MessageIcon icon = MessageIcon::None, const QStringList& buttonTexts = {});
 // The text of string `stringId`.
 int messageBox(int stringId, MessageButtons buttons = MessageButtons::Ok,
                MessageIcon icon = MessageIcon::None);

@@ -1,6 +1,12 @@
 #include "framework/recovery.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -16,6 +22,7 @@
 
 #include "framework/application.h"
 #include "framework/archive.h"
+#include "framework/atomicfile.h"
 #include "framework/doctemplate.h"
 #include "framework/document.h"
 #include "framework/messagebox.h"
@@ -34,6 +41,88 @@ QString runOf(const QString& fileName) {
 }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool fail(QString* reason, const QString& why) {
+    if (reason) *reason = why;
+    return false;
+}
+
+QString ownerName(uid_t uid) {
+    const struct passwd* user = ::getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+}
+
+// True when `path` is a folder of this user that nobody else may enter, after taking away what
+// group and others had. Opened without following a link, and checked through what was opened,
+// so that what is checked is what the path names.
+bool isPrivateFolder(const QString& path, QString* reason) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return fail(reason, QStringLiteral("it is a symbolic link, and the folder it leads "
+                                               "to may be open to others"));
+        if (error == ENOTDIR) return fail(reason, QStringLiteral("it is a file, not a folder"));
+        return fail(reason, qt_error_string(error));
+    }
+    const auto done = [fd](bool ok) {
+        ::close(fd);
+        return ok;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return done(fail(reason, qt_error_string(errno)));
+    if (st.st_uid != ::geteuid())
+        return done(
+            fail(reason, QStringLiteral("it belongs to the user %1").arg(ownerName(st.st_uid))));
+    if (st.st_mode & 077) {
+        // Taken away, then looked at again: a file system may ignore the change.
+        const QString why = ::fchmod(fd, 0700) == 0 ? QString() : qt_error_string(errno);
+        if (::fstat(fd, &st) != 0 || (st.st_mode & 077))
+            return done(fail(reason, QStringLiteral("others may open it (mode %1), and it cannot "
+                                                    "be made private%2")
+                                         .arg(QString::number(st.st_mode & 0777, 8),
+                                              why.isEmpty() ? QString() : ": " + why)));
+    }
+    return done(true);
+}
+
+// Makes the recovery folder, owner-only, and checks it. Its parent (qn's own data folder) is
+// checked too when it is made here; one that was already there is where the user keeps it.
+bool preparePrivateFolder(const QString& folder, QString* reason) {
+    const QString parent = QFileInfo(folder).absolutePath();
+    const QByteArray parentName = QFile::encodeName(parent);
+    struct stat st {};
+    if (::lstat(parentName.constData(), &st) != 0) {
+        if (errno != ENOENT) return fail(reason, qt_error_string(errno));
+        QDir().mkpath(QFileInfo(parent).absolutePath());
+        if (::mkdir(parentName.constData(), 0700) != 0 && errno != EEXIST)
+            return fail(reason, QStringLiteral("its folder \"%1\" cannot be made: %2")
+                                    .arg(shown(parent), qt_error_string(errno)));
+        QString why;
+        if (!isPrivateFolder(parent, &why))
+            return fail(reason, QStringLiteral("its folder \"%1\" cannot be used: %2")
+                                    .arg(shown(parent), why));
+    }
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return fail(reason, QStringLiteral("it cannot be made: %1").arg(qt_error_string(errno)));
+    return isPrivateFolder(folder, reason);
+}
+
+// The recovery files hold what the user has not saved: owner-only from the moment they exist.
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* reason) {
+    AtomicFile file(path);
+    return file.open(reason) && file.write(bytes, reason) && file.commit(0600, reason);
+}
+
+bool isRegularFile(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+constexpr qsizetype kMaxRecordBytes = 1 << 16;  // a record is a path, a title and a time
 }  // namespace
 
 QString RecoveredDocument::displayName() const { return path.isEmpty() ? title : shown(path); }
@@ -52,15 +141,21 @@ RecoveryManager::RecoveryManager(Application& app, const QString& folder)
     m_timer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &RecoveryManager::saveNow);
 
-    if (!m_folder.isEmpty() && QDir().mkpath(m_folder)) {
-        // What the documents held is nobody else's to read.
-        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // What the documents held is nobody else's to read.
+    QString reason;
+    if (m_folder.isEmpty()) {
+        reason = QStringLiteral("there is no folder for the user's data");
+    } else if (preparePrivateFolder(m_folder, &reason)) {
         m_lock = std::make_unique<QLockFile>(m_folder + QLatin1Char('/') + m_run + kLockSuffix);
         m_lock->setStaleLockTime(0);  // stale only when its process is gone, however old
         m_active = m_lock->tryLock(0);
+        if (!m_active)
+            reason = QStringLiteral("its lock file \"%1\" cannot be made")
+                         .arg(shown(m_lock->fileName()));
     }
     if (!m_active)
-        qWarning("Crash recovery is off: cannot use the folder \"%s\".", qUtf8Printable(m_folder));
+        tellOnce(QStringLiteral("The folder \"%1\" cannot be used: %2")
+                     .arg(shown(m_folder), reason));
 }
 
 RecoveryManager::~RecoveryManager() {
@@ -128,8 +223,8 @@ void RecoveryManager::keep(Document* doc, Tracked& tracked) {
                     json = QJsonDocument(record).toJson()] {
         // The record last: a record always has its bytes beside it.
         QString reason;
-        if (writeFileAtomically(base + kDataSuffix, bytes, &reason) &&
-            writeFileAtomically(base + kRecordSuffix, json, &reason))
+        if (writePrivateFile(base + kDataSuffix, bytes, &reason) &&
+            writePrivateFile(base + kRecordSuffix, json, &reason))
             return;
         setLastError(
             QStringLiteral("Cannot write \"%1\": %2").arg(shown(base + kDataSuffix), reason));
@@ -158,9 +253,22 @@ void RecoveryManager::queueRemoval(const QStringList& files) {
 void RecoveryManager::waitForWrites() { m_writer.waitForDone(); }
 
 void RecoveryManager::setLastError(const QString& reason) {
-    qWarning("%s", qUtf8Printable(reason));
-    QMutexLocker locker(&m_errorMutex);
-    m_lastError = reason;
+    {
+        QMutexLocker locker(&m_errorMutex);
+        m_lastError = reason;
+    }
+    // Told on the user-interface thread, whichever thread failed.
+    QMetaObject::invokeMethod(this, [this, reason] { tellOnce(reason); });
+}
+
+void RecoveryManager::tellOnce(const QString& reason) {
+    if (m_told) return;
+    m_told = true;
+    QString why = reason;
+    if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+    messageBox(QStringLiteral("Changes not yet saved are not being kept for crash recovery. %1")
+                   .arg(why),
+               MessageButtons::Ok, MessageIcon::Warning);
 }
 
 QString RecoveryManager::lastError() const {
@@ -186,17 +294,23 @@ QList<RecoveredDocument> RecoveryManager::findRecoverable() {
     if (!m_active) return found;
     const QDir dir(m_folder);
     QSet<QString> recorded;
-    for (const QString& name : dir.entryList({QLatin1Char('*') + kRecordSuffix}, QDir::Files)) {
+    // Links too (System lists those that lead nowhere): only regular files are read, and a
+    // link, which only someone else can have put here, is removed, never followed.
+    const QDir::Filters entries = QDir::Files | QDir::System;
+    for (const QString& name : dir.entryList({QLatin1Char('*') + kRecordSuffix}, entries)) {
         if (!claimRun(runOf(name))) continue;
         RecoveredDocument doc;
         doc.recordFile = dir.filePath(name);
         doc.dataFile = doc.recordFile.chopped(kRecordSuffix.size()) + kDataSuffix;
-        QFile file(doc.recordFile);
-        const QJsonObject record = file.open(QIODevice::ReadOnly)
-                                       ? QJsonDocument::fromJson(file.read(1 << 16)).object()
-                                       : QJsonObject();
-        if (record.isEmpty() || !QFileInfo(doc.dataFile).isFile()) {
-            // Nothing that could be restored: a record cut short, or one without its bytes.
+        QByteArray json;
+        const QJsonObject record =
+            readDocumentFile(doc.recordFile, &json, nullptr, Links::Refuse) &&
+                    json.size() <= kMaxRecordBytes
+                ? QJsonDocument::fromJson(json).object()
+                : QJsonObject();
+        if (record.isEmpty() || !isRegularFile(doc.dataFile)) {
+            // Nothing that could be restored: a record cut short or planted, or one without
+            // its bytes.
             discard(doc);
             continue;
         }
@@ -210,7 +324,7 @@ QList<RecoveredDocument> RecoveryManager::findRecoverable() {
     }
     // The bytes of a document whose first record never got written (the run died in between)
     // have no name to offer them under.
-    for (const QString& name : dir.entryList({QLatin1Char('*') + kDataSuffix}, QDir::Files))
+    for (const QString& name : dir.entryList({QLatin1Char('*') + kDataSuffix}, entries))
         if (!recorded.contains(dir.filePath(name)) && claimRun(runOf(name)))
             QFile::remove(dir.filePath(name));
     // Locks of dead runs that kept nothing.
@@ -245,7 +359,7 @@ Document* RecoveryManager::restore(const RecoveredDocument& recovered) {
     if (templates.empty()) return nullptr;
     QByteArray bytes;
     QString reason;
-    if (!readDocumentFile(recovered.dataFile, &bytes, &reason)) {
+    if (!readDocumentFile(recovered.dataFile, &bytes, &reason, Links::Refuse)) {
         messageBox(QStringLiteral("Cannot restore \"%1\" from \"%2\": %3")
                        .arg(recovered.displayName(), shown(recovered.dataFile), reason),
                    MessageButtons::Ok, MessageIcon::Error);

@@ -2,6 +2,11 @@
 // user's data folder, so that the work of a run that did not end normally can be restored when
 // the editor starts again.
 //
+// The folder is the user's own and nobody else's to enter: one that is a symbolic link, belongs
+// to another user or lets others in after a chmod to 0700 is refused, and the user is told, once
+// per run, that recovery is off. The files in it are made owner-only (0600) and read without
+// following links.
+//
 // The folder holds, for each run, a lock file held while the run lives ("<run>.lock") and, for
 // each modified document, its stored bytes ("<run>-<n>.data") and a side record
 // ("<run>-<n>.json": original path, title, time and process id). The document is stored on the
@@ -97,7 +102,9 @@ private:
     void forget(Document* doc);
     QString fileBase(int number) const;
     void queueRemoval(const QStringList& files);
-    void setLastError(const QString& reason);
+    void setLastError(const QString& reason);  // and tells the user, once
+    // Tells the user, the first time only, that recovery cannot keep this run's work.
+    void tellOnce(const QString& reason);
     bool claimRun(const QString& run);
     void releaseClaims();
 
@@ -106,6 +113,7 @@ private:
     QString m_run;
     std::unique_ptr<QLockFile> m_lock;
     bool m_active = false;
+    bool m_told = false;
     bool m_finished = false;
     int m_intervalSeconds = 0;
     int m_nextNumber = 0;

@@ -1,5 +1,6 @@
 #include "framework/statusbar.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
@@ -47,7 +48,19 @@ bool StatusBar::create(MainFrame* parent, std::uint32_t style, int id) {
         if (bar) bar->updateIndicators();
     });
     setVisible(style & WS_VISIBLE);
+    // A prompt is drawn over the message pane, which keeps its own text: the pane takes the
+    // prompt as its name, so that assistive technology hears it too.
+    connect(this, &QStatusBar::messageChanged, this, &StatusBar::announceMessage);
     return true;
+}
+
+void StatusBar::announceMessage(const QString& message) {
+    if (!m_messagePane) return;
+    const QString name = message.isEmpty() ? m_messagePane->text() : message;
+    if (m_messagePane->accessibleName() == name) return;
+    m_messagePane->setAccessibleName(name);
+    QAccessibleEvent changed(m_messagePane, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 bool StatusBar::setIndicators(std::span<const int> ids) {
@@ -64,6 +77,7 @@ bool StatusBar::setIndicators(std::span<const int> ids) {
         if (id == ID_SEPARATOR) {
             // The message pane: shown whenever no prompt is; a prompt hides it for a while.
             label->setText(idleText());
+            label->setAccessibleName(idleText());
             label->setAccessibleDescription(QStringLiteral("Message pane"));
             addWidget(label, 1);
             if (!m_messagePane) m_messagePane = label;

@@ -38,6 +38,8 @@ public:
     void updateIndicators();
 
 private:
+    void announceMessage(const QString& message);
+
     struct Pane {
         int id;
         QLabel* label;

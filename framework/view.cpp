@@ -1,16 +1,20 @@
 #include "framework/view.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "framework/childframe.h"
 #include "framework/document.h"
 #include "framework/messagebox.h"
+#include "res/resource.h"
+#include "res/resources.h"
 
 namespace fw {
 
@@ -63,8 +67,13 @@ bool View::doPreparePrinting(PrintInfo& info) {
     if (info.preview) return true;
     if (info.directPrint) {
         if (printerAvailable(printer)) return true;
-        messageBox(QStringLiteral("There is no printer to print on. Set one up in the system's "
-                                  "printer settings."),
+        const QString what = !m_document                        ? QStringLiteral("the document")
+                             : m_document->pathName().isEmpty() ? m_document->title()
+                                                                : QDir::toNativeSeparators(
+                                                                      m_document->pathName());
+        messageBox(QStringLiteral("Cannot print \"%1\": there is no printer to print on. Set one "
+                                  "up in the system's printer settings.")
+                       .arg(what),
                    MessageButtons::Ok, MessageIcon::Error);
         return false;
     }
@@ -104,11 +113,9 @@ void View::onFilePrint(int commandId) {
     m_lastPrintOk = onPrint(printer, info);
     onEndPrinting(printer, info);
     if (!m_lastPrintOk) {
-        const QString target = printer.outputFormat() == QPrinter::PdfFormat
-                                   ? QStringLiteral("the file \"%1\"").arg(printer.outputFileName())
-                                   : QStringLiteral("the printer \"%1\"").arg(printer.printerName());
-        messageBox(QStringLiteral("Printing on %1 failed.").arg(target), MessageButtons::Ok,
-                   MessageIcon::Error);
+        QString message = QStringLiteral("Printing on %1 failed.").arg(printTargetName(printer));
+        if (!info.error.isEmpty()) message += QLatin1Char(' ') + info.error;
+        messageBox(message, MessageButtons::Ok, MessageIcon::Error);
     }
 }
 
@@ -118,6 +125,14 @@ void View::onFilePrintPreview() {
     if (QWidget* main = window(); main && main->isVisible()) preview.resize(main->size());
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         preview.resize(screen->availableSize() * 4 / 5);
+    // Escape closes it, and so does a Close button on its toolbar.
+    if (auto* bar = preview.findChild<QToolBar*>()) {
+        const QString prompt = res::string(AFX_IDS_PREVIEW_CLOSE);
+        QAction* close = bar->addAction(tr("&Close"), &preview, &QDialog::reject);
+        close->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
+        close->setToolTip(prompt.section(QLatin1Char('\n'), 1, 1));
+        close->setObjectName(QStringLiteral("previewClose"));
+    }
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
         PrintInfo info;
         info.preview = true;

@@ -104,7 +104,8 @@ void LinksDialog::updateButtons() {
 }
 
 bool LinksDialog::report(bool ok, const QString& error) {
-    if (!ok) fw::messageBox(error, fw::MessageButtons::Ok, fw::MessageIcon::Warning);
+    if (!ok && !error.isEmpty())
+        fw::messageBox(error, fw::MessageButtons::Ok, fw::MessageIcon::Warning);
     fill();
     return ok;
 }

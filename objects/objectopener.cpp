@@ -7,6 +7,8 @@
 #include <QFileSystemWatcher>
 
 #include "framework/document.h"
+#include "framework/filedialogs.h"
+#include "framework/messagebox.h"
 #include "objects/object.h"
 #include "objects/objecttable.h"
 #include "objects/programcheck.h"
@@ -35,8 +37,27 @@ QString safeFileName(const Object& o) {
     return name;
 }
 
-QString refusal(const QString& name, const QString& reason) {
-    return QStringLiteral("\"%1\" is %2. qn does not open programs or scripts.").arg(name, reason);
+QString refusal(const QString& name, const DocumentCheck& check) {
+    return QStringLiteral("\"%1\" is not opened: qn opens only documents (pictures, sound, "
+                          "video, plain text, PDF and office files), and nothing shows that it "
+                          "is one (%2).")
+        .arg(name, check.description());
+}
+
+// A refused object can still leave the document as a file, for the user to judge.
+void offerToSave(const Object& o, const QString& name, const DocumentCheck& check) {
+    const QString question =
+        refusal(name, check) + QStringLiteral("\n\nSave it as a file instead?");
+    if (fw::messageBox(question, fw::MessageButtons::YesNo, fw::MessageIcon::Warning) !=
+        fw::IDYES)
+        return;
+    const QString path = fw::askFileName({fw::FileDialogRequest::SaveAs, name, nullptr});
+    if (path.isEmpty()) return;
+    QString reason;
+    if (!fw::writeFileAtomically(path, o.data, &reason))
+        fw::messageBox(QStringLiteral("Cannot save \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(path), reason),
+                       fw::MessageButtons::Ok, fw::MessageIcon::Error);
 }
 
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
@@ -73,16 +94,18 @@ bool ObjectOpener::open(int id, QString* error) {
     if (o->linked) {
         if (!QFileInfo::exists(o->source))
             return fail(QStringLiteral("The source of the link, %1, does not exist.").arg(o->source));
-        if (const QString why = programReasonForFile(o->source); !why.isEmpty())
-            return fail(refusal(QFileInfo(o->source).fileName(), why));
+        if (const DocumentCheck check = checkDocumentFile(o->source); !check.document)
+            return fail(refusal(QDir::toNativeSeparators(o->source), check));
         if (!launch(QUrl::fromLocalFile(o->source)))
             return fail(QStringLiteral("No application is set up to open %1.").arg(o->source));
         return true;
     }
 
     const QString name = safeFileName(*o);
-    if (const QString why = programReason(o->data, name, o->mimeType); !why.isEmpty())
-        return fail(refusal(name, why));
+    if (const DocumentCheck check = checkDocument(o->data, name); !check.document) {
+        offerToSave(*o, name, check);
+        return fail(QString());  // the user has been asked already
+    }
     const QString root = fw::objectWorkingFolder();
     if (root.isEmpty())
         return fail(QStringLiteral("The private folder for objects is not available."));

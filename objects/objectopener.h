@@ -1,7 +1,7 @@
 // "Open" out of place: an embedded object's data is written to a file of its own in the
 // compound-document services' private folder and handed to the desktop's application for its
 // type; changes to that file come back into the object. A linked object opens its source.
-// Programs and scripts are refused.
+// Only what is known to be a document is opened (programcheck.h); anything else is refused.
 #pragma once
 
 #include <functional>
@@ -27,8 +27,10 @@ public:
     explicit ObjectOpener(ObjectTable* table);
     ~ObjectOpener() override;  // removes the private files
 
-    // False, with a reason for the user, when the object is a program or script, the private
-    // folder is missing, the file cannot be written or the desktop has no application for it.
+    // False, with a reason for the user, when the object is not known to be a document, the
+    // private folder is missing, the file cannot be written or the desktop has no application
+    // for it. An embedded object that is refused is put to the user here, with the offer to save
+    // it as a file instead (Yes asks where, through the file dialog); `error` is then empty.
     bool open(int id, QString* error = nullptr);
 
     // The private file of object `id` while it is open; empty otherwise.

@@ -40,9 +40,9 @@ void insertForeign(QTextCursor& cursor, const rtf::ObjectInfo& info) {
         doc.addResource(QTextDocument::ImageResource, QUrl(name), info.result);
         f.setName(name);
         if (twips.width() <= 0 || twips.height() <= 0)
-            twips = QSizeF(info.result.size()) * rtf::TwipsPerPixel;
-        f.setWidth(twips.width() / rtf::TwipsPerPixel);
-        f.setHeight(twips.height() / rtf::TwipsPerPixel);
+            twips = QSizeF(info.result.size()) * rtf::twipsPerPixel();
+        f.setWidth(twips.width() / rtf::twipsPerPixel());
+        f.setHeight(twips.height() / rtf::twipsPerPixel());
     } else {
         if (twips.width() <= 0 || twips.height() <= 0) twips = QSizeF(480, 480);
         f = rtf::placeholderFormat(twips, doc);
@@ -59,8 +59,8 @@ QByteArray objectGroup(const Object& object) {
     QByteArray out;
     out += object.linked ? "{\\object\\objlink" : "{\\object\\objemb";
     out += "{\\*\\objclass " + QByteArray(ObjectClassName) + "}";
-    out += "\\objw" + num(qRound(own.width() * rtf::TwipsPerPixel)) + "\\objh"
-           + num(qRound(own.height() * rtf::TwipsPerPixel));
+    out += "\\objw" + num(qRound(own.width() * rtf::twipsPerPixel())) + "\\objh"
+           + num(qRound(own.height() * rtf::twipsPerPixel()));
     if (object.scale != 100)
         out += "\\objscalex" + num(object.scale) + "\\objscaley" + num(object.scale);
     out += "{\\*\\objdata";
@@ -68,8 +68,8 @@ QByteArray objectGroup(const Object& object) {
     out += "}";
     if (!picture.isNull()) {
         out += "{\\result{\\pict\\pngblip\\picw" + num(own.width()) + "\\pich" + num(own.height())
-               + "\\picwgoal" + num(qRound(shown.width() * rtf::TwipsPerPixel)) + "\\pichgoal"
-               + num(qRound(shown.height() * rtf::TwipsPerPixel));
+               + "\\picwgoal" + num(qRound(shown.width() * rtf::twipsPerPixel())) + "\\pichgoal"
+               + num(qRound(shown.height() * rtf::twipsPerPixel()));
         appendHex(out, png(picture));
         out += "}}";
     }

@@ -1,5 +1,7 @@
 #include "objects/pictureserver.h"
 
+#include <algorithm>
+
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -84,14 +86,26 @@ QList<QRect> PictureServer::handles() const {
     return list;
 }
 
+QImage PictureServer::hatch(qreal devicePixelRatio) {
+    // Lines one pixel wide, eight pixels apart, rising to the right, drawn for the screen's own
+    // pixels: a pattern brush would be scaled up into wide, blurred stripes.
+    const int scale = std::max(1, qRound(devicePixelRatio));
+    const int side = 8 * scale;
+    QImage tile(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            tile.setPixel(x, y, (x + y) / scale % 8 == 7 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    tile.setDevicePixelRatio(scale);
+    return tile;
+}
+
 void PictureServer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect inner = rect().adjusted(Border, Border, -Border, -Border);
     // The hatched border says "active in place", as containers have always shown it.
     QRegion frame = QRegion(rect()) - QRegion(inner);
     p.setClipRegion(frame);
-    p.fillRect(rect(), Qt::white);
-    p.fillRect(rect(), QBrush(Qt::black, Qt::BDiagPattern));
+    p.fillRect(rect(), QBrush(hatch(devicePixelRatioF())));
     p.setClipping(false);
     p.drawImage(inner, m_picture);
     p.setPen(Qt::NoPen);

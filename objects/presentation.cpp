@@ -9,14 +9,22 @@
 #include <QMimeType>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 
 #include "objects/object.h"
+#include "rtf/rtf.h"
 
 namespace objects {
 namespace {
 constexpr int IconSide = 48;
 constexpr int LabelWidth = 160;  // the name is elided beyond this
 constexpr int MaxPictureSide = 4096;
+constexpr int TextPageWidth = 360;
+constexpr int TextPageMaxHeight = 240;
+constexpr qsizetype TextPageBytes = 64 * 1024;
 
 QImage decodePicture(const QByteArray& data) {
     QBuffer buffer;
@@ -67,6 +75,27 @@ QImage drawnIcon(const Object& object, int side) {
     }
     return image;
 }
+// A text shown as content: the start of it on a page of its own, as wide as a narrow column.
+QImage drawTextPage(const Object& object) {
+    QTextDocument text;
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(12);
+    text.setDefaultFont(font);
+    // Only the start is shown: a large file is cut before it is laid out.
+    const QByteArray start = object.data.left(TextPageBytes);
+    if (!rtf::isRtf(start) || !rtf::read(start, text))
+        text.setPlainText(rtf::decodePlainText(start));
+    text.setDocumentMargin(6);
+    text.setTextWidth(TextPageWidth);
+    const int height = std::clamp(int(std::ceil(text.size().height())), 24, TextPageMaxHeight);
+    QImage image(TextPageWidth, height, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    text.drawContents(&p, QRectF(0, 0, TextPageWidth, height));
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    return image;
+}
 }  // namespace
 
 QImage typeIcon(const Object& object, int side) {
@@ -80,11 +109,24 @@ QImage typeIcon(const Object& object, int side) {
     return drawnIcon(object, side);
 }
 
+bool isText(const Object& object) {
+    const QMimeType type = object.type();
+    return type.inherits(QStringLiteral("text/plain")) || isRichText(object);
+}
+
+bool isRichText(const Object& object) {
+    const QMimeType type = object.type();
+    return type.inherits(QStringLiteral("text/rtf")) ||
+           type.inherits(QStringLiteral("application/rtf")) || rtf::isRtf(object.data);
+}
+
 QImage drawPresentation(const Object& object) {
     if (object.display == Display::Content && object.mimeType.startsWith(QLatin1String("image/"))) {
         const QImage picture = decodePicture(object.data);
         if (!picture.isNull()) return picture.convertToFormat(QImage::Format_ARGB32);
     }
+    if (object.display == Display::Content && !object.data.isEmpty() && isText(object))
+        return drawTextPage(object);
     const QImage icon = typeIcon(object, IconSide);
     QFont font = QGuiApplication::font();
     font.setPixelSize(12);

@@ -84,7 +84,7 @@ bool doVerb(ObjectTable& table, int id, int index, const VerbSite& site) {
     }
     QString error;
     if (table.opener().open(id, &error)) return true;
-    fw::messageBox(error, fw::MessageButtons::Ok, fw::MessageIcon::Error);
+    if (!error.isEmpty()) fw::messageBox(error, fw::MessageButtons::Ok, fw::MessageIcon::Error);
     return false;
 }
 

@@ -1,13 +1,21 @@
 #include "richdoc/richeditdoc.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QUrl>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include "framework/application.h"
 #include "framework/childframe.h"
+#include "framework/doctemplate.h"
 #include "framework/mainframe.h"
+#include "framework/messagebox.h"
 #include "objects/insertobjectdialog.h"
 #include "objects/linksdialog.h"
 #include "objects/links.h"
@@ -41,6 +49,21 @@ FW_BEGIN_COMMAND_MAP(RichEditDocument, fw::Document)
 FW_END_COMMAND_MAP()
 
 namespace {
+// The kind of file a document was read from. Bytes that are not RTF are a text file's own. RTF
+// bytes for a file that is plain text on disk are what crash recovery kept of that file's
+// document: it stays a text file.
+std::optional<PlainTextForm> kindOfFile(const fw::Archive& archive) {
+    if (!rtf::isRtf(archive.bytes())) return plainTextFormOf(archive.bytes());
+    QFile file(archive.path());
+    if (archive.path().isEmpty() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray start = file.read(5);
+    file.close();
+    if (start.isEmpty() || rtf::isRtf(start)) return std::nullopt;
+    QByteArray bytes;
+    if (!fw::readDocumentFile(archive.path(), &bytes, nullptr)) return std::nullopt;
+    return plainTextFormOf(bytes);
+}
+
 fw::MainFrame* mainFrameOf(const RichEditView* view) {
     fw::ChildFrame* frame = view ? view->parentFrame() : nullptr;
     return frame ? frame->mainFrame() : nullptr;
@@ -66,8 +89,8 @@ rtf::ObjectInfo describe(const objects::Object& object) {
     info.linked = object.linked;
     info.className = objects::ObjectClassName;
     const QSize shown = object.shownSize();
-    info.widthTwips = qRound(shown.width() * rtf::TwipsPerPixel);
-    info.heightTwips = qRound(shown.height() * rtf::TwipsPerPixel);
+    info.widthTwips = qRound(shown.width() * rtf::twipsPerPixel());
+    info.heightTwips = qRound(shown.height() * rtf::twipsPerPixel());
     return info;
 }
 }  // namespace
@@ -204,13 +227,214 @@ void RichEditDocument::serialize(fw::Archive& archive) {
         archive.setError(error);
         return;
     }
+    m_plainText = kindOfFile(archive);
+    m_plainFormats = plainFormatsOf(*m_text);
     // What was read is where the document starts: nothing to undo, nothing to save.
     resetUndo();
 }
 
 bool RichEditDocument::onNewDocument() {
     if (!fw::Document::onNewDocument()) return false;
+    m_plainText.reset();
+    m_plainFormats = plainFormatsOf(*m_text);
     resetUndo();
+    return true;
+}
+
+QString RichEditDocument::rtfFileType() { return tr("Rich Text (*.rtf)"); }
+
+QString RichEditDocument::textFileType() { return tr("Text (*.txt)"); }
+
+bool RichEditDocument::holdsOnlyPlainText() const {
+    return richdoc::holdsOnlyPlainText(*m_text, m_plainFormats);
+}
+
+QString RichEditDocument::defaultSaveType() const {
+    return m_plainText ? textFileType() : rtfFileType();
+}
+
+QString RichEditDocument::plainTextLoss(const PlainTextForm& form) const {
+    QStringList losses;
+    if (!holdsOnlyPlainText())
+        losses << tr("It has formatting, pictures, objects or tables, which plain text cannot "
+                     "hold.");
+    if (const QChar ch = firstUnencodable(*m_text, form.encoding); !ch.isNull())
+        losses << tr("It has characters that Windows-1252, the encoding it was read in, cannot "
+                     "hold (such as \"%1\"): as plain text it is saved as UTF-8.")
+                      .arg(ch);
+    return losses.join(QLatin1Char(' '));
+}
+
+bool RichEditDocument::doFileSave() {
+    const QFileInfo file(pathName());
+    if (!m_plainText || pathName().isEmpty() || (file.exists() && !file.isWritable()))
+        return fw::Document::doFileSave();
+    const QString loss = plainTextLoss(*m_plainText);
+    if (loss.isEmpty()) return fw::Document::doFileSave();
+    const int answer = fw::messageBox(
+        tr("\"%1\" was opened as plain text. %2\n\nSave it as plain text and lose "
+           "this, or save it as RTF under a new name?")
+            .arg(QDir::toNativeSeparators(pathName()), loss),
+        fw::MessageButtons::YesNoCancel, fw::MessageIcon::Warning,
+        {tr("Save as &Plain Text"), tr("Save As &RTF..."), QString()});
+    if (answer == fw::IDYES) {
+        m_plainTextAgreed = true;
+        const bool saved = fw::Document::doFileSave();
+        m_plainTextAgreed = false;
+        return saved;
+    }
+    if (answer == fw::IDNO)
+        return doSaveAs(file.dir().filePath(file.completeBaseName() + QStringLiteral(".rtf")),
+                        rtfFileType());
+    return false;
+}
+
+namespace {
+// A note and a qn document are the kinds qn edits itself: plain text, or RTF.
+bool isOwnKind(const QString& path) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    return type.name() == QLatin1String("text/plain") || type.inherits(QStringLiteral("text/rtf")) ||
+           type.inherits(QStringLiteral("application/rtf"));
+}
+
+QList<RichEditDocument*> richEditDocuments() {
+    QList<RichEditDocument*> all;
+    if (fw::Application* app = fw::Application::instance())
+        for (fw::Document* doc : app->documents())
+            if (auto* rich = qobject_cast<RichEditDocument*>(doc)) all.append(rich);
+    return all;
+}
+}  // namespace
+
+void RichEditDocument::openOwnKindsInQn() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    const objects::ObjectOpener::Launcher desktop = objects::ObjectOpener::setLauncher({});
+    objects::ObjectOpener::setLauncher([desktop](const QUrl& url) {
+        fw::Application* app = fw::Application::instance();
+        const QString path = url.toLocalFile();
+        if (!url.isLocalFile() || !isOwnKind(path) || !app || !app->mainWindow() ||
+            !app->mainWindow()->isVisible())
+            return desktop ? desktop(url) : QDesktopServices::openUrl(url);
+        // The window says whose object it shows.
+        RichEditDocument* container = nullptr;
+        for (RichEditDocument* doc : richEditDocuments())
+            for (int id : doc->m_objects->idsInText())
+                if (doc->m_objects->opener().privateFile(id) == path) container = doc;
+        const QFileInfo file(path);
+        fw::Document* opened = nullptr;
+        if (file.size() == 0 && !app->documentTemplates().empty()) {
+            // A new note has no text yet, and qn opens no empty file: a new document takes its
+            // place, to be saved into it.
+            opened = app->documentTemplates().front()->openDocumentFile(QString());
+            if (auto* rich = qobject_cast<RichEditDocument*>(opened)) {
+                rich->setPathName(path, false);
+                if (file.suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) != 0)
+                    rich->m_plainText = PlainTextForm{};
+            }
+        } else {
+            opened = app->openDocumentFile(path);
+        }
+        if (opened && container)
+            opened->setTitle(tr("%1 in %2").arg(file.fileName(), container->title()));
+        // A file that could not be opened was named in a message already.
+        return true;
+    });
+}
+
+QList<fw::Document*> RichEditDocument::objectDocuments() const {
+    QList<fw::Document*> shown;
+    fw::Application* app = fw::Application::instance();
+    if (!app) return shown;
+    for (int id : m_objects->idsInText()) {
+        const QString file = m_objects->opener().privateFile(id);
+        if (file.isEmpty()) continue;
+        for (fw::Document* doc : app->documents())
+            if (doc != this && doc->pathName() == file) shown.append(doc);
+    }
+    return shown;
+}
+
+bool RichEditDocument::askToSaveChanges() {
+    // An object's window first: what it saves comes into this document, which is then asked.
+    for (fw::Document* doc : objectDocuments())
+        if (!doc->askToSaveChanges()) return false;
+    return fw::Document::askToSaveChanges();
+}
+
+void RichEditDocument::onCloseDocument() {
+    // Their files go with this document.
+    for (fw::Document* doc : objectDocuments()) {
+        doc->setModified(false);
+        doc->onCloseDocument();
+    }
+    fw::Document::onCloseDocument();
+}
+
+void RichEditDocument::takeSavedObjectFile(const QString& path) {
+    for (int id : m_objects->idsInText()) {
+        objects::Object* object = m_objects->object(id);
+        if (m_objects->opener().privateFile(id) == path) {
+            m_objects->opener().pickUpChanges(id);
+        } else if (object && object->linked &&
+                   QFileInfo(object->source).absoluteFilePath() == path &&
+                   object->update == objects::LinkUpdate::Automatic) {
+            if (objects::readSource(*object)) m_objects->changed(id);
+        }
+    }
+}
+
+bool RichEditDocument::onSaveDocument(const QString& path) {
+    const bool saved = saveInItsKind(path);
+    if (saved) {
+        const QString file = QFileInfo(path).absoluteFilePath();
+        for (RichEditDocument* doc : richEditDocuments())
+            if (doc != this) doc->takeSavedObjectFile(file);
+    }
+    return saved;
+}
+
+bool RichEditDocument::saveInItsKind(const QString& path) {
+    const QFileInfo target(path);
+    bool plain = m_plainText.has_value();
+    if (chosenSaveType() == textFileType()) plain = true;
+    else if (chosenSaveType() == rtfFileType()) plain = false;
+    else if (target.absoluteFilePath() != QFileInfo(pathName()).absoluteFilePath()) {
+        const QString suffix = target.suffix().toLower();
+        if (suffix == QLatin1String("rtf")) plain = false;
+        else if (suffix == QLatin1String("txt")) plain = true;
+    }
+    if (plain) return savePlainText(path, m_plainText.value_or(PlainTextForm{}));
+    if (!fw::Document::onSaveDocument(path)) return false;
+    m_plainText.reset();
+    return true;
+}
+
+bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (const QString loss = plainTextLoss(form); !loss.isEmpty() && !m_plainTextAgreed) {
+        const int answer = fw::messageBox(
+            tr("Saving \"%1\" as plain text: %2\n\nSave it as plain text and lose "
+               "this?")
+                .arg(shown, loss),
+            fw::MessageButtons::YesNo, fw::MessageIcon::Warning,
+            {tr("Save as &Plain Text"), tr("Cancel")});
+        if (answer != fw::IDYES) return false;
+    }
+    if (!firstUnencodable(*m_text, form.encoding).isNull()) {
+        form.encoding = PlainTextForm::Utf8;
+        form.byteOrderMark = false;
+    }
+    QString reason;
+    if (!fw::writeFileAtomically(path, encodePlainText(*m_text, form), &reason)) {
+        if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
+        fw::messageBox(tr("Cannot save \"%1\": %2").arg(shown, reason), fw::MessageButtons::Ok,
+                       fw::MessageIcon::Error);
+        return false;
+    }
+    m_plainText = form;
+    setModified(false);
     return true;
 }
 

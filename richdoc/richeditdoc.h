@@ -4,11 +4,22 @@
 //
 // Files that start with "{\rtf" are read as RTF; anything else opens as plain text. An empty
 // file is refused with a message that names it, and no window is left behind.
+//
+// A document keeps the kind of its file: one read from plain text is saved as plain text, in
+// the encoding and with the line ends it was read with; new documents and RTF files are saved
+// as RTF. Save As saves as the file type chosen in its dialog, or, for "All Files", as the
+// name's suffix says (.rtf, .txt), else as the document's kind. Before plain text would lose
+// what the document has gained (formatting, pictures, objects, tables, or characters its
+// encoding cannot hold), Save asks, in one message box naming the file: save as plain text and
+// lose it, save as RTF under a new name, or cancel.
 #pragma once
+
+#include <optional>
 
 #include <QList>
 
 #include "framework/document.h"
+#include "richdoc/plaintext.h"
 #include "rtf/rtf.h"
 
 class QTextDocument;
@@ -62,8 +73,35 @@ public:
     rtf::ReadOptions readOptions() const;
     rtf::WriteOptions writeOptions() const;
 
-    // Stores the text as RTF, or loads a file's bytes (RTF or plain text).
+    // The file types Open and Save As list: RTF, then plain text.
+    static QString rtfFileType();
+    static QString textFileType();
+    static QStringList fileTypes() { return {rtfFileType(), textFileType()}; }
+
+    // How the document's file is written when it is plain text; empty for RTF.
+    const std::optional<PlainTextForm>& plainTextForm() const { return m_plainText; }
+    // False when plain text would lose some of what the document holds.
+    bool holdsOnlyPlainText() const;
+
+    // Objects of the kinds qn edits itself, a text note and a qn document (a plain text or RTF
+    // file), open in a qn document window, on the private file that Open writes (a link on its
+    // source), instead of in the desktop's application for the type, which is still what
+    // opens every other kind. A save in that window comes back into the object at once; the
+    // window closes with the document that holds the object, after asking to save it first.
+    static void openOwnKindsInQn();
+    // The documents open on files of this document's objects.
+    QList<fw::Document*> objectDocuments() const;
+
+    bool askToSaveChanges() override;
+    void onCloseDocument() override;
+
+    // Stores the text as RTF (also what crash recovery keeps), or loads a file's bytes (RTF or
+    // plain text).
     void serialize(fw::Archive& archive) override;
+    QString defaultSaveType() const override;
+    bool doFileSave() override;
+    // As the document's kind, the chosen type or the name's suffix says (see above).
+    bool onSaveDocument(const QString& path) override;
     bool onNewDocument() override;
     // Then, with the user's agreement, brings automatic links up to date.
     bool onOpenDocument(const QString& path) override;
@@ -89,10 +127,20 @@ private:
     void clearObjects();
     void resetUndo();
     int selectedObjectId() const;  // in the active view; 0 when no object is selected
+    // What saving as plain text in `form` would lose, for a message; empty when nothing.
+    QString plainTextLoss(const PlainTextForm& form) const;
+    bool saveInItsKind(const QString& path);  // the kind the document, type or suffix says
+    bool savePlainText(const QString& path, PlainTextForm form);
+    // A file that a document window saved: an object of this document that stands for it
+    // takes its new bytes.
+    void takeSavedObjectFile(const QString& path);
 
     QTextDocument* m_text;
     objects::ObjectTable* m_objects;
     QList<RichEditItem*> m_items;
+    std::optional<PlainTextForm> m_plainText;
+    PlainFormats m_plainFormats;  // the text's formats as it was read
+    bool m_plainTextAgreed = false;  // the user chose to save as plain text and lose the rest
 };
 
 }  // namespace richdoc

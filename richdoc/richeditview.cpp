@@ -110,6 +110,21 @@ bool RichEditView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop:
         if (dropFiles(static_cast<QDropEvent*>(event))) return true;
         break;
+    case QEvent::MouseButtonPress: {
+        // A click on an object selects it whole, as Shift+Left does, so that Object Properties
+        // and the verbs apply to it; a press on the object already selected may start a drag.
+        auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() != Qt::LeftButton || click->modifiers() != Qt::NoModifier) break;
+        const int id = objects::objectAt(m_edit, click->position().toPoint());
+        if (!id || objects::selectedObject(m_edit->textCursor()) == id) break;
+        QTextCursor cursor = m_edit->cursorForPosition(click->position().toPoint());
+        const int at = objectPositionNear(id, cursor.position());
+        cursor.setPosition(at);
+        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        m_edit->setFocus(Qt::MouseFocusReason);
+        m_edit->setTextCursor(cursor);
+        return true;
+    }
     case QEvent::MouseButtonDblClick: {
         auto* click = static_cast<QMouseEvent*>(event);
         RichEditDocument* doc = richEditDocument();
@@ -128,6 +143,14 @@ bool RichEditView::eventFilter(QObject* watched, QEvent* event) {
     return fw::View::eventFilter(watched, event);
 }
 
+int RichEditView::objectPositionNear(int id, int position) const {
+    // The object may stand in the text more than once: the character beside the click.
+    for (int at : {position, position - 1})
+        if (objects::objectIdAt(*m_edit->document(), at) == id) return at;
+    const QList<int> positions = objects::ObjectTable::of(m_edit->document())->positions(id);
+    return positions.isEmpty() ? position : positions.front();
+}
+
 bool RichEditView::dropFiles(QDropEvent* event) {
     RichEditDocument* doc = richEditDocument();
     const QMimeData* data = event->mimeData();
@@ -143,8 +166,14 @@ bool RichEditView::dropFiles(QDropEvent* event) {
     return true;
 }
 
-bool RichEditView::onPrint(QPrinter& printer, fw::PrintInfo&) {
-    return richedit::printDocument(*m_edit->document(), printer, m_edit->printMargins());
+// The view's margins and the document's paper, unless Print Setup chose others.
+bool RichEditView::onPrint(QPrinter& printer, fw::PrintInfo& info) {
+    const fw::PageSetupChoice& choice = fw::pageSetupChoice();
+    richedit::PrintLayout layout;
+    layout.margins = choice.margins ? fw::printerMarginsTwips(printer).toMargins()
+                                    : m_edit->printMargins();
+    layout.documentPaper = !choice.paper;
+    return richedit::printDocument(*m_edit->document(), printer, layout, &info.error);
 }
 
 void RichEditView::onEditUndo() { m_edit->undo(); }

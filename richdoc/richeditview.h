@@ -2,8 +2,8 @@
 // commands the whole text (select all, the selection as UTF-8 bytes, replacing the selection as
 // one undo step), handles the Edit menu's commands, and prints the text inside margins given in
 // twips through the framework's printing hooks. Objects in the text: the clipboard and drag and
-// drop carry them, dropped files are embedded, a double click runs an object's first verb, and
-// Escape ends an in-place session.
+// drop carry them, dropped files are embedded, a click selects an object, a double click runs
+// its first verb, and Escape ends an in-place session.
 #pragma once
 
 #include <QByteArray>
@@ -74,6 +74,7 @@ protected:
 
 private:
     bool dropFiles(QDropEvent* event);
+    int objectPositionNear(int id, int position) const;
     richedit::RichTextEdit* m_edit;
 };
 

@@ -1,6 +1,8 @@
 #include "richedit/longlinewrap.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -33,12 +35,61 @@ bool LongLineWrap::hasLongRun(QStringView text)
     return false;
 }
 
+// Looks at a long paragraph piece by piece: a run is mostly found in the first piece, and a
+// copy of the whole text of a paragraph of millions of characters costs more than the search.
+static bool blockHasLongRun(const QTextBlock& block)
+{
+    constexpr int kPiece = 1 << 16;
+    if (block.length() <= LongLineWrap::kLongRun)
+        return false;
+    QTextCursor cursor(block);
+    const int end = block.position() + block.length() - 1;
+    for (int from = block.position(); from < end; from += kPiece) {
+        // Overlapping pieces, so that a run across two of them is seen whole.
+        const int start = from == block.position() ? from : from - LongLineWrap::kLongRun;
+        cursor.setPosition(start);
+        cursor.setPosition(qMin(end, from + kPiece), QTextCursor::KeepAnchor);
+        if (LongLineWrap::hasLongRun(cursor.selectedText()))
+            return true;
+    }
+    return false;
+}
+
 bool LongLineWrap::documentHasLongRun(const QTextDocument& doc)
 {
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        if (block.length() > kLongRun && hasLongRun(block.text()))
+        if (blockHasLongRun(block))
             return true;
     return false;
+}
+
+bool LongLineWrap::isDrawn(const QTextDocument& doc)
+{
+    if (doc.blockCount() > kMaxDrawnBlocks || !doc.rootFrame()->childFrames().isEmpty())
+        return false;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (block.length() > kDrawnParagraph && blockHasLongRun(block))
+            return true;
+    return false;
+}
+
+void LongLineWrap::setHidden(QTextDocument& doc, bool hidden)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        block.setVisible(!hidden);
+}
+
+// Called before the document's layout sees a change, so that a paragraph that is drawn is
+// never laid out.
+void LongLineWrap::updateDrawn()
+{
+    const bool drawn = isDrawn(*m_doc);
+    if (drawn || m_drawn)
+        setHidden(*m_doc, drawn);
+    if (drawn == m_drawn)
+        return;
+    m_drawn = drawn;
+    emit drawnChanged(drawn);
 }
 
 void LongLineWrap::prepareDocument(QTextDocument& doc, QStringView incoming)
@@ -61,6 +112,17 @@ void LongLineWrap::attach()
     m_doc = m_edit->document();
     connect(m_doc, &QTextDocument::contentsChange, this, &LongLineWrap::onContentsChange);
     apply(documentHasLongRun(*m_doc));
+    const bool wasDrawn = m_drawn;
+    updateDrawn();
+    if (wasDrawn && !m_drawn)  // paragraphs the layout skipped
+        m_doc->markContentsDirty(0, m_doc->characterCount());
+}
+
+void LongLineWrap::prepareForDocument(QTextDocument& next)
+{
+    if (isDrawn(next))
+        setHidden(next, true);
+    apply(documentHasLongRun(next));
 }
 
 void LongLineWrap::prepareFor(QStringView incoming)
@@ -72,10 +134,11 @@ void LongLineWrap::onContentsChange(int position, int, int added)
 {
     // Emitted before the document's layout handles the change, so a switch made here still
     // spares the slow layout.
+    updateDrawn();
     if (!m_anywhere) {
         const QTextBlock last = m_doc->findBlock(position + added);
         for (QTextBlock block = m_doc->findBlock(position); block.isValid(); block = block.next()) {
-            if (block.length() > kLongRun && hasLongRun(block.text())) {
+            if (blockHasLongRun(block)) {
                 apply(true);
                 return;
             }

@@ -1,84 +1,338 @@
 #include "richedit/printing.h"
 
+#include <climits>
 #include <memory>
+#include <vector>
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
+
+#include "richedit/pagedecor.h"
+#include "rtf/lengths.h"
+#include "rtf/page.h"
 
 namespace richedit {
 
-static QString cannotStart(const QPrinter& printer)
+namespace {
+
+// A stretch holds at most this many of the document's top-level paragraphs and tables, or
+// about this many characters. Qt's layout keeps positions in 26.6 fixed point, 2^25 pixels at
+// most; a stretch stays far below, and one that does not is refused (kMaxStretchHeight).
+constexpr int kStretchItems = 4000;
+constexpr int kStretchCharacters = 400000;
+constexpr double kMaxStretchHeight = 1 << 23;
+constexpr double kEdge = 0.5;  // layout pixels: what lies this close to a page edge is on it
+
+QString tr(const char* text) { return QCoreApplication::translate("richedit", text); }
+
+QString cannotStart(const QPrinter& printer)
 {
     if (printer.outputFormat() != QPrinter::PdfFormat)
-        return QCoreApplication::translate("richedit", "The printer \"%1\" could not be started.")
-            .arg(printer.printerName());
+        return tr("The printer \"%1\" could not be started.").arg(printer.printerName());
     // Without a printer Qt falls back to PDF output, which needs a file name.
-    if (printer.outputFileName().isEmpty())
-        return QCoreApplication::translate("richedit", "No printer is available.");
-    return QCoreApplication::translate("richedit", "The file \"%1\" could not be written.")
-        .arg(printer.outputFileName());
+    if (printer.outputFileName().isEmpty()) return tr("No printer is available.");
+    return tr("The file \"%1\" could not be written.").arg(printer.outputFileName());
 }
+
+// A top-level paragraph or table of the document.
+struct Item {
+    int position;       // of the block, or of the frame's start
+    bool block;         // a paragraph (stretches start only at paragraphs)
+    bool section;        // a paragraph that starts a section
+    QSizeF sectionPage;  // twips: that section's paper; empty: the document's
+};
+
+std::vector<Item> topLevelItems(const QTextDocument& doc)
+{
+    std::vector<Item> items;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame())
+            items.push_back({frame->firstPosition() - 1, false, false, {}});
+        else {
+            const QTextBlockFormat f = it.currentBlock().blockFormat();
+            const QVariant page = f.property(rtf::SectionPageSizeProperty);
+            items.push_back({it.currentBlock().position(), true, page.isValid(), page.toSizeF()});
+        }
+    }
+    return items;
+}
+
+// A copy of part of the document, which finds the pictures in the document it copies.
+class Stretch : public QTextDocument {
+public:
+    explicit Stretch(const QTextDocument& source) : m_source(source) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        const QVariant own = m_source.resource(type, name);
+        return own.isValid() ? own : QTextDocument::loadResource(type, name);
+    }
+
+private:
+    const QTextDocument& m_source;
+};
+
+// The document's characters from `from` to `to` (a paragraph's start, a paragraph's end),
+// laid out as the screen lays out the document: no paint device, layout pixels.
+std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
+{
+    auto stretch = std::make_unique<Stretch>(doc);
+    stretch->setUndoRedoEnabled(false);
+    stretch->setDefaultFont(doc.defaultFont());
+    stretch->setDefaultTextOption(doc.defaultTextOption());
+    stretch->setUseDesignMetrics(doc.useDesignMetrics());
+    stretch->setIndentWidth(doc.indentWidth());
+    stretch->rootFrame()->setFrameFormat(doc.rootFrame()->frameFormat());
+    stretch->setDocumentMargin(0);
+    QTextCursor range(const_cast<QTextDocument*>(&doc));
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    QTextCursor into(stretch.get());
+    into.insertFragment(range.selection());
+    // The stretch starts a page: a break before its first paragraph would add a blank one.
+    QTextCursor first(stretch.get());
+    QTextBlockFormat f = first.blockFormat();
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+        f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+        first.setBlockFormat(f);
+    }
+    return stretch;
+}
+
+// Where the text of each top-level item of `stretch` starts and ends: a paragraph's first
+// line's top and last line's bottom (its box includes spacing, which may reach past the page
+// edge), a table's box.
+std::vector<std::pair<double, double>> itemExtents(QTextDocument& stretch)
+{
+    std::vector<std::pair<double, double>> extents;
+    QAbstractTextDocumentLayout* layout = stretch.documentLayout();
+    for (auto it = stretch.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            const QRectF r = layout->frameBoundingRect(frame);
+            extents.emplace_back(r.top(), r.bottom());
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        const QRectF r = layout->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        if (!lines || lines->lineCount() == 0) {
+            extents.emplace_back(r.top(), r.bottom());
+            continue;
+        }
+        const QTextLine last = lines->lineAt(lines->lineCount() - 1);
+        extents.emplace_back(r.top() + lines->lineAt(0).y(),
+                             r.top() + last.y() + last.height());
+    }
+    return extents;
+}
+
+class PagePrinter {
+public:
+    PagePrinter(QPrinter& printer, QPainter& painter, const PrintLayout& layout)
+        : m_printer(printer), m_painter(painter), m_layout(layout),
+          m_ownPaper(printer.pageLayout().fullRect(QPageLayout::Point).size())
+    {
+        if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+            m_first = printer.fromPage();
+            m_last = printer.toPage() > 0 ? printer.toPage() : INT_MAX;
+        }
+    }
+
+    // The body of a page of `paper` (twips; empty: the printer's), in layout pixels.
+    QSizeF usePaper(QSizeF paper)
+    {
+        const QSizeF points = paper.isEmpty() ? m_ownPaper : paper / 20.0;
+        const TwipsMargins& m = m_layout.margins;
+        const double scale = rtf::layoutDpi() / 72.0;
+        return {qMax(72.0, points.width() - (m.left() + m.right()) / 20.0) * scale,
+                qMax(72.0, points.height() - (m.top() + m.bottom()) / 20.0) * scale};
+    }
+
+    // Draws page `page` (1-based) of `stretch`, if the page range takes it.
+    bool print(QTextDocument& stretch, int page)
+    {
+        ++m_number;
+        if (m_number < m_first || m_number > m_last) return true;
+        if (m_printed > 0 || m_pendingPaper) {
+            if (m_pendingPaper) applyPaper();
+            if (m_printed > 0 && !m_printer.newPage()) return false;
+        }
+        ++m_printed;
+        const QSizeF body = stretch.pageSize();
+        const double toDeviceX = m_printer.logicalDpiX() / rtf::layoutDpi();
+        const double toDeviceY = m_printer.logicalDpiY() / rtf::layoutDpi();
+        const TwipsMargins& m = m_layout.margins;
+        m_painter.save();
+        m_painter.translate(m.left() * m_printer.logicalDpiX() / double(kTwipsPerInch),
+                            m.top() * m_printer.logicalDpiY() / double(kTwipsPerInch));
+        m_painter.scale(toDeviceX, toDeviceY);
+        const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
+        m_painter.translate(0, -view.top());
+        m_painter.setClipRect(view);
+        // Lines just outside the page are drawn by the layout when they touch it (the last
+        // line of the page before ends where this page begins; a line moved to the next page
+        // may start a sliver above its edge). The painter's clip would hide them, but their
+        // text would still be in the output: the layout is told to leave them out.
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view.adjusted(0, kEdge, 0, -2 * kEdge);
+        stretch.documentLayout()->draw(&m_painter, context);
+        m_painter.setClipping(false);
+        m_painter.translate(0, view.top());
+        if (m_decorations)
+            m_decorations->paint(m_painter, m_number, page, QRectF(QPointF(0, 0), body),
+                                 m_number - page + stretch.pageCount());
+        m_painter.restore();
+        return true;
+    }
+
+    // The paper for the pages from the next one on (twips; empty: the printer's own).
+    void setPaper(QSizeF paper, const QPageLayout& printerOwn)
+    {
+        QPageLayout next = printerOwn;
+        next.setMode(QPageLayout::FullPageMode);  // our margins replace the printer's
+        if (!paper.isEmpty()) {
+            const bool landscape = paper.width() > paper.height();
+            const QSizeF portrait = landscape ? paper.transposed() : paper;
+            next.setPageSize(QPageSize(portrait / 20.0, QPageSize::Point), QMarginsF());
+            next.setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        }
+        m_nextLayout = next;
+        m_pendingPaper = true;
+        if (m_printed == 0) applyPaper();
+    }
+
+    bool printedAny() const { return m_printed > 0; }
+    void setDecorations(const PageDecorations* decorations) { m_decorations = decorations; }
+
+private:
+    void applyPaper()
+    {
+        m_printer.setPageLayout(m_nextLayout);
+        m_pendingPaper = false;
+    }
+
+    QPrinter& m_printer;
+    QPainter& m_painter;
+    const PrintLayout& m_layout;
+    const QSizeF m_ownPaper;  // points
+    QPageLayout m_nextLayout;
+    bool m_pendingPaper = false;
+    int m_first = 1, m_last = INT_MAX;
+    int m_number = 0, m_printed = 0;
+    const PageDecorations* m_decorations = nullptr;
+};
+
+}  // namespace
 
 bool printDocument(const QTextDocument& doc, QPrinter& printer, const TwipsMargins& margins,
                    QString* error)
 {
+    PrintLayout layout;
+    layout.margins = margins;
+    return printDocument(doc, printer, layout, error);
+}
+
+bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayout& layout,
+                   QString* error)
+{
     auto fail = [error](const QString& reason) {
-        if (error)
-            *error = reason;
+        if (error) *error = reason;
         return false;
     };
-    // Our margins replace the printer's: draw in paper coordinates.
+    const std::vector<Item> items = topLevelItems(doc);
+    const QSizeF documentPaper = layout.documentPaper ? rtf::documentPageSize(doc) : QSizeF();
+    const QPageLayout printerOwn = printer.pageLayout();
     const bool fullPage = printer.fullPage();
+    auto restore = [&] {
+        printer.setFullPage(fullPage);
+        printer.setPageLayout(printerOwn);
+    };
+
+    // Our margins replace the printer's: draw in paper coordinates.
     printer.setFullPage(true);
     QPainter painter;
+    PagePrinter pages(printer, painter, layout);
+    PageDecorations decorations(doc);
+    pages.setDecorations(&decorations);
+    // Each item's paper: its section's.
+    std::vector<QSizeF> papers(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QSizeF own = layout.documentPaper ? items[i].sectionPage : QSizeF();
+        papers[i] = items[i].section ? (own.isEmpty() ? documentPaper : own)
+                                     : (i > 0 ? papers[i - 1] : documentPaper);
+    }
+    const auto sectionPaper = [&](size_t i) { return papers[i]; };
+    QSizeF paper = items.empty() ? documentPaper : sectionPaper(0);
+    pages.setPaper(paper, printerOwn);
     if (!painter.begin(&printer)) {
-        printer.setFullPage(fullPage);
+        restore();
         return fail(cannotStart(printer));
     }
 
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const double perTwipX = printer.logicalDpiX() / double(kTwipsPerInch);
-    const double perTwipY = printer.logicalDpiY() / double(kTwipsPerInch);
-    const QRectF body(margins.left() * perTwipX, margins.top() * perTwipY,
-                      paper.width() - (margins.left() + margins.right()) * perTwipX,
-                      paper.height() - (margins.top() + margins.bottom()) * perTwipY);
-
-    std::unique_ptr<QTextDocument> copy(doc.clone());
-    copy->documentLayout()->setPaintDevice(&printer);
-    copy->setDocumentMargin(0);
-    copy->setPageSize(body.size());
-    const int pages = copy->pageCount();
-
-    int first = 1, last = pages;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        first = qMax(1, printer.fromPage());
-        last = qMin(pages, printer.toPage() > 0 ? printer.toPage() : pages);
-    }
     bool ok = true;
-    for (int page = first; page <= last && ok; ++page) {
-        if (page > first)
-            ok = printer.newPage();
-        painter.save();
-        painter.translate(body.left(), body.top() - (page - 1) * body.height());
-        const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
-        painter.setClipRect(view);
-        // A line that starts right on the page's lower edge belongs to the next page; without
-        // the pixel off, the layout would also draw it (clipped, but present in the output).
-        // It still draws one line above the page of a paragraph that straddles the page edge,
-        // which the clip hides.
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view.adjusted(0, 0, 0, -1);
-        copy->documentLayout()->draw(&painter, context);
-        painter.restore();
+    QString reason = tr("The document could not be printed.");
+    size_t start = 0;
+    while (ok && start < items.size()) {
+        // The stretch: up to the next section with paper of its own, within the bounds.
+        size_t end = start + 1;
+        const int limit = items[start].position + kStretchCharacters;
+        while (end < items.size() && end - start < size_t(kStretchItems)
+               && items[end].position < limit
+               && !(items[end].block && sectionPaper(end) != paper))
+            ++end;
+        while (end < items.size() && !items[end].block) ++end;  // stretches end before a paragraph
+        const bool sectionEnds = end == items.size() || sectionPaper(end) != paper;
+        const int to = end < items.size() ? items[end].position - 1 : doc.characterCount() - 1;
+
+        std::unique_ptr<Stretch> stretch = copyStretch(doc, items[start].position, to);
+        stretch->setPageSize(pages.usePaper(paper));
+        decorations.layOut(*stretch, end == items.size());
+        const int count = stretch->pageCount();
+        if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {
+            reason = tr("The document could not be printed: a part of it is too long to lay "
+                        "out on pages.");
+            ok = false;
+            break;
+        }
+
+        // Unless the section ends here, the next stretch starts with the last page that one
+        // of this stretch's paragraphs starts cleanly, so that pages break as in one layout.
+        int printUpTo = count;
+        size_t next = end;
+        if (!sectionEnds && count > 1) {
+            const auto extents = itemExtents(*stretch);
+            const double height = stretch->pageSize().height();
+            for (size_t i = qMin(extents.size(), end - start) - 1; i > 0; --i) {
+                if (!items[start + i].block) continue;
+                const int page = int((extents[i].first + kEdge) / height);  // 0-based
+                if (page == 0) break;
+                const double pageTop = page * height;
+                if (extents[i - 1].second <= pageTop + kEdge) {
+                    printUpTo = page;
+                    next = start + i;
+                    break;
+                }
+            }
+        }
+        for (int page = 1; page <= printUpTo && ok; ++page) ok = pages.print(*stretch, page);
+        start = next;
+        if (ok && sectionEnds && start < items.size()) {
+            paper = sectionPaper(start);
+            pages.setPaper(paper, printerOwn);
+        }
     }
     ok = painter.end() && ok;
-    printer.setFullPage(fullPage);
-    if (!ok)
-        return fail(QCoreApplication::translate("richedit", "The document could not be printed."));
+    restore();
+    if (!ok) return fail(reason);
     return true;
 }
 

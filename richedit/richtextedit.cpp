@@ -1,14 +1,18 @@
 #include "richedit/richtextedit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
 
 #include "richedit/finddialog.h"
+#include "richedit/longlineview.h"
 #include "richedit/longlinewrap.h"
 #include "richedit/pasteformatsdialog.h"
 #include "richedit/replacedialog.h"
@@ -17,22 +21,174 @@
 
 namespace richedit {
 
-RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent), m_wrap(new LongLineWrap(this))
+RichTextEdit::RichTextEdit(QWidget* parent)
+    : QTextEdit(parent), m_wrap(new LongLineWrap(this)),
+      m_longLines(std::make_unique<LongLineView>(this))
 {
     // Shown always, as in rich-edit views: a scroll bar that comes and goes changes the width
     // and has a long document laid out a second time.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(m_wrap, &LongLineWrap::drawnChanged, this, &RichTextEdit::onDrawnChanged);
+    followDocument();
 }
 
 RichTextEdit::~RichTextEdit() = default;
 
 void RichTextEdit::setDocument(QTextDocument* document)
 {
+    if (document)
+        m_wrap->prepareForDocument(*document);
     QTextEdit::setDocument(document);
     m_wrap->attach();
+    followDocument();
+    refreshDrawn();
 }
 
 bool RichTextEdit::wrapsAnywhere() const { return m_wrap->wrapsAnywhere(); }
+
+bool RichTextEdit::drawsLongLines() const { return m_wrap->drawn(); }
+
+// Drawn documents
+
+// The edit's own scroll range follows Qt's layout, which holds nothing of a drawn document:
+// after each change the range is set again, for the rows drawn.
+void RichTextEdit::followDocument()
+{
+    disconnect(m_contentsConnection);
+    disconnect(m_sizeConnection);
+    m_contentsConnection =
+        connect(document(), &QTextDocument::contentsChanged, this, &RichTextEdit::refreshDrawn);
+    m_sizeConnection = connect(document()->documentLayout(),
+                               &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                               &RichTextEdit::refreshDrawn);
+}
+
+void RichTextEdit::refreshDrawn()
+{
+    if (!m_wrap->drawn())
+        return;
+    m_longLines->updateScrollBars();
+    viewport()->update();
+}
+
+// Leaving the drawn state, the paragraphs are laid out again, which sets the scroll range.
+void RichTextEdit::onDrawnChanged()
+{
+    refreshDrawn();
+    viewport()->update();
+}
+
+void RichTextEdit::revealCursor()
+{
+    if (m_wrap->drawn()) {
+        m_longLines->reveal(textCursor().position());
+        viewport()->update();
+    } else {
+        ensureCursorVisible();
+    }
+}
+
+void RichTextEdit::paintEvent(QPaintEvent* event)
+{
+    if (!m_wrap->drawn()) {
+        QTextEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    m_longLines->paint(painter, event->rect(), hasFocus());
+}
+
+void RichTextEdit::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    refreshDrawn();
+}
+
+void RichTextEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_wrap->drawn() || event->button() != Qt::LeftButton) {
+        QTextEdit::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    QTextCursor cursor = textCursor();
+    const int position = m_longLines->positionAt(event->position().toPoint());
+    cursor.setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                                        : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    revealCursor();
+}
+
+void RichTextEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_wrap->drawn()) {
+        QTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(m_longLines->positionAt(event->position().toPoint()),
+                       QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    revealCursor();
+}
+
+void RichTextEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_wrap->drawn())
+        mousePressEvent(event);
+    else
+        QTextEdit::mouseDoubleClickEvent(event);
+}
+
+// Keys that move by rows, and those whose Qt handling asks the layout for the whole paragraph
+// (moving by characters, deleting one), move and delete by document positions instead.
+bool RichTextEdit::drawnKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool shift = modifiers & Qt::ShiftModifier, control = modifiers & Qt::ControlModifier;
+    if (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position(), end = document()->characterCount() - 1;
+    int to = -1;
+    switch (event->key()) {
+    case Qt::Key_Left: to = control ? -1 : qMax(0, position - 1); break;
+    case Qt::Key_Right: to = control ? -1 : qMin(end, position + 1); break;
+    case Qt::Key_Up: to = m_longLines->positionRowsAway(position, -1); break;
+    case Qt::Key_Down: to = m_longLines->positionRowsAway(position, 1); break;
+    case Qt::Key_PageUp:
+        to = m_longLines->positionRowsAway(position, -m_longLines->rowsInView());
+        break;
+    case Qt::Key_PageDown:
+        to = m_longLines->positionRowsAway(position, m_longLines->rowsInView());
+        break;
+    case Qt::Key_Home: to = control ? 0 : m_longLines->rowStart(position); break;
+    case Qt::Key_End: to = control ? end : m_longLines->rowEnd(position); break;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (isReadOnly() || shift || control)
+            return false;
+        if (!cursor.hasSelection()) {
+            const bool back = event->key() == Qt::Key_Backspace;
+            if (back ? position == 0 : position == end)
+                return true;
+            cursor.setPosition(back ? position - 1 : position + 1, QTextCursor::KeepAnchor);
+        }
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+        revealCursor();
+        return true;
+    default: return false;
+    }
+    if (to < 0)
+        return false;
+    cursor.setPosition(to, shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    revealCursor();
+    return true;
+}
 
 QByteArray RichTextEdit::selectedTextUtf8() const
 {
@@ -132,7 +288,7 @@ bool RichTextEdit::find(const FindRequest& request)
         return false;
     }
     setTextCursor(found);
-    ensureCursorVisible();
+    revealCursor();
     return true;
 }
 
@@ -173,7 +329,11 @@ void RichTextEdit::keyPressEvent(QKeyEvent* event)
         findNext();
         return;
     }
+    if (m_wrap->drawn() && drawnKey(event))
+        return;
     QTextEdit::keyPressEvent(event);
+    if (m_wrap->drawn())
+        revealCursor();
 }
 
 // Clipboard
@@ -197,7 +357,7 @@ void RichTextEdit::insertFromMimeData(const QMimeData* source)
         m_wrap->prepareFor(source->text());
     if (insertMimeData(cursor, *source, m_rtfRead)) {
         setTextCursor(cursor);
-        ensureCursorVisible();
+        revealCursor();
     }
 }
 
@@ -248,7 +408,7 @@ bool RichTextEdit::pasteAs(const PasteOption& option, const QMimeData& data)
     cursor.endEditBlock();
     if (pasted) {
         setTextCursor(cursor);
-        ensureCursorVisible();
+        revealCursor();
     }
     return pasted;
 }

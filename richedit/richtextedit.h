@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,6 +23,7 @@ class QPrinter;
 namespace richedit {
 
 class FindDialog;
+class LongLineView;
 class LongLineWrap;
 class ReplaceDialog;
 
@@ -78,18 +80,32 @@ public:
     bool printTo(QPrinter& printer);
 
     bool wrapsAnywhere() const;
+    // True while the document is drawn by the edit (see LongLineWrap).
+    bool drawsLongLines() const;
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void followDocument();
+    void onDrawnChanged();
+    void refreshDrawn();
+    bool drawnKey(QKeyEvent* event);
+    void revealCursor();
     QWidget* messageParent();
     void notFound(const FindRequest& request);
 
     LongLineWrap* m_wrap;
+    std::unique_ptr<LongLineView> m_longLines;
+    QMetaObject::Connection m_contentsConnection, m_sizeConnection;
     MessageHandler m_messageHandler;
     FindRequest m_lastFind;
     QString m_lastReplacement;

@@ -3,6 +3,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "rtf/rtf.h"
+
 namespace richedit {
 
 QByteArray selectedTextUtf8(const QTextCursor& cursor)
@@ -18,14 +20,23 @@ QByteArray selectedTextUtf8(const QTextCursor& cursor)
          block = block.next()) {
         if (block.position() > start)
             text += u'\n';
-        const int from = qMax(start, block.position()) - block.position();
-        const int to = qMin(end, block.position() + block.length() - 1) - block.position();
-        const QString blockText = block.text();  // the view below must not outlive it
-        for (const QChar ch : QStringView(blockText).mid(from, qMax(0, to - from))) {
-            if (ch == QChar::LineSeparator)
-                text += u'\n';
-            else if (ch != QChar::ObjectReplacementCharacter)
-                text += ch;
+        const int from = qMax(start, block.position());
+        const int to = qMin(end, block.position() + block.length() - 1);
+        // Fragment by fragment: list numbers and note marks that the reader made are not text.
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (rtf::isGeneratedText(frag.charFormat()))
+                continue;
+            const int a = qMax(from, frag.position()), b = qMin(to, frag.position() + frag.length());
+            if (a >= b)
+                continue;
+            const QString fragText = frag.text();  // the view below must not outlive it
+            for (const QChar ch : QStringView(fragText).mid(a - frag.position(), b - a)) {
+                if (ch == QChar::LineSeparator)
+                    text += u'\n';
+                else if (ch != QChar::ObjectReplacementCharacter)
+                    text += ch;
+            }
         }
     }
     return text.toUtf8();

@@ -14,11 +14,30 @@ QTextDocument::FindFlags FindRequest::flags() const
     return result;
 }
 
-QTextCursor findText(const QTextDocument& doc, const QTextCursor& from, const FindRequest& request)
+namespace {
+
+// Up to the edge of the document only.
+QTextCursor findBeforeEdge(const QTextDocument& doc, const QTextCursor& from,
+                           const FindRequest& request)
 {
     if (request.text.isEmpty())
         return {};
     return doc.find(request.text, from, request.flags());
+}
+
+}  // namespace
+
+QTextCursor findText(const QTextDocument& doc, const QTextCursor& from, const FindRequest& request)
+{
+    const QTextCursor found = findBeforeEdge(doc, from, request);
+    if (!found.isNull() || request.text.isEmpty())
+        return found;
+    // Nothing from `from` to the edge, so whatever the other edge's search finds first lies
+    // before where this one began.
+    QTextCursor edge(const_cast<QTextDocument*>(&doc));
+    if (request.backward)
+        edge.movePosition(QTextCursor::End);
+    return findBeforeEdge(doc, edge, request);
 }
 
 bool selectionMatches(const QTextCursor& cursor, const FindRequest& request)
@@ -30,7 +49,7 @@ bool selectionMatches(const QTextCursor& cursor, const FindRequest& request)
     forward.backward = false;
     QTextCursor start(cursor);
     start.setPosition(cursor.selectionStart());
-    const QTextCursor found = findText(*cursor.document(), start, forward);
+    const QTextCursor found = findBeforeEdge(*cursor.document(), start, forward);
     return !found.isNull() && found.selectionStart() == cursor.selectionStart()
            && found.selectionEnd() == cursor.selectionEnd();
 }
@@ -44,7 +63,7 @@ int replaceAll(QTextDocument& doc, const FindRequest& request, const QString& re
     int count = 0;
     QTextCursor at(&doc);
     for (;;) {
-        QTextCursor found = findText(doc, at, forward);
+        QTextCursor found = findBeforeEdge(doc, at, forward);
         if (found.isNull())
             break;
         found.insertText(replacement);  // keeps the format of the replaced text

@@ -16,8 +16,9 @@ struct FindRequest {
     QTextDocument::FindFlags flags() const;
 };
 
-// The next occurrence after the cursor's selection (before it when searching backward), or a
-// null cursor when there is none before the edge of the document.
+// The next occurrence after the cursor's selection (before it when searching backward): the
+// search goes to the edge of the document, then on from the other edge up to where it began.
+// A null cursor when the text has no occurrence at all.
 QTextCursor findText(const QTextDocument& doc, const QTextCursor& from, const FindRequest& request);
 
 // True when the cursor's selection is an occurrence of the request's text.

@@ -51,6 +51,16 @@ int codePageOfCharset(int charset)
     }
 }
 
+bool isLeadByte(int codePage, uchar b)
+{
+    switch (codePage) {
+    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936: case 949: case 950: return b >= 0x81 && b <= 0xFE;
+    case 1361: return (b >= 0x84 && b <= 0xD3) || (b >= 0xD8 && b <= 0xF9);
+    default: return false;
+    }
+}
+
 int symbolCodePage(const QString& name)
 {
     if (name.startsWith(u"Symbol", Qt::CaseInsensitive)) return SymbolFontCodePage;

@@ -19,6 +19,9 @@ constexpr int SymbolFontCodePage = -2, WingdingsCodePage = -3;
 // The pseudo code page for a symbol font of that name; 0 when the font is none we know.
 int symbolCodePage(const QString& fontName);
 
+// True when `byte` starts a two-byte character in `codePage` (932, 936, 949, 950, 1361).
+bool isLeadByte(int codePage, uchar byte);
+
 // Decodes bytes of Windows code pages to text, keeping one iconv conversion per code page.
 class CodePageDecoder {
 public:

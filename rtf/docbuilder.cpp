@@ -2,29 +2,101 @@
 
 #include <algorithm>
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "rtf/lengths.h"
 #include "rtf/limits.h"
 
 namespace rtf {
 
+namespace {
+
+// Pending text beyond this many characters goes into the document, which bounds the memory
+// that a long stretch of paragraphs in one format holds twice.
+constexpr qsizetype kMaxPending = 1 << 20;
+
+}  // namespace
+
 void DocBuilder::text(const QString& s, const QTextCharFormat& format, quint64 formatId)
 {
     if (s.isEmpty()) return;
-    if (formatId != runFormatId_) {
-        flush();
-        runFormat_ = format;
-        runFormatId_ = formatId;
-    }
-    run_ += s;
+    addRun(s, format, formatId);
 }
 
+void DocBuilder::addRun(QStringView s, const QTextCharFormat& format, quint64 formatId)
+{
+    if (runs_.empty() || formatId == kNoFormatId || runs_.back().formatId != formatId) {
+        if (pending_.size() >= kMaxPending) flush();
+        runs_.push_back(Run{pending_.size(), 0, format, formatId});
+    }
+    pending_ += s;
+    runs_.back().length += s.size();
+    markLast_ = false;
+}
+
+// The run whose format most runs have: the pending text goes in in that format.
+qsizetype DocBuilder::baseRun() const
+{
+    if (runs_.size() < 3) return 0;
+    QHash<quint64, qsizetype> counts;
+    qsizetype best = 0, bestCount = 0;
+    for (qsizetype i = 0; i < qsizetype(runs_.size()); ++i) {
+        const qsizetype n = ++counts[runs_[size_t(i)].formatId];
+        if (n > bestCount) {
+            best = i;
+            bestCount = n;
+        }
+    }
+    return best;
+}
+
+// Each insertion costs Qt about the same whatever its length, and so does a change of format:
+// the pending paragraphs go in with one insertion, in the format of most of their runs, and
+// then only the other runs and paragraphs are given theirs.
 void DocBuilder::flush()
 {
-    if (run_.isEmpty()) return;
-    cursor_.insertText(run_, runFormat_);
-    run_.clear();
+    if (pending_.isEmpty()) return;
+    if (!marks_.empty()) setBlockFormat(marks_.front().format);  // the block the text starts in
+    const Run& base = runs_[size_t(baseRun())];
+    const int start = cursor_.position();
+    cursor_.insertText(pending_, base.format);
+    const int end = cursor_.position();
+    setPendingBlockFormats(start);
+    for (const Run& run : runs_) {
+        if (run.formatId == base.formatId || run.format == base.format) continue;
+        cursor_.setPosition(start + int(run.start));
+        cursor_.setPosition(start + int(run.start + run.length), QTextCursor::KeepAnchor);
+        cursor_.setCharFormat(run.format);
+    }
+    cursor_.setPosition(end);
+    pending_.clear();
+    runs_.clear();
+    marks_.clear();
+}
+
+// The blocks that the insertion made took the format of the first; each takes that of its
+// paragraph, and the last one, which no mark ends yet, that of the one before it.
+void DocBuilder::setPendingBlockFormats(int start)
+{
+    if (marks_.empty()) return;  // the text stays inside one paragraph
+    const QTextBlockFormat& first = marks_.front().format;
+    const size_t count = marks_.size();
+    const auto wanted = [&](size_t block) -> const QTextBlockFormat& {
+        return marks_[qMin(block + 1, count - 1)].format;
+    };
+    for (size_t block = 0; block < count;) {
+        const QTextBlockFormat& format = wanted(block);
+        size_t last = block;
+        while (last + 1 < count && wanted(last + 1) == format) ++last;
+        if (format != first) {
+            cursor_.setPosition(start + int(marks_[block].at) + 1);
+            cursor_.setPosition(start + int(marks_[last].at) + 1, QTextCursor::KeepAnchor);
+            cursor_.setBlockFormat(format);
+        }
+        block = last + 1;
+    }
 }
 
 QTextCursor& DocBuilder::cursor()
@@ -46,21 +118,22 @@ void DocBuilder::setBlockFormat(const QTextBlockFormat& format)
     if (cursor_.blockFormat() != format) cursor_.setBlockFormat(format);
 }
 
-void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat)
+void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat,
+                           quint64 charFormatId)
 {
-    // Paragraphs in the format of the one before go into the pending text as separators:
-    // one insertion makes them all, and each new block takes the format of the one before.
-    if (blockFormatKnown_ && format == blockFormat_) {
-        if (run_.isEmpty()) {
-            runFormat_ = charFormat;
-            runFormatId_ = ~quint64(0);  // no text format matches: the next text starts a run
-        }
-        run_ += QChar::ParagraphSeparator;
-        return;
+    // Paragraphs go into the pending text as marks. One in the format of the one before ends
+    // in the format of the text before its mark, if there is text; one that changes the
+    // format, or follows such a change, in `charFormat`.
+    const QChar mark = QChar::ParagraphSeparator;
+    const bool same = blockFormatKnown_ && format == blockFormat_;
+    if (same && !runs_.empty() && !markLast_) {
+        pending_ += mark;
+        ++runs_.back().length;
+    } else {
+        addRun(QStringView(&mark, 1), charFormat, charFormatId);
+        markLast_ = !same;
     }
-    flush();
-    setBlockFormat(format);
-    cursor_.insertBlock(format, charFormat);
+    marks_.push_back(Mark{pending_.size() - 1, format});
     blockFormat_ = format;
     blockFormatKnown_ = true;
 }
@@ -127,13 +200,98 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     level.widthsSet = true;
     QTextTableFormat f = level.table->format();
     QList<QTextLength> widths;
-    int left = 0;
+    int left = row.left;
     for (int right : row.cellRight) {
-        widths.append(QTextLength(QTextLength::FixedLength, qMax(1, right - left) / 20.0));
+        widths.append(QTextLength(QTextLength::FixedLength, pixelsFromTwips(qMax(1, right - left))));
         left = right;
     }
     f.setColumnWidthConstraints(widths);
     level.table->setFormat(f);
+}
+
+bool RowDefinition::hasLook() const
+{
+    static const CellLook plain;
+    static const Border none;
+    return std::any_of(look.begin(), look.end(), [](const CellLook& l) { return !(l == plain); })
+           || std::any_of(std::begin(rowBorders), std::end(rowBorders),
+                          [](const Border& b) { return !(b == none); });
+}
+
+namespace {
+
+// A cell side as Qt draws it; a side the cell leaves open takes the row's border there.
+void setSide(QTextTableCellFormat& f, CellLook::Side side, const Border& own, const Border& row)
+{
+    const Border& b = own.style != Border::None ? own : row;
+    if (b.style == Border::None) return;
+    static const QTextFrameFormat::BorderStyle styles[] = {
+        QTextFrameFormat::BorderStyle_None, QTextFrameFormat::BorderStyle_Solid,
+        QTextFrameFormat::BorderStyle_Double, QTextFrameFormat::BorderStyle_Dotted,
+        QTextFrameFormat::BorderStyle_Dashed, QTextFrameFormat::BorderStyle_Solid};
+    // 15 twips, three quarters of a point, when the file gives no width; double and thick
+    // lines twice as wide. (Qt insets a cell's text by its borders, which Word does not.)
+    double width = pixelsFromTwips(b.width > 0 ? b.width : 15);
+    if (b.style == Border::Double) width *= 2;
+    if (b.style == Border::Thick) width *= 2;
+    const QBrush brush(b.color.isValid() ? b.color : QColor(Qt::black));
+    switch (side) {
+    case CellLook::Top:
+        f.setTopBorder(width), f.setTopBorderStyle(styles[b.style]), f.setTopBorderBrush(brush);
+        break;
+    case CellLook::Left:
+        f.setLeftBorder(width), f.setLeftBorderStyle(styles[b.style]), f.setLeftBorderBrush(brush);
+        break;
+    case CellLook::Bottom:
+        f.setBottomBorder(width), f.setBottomBorderStyle(styles[b.style]);
+        f.setBottomBorderBrush(brush);
+        break;
+    case CellLook::Right:
+        f.setRightBorder(width), f.setRightBorderStyle(styles[b.style]);
+        f.setRightBorderBrush(brush);
+        break;
+    }
+}
+
+}  // namespace
+
+// Gives the cells of the row just ended their borders, shading and vertical alignment. Rows
+// that state none are left alone: asking the table for cells costs time.
+void DocBuilder::setLooks(Level& level, const RowDefinition& row)
+{
+    if (!row.hasLook()) return;
+    QTextTable* t = level.table;
+    const int cells = qMin(int(row.look.size()), level.columns);
+    bool borders = false;
+    for (int c = 0; c < cells; ++c) {
+        const CellLook& look = row.look[size_t(c)];
+        QTextTableCell cell = t->cellAt(level.row, c);
+        if (!cell.isValid()) continue;
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        using R = RowDefinition;
+        setSide(f, CellLook::Top, look.sides[CellLook::Top],
+                row.rowBorders[level.row == 0 ? R::RowTop : R::RowInsideH]);
+        setSide(f, CellLook::Bottom, look.sides[CellLook::Bottom], row.rowBorders[R::RowBottom]);
+        setSide(f, CellLook::Left, look.sides[CellLook::Left],
+                row.rowBorders[c == 0 ? R::RowLeft : R::RowInsideV]);
+        setSide(f, CellLook::Right, look.sides[CellLook::Right],
+                row.rowBorders[c == cells - 1 ? R::RowRight : R::RowInsideV]);
+        borders = borders || f.hasProperty(QTextFormat::TableCellTopBorder)
+                  || f.hasProperty(QTextFormat::TableCellLeftBorder)
+                  || f.hasProperty(QTextFormat::TableCellBottomBorder)
+                  || f.hasProperty(QTextFormat::TableCellRightBorder);
+        if (look.background.isValid()) f.setBackground(look.background);
+        static const QTextCharFormat::VerticalAlignment vertical[] = {
+            QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle, QTextCharFormat::AlignBottom};
+        if (look.vertical != 0) f.setVerticalAlignment(vertical[look.vertical]);
+        cell.setFormat(f);
+    }
+    if (borders && !level.collapsed) {
+        level.collapsed = true;
+        QTextTableFormat tf = t->format();
+        tf.setBorderCollapse(true);
+        t->setFormat(tf);
+    }
 }
 
 void DocBuilder::openTable(const RowDefinition& row, bool nested)
@@ -142,12 +300,15 @@ void DocBuilder::openTable(const RowDefinition& row, bool nested)
     blockFormatKnown_ = false;
     const int columns =
         nested ? 1 : qBound(1, int(row.cellRight.size()), limits::MaxTableColumns);
+    // Borders only where the file draws them: none around the table, each cell its own
+    // (setLooks). \trleft moves the table; a cell's text starts \trgaph inside its boundary.
     QTextTableFormat f;
-    f.setBorder(1);
-    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    f.setBorderCollapse(true);
+    f.setBorder(0);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    f.setBorderCollapse(false);
     f.setCellSpacing(0);
-    f.setCellPadding(qBound(0, row.gap, 1440) / 20.0);
+    f.setCellPadding(pixelsFromTwips(qBound(0, row.gap, 1440)));
+    if (!nested && row.left != 0) f.setLeftMargin(pixelsFromTwips(row.left));
     joinEmptyParagraph();
     Level level;
     level.table = cursor_.insertTable(1, columns, f);
@@ -205,6 +366,11 @@ void DocBuilder::closeTable()
     const int used = level.row + 1;
     if (level.rowsMade > used) t->removeRows(used, level.rowsMade - used);
     mergeCells(level);
+    if (level.headerRows > 0 && level.headerRows < used) {
+        QTextTableFormat f = t->format();
+        f.setHeaderRowCount(level.headerRows);
+        t->setFormat(f);
+    }
     tables_.pop_back();
     cursor_.setPosition(t->lastPosition() + 1);
 }
@@ -244,6 +410,8 @@ void DocBuilder::endRow(int depth, const RowDefinition& row)
     while (int(tables_.size()) > depth) closeTable();
     Level& level = tables_.back();
     setWidths(level, row);
+    setLooks(level, row);
+    if (row.header && level.headerRows == level.row) ++level.headerRows;
     if (std::any_of(row.merge.begin(), row.merge.end(), [](quint8 m) { return m != 0; })) {
         level.merges.resize(size_t(level.row) + 1);
         level.merges[size_t(level.row)] = row.merge;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <QColor>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -13,24 +14,53 @@
 
 namespace rtf {
 
-// The cell boundaries of a table row (\cellx, in twips from the row's left edge).
+// One side of a cell's border as the file draws it (\brdrs, \brdrdb, ...; \brdrw; \brdrcf).
+struct Border {
+    enum Style : quint8 { None, Single, Double, Dotted, Dashed, Thick };
+    Style style = None;
+    int width = 0;  // twips; 0: the default hairline
+    QColor color;   // invalid: automatic (black)
+    bool operator==(const Border&) const = default;
+};
+
+// How a cell looks: its borders (top, left, bottom, right), shading, vertical alignment.
+struct CellLook {
+    enum Side { Top, Left, Bottom, Right };
+    Border sides[4];
+    QColor background;  // \clcbpat with \clcfpat and \clshdng mixed in
+    quint8 vertical = 0;  // 0 top, 1 centre, 2 bottom
+    bool operator==(const CellLook&) const = default;
+};
+
+// The cell boundaries of a table row (\cellx, in twips from the margin) and how its cells look.
 struct RowDefinition {
     enum Merge : quint8 { First = 1, Merged = 2, FirstOfColumn = 4, MergedInColumn = 8 };
+    enum RowSide { RowTop, RowLeft, RowBottom, RowRight, RowInsideH, RowInsideV };
     std::vector<int> cellRight;
     std::vector<quint8> merge;  // per cell: \clmgf, \clmrg, \clvmgf, \clvmrg
-    int gap = 0;  // \trgaph: half the space between cells
+    std::vector<CellLook> look;  // per cell
+    Border rowBorders[6];        // \trbrdrt, l, b, r, h, v: where a cell states no border
+    int gap = 0;   // \trgaph: half the space between cells
+    int left = 0;  // \trleft: the row's left edge
+    bool header = false;  // \trhdr: repeated at the top of each page
+    CellLook next;        // the look of the cell whose \cellx comes next
+    bool hasLook() const;
 };
 
 class DocBuilder {
 public:
     explicit DocBuilder(QTextCursor& cursor) : cursor_(cursor) {}
 
-    // Text in a format; `formatId` changes whenever the format does, so that runs are
-    // batched without comparing formats.
+    // An id that no format has.
+    static constexpr quint64 kNoFormatId = ~quint64(0);
+
+    // Text in a format; `formatId` is the same for equal formats and differs for others, so
+    // that runs are batched without comparing formats.
     void text(const QString& s, const QTextCharFormat& format, quint64 formatId);
     void image(const QTextImageFormat& format);
-    // Ends the paragraph in `format`; the next one starts in `next`.
-    void paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat);
+    // Ends the paragraph in `format`; the paragraph mark takes `charFormat`, whose id it is.
+    void paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat,
+                   quint64 charFormatId = kNoFormatId);
     // Places the cursor for content at table depth `depth` (0: outside tables).
     void enterDepth(int depth, const RowDefinition& row);
     void endCell(int depth, const QTextBlockFormat& format, const RowDefinition& row);
@@ -49,6 +79,8 @@ private:
         int rowsMade = 1, columns = 1;  // the table's size, kept here: asking it is slow
         bool cellPending = false, rowPending = false;
         bool widthsSet = false;
+        bool collapsed = false;  // some cell has borders: Qt draws cell borders collapsed only
+        int headerRows = 0;
         std::vector<std::vector<quint8>> merges;  // the merge flags of each row
     };
     static void mergeCells(const Level& level);
@@ -59,12 +91,29 @@ private:
     void joinEmptyParagraph();
     void openTable(const RowDefinition& row, bool nested);
     void setWidths(Level& level, const RowDefinition& row);
+    void setLooks(Level& level, const RowDefinition& row);
     static void appendColumn(QTextTable* table);
 
+    // A stretch of the pending text in one format.
+    struct Run {
+        qsizetype start = 0, length = 0;
+        QTextCharFormat format;
+        quint64 formatId = kNoFormatId;
+    };
+    // The end of a pending paragraph and the paragraph's format.
+    struct Mark {
+        qsizetype at = 0;
+        QTextBlockFormat format;
+    };
+    void addRun(QStringView s, const QTextCharFormat& format, quint64 formatId);
+    qsizetype baseRun() const;
+    void setPendingBlockFormats(int start);
+
     QTextCursor& cursor_;
-    QString run_;
-    QTextCharFormat runFormat_;
-    quint64 runFormatId_ = ~quint64(0);
+    QString pending_;  // text and paragraph marks not yet in the document
+    std::vector<Run> runs_;
+    std::vector<Mark> marks_;
+    bool markLast_ = false;  // the pending text ends in the mark of a change of format
     std::vector<Level> tables_;
     QTextBlockFormat blockFormat_;  // the format of the block at the cursor, when known
     bool blockFormatKnown_ = false;

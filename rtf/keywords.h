@@ -9,6 +9,8 @@ enum class Kw {
     Unknown,
     // document
     Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff,
+    // pages and sections
+    PaperW, PaperH, Landscape, DefTab, Sectd, PgwSxn, PghSxn, LndscpSxn, SbkNone, SbkPage,
     // destinations
     FontTable, ColorTable, SkipDest, Pict, Field, FldInst, FldRslt, Object, ObjClass, ObjData,
     Result, ListText, ShpPict, NonShpPict, NoNestTables, Footnote, NestTableProps,
@@ -25,9 +27,22 @@ enum class Kw {
     Rquote, Ldblquote, Rdblquote, Zwj, Zwnj, LtrMark, RtlMark, U, Uc, Bin, Chftn,
     // tables
     Trowd, Cellx, Trgaph, Cell, Row, NestCell, NestRow, Clmgf, Clmrg, Clvmgf, Clvmrg,
+    ClBrdrT, ClBrdrL, ClBrdrB, ClBrdrR, TrBrdrT, TrBrdrL, TrBrdrB, TrBrdrR, TrBrdrH, TrBrdrV,
+    ParaBorder, BrdrS, BrdrDb, BrdrDot, BrdrDash, BrdrTh, BrdrNone, BrdrW, BrdrCf, ClCbPat,
+    ClCfPat, ClShdng, ClVertAlT, ClVertAlC, ClVertAlB, TrLeft, TrHdr,
     // pictures and objects
     PngBlip, JpegBlip, Wmetafile, EmfBlip, Dibitmap, Wbitmap, MacPict, PmMetafile, Picw, Pich,
     Picwgoal, Pichgoal, Picscalex, Picscaley, ObjLink, ObjW, ObjH,
+    // lists (rtf/lists.cpp)
+    ListTable, ListOverrideTable, List, ListLevel, LevelText, ListId, ListOverride, Ls, Ilvl,
+    LevelNfc, LevelStartAt, LevelFollow, LfoLevel, Pn, PnLvlBlt, PnLvlBody, PnLvl, PnDec,
+    PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
+    // headers and footers (rtf/notes.cpp)
+    PagePart, TitlePg, FtnAlt, EndDoc,
+    // fields (rtf/fields.cpp)
+    FormField, FfRes, FfDefRes, Chpgn, BkmkStart, BkmkEnd,
+    // shapes (rtf/shapes.cpp)
+    Shp, ShpInst, ShpRslt, ShpTxt, Sn, Sv, ShpLeft, ShpTop, ShpRight, ShpBottom,
 };
 
 Kw keyword(QByteArrayView word);

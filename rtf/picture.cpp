@@ -65,15 +65,15 @@ QSizeF shownSize(const PictureData& p, const QImage& image)
 {
     double w = 0, h = 0;
     if (p.goalw > 0 && p.goalh > 0) {
-        w = p.goalw / TwipsPerPixel;
-        h = p.goalh / TwipsPerPixel;
+        w = p.goalw / twipsPerPixel();
+        h = p.goalh / twipsPerPixel();
     } else if (!image.isNull()) {
         w = image.width();
         h = image.height();
     } else if (p.picw > 0 && p.pich > 0) {
         const bool metafile = p.type.startsWith("wmetafile") || p.type == "emfblip"
                               || p.type == "pmmetafile" || p.type == "macpict";
-        const double f = metafile && p.type != "macpict" ? 96.0 / 2540.0 : 1.0;
+        const double f = metafile && p.type != "macpict" ? layoutDpi() / 2540.0 : 1.0;
         w = p.picw * f;
         h = p.pich * f;
     } else {
@@ -103,8 +103,8 @@ QTextImageFormat placeholderFormat(QSizeF twips, QTextDocument& doc, QImage* ima
     if (image) *image = box;
     QTextImageFormat f;
     f.setName(name);
-    f.setWidth(clampSide(twips.width() / TwipsPerPixel));
-    f.setHeight(clampSide(twips.height() / TwipsPerPixel));
+    f.setWidth(clampSide(twips.width() / twipsPerPixel()));
+    f.setHeight(clampSide(twips.height() / twipsPerPixel()));
     return f;
 }
 
@@ -125,7 +125,7 @@ QTextImageFormat pictureFormat(const PictureData& p, QTextDocument& doc, QImage*
     const QSizeF size = shownSize(p, image);
     QTextImageFormat f;
     if (image.isNull()) {
-        f = placeholderFormat(size * TwipsPerPixel, doc, shown);
+        f = placeholderFormat(size * twipsPerPixel(), doc, shown);
         keepBytes = true;
     } else {
         const QString name = resourceName(p.bytes);
@@ -136,7 +136,7 @@ QTextImageFormat pictureFormat(const PictureData& p, QTextDocument& doc, QImage*
         if (shown) *shown = image;
     }
     f.setProperty(PictureTypeProperty, QString::fromLatin1(p.type));
-    f.setProperty(PictureGoalSizeProperty, size * TwipsPerPixel);
+    f.setProperty(PictureGoalSizeProperty, size * twipsPerPixel());
     if (keepBytes) {
         f.setProperty(PictureDataProperty, p.bytes);
         f.setProperty(PictureNaturalSizeProperty, QSize(p.picw, p.pich));

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 
+#include "rtf/lengths.h"
+
 namespace rtf {
 
 // What a \pict group said about its picture.
@@ -17,9 +19,6 @@ struct PictureData {
     int goalw = 0, goalh = 0;        // twips
     int scalex = 100, scaley = 100;  // percent
 };
-
-// Twips per pixel at the 96 dpi that document pixels stand for.
-constexpr double TwipsPerPixel = 15.0;
 
 // The picture as an image format of `doc`: PNG, JPEG and device-independent bitmaps are
 // decoded and added as image resources; other formats get a placeholder of their size and

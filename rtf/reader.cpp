@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include "rtf/hyperlink.h"
+#include "rtf/page.h"
 
 namespace rtf {
 
@@ -27,12 +28,14 @@ Reader::Reader(QByteArrayView bytes, QTextCursor& cursor, const ReadOptions& opt
 
 void Reader::run(bool wholeDocument)
 {
+    wholeDocument_ = wholeDocument;
     stack_.reserve(64);
     stack_.push_back(State{});
     for (;;) {
         const Token t = tok_.next();
         if (t.type == Token::End) break;
         if (t.type != Token::Text && t.type != Token::Hex) flushBytes();
+        if (t.type != Token::Hex) trailExpected_ = false;
         const bool star = starPending_;
         starPending_ = false;
         const bool first = atGroupStart_;
@@ -67,7 +70,26 @@ void Reader::run(bool wholeDocument)
     truncated_ = true;
     while (stack_.size() > 1 && !afterRoot_) groupEnd();
     if (stack_.size() > 1) lastFormat_ = blockFormat();
+    applyPages(wholeDocument);
     builder_.finish(wholeDocument ? &lastFormat_ : nullptr);
+    if (wholeDocument) keepExtras();
+}
+
+// What the document holds beyond its text goes with it (rtf/extras.h), with the tables its
+// kept groups refer to.
+void Reader::keepExtras()
+{
+    extras_.codePage = documentCodePage_;
+    extras_.defaultFont = defaultFont_;
+    for (auto it = fonts_.cbegin(); it != fonts_.cend(); ++it)
+        extras_.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
+    extras_.colors = QList<QColor>(colors_.begin(), colors_.end());
+    // Only what kept groups need: a plain document saves as it would have without them.
+    if (extras_.listTable.isEmpty() && extras_.listOverrideTable.isEmpty()
+        && extras_.pageParts.isEmpty() && footnotes_ == 0 && fieldInstructions_.isEmpty()
+        && !shapesKept_ && !fieldInstruction_.size())
+        extras_ = DocumentExtras{};
+    setExtras(*cursor_.document(), extras_);
 }
 
 // ---- groups
@@ -81,6 +103,11 @@ void Reader::groupStart(qsizetype pos)
     }
     State s = stack_.back();
     s.ownsPict = s.ownsField = s.ownsObject = s.ownsFont = s.ownsNestedRow = false;
+    s.ownsFieldInst = false;
+    s.ownsList = 0;
+    s.ownsNote = false;
+    s.ownsPart = false;
+    s.ownsShape = s.ownsShapeText = false;
     s.groupPos = pos;
     stack_.push_back(s);
 }
@@ -94,9 +121,9 @@ void Reader::groupEnd()
     }
     if (stack_.size() <= 1) return;  // an unbalanced closing brace
     const State closed = stack_.back();
-    if (closed.ownsObject && !objects_.empty() && !truncated_) {
+    if (closed.ownsObject && object_ && !truncated_) {
         // A cut-off group is not kept: written back, it would swallow what follows it.
-        objects_.back().info.group = keptGroup(closed.groupPos, tok_.pos());
+        object_->info.group = keptGroup(closed.groupPos, tok_.pos());
     }
     if (closed.ownsNestedRow && !outerRows_.empty()) {
         row_ = std::move(outerRows_.back().row);
@@ -109,7 +136,21 @@ void Reader::groupEnd()
         commitFont();
     if (closed.ownsPict) insertPicture();
     if (closed.ownsObject) finishObject();
-    if (closed.ownsField && !fields_.empty()) fields_.pop_back();
+    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) anchor_ = bookmark_.trimmed();
+    if (closed.ownsFieldInst && !truncated_)
+        fieldInstruction_ = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+    if (closed.ownsField && !fields_.empty()) {
+        finishField();
+        fields_.pop_back();
+    }
+    if (closed.ownsList) listGroupEnd(closed);
+    if (closed.ownsNote) finishNote(closed);
+    if (closed.ownsShapeText && shape_ && !truncated_)
+        shape_->text = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+    if (closed.ownsShape && shape_) finishShape(closed);
+    if (closed.ownsPart && !truncated_ && extras_.pageParts.size() < 16)
+        extras_.pageParts.append(PagePart{
+            partKind_, bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray()});
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
     if (stack_.size() == 1) afterRoot_ = true;
@@ -157,6 +198,18 @@ void Reader::addText(const QString& text)
             return (u < 0x20 && u != u'\t') || u == 0x7F || u == 0xFFFC || u == 0xFDD0
                    || u == 0xFDD1 || u == QChar::ParagraphSeparator;
         };
+        if (s.chr.field >= 0 && !fields_.empty()) fields_.back().shown = true;
+        if (!anchor_.isEmpty()) {
+            // A bookmark names its first character.
+            QTextCharFormat named = format;
+            named.setAnchor(true);
+            named.setAnchorNames({anchor_});
+            anchor_.clear();
+            builder_.text(text.left(1), named, freshFormatId());
+            formatValid_ = false;
+            if (text.size() > 1) addText(text.mid(1));
+            break;
+        }
         if (std::none_of(text.begin(), text.end(), unfit)) {
             builder_.text(text, format, formatId_);
             break;
@@ -171,13 +224,34 @@ void Reader::addText(const QString& text)
     case Dest::FontTable:
         if (fontName_.size() < limits::MaxFontNameLength) fontName_ += text;
         break;
+    case Dest::ShapeName:
+        if (shape_ && shape_->property.size() < limits::MaxFontNameLength)
+            shape_->property += text.trimmed();
+        break;
+    case Dest::Bookmark:
+        if (bookmark_.size() < limits::MaxFontNameLength) bookmark_ += text;
+        break;
+    case Dest::Note:
+        if (noteText_.size() < limits::MaxNoteText) noteText_ += text;
+        break;
+    case Dest::LevelText:
+        if (level_.text.size() < limits::MaxFontNameLength) level_.text += text;
+        break;
+    case Dest::ListText:
+        if (listText_.size() < limits::MaxFontNameLength) listText_ += text;
+        break;
+    case Dest::PnText: {
+        QString& t = pnAfter_ ? pn_.after : pn_.before;
+        if (t.size() < limits::MaxFontNameLength) t += text;
+        break;
+    }
     case Dest::FieldInst:
         if (!fields_.empty() && fields_.back().instruction.size() < limits::MaxFieldInstruction)
             fields_.back().instruction += text;
         break;
     case Dest::ObjClass:
-        if (!objects_.empty() && objects_.back().className.size() < limits::MaxFontNameLength)
-            objects_.back().className += text;
+        if (object_ && object_->className.size() < limits::MaxFontNameLength)
+            object_->className += text;
         break;
     default:
         break;
@@ -228,8 +302,19 @@ void Reader::handleText(QByteArrayView bytes)
         return;
     default:
         addBytes(bytes);
+        expectTrailAfter(bytes);
         return;
     }
+}
+
+// In a double-byte code page, a run that ends in a lead byte continues in the next raw byte.
+void Reader::expectTrailAfter(QByteArrayView bytes)
+{
+    const int cp = currentCodePage();
+    if (!isLeadByte(cp, 0x81)) return;
+    bool lead = false;
+    for (const char c : bytes) lead = !lead && isLeadByte(cp, uchar(c));
+    if (lead) tok_.expectTrailByte();
 }
 
 void Reader::handleHex(int byte)
@@ -238,18 +323,34 @@ void Reader::handleHex(int byte)
         --skip_;
         return;
     }
+    const char c = char(byte);
     switch (st().dest) {
     case Dest::Body:
-    case Dest::FontTable:
+        // A carriage return or line feed given as a byte breaks the line, as in other readers.
+        if ((byte == 0x0d || byte == 0x0a) && !trailExpected_) {
+            flushBytes();
+            addChar(QChar::LineSeparator);
+            break;
+        }
+        [[fallthrough]];
     case Dest::FieldInst:
-    case Dest::ObjClass: {
-        const char c = char(byte);
+    case Dest::FontTable:
+    case Dest::ObjClass:
+    case Dest::LevelText:
+    case Dest::ListText:
+    case Dest::PnText:
+    case Dest::Note:
+    case Dest::Bookmark:
+    case Dest::ShapeName:
         addBytes(QByteArrayView(&c, 1));
         break;
-    }
     default:
         break;
     }
+    // A lead byte's trail byte may be a raw `{`, `}` or `\\`.
+    const int cp = currentCodePage();
+    trailExpected_ = !trailExpected_ && isLeadByte(cp, uchar(byte));
+    if (trailExpected_) tok_.expectTrailByte();
 }
 
 void Reader::handleSymbol(int c)
@@ -275,7 +376,7 @@ void Reader::handleSymbol(int c)
 void Reader::takeBinary(bool hasParam, int param)
 {
     const QByteArrayView data = tok_.takeBinary(hasParam ? param : 0);
-    if (!objects_.empty()) objectBinary_.push_back(BinaryRun{wordPos_, tok_.pos(), data});
+    if (object_) objectBinary_.push_back(BinaryRun{wordPos_, tok_.pos(), data});
     if (st().dest == Dest::Pict || st().dest == Dest::ObjData) {
         if (hexTarget_) *hexTarget_ += data;
         hexNibble_ = -1;
@@ -299,7 +400,7 @@ QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
     };
     qsizetype at = from;
     for (const BinaryRun& run : objectBinary_) {
-        if (run.start < at || run.end > to) continue;  // another object's
+        if (run.start < at || run.end > to) continue;
         copy(at, run.start);
         out += ' ';  // ends a control word before it
         for (const char c : run.data) {
@@ -347,23 +448,40 @@ void Reader::commitColor()
 
 // ---- content
 
-void Reader::beforeContent() { builder_.enterDepth(tableDepth(), row_); }
+void Reader::beforeContent()
+{
+    flushNoteMark();
+    builder_.enterDepth(tableDepth(), row_);
+    startParagraph();
+}
 
 void Reader::endParagraph()
 {
+    if (st().dest == Dest::Note) noteText_ += u'\n';
     if (st().dest != Dest::Body) return;
     beforeContent();
-    builder_.paragraph(blockFormat(), charFormat());
-    pageBreakPending_ = false;
+    QTextBlockFormat f = blockFormat();
+    listBlockFormat(f);
+    const QTextCharFormat& mark = charFormat();  // may renew formatId_
+    builder_.paragraph(f, mark, formatId_);
+    pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = false;
+    paragraphStarted_ = false;
 }
 
 void Reader::insertPicture()
 {
     hexTarget_ = nullptr;
     QTextDocument& doc = *cursor_.document();
-    if (st().dest == Dest::ObjResult && !objects_.empty()) {
-        ObjectState& o = objects_.back();
+    // In an object a picture can only be its result (nothing else there reads one), wherever
+    // the group around it stands: \result and \pict may even be words of the object's group.
+    if (object_) {
+        ObjectState& o = *object_;
         o.result = pictureFormat(pict_, doc, &o.info.result, &pixelBudget_);
+        return;
+    }
+    if (st().dest == Dest::ShapeValue && shape_) {
+        shape_->picture = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
+        pict_ = PictureData{};
         return;
     }
     if (st().dest != Dest::Body || st().chr.hidden) return;
@@ -380,10 +498,10 @@ void Reader::insertPicture()
 
 void Reader::finishObject()
 {
-    if (objects_.empty()) return;
-    ObjectState o = std::move(objects_.back());
-    objects_.pop_back();
-    if (objects_.empty()) objectBinary_.clear();
+    if (!object_) return;
+    ObjectState o = std::move(*object_);
+    object_.reset();
+    objectBinary_.clear();
     hexTarget_ = nullptr;
     o.info.className = o.className.trimmed().toUtf8();
     if (st().dest != Dest::Body) return;
@@ -406,7 +524,15 @@ void Reader::startFieldResult()
 {
     if (fields_.empty()) return;
     const QString target = hyperlinkTarget(fields_.back().instruction);
-    if (target.isEmpty()) return;
+    if (target.isEmpty()) {
+        // The result is the field's: its text carries the instruction, written back with it.
+        if (!fieldInstruction_.isEmpty() && fieldInstructions_.size() < limits::MaxFields) {
+            fieldInstructions_.append(fieldInstruction_);
+            fields_.back().result = int(fieldInstructions_.size() - 1);
+            st().chr.field = fields_.back().result;
+        }
+        return;
+    }
     hrefs_.append(target);
     st().chr.href = int(hrefs_.size() - 1);
 }

@@ -5,6 +5,7 @@
 #include <QTextDocumentFragment>
 
 #include "rtf/codepage.h"
+#include "rtf/limits.h"
 #include "rtf/reader.h"
 #include "rtf/writer.h"
 
@@ -21,11 +22,43 @@ bool check(const QByteArray& bytes, QString* error)
     return false;
 }
 
+// The control words that end a paragraph (\par, \sect, \page, \cell, \nestcell), counted without
+// reading the document; skipped destinations count too, so this is at least the number of
+// paragraphs that reading makes.
+qsizetype paragraphEnds(QByteArrayView bytes)
+{
+    static const QByteArrayView words[] = {"par", "sect", "page", "cell", "nestcell"};
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    qsizetype count = 0;
+    for (qsizetype at = bytes.indexOf('\\'); at >= 0; at = bytes.indexOf('\\', at + 1)) {
+        const QByteArrayView rest = bytes.sliced(at + 1);
+        for (const QByteArrayView word : words)
+            if (rest.startsWith(word)
+                && (rest.size() == word.size() || !isLetter(rest[word.size()]))) {
+                ++count;
+                break;
+            }
+    }
+    return count;
+}
+
+// Qt's document spends time and memory on every paragraph; a file of more than the editor
+// can hold is refused before anything is built.
+bool checkSize(const QByteArray& bytes, QString* error)
+{
+    if (paragraphEnds(bytes) <= limits::MaxParagraphs) return true;
+    if (error)
+        *error = QStringLiteral("The document has more than %L1 paragraphs, the most that the "
+                                "editor can hold.")
+                     .arg(limits::MaxParagraphs);
+    return false;
+}
+
 }  // namespace
 
 bool read(const QByteArray& bytes, QTextDocument& doc, const ReadOptions& options, QString* error)
 {
-    if (!check(bytes, error)) return false;
+    if (!check(bytes, error) || !checkSize(bytes, error)) return false;
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     doc.clear();
@@ -42,7 +75,7 @@ bool read(const QByteArray& bytes, QTextDocument& doc, const ReadOptions& option
 bool insert(const QByteArray& bytes, QTextCursor& cursor, const ReadOptions& options,
             QString* error)
 {
-    if (!check(bytes, error)) return false;
+    if (!check(bytes, error) || !checkSize(bytes, error)) return false;
     cursor.beginEditBlock();
     if (cursor.hasSelection()) cursor.removeSelectedText();
     Reader(bytes, cursor, options).run(false);

@@ -26,9 +26,38 @@ enum Property : int {
     PictureGoalSizeProperty,
     // QSize: the picture's \picw and \pich as read, kept with PictureDataProperty.
     PictureNaturalSizeProperty,
+    // bool, on a character format: the text is a paragraph's list number or bullet, made by
+    // the reader from the list table; it is not part of the paragraph's text.
+    ListMarkerProperty,
+    // int, on a block format: the paragraph's \ls and \ilvl.
+    ListOverrideProperty,
+    ListLevelProperty,
+    // QByteArray, on a note's mark: the whole {\footnote ...} group as read, written back
+    // after the mark; QString: the note's text, for showing and printing it.
+    NoteGroupProperty,
+    NoteTextProperty,
+    // QByteArray, on a field's result: the {\*\fldinst ...} group as read; the writer puts
+    // the result back in a field with it. Results the reader made (a date, a check box, the
+    // instruction's text where the file gives none) also have FieldMadeProperty.
+    FieldInstructionProperty,
+    FieldMadeProperty,
+    // QByteArray, on a picture's format or a text box's frame: the {\shp ...} group as read,
+    // written back in its place.
+    ShapeGroupProperty,
+    // bool, on a note's mark: the note is an endnote (\ftnalt), printed after the body.
+    NoteEndProperty,
 };
 
-// One \object group as the reader found it.
+// True for text that the reader made rather than read (a list's number, a note's mark):
+// shown and printed, but not the document's text for the byte filters.
+inline bool isGeneratedText(const QTextCharFormat& f)
+{
+    return f.boolProperty(ListMarkerProperty) || f.hasProperty(NoteGroupProperty)
+           || f.boolProperty(FieldMadeProperty);
+}
+
+// One \object group as the reader found it. Of the group only these are read; nothing else in
+// it acts on the document or the text around it, since the group is written back as it was.
 struct ObjectInfo {
     QByteArray group;      // the whole {\object ...} group, braces included
     bool linked = false;   // \objlink (else embedded)
@@ -59,7 +88,7 @@ bool isRtf(const QByteArray& bytes);
 
 // Replaces the content of `doc` with the RTF in `bytes`. Malformed input (truncated,
 // unbalanced) loads what it holds; false, with a reason in `error`, only when the bytes are
-// not RTF at all.
+// not RTF at all or hold more paragraphs than limits::MaxParagraphs (then `doc` is unchanged).
 bool read(const QByteArray& bytes, QTextDocument& doc, const ReadOptions& options = {},
           QString* error = nullptr);
 

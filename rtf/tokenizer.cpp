@@ -24,70 +24,86 @@ constexpr qsizetype MaxWordLength = 32;
 
 Token Tokenizer::next()
 {
-    Token t;
+    if (trailPending_) {
+        trailPending_ = false;
+        // Trail bytes are 0x40 and above; a line end or a \'hh is no trail byte.
+        if (pos_ < size_ && uchar(data_[pos_]) >= 0x40
+            && !(data_[pos_] == '\\' && pos_ + 1 < size_ && data_[pos_ + 1] == '\'')) {
+            Token t;
+            t.pos = pos_;
+            t.type = Token::Hex;
+            t.param = uchar(data_[pos_++]);
+            return t;
+        }
+    }
     // Line ends carry no meaning in RTF.
     while (pos_ < size_ && (data_[pos_] == '\r' || data_[pos_] == '\n')) ++pos_;
+    Token t;
     t.pos = pos_;
     if (pos_ >= size_) return t;
-
-    const char c = data_[pos_];
-    if (c == '{') {
+    switch (data_[pos_]) {
+    case '{':
         ++pos_;
         t.type = Token::GroupStart;
         return t;
-    }
-    if (c == '}') {
+    case '}':
         ++pos_;
         t.type = Token::GroupEnd;
         return t;
-    }
-    if (c != '\\') {
-        qsizetype end = pos_;
-        while (end < size_) {
-            const char d = data_[end];
-            if (d == '\\' || d == '{' || d == '}' || d == '\r' || d == '\n') break;
-            ++end;
-        }
-        t.type = Token::Text;
-        t.word = QByteArrayView(data_ + pos_, end - pos_);
-        pos_ = end;
-        return t;
-    }
-
-    ++pos_;  // the backslash
-    if (pos_ >= size_) {
-        t.type = Token::End;
-        return t;
-    }
-    const char s = data_[pos_];
-    if (!isLetter(s)) {
+    case '\\':
         ++pos_;
-        if (s == '\'') {
-            const int hi = pos_ < size_ ? hexValue(data_[pos_]) : -1;
-            const int lo = pos_ + 1 < size_ ? hexValue(data_[pos_ + 1]) : -1;
-            if (hi >= 0 && lo >= 0) {
-                pos_ += 2;
-                t.type = Token::Hex;
-                t.param = hi * 16 + lo;
-                return t;
-            }
-            // A broken \'h: drop it like the writer's other garbage.
-            if (hi >= 0) ++pos_;
-            t.type = Token::Symbol;
-            t.param = 0;
+        if (pos_ >= size_) return t;  // a lone backslash at the end
+        return isLetter(data_[pos_]) ? controlWord(t) : controlSymbol(t);
+    default:
+        return textRun(t);
+    }
+}
+
+Token Tokenizer::textRun(Token t)
+{
+    qsizetype end = pos_;
+    while (end < size_) {
+        const char d = data_[end];
+        if (d == '\\' || d == '{' || d == '}' || d == '\r' || d == '\n') break;
+        ++end;
+    }
+    t.type = Token::Text;
+    t.word = QByteArrayView(data_ + pos_, end - pos_);
+    pos_ = end;
+    return t;
+}
+
+Token Tokenizer::controlSymbol(Token t)
+{
+    const char s = data_[pos_++];
+    if (s == '\'') {
+        const int hi = pos_ < size_ ? hexValue(data_[pos_]) : -1;
+        const int lo = pos_ + 1 < size_ ? hexValue(data_[pos_ + 1]) : -1;
+        if (hi >= 0 && lo >= 0) {
+            pos_ += 2;
+            t.type = Token::Hex;
+            t.param = hi * 16 + lo;
             return t;
         }
-        if (s == '\r' || s == '\n') {
-            // A backslash before a line end means \par.
-            t.type = Token::Word;
-            t.word = QByteArrayView("par", 3);
-            return t;
-        }
+        // A broken \'h: drop it like the writer's other garbage.
+        if (hi >= 0) ++pos_;
         t.type = Token::Symbol;
-        t.param = uchar(s);
+        t.param = 0;
         return t;
     }
+    if (s == '\r' || s == '\n') {
+        // A backslash before a line end means \par.
+        t.type = Token::Word;
+        t.word = QByteArrayView("par", 3);
+        return t;
+    }
+    t.type = Token::Symbol;
+    t.param = uchar(s);
+    return t;
+}
 
+Token Tokenizer::controlWord(Token t)
+{
     const qsizetype start = pos_;
     while (pos_ < size_ && isLetter(data_[pos_])) ++pos_;
     t.type = Token::Word;
@@ -108,6 +124,7 @@ Token Tokenizer::next()
         t.hasParam = true;
         t.param = int(negative ? -value : value);
     }
+    // One space ends a control word and belongs to it.
     if (pos_ < size_ && data_[pos_] == ' ') ++pos_;
     return t;
 }

@@ -21,13 +21,23 @@ public:
     Token next();
     // Takes up to `count` raw bytes (the data of \binN), clipped to what the input holds.
     QByteArrayView takeBinary(qint64 count);
+    // In a double-byte code page the byte after a lead byte is its trail byte, whatever it
+    // is: the next token is that byte as a Hex token, even when it is `{`, `}` or `\`
+    // (unless it is a \'hh of its own).
+    void expectTrailByte() { trailPending_ = true; }
     qsizetype pos() const { return pos_; }
     qsizetype size() const { return size_; }
 
 private:
+    // Each starts at the token's first byte after the backslash, if any.
+    Token textRun(Token t);
+    Token controlSymbol(Token t);
+    Token controlWord(Token t);
+
     const char* data_;
     qsizetype size_;
     qsizetype pos_ = 0;
+    bool trailPending_ = false;
 };
 
 }  // namespace rtf

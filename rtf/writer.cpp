@@ -1,15 +1,18 @@
 #include "rtf/writer.h"
 
 #include <charconv>
+#include <functional>
 
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
+#include <QSet>
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QUrl>
 
 #include "rtf/codepage.h"
+#include "rtf/page.h"
 #include "rtf/picture.h"
 
 namespace rtf {
@@ -20,7 +23,7 @@ namespace {
 constexpr double TextWidthTwips = 9360;
 
 QByteArray num(qint64 v) { return QByteArray::number(v); }
-qint64 twips(double points) { return qRound64(points * 20.0); }
+qint64 twips(double pixels) { return qRound64(twipsFromPixels(pixels)); }
 
 // The Windows-1252 byte of a character, or 0 when it has none.
 uchar cp1252Byte(char16_t u)
@@ -75,9 +78,48 @@ void Writer::collect()
         }
     };
     addFont(defaultFamily_);
+    // Kept groups (list tables, headers, notes) name the file's fonts and colours by number.
+    for (auto it = extras_.fonts.cbegin(); it != extras_.fonts.cend(); ++it) {
+        if (it->name.isEmpty()) continue;
+        addFont(it->name);
+        keptFonts_.insert(it.key(), fontIndex_.value(it->name));
+    }
+    for (qsizetype i = 0; i < extras_.colors.size(); ++i) {
+        if (!extras_.colors[i].isValid()) continue;
+        addColor(QBrush(extras_.colors[i]));
+        keptColors_.insert(int(i), colorIndex_.value(extras_.colors[i].rgb()));
+    }
+    // Cell borders and shading name colours too.
+    const std::function<void(QTextFrame*)> addTableColors = [&](QTextFrame* frame) {
+        for (QTextFrame* child : frame->childFrames()) {
+            if (auto* table = qobject_cast<QTextTable*>(child))
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int c = 0; c < table->columns(); ++c) {
+                        const QTextTableCellFormat f =
+                            table->cellAt(r, c).format().toTableCellFormat();
+                        if (!f.hasProperty(QTextFormat::TableCellTopBorder)
+                            && !f.hasProperty(QTextFormat::TableCellLeftBorder)
+                            && !f.hasProperty(QTextFormat::TableCellBottomBorder)
+                            && !f.hasProperty(QTextFormat::TableCellRightBorder)
+                            && !f.hasProperty(QTextFormat::BackgroundBrush))
+                            continue;
+                        addColor(f.background());
+                        for (const QBrush& b : {f.topBorderBrush(), f.leftBorderBrush(),
+                                                f.bottomBorderBrush(), f.rightBorderBrush()})
+                            if (b.color() != Qt::black) addColor(b);
+                    }
+            addTableColors(child);
+        }
+    };
+    addTableColors(doc_.rootFrame());
+    // Each format once: a long document has many fragments in a few formats.
+    QSet<int> seen;
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
+            const QTextFragment fragment = it.fragment();
+            if (seen.contains(fragment.charFormatIndex())) continue;
+            seen.insert(fragment.charFormatIndex());
+            const QTextCharFormat f = fragment.charFormat();
             addFont(family(f));
             addColor(f.foreground());
             addColor(f.background());
@@ -91,11 +133,13 @@ int Writer::colorIndex(const QColor& c) const { return colorIndex_.value(c.rgb()
 
 QByteArray Writer::run()
 {
+    extras_ = extrasOf(resources_);
     collect();
     out_.reserve(doc_.characterCount() + 4096);
     out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < fonts_.size(); ++i) {
-        out_ += "{\\f" + num(i) + "\\fnil\\fcharset0 ";
+        // A symbol font's bytes are glyphs: its charset says so to the reader.
+        out_ += "{\\f" + num(i) + (symbolCodePage(fonts_[i]) ? "\\fnil\\fcharset2 " : "\\fnil\\fcharset0 ");
         QString name = fonts_[i];
         name.remove(u';');
         writeText(name);
@@ -105,11 +149,32 @@ QByteArray Writer::run()
     for (const QColor& c : std::as_const(colors_))
         out_ += "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue())
                 + ';';
-    out_ += "}\n{\\*\\generator qn;}\\viewkind4\n";
+    out_ += "}\n";
+    if (!extras_.listTable.isEmpty())
+        out_ += renumbered(extras_.listTable, keptFonts_, keptColors_) + '\n';
+    if (!extras_.listOverrideTable.isEmpty())
+        out_ += renumbered(extras_.listOverrideTable, keptFonts_, keptColors_) + '\n';
+    out_ += "{\\*\\generator qn;}\\viewkind4";
+    writePage();
+    out_ += "\n";
+    if (extras_.titlePage) out_ += "\\titlepg\n";
+    if (extras_.endnotes) out_ += "\\enddoc\n";
+    for (const PagePart& part : std::as_const(extras_.pageParts))
+        out_ += renumbered(part.group, keptFonts_, keptColors_) + '\n';
     documentLast_ = doc_.lastBlock();
     writeFrame(doc_.rootFrame());
     out_ += "}\n";
     return out_;
+}
+
+// The paper the file was read with, and the default tab: the whole document's, also for a range.
+void Writer::writePage()
+{
+    if (const QSizeF paper = documentPageSize(resources_); !paper.isEmpty()) {
+        out_ += "\\paperw" + num(qRound64(paper.width())) + "\\paperh" + num(qRound64(paper.height()));
+        if (paper.width() > paper.height()) out_ += "\\landscape";
+    }
+    out_ += "\\deftab" + num(qBound(qint64(1), qRound64(defaultTab(resources_)), qint64(31680)));
 }
 
 void Writer::writeFrame(QTextFrame* frame)
@@ -131,6 +196,9 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
                 writeTable(table, depth + 1);
+            else if (const QByteArray shape = child->frameFormat().property(ShapeGroupProperty).toByteArray();
+                     !shape.isEmpty())
+                out_ += renumbered(shape, keptFonts_, keptColors_) + '\n';  // a text box
             else
                 writeItems(child->begin(), depth, "\\par");
             continue;
@@ -139,7 +207,12 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         QTextFrame::iterator next = it;
         ++next;
         const bool last = next.atEnd();
-        if (!last)
+        // A text box stands inside its paragraph, which goes on after it.
+        const bool box = !last && next.currentFrame()
+                         && next.currentFrame()->frameFormat().hasProperty(ShapeGroupProperty);
+        if (box)
+            writeBlock(block, depth, "");
+        else if (!last)
             writeBlock(block, depth, "\\par");
         else if (depth == 0 && block == documentLast_)
             writeBlock(block, depth, "");
@@ -154,13 +227,15 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
     const QList<QTextLength> widths = tf.columnWidthConstraints();
     const int columns = table->columns();
     const qint64 gap = qBound(qint64(0), twips(tf.cellPadding()), qint64(1440));
-    QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft0";
-    qint64 right = 0;
+    const qint64 left = qRound64(twipsFromPixels(tf.leftMargin()));
+    QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left);
+    if (row < tf.headerRowCount()) def += "\\trhdr";
+    qint64 right = left;
     for (int c = 0; c < columns; ++c) {
         double w = TextWidthTwips / columns;
         if (c < widths.size()) {
             const QTextLength& l = widths[c];
-            if (l.type() == QTextLength::FixedLength) w = l.rawValue() * 20.0;
+            if (l.type() == QTextLength::FixedLength) w = twipsFromPixels(l.rawValue());
             else if (l.type() == QTextLength::PercentageLength) w = l.rawValue() * TextWidthTwips / 100;
         }
         right += qMax<qint64>(1, qRound64(w));
@@ -169,10 +244,45 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
             def += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
         if (cell.columnSpan() > 1 || cell.column() != c)
             def += cell.column() == c ? "\\clmgf" : "\\clmrg";
-        def += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-               "\\clbrdrr\\brdrs\\brdrw10\\cellx" + num(right);
+        def += cellLook(cell.format().toTableCellFormat()) + "\\cellx" + num(right);
     }
     return def;
+}
+
+// A cell's borders, shading and vertical alignment as the reader reads them back.
+QByteArray Writer::cellLook(const QTextTableCellFormat& f) const
+{
+    QByteArray out;
+    const auto side = [&](const char* word, QTextFormat::Property widthProperty, double width,
+                          QTextFrameFormat::BorderStyle style, const QBrush& brush) {
+        if (!f.hasProperty(widthProperty) || width <= 0
+            || style == QTextFrameFormat::BorderStyle_None)
+            return;
+        qint64 w = qRound64(twipsFromPixels(width));
+        out += word;
+        switch (style) {
+        case QTextFrameFormat::BorderStyle_Double: out += "\\brdrdb"; w /= 2; break;
+        case QTextFrameFormat::BorderStyle_Dotted: out += "\\brdrdot"; break;
+        case QTextFrameFormat::BorderStyle_Dashed: out += "\\brdrdash"; break;
+        default: out += "\\brdrs"; break;
+        }
+        out += "\\brdrw" + num(qBound(qint64(1), w, qint64(1440)));
+        if (const int c = colorIndex(brush.color()); c > 0 && brush.color() != Qt::black)
+            out += "\\brdrcf" + num(c);
+    };
+    side("\\clbrdrt", QTextFormat::TableCellTopBorder, f.topBorder(), f.topBorderStyle(),
+         f.topBorderBrush());
+    side("\\clbrdrl", QTextFormat::TableCellLeftBorder, f.leftBorder(), f.leftBorderStyle(),
+         f.leftBorderBrush());
+    side("\\clbrdrb", QTextFormat::TableCellBottomBorder, f.bottomBorder(),
+         f.bottomBorderStyle(), f.bottomBorderBrush());
+    side("\\clbrdrr", QTextFormat::TableCellRightBorder, f.rightBorder(), f.rightBorderStyle(),
+         f.rightBorderBrush());
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+        if (const int c = colorIndex(f.background().color()); c > 0) out += "\\clcbpat" + num(c);
+    if (f.verticalAlignment() == QTextCharFormat::AlignMiddle) out += "\\clvertalc";
+    if (f.verticalAlignment() == QTextCharFormat::AlignBottom) out += "\\clvertalb";
+    return out;
 }
 
 void Writer::writeTable(QTextTable* table, int depth)
@@ -237,6 +347,9 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
         }
         out_ += "\\tx" + num(twips(t.position));
     }
+    if (f.hasProperty(ListOverrideProperty))
+        out_ += "\\ls" + num(f.intProperty(ListOverrideProperty)) + "\\ilvl"
+                + num(f.intProperty(ListLevelProperty));
     out_ += ' ';
 }
 
@@ -335,12 +448,16 @@ void Writer::writeImage(const QTextImageFormat& f)
             return;
         }
     }
+    if (const QByteArray shape = f.property(ShapeGroupProperty).toByteArray(); !shape.isEmpty()) {
+        out_ += renumbered(shape, keptFonts_, keptColors_);
+        return;
+    }
     const QByteArray group = f.property(ObjectGroupProperty).toByteArray();
     if (!group.isEmpty()) {
         out_ += group;
         return;
     }
-    QSizeF goal(f.width() * TwipsPerPixel, f.height() * TwipsPerPixel);
+    QSizeF goal(f.width() * twipsPerPixel(), f.height() * twipsPerPixel());
     const QByteArray kept = f.property(PictureDataProperty).toByteArray();
     const QString type = f.property(PictureTypeProperty).toString();
     if (!kept.isEmpty() && !type.isEmpty()) {
@@ -373,7 +490,7 @@ void Writer::writeImage(const QTextImageFormat& f)
         pngCache_.insert(name, png);
     }
     if (goal.width() <= 0 || goal.height() <= 0)
-        goal = QSizeF(pixels.width() * TwipsPerPixel, pixels.height() * TwipsPerPixel);
+        goal = QSizeF(pixels.width() * twipsPerPixel(), pixels.height() * twipsPerPixel());
     out_ += "{\\pict\\pngblip\\picw" + num(pixels.width()) + "\\pich" + num(pixels.height())
             + "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal"
             + num(qRound64(goal.height()));
@@ -399,9 +516,27 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         out_ += "\\tab}";
     }
     QString href;
+    QByteArray field;  // the instruction of the field whose result is being written
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const QTextCharFormat f = frag.charFormat();
+        // A field: its instruction as read, its result as the document has it now, less what
+        // the reader made up for a field without one.
+        const QByteArray fragField = f.property(FieldInstructionProperty).toByteArray();
+        if (fragField != field) {
+            if (!field.isEmpty()) out_ += "}}";
+            field = fragField;
+            if (!field.isEmpty())
+                out_ += "{\\field" + renumbered(field, keptFonts_, keptColors_) + "{\\fldrslt ";
+        }
+        for (const QString& name : f.anchorNames()) {
+            out_ += "{\\*\\bkmkstart ";
+            writeText(name);
+            out_ += "}{\\*\\bkmkend ";
+            writeText(name);
+            out_ += '}';
+        }
+        if (f.boolProperty(FieldMadeProperty)) continue;
         const QString fragHref = f.isAnchor() ? f.anchorHref() : QString();
         if (fragHref != href) {
             if (!href.isEmpty()) out_ += "}}";
@@ -425,7 +560,20 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             for (qsizetype i = 0; i < frag.length(); ++i) writeImage(image);
             continue;
         }
-        out_ += '{';
+        // A note's mark: the reader numbers it again from \chftn, and its note follows.
+        const QByteArray note = f.property(NoteGroupProperty).toByteArray();
+        if (!note.isEmpty()) {
+            QTextCharFormat mark = f;
+            mark.clearProperty(NoteGroupProperty);
+            out_ += '{';
+            writeCharFormat(mark);
+            out_ += "\\chftn}";
+            out_ += renumbered(note, keptFonts_, keptColors_);
+            continue;
+        }
+        // A list's number: other readers show it as it is, ours makes it again from the list.
+        const bool marker = f.boolProperty(ListMarkerProperty);
+        out_ += marker ? "{\\listtext " : "{";
         auto cachedChar = charCache_.constFind(frag.charFormatIndex());
         if (cachedChar == charCache_.constEnd()) {
             const qsizetype start = out_.size();
@@ -438,6 +586,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         out_ += '}';
     }
     if (!href.isEmpty()) out_ += "}}";
+    if (!field.isEmpty()) out_ += "}}";
     out_ += end;
     out_ += '\n';
 }

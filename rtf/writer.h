@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include "rtf/extras.h"
 #include "rtf/rtf.h"
 
 namespace rtf {
@@ -27,10 +28,12 @@ private:
     int colorIndex(const QColor& c) const;
     QString family(const QTextCharFormat& f) const;
 
+    void writePage();
     void writeFrame(QTextFrame* frame);
     void writeItems(QTextFrame::iterator it, int depth, const char* lastEnd);
     void writeTable(QTextTable* table, int depth);
     QByteArray rowDefinition(QTextTable* table, int row) const;
+    QByteArray cellLook(const QTextTableCellFormat& f) const;
     void writeBlock(const QTextBlock& block, int depth, const char* end);
     void writeBlockFormat(const QTextBlockFormat& f, int depth);
     void writeCharFormat(const QTextCharFormat& f);
@@ -52,6 +55,8 @@ private:
     QString defaultFamily_;
     double defaultSize_ = 12;
     QTextBlock documentLast_;
+    DocumentExtras extras_;
+    QHash<int, int> keptFonts_, keptColors_;  // the file's numbers to ours, for kept groups
 };
 
 }  // namespace rtf

@@ -1,7 +1,18 @@
 // The built qn run as a user runs it from a shell, on the offscreen platform.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <iostream>
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -17,16 +28,32 @@ struct Outcome {
     QString out, err;
 };
 
+// Offscreen: the platform the other tests use. NoDisplay: a machine without a screen, where
+// nothing names a platform and no display or printer can be reached.
+enum class Screen { Offscreen, NoDisplay };
+
 class CommandLineTest : public ::testing::Test {
 protected:
-    Outcome qn(const QStringList& arguments) {
+    // `wrapper`: a command that runs qn, its path and arguments following.
+    Outcome qn(const QStringList& arguments, Screen screen = Screen::Offscreen,
+               const QStringList& wrapper = {}) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (screen == Screen::Offscreen) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            for (const char* name :
+                 {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+                env.remove(name);
+            env.insert("CUPS_SERVER", dir.filePath("no-print-server"));
+        }
         env.insert("HOME", dir.path());
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(QN_EXECUTABLE), arguments);
+        if (wrapper.isEmpty())
+            process.start(QStringLiteral(QN_EXECUTABLE), arguments);
+        else
+            process.start(wrapper[0], wrapper.mid(1) + QStringList{QN_EXECUTABLE} + arguments);
         Outcome run;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -120,6 +147,135 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     const Outcome wrong = qn({"--no-such-option"});
     EXPECT_NE(wrong.status, 0);
     EXPECT_TRUE(wrong.err.contains("no-such-option"));
+}
+
+// The immutable flag: while it is set not even root can make a file in the folder.
+bool setImmutable(const QString& folder, bool on) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Makes a folder that was made to refuse new files take them again when it goes.
+struct WritableAgain {
+    QString folder;
+    ~WritableAgain() {
+        setImmutable(folder, false);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(CommandLineTest, PrintPdfReplacesOutWithAWholePdfOrLeavesItAsItWas) {
+    QString text = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 300; ++i) text += QString("Line %1 of a long document.\\par ").arg(i);
+    const QString in = file("long.rtf", text.toUtf8() + "}");
+    const QString folder = dir.filePath("out");
+    const QString out = folder + "/kept.pdf";
+    const QByteArray old = "%PDF-1.4 an older print, still whole\n%%EOF\n";
+    // Files may grow to 8 KiB: more of the PDF is refused as a full disk refuses it.
+    const QStringList fileLimit{"bash", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\""};
+    const struct {
+        const char* what;
+        QString file;
+        std::function<QString()> arrange;  // why the case cannot be made here, if it cannot
+        QStringList wrapper;
+        QStringList said;  // what the message holds; none: the print succeeds
+    } cases[] = {
+        {"a FILE that cannot be opened", dir.filePath("missing.rtf"), nullptr, {},
+         {dir.filePath("missing.rtf")}},
+        {"a folder that takes no new file", in,
+         [folder]() -> QString {
+             ::chmod(QFile::encodeName(folder).constData(), 0500);
+             if (::geteuid() == 0 && !setImmutable(folder, true))
+                 return "root writes in any folder whose immutable flag cannot be set";
+             return {};
+         },
+         {}, {out, "no temporary file can be made"}},
+        {"a PDF cut short, as by a full disk", in, nullptr, fileLimit, {out, "incomplete"}},
+        {"a print that succeeds", in, nullptr, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0640), 0);
+        const WritableAgain writable{folder};
+        if (c.arrange) {
+            if (const QString why = c.arrange(); !why.isEmpty()) {
+                std::cout << "skipped: " << c.what << ": " << why.toStdString() << '\n';
+                continue;
+            }
+        }
+        const Outcome run = qn({"--print-pdf", out, c.file}, Screen::Offscreen, c.wrapper);
+        const QByteArray now = contents("out/kept.pdf");
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(run.status, 0) << run.err.toStdString();
+            EXPECT_TRUE(now.startsWith("%PDF-"));
+            EXPECT_TRUE(now.trimmed().endsWith("%%EOF"));
+            EXPECT_GT(now.size(), 8 * 1024);
+            EXPECT_EQ(modeOf(out), 0640u);  // OUT's own, kept
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(now, old);
+            for (const QString& part : c.said)
+                EXPECT_TRUE(run.err.contains(part)) << run.err.toStdString();
+        }
+        // No temporary file left behind.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"kept.pdf"});
+    }
+}
+
+TEST_F(CommandLineTest, JobsWithoutAWindowRunWithoutADisplayAndTheOthersSaySoInOneLine) {
+    const QString in = file("page.rtf", "{\\rtf1\\ansi Printed without a screen\\par}");
+    const QString rtf = dir.filePath("out.rtf");
+    const QString pdf = dir.filePath("out.pdf");
+    const QString windowless = "--help, --version, -p/--print FILE, --print-pdf OUT FILE and "
+                               "--save-as OUT FILE";
+    const struct {
+        const char* job;
+        QStringList arguments;
+        int status;
+        QString out, err;  // what each stream must hold
+        QString file;      // a file the job must have written...
+        QByteArray start;  // ...which starts so
+    } cases[] = {
+        {"help", {"--help"}, 0, "--print-pdf", {}, {}, {}},
+        {"version", {"--version"}, 0, "qn 1.0.0.1", {}, {}, {}},
+        {"save as", {"--save-as", rtf, in}, 0, {}, {}, rtf, "{\\rtf1"},
+        {"print into a PDF file", {"--print-pdf", pdf, in}, 0, {}, {}, pdf, "%PDF-"},
+        {"print with no printer", {"-p", in}, 1, {}, '"' + in + "\": there is no printer", {}, {}},
+        {"open a file", {in}, 1, {}, "there is no display to open a window on", {}, {}},
+        {"new document", {}, 1, {}, "there is no display to open a window on", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        const Outcome run = qn(c.arguments, Screen::NoDisplay);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();  // -1: it crashed
+        EXPECT_TRUE(run.out.contains(c.out)) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+        if (!c.file.isEmpty()) {
+            EXPECT_TRUE(contents(QFileInfo(c.file).fileName()).startsWith(c.start));
+        }
+        if (c.err.contains("display")) {
+            // One line, naming what does run: no abort and none of Qt's plugin messages.
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(windowless)) << run.err.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <QTextTable>
 
 #include "core/storage.h"
-#include "editor_fixture.h"
+#include "fixtures.h"
 #include "richedit/longlinewrap.h"
 #include "richedit/richtextedit.h"
 #include "rtf/rtf.h"

@@ -7,7 +7,7 @@
 #include <QTextDocument>
 
 #include "app/qncntritem.h"
-#include "editor_fixture.h"
+#include "fixtures.h"
 #include "framework/childframe.h"
 #include "richedit/richtextedit.h"
 #include "rtf/rtf.h"
@@ -15,13 +15,13 @@
 
 namespace {
 
-using DocumentTest = EditorTest;
+using EditorDocumentTest = EditorTest;
 
 const QByteArray kObject =
     "{\\object\\objemb{\\*\\objclass Paint.Picture}\\objw600\\objh300{\\*\\objdata 0102ff}"
     "{\\result{\\pict\\wmetafile8\\picw100\\pich50 0100}}}";
 
-TEST_F(DocumentTest, FilesOpenAsRtfOrPlainTextAndSaveAsRtf) {
+TEST_F(EditorDocumentTest, FilesOpenAsRtfOrPlainTextAndSaveAsRtf) {
     ASSERT_TRUE(start());
     const QString rtfFile = writeFile(
         "formatted.rtf", "{\\rtf1\\ansi\\ansicpg1252 {\\b Bold} caf\\'e9\\par second\\par}");
@@ -52,7 +52,7 @@ TEST_F(DocumentTest, FilesOpenAsRtfOrPlainTextAndSaveAsRtf) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(DocumentTest, AnEmptyFileIsRefusedByNameAndLeavesNoWindow) {
+TEST_F(EditorDocumentTest, AnEmptyFileIsRefusedByNameAndLeavesNoWindow) {
     ASSERT_TRUE(start());
     app->closeAllDocuments();
     settle();
@@ -66,7 +66,7 @@ TEST_F(DocumentTest, AnEmptyFileIsRefusedByNameAndLeavesNoWindow) {
     EXPECT_TRUE(app->documents().isEmpty());
 }
 
-TEST_F(DocumentTest, EachEmbeddedObjectGetsAnItemAndIsWrittenBackWhole) {
+TEST_F(EditorDocumentTest, EachEmbeddedObjectGetsAnItemAndIsWrittenBackWhole) {
     ASSERT_TRUE(start());
     const QString file = writeFile("object.rtf", "{\\rtf1 before " + kObject + " after\\par}");
     ASSERT_NE(app->openDocumentFile(file), nullptr);
@@ -90,7 +90,7 @@ TEST_F(DocumentTest, EachEmbeddedObjectGetsAnItemAndIsWrittenBackWhole) {
     EXPECT_TRUE(doc->items().isEmpty());
 }
 
-TEST_F(DocumentTest, WindowsOfOneDocumentShareItsTextAndUndo) {
+TEST_F(EditorDocumentTest, WindowsOfOneDocumentShareItsTextAndUndo) {
     ASSERT_TRUE(start());
     CQnDoc* doc = activeDocument();
     CQnView* first = activeView();

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocument>
@@ -23,7 +24,7 @@
 #include <QUrl>
 
 #include "app/qncntritem.h"
-#include "editor_fixture.h"
+#include "fixtures.h"
 #include "framework/childframe.h"
 #include "framework/menus.h"
 #include "objects/insertobjectdialog.h"
@@ -302,6 +303,104 @@ TEST_F(ObjectsTest, OpenWritesAPrivateFileThatGoesWithItsDocument) {
     activeDocument()->onCloseDocument();
     settle();
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(ObjectsTest, AClickSelectsTheObjectItLandsOnAndTheSelectionShows) {
+    ASSERT_TRUE(start());
+    mainFrame()->resize(900, 700);
+    mainFrame()->show();
+    settle();
+    setText("before after");
+    QTextCursor at = editor()->textCursor();
+    at.setPosition(7);
+    const int id = table().insert(
+        at, objects::objectFromFile(writePicture("p.png", QSize(60, 40)), false,
+                                    objects::Display::Content)
+                .value());
+    editor()->moveCursor(QTextCursor::End);
+    settle();
+    const QRect shown = objects::objectRect(editor(), table().positions(id).front());
+    ASSERT_FALSE(shown.isEmpty());
+    const QImage unselected = editor()->viewport()->grab().toImage();
+    EXPECT_FALSE(enabled(ID_OLE_EDIT_PROPERTIES));
+
+    QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, shown.center());
+    EXPECT_EQ(objects::selectedObject(editor()->textCursor()), id);
+    EXPECT_TRUE(enabled(ID_OLE_EDIT_PROPERTIES));
+    EXPECT_TRUE(enabled(ID_OLE_VERB_FIRST));
+    const QImage selected = editor()->viewport()->grab().toImage();
+    const QPoint middle = shown.center() * editor()->viewport()->devicePixelRatio();
+    EXPECT_NE(unselected.pixel(middle), selected.pixel(middle));
+
+    // A click beside it places the caret, as in any text.
+    QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {},
+                      QPoint(shown.right() + 40, shown.center().y()));
+    EXPECT_EQ(objects::selectedObject(editor()->textCursor()), 0);
+}
+
+TEST_F(ObjectsTest, ALinkedTextOrRtfFileShowsItsContentUnlessShownAsAnIcon) {
+    ASSERT_TRUE(start());
+    const QString text = writeFile("linked.txt", "the linked words");
+    const QString rich = writeFile("linked.rtf", "{\\rtf1 {\\b rich} words\\par}");
+    for (const QString& file : {text, rich}) {
+        SCOPED_TRACE(file.toStdString());
+        const objects::Object content =
+            objects::objectFromFile(file, true, objects::Display::Content).value();
+        const objects::Object icon =
+            objects::objectFromFile(file, true, objects::Display::Icon).value();
+        // A page of text: wider than an icon with its label, white where no word is.
+        EXPECT_GT(content.presentation.width(), icon.presentation.width());
+        EXPECT_EQ(content.presentation.pixel(content.presentation.width() - 4,
+                                             content.presentation.height() - 4),
+                  qRgb(255, 255, 255));
+        bool dark = false;
+        for (int x = 0; x < content.presentation.width() && !dark; ++x)
+            for (int y = 0; y < content.presentation.height() && !dark; ++y)
+                dark = qGray(content.presentation.pixel(x, y)) < 100;
+        EXPECT_TRUE(dark) << "no text drawn";
+    }
+}
+
+TEST_F(ObjectsTest, ANoteOrQnDocumentOpensInAQnWindowAndItsSaveComesBack) {
+    ASSERT_TRUE(start());
+    struct Case {
+        objects::NewKind kind;
+        QByteArray saved;  // after "typed" at the start
+    } cases[] = {
+        {objects::NewKind::Note, "typed"},
+        {objects::NewKind::QnDocument, "{\\rtf1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        CQnDoc* container = activeDocument();
+        insertObject([&](objects::InsertObjectDialog& dialog) {
+            dialog.createNewButton()->setChecked(true);
+            for (int row = 0; row < dialog.typeList()->count(); ++row)
+                if (dialog.typeList()->item(row)->text() == objects::newKindName(c.kind))
+                    dialog.typeList()->setCurrentRow(row);
+        });
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        // Its own window, on the object's private file, named for whose object it is.
+        CQnDoc* note = activeDocument();
+        ASSERT_NE(note, container);
+        const int id = container->objectTable()->idsInText().back();
+        EXPECT_EQ(note->pathName(), container->objectTable()->opener().privateFile(id));
+        EXPECT_TRUE(note->title().endsWith(container->title()));
+        QTest::keyClicks(editor(), "typed");
+        ASSERT_TRUE(mainFrame()->executeCommand(ID_FILE_SAVE));
+        EXPECT_TRUE(container->objectTable()->object(id)->data.startsWith(c.saved));
+        EXPECT_TRUE(container->isModified());
+
+        // Closing the document that holds the object closes the object's window too.
+        const QPointer<CQnDoc> shown(note);
+        container->setModified(false);
+        container->onCloseDocument();
+        settle();
+        EXPECT_TRUE(shown.isNull());
+        app->onFileNew();
+        settle();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "app/aboutdialog.h"
 #include "app/qncntritem.h"
-#include "editor_fixture.h"
+#include "fixtures.h"
 #include "framework/doctemplate.h"
 #include "framework/startupservices.h"
 #include "res/resources.h"

@@ -9,7 +9,7 @@
 #include "core/storage.h"
 #include "filters/shiftfilter.h"
 #include "filters/xorfilter.h"
-#include "filtertest.h"
+#include "fixtures.h"
 
 namespace {
 

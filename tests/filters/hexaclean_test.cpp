@@ -4,7 +4,7 @@
 
 #include "filters/cleanfilter.h"
 #include "filters/hexafilter.h"
-#include "filtertest.h"
+#include "fixtures.h"
 
 namespace {
 

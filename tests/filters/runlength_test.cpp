@@ -9,7 +9,7 @@
 #include "filters/dpcmfilter.h"
 #include "filters/rlefilter.h"
 #include "filters/runformat.h"
-#include "filtertest.h"
+#include "fixtures.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "filters/rlefilter.h"
 #include "filters/shiftfilter.h"
 #include "filters/xorfilter.h"
-#include "filtertest.h"
+#include "fixtures.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "filters/shiftfilter.h"
 #include "filters/stream.h"
 #include "filters/xorfilter.h"
-#include "filtertest.h"
+#include "fixtures.h"
 
 namespace {
 

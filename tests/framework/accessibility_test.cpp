@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -132,6 +133,66 @@ TEST_F(AccessibilityTest, EveryButtonBarPaneAndTextOfTheMainWindowHasAName) {
         const QRegularExpression name(QStringLiteral("^%1( on| off)?$").arg(lock));
         EXPECT_EQ(panes.filter(name).size(), 1) << lock;
     }
+}
+
+TEST_F(AccessibilityTest, AGreyedMenuEntryStillShowsItsPrompt) {
+    QMenu* menu = nullptr;
+    QAction* greyed = nullptr;
+    for (QAction* top : frame->menuBarActions()) {
+        if (!top->menu()) continue;
+        top->menu()->popup(frame->mapToGlobal(QPoint(20, 20)));
+        frame->commandUpdater().updateNow();
+        for (QAction* a : top->menu()->actions())
+            if (!a->isEnabled() && !a->statusTip().isEmpty() && !a->menu() && !greyed) {
+                greyed = a;
+                menu = top->menu();
+            }
+        if (greyed) break;
+        top->menu()->hide();
+    }
+    ASSERT_NE(greyed, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseMove(menu, menu->actionGeometry(greyed).center());
+    EXPECT_EQ(menu->activeAction(), greyed);
+    EXPECT_EQ(frame->statusBar.messageText(), greyed->statusTip());
+    menu->hide();
+}
+
+// (The offscreen platform has no accessibility bridge, so the name-changed event that goes
+// with each new name cannot be watched here.)
+TEST_F(AccessibilityTest, TheMessagePaneIsNamedByThePromptItShows) {
+    QLabel* pane = nullptr;
+    for (QLabel* label : frame->statusBar.findChildren<QLabel*>())
+        if (label->text() == frame->statusBar.idleText()) pane = label;
+    ASSERT_NE(pane, nullptr);
+    const QString prompt = commandPrompt(ID_FILE_OPEN);
+    frame->statusBar.showMessage(prompt);
+    EXPECT_EQ(nameOf(pane), prompt);
+    frame->statusBar.clearMessage();
+    EXPECT_EQ(nameOf(pane), frame->statusBar.idleText());
+}
+
+TEST_F(AccessibilityTest, TabReachesTheButtonBarsButtonsAndSpacePressesThem) {
+    QWidget* compress = frame->dialogBar.control(IDC_COMPRESS);
+    QWidget* uncompress = frame->dialogBar.control(IDC_UNCOMPRESS);
+    ASSERT_TRUE(compress && uncompress);
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    frame->mdiArea()->setFocus();
+    for (int i = 0; i < 40 && QApplication::focusWidget() != compress; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), compress);
+    QTest::keyClick(compress, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), uncompress);
+    auto* doc = qobject_cast<TestDoc*>(frame->activeDocument());
+    ASSERT_NE(doc, nullptr);
+    QTest::keyClick(uncompress, Qt::Key_Space);
+    EXPECT_EQ(doc->uncompressed, 1);
+    // A click leaves the keyboard where it was.
+    QWidget* before = QApplication::focusWidget();
+    QTest::mouseClick(compress, Qt::LeftButton);
+    EXPECT_EQ(doc->compressed, 1);
+    EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 TEST_F(AccessibilityTest, EveryToolbarCommandIsAlsoInAMenu) {

@@ -1,13 +1,19 @@
 // Dialogs from templates: dialog units, controls and how a modal run ends.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
+#include <QTreeView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "framework/dialog.h"
 #include "framework/dialogunits.h"
+#include "framework/filedialogs.h"
 #include "res/resources.h"
 
 using namespace fw;
@@ -65,4 +71,31 @@ TEST(Dialog, ControlsComeFromTheTemplateAndTheRunEndsWithTheButtonsId) {
 
     Dialog missing(4242);
     EXPECT_EQ(missing.runModal(), -1);
+}
+
+TEST(FileDialogs, ListAllFilesFirstThenTheTypesAndHaveRoomForADateAndASize) {
+    for (const FileDialogRequest::Kind kind : {FileDialogRequest::Open, FileDialogRequest::SaveAs}) {
+        SCOPED_TRACE(kind);
+        FileDialogRequest request(kind);
+        request.types = {"Rich Text (*.rtf)", "Text (*.txt)"};
+        request.type = "Text (*.txt)";
+        const std::unique_ptr<QFileDialog> dialog = makeFileDialog(request);
+        EXPECT_EQ(dialog->nameFilters(),
+                  QStringList({allFilesType(), "Rich Text (*.rtf)", "Text (*.txt)"}));
+        EXPECT_EQ(dialog->selectedNameFilter(), "Text (*.txt)");
+        if (kind == FileDialogRequest::SaveAs) {  // a name without a suffix takes the type's
+            EXPECT_EQ(dialog->defaultSuffix(), "txt");
+            dialog->selectNameFilter(allFilesType());
+            emit dialog->filterSelected(allFilesType());
+            EXPECT_EQ(dialog->defaultSuffix(), "");
+        }
+        const auto* view = dialog->findChild<QTreeView*>("treeView");
+        ASSERT_NE(view, nullptr);
+        const QFontMetrics metrics(view->font());
+        const QString date = QLocale().toString(QDateTime(QDate(2024, 12, 28), QTime(23, 58)),
+                                                QLocale::ShortFormat);
+        EXPECT_GT(view->header()->sectionSize(3), metrics.horizontalAdvance(date));
+        EXPECT_GT(view->header()->sectionSize(1),
+                  metrics.horizontalAdvance(QLocale().formattedDataSize(123'400'000)));
+    }
 }

@@ -10,6 +10,7 @@
 #include "framework/messagebox.h"
 #include "objects/objectrtf.h"
 #include "objects/objecttable.h"
+#include "tests/support/testsupport.h"
 
 namespace fixtures {
 
@@ -38,9 +39,7 @@ inline QByteArray allBytes() {
 
 inline QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
-    return path;
+    return testsupport::writeFile(path, bytes) ? path : QString();
 }
 
 // The document read back from what `doc` writes.
@@ -55,10 +54,12 @@ struct ScriptedMessages {
     explicit ScriptedMessages(int answer = IDOK)
         : previous(fw::setMessagePresenter([this, answer](const fw::Message& m) {
               shown.append(m.text);
+              buttons.append(m.buttons);
               return answer;
           })) {}
     ~ScriptedMessages() { fw::setMessagePresenter(previous); }
     QStringList shown;
+    QList<fw::MessageButtons> buttons;
     fw::MessagePresenter previous;
 };
 

@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "fixture.h"
+#include "fixtures.h"
 #include "framework/recovery.h"
 
 using namespace fw;
@@ -40,7 +40,7 @@ public:
 };
 }  // namespace
 
-TEST_F(EditorTest, AKilledEditorsEditIsOfferedAtTheNextStartAndRestores) {
+TEST_F(ReliabilityTest, AKilledEditorsEditIsOfferedAtTheNextStartAndRestores) {
     const QString home = path("home");
     const QString config = home + "/config/" + kOrganisation;
     ASSERT_TRUE(QDir().mkpath(config));

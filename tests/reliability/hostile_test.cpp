@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include "fixture.h"
+#include "fixtures.h"
 #include "framework/document.h"
 
 using namespace fw;
@@ -71,7 +71,7 @@ HostileCase cases[] = {
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 }  // namespace
 
-class HostileFileTest : public EditorTest, public ::testing::WithParamInterface<HostileCase> {};
+class HostileFileTest : public ReliabilityTest, public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileFileTest, OpensWhatItHoldsOrIsRefusedByNameAndDisturbsNothingElse) {
     const HostileCase& c = GetParam();
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileFileTest, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Root reads files whatever their permissions; the test gives that up to see the refusal.
-TEST_F(EditorTest, AnUnreadableFileIsRefusedByName) {
+TEST_F(ReliabilityTest, AnUnreadableFileIsRefusedByName) {
     const QString target = path("secret.rtf");
     ASSERT_TRUE(writeFile(target, "{\\rtf1 secret}"));
     ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::WriteOwner));

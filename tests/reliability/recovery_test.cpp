@@ -1,18 +1,27 @@
 // Crash recovery driven directly: files appear at the interval for modified documents and go
 // on save, close and a normal exit; what a run that did not end normally kept is offered, and
-// restored (modified, under its name) or discarded as the user answers.
+// restored (modified, under its name) or discarded as the user answers. The folder is the
+// user's alone: hostile states of it are refused and said once, and its files are owner-only.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
-#include "fixture.h"
+#include "fixtures.h"
 #include "framework/document.h"
 #include "framework/recovery.h"
 
 using namespace fw;
 
-class RecoveryTest : public EditorTest {
+class RecoveryTest : public ReliabilityTest {
 protected:
     QString folder() const { return path("recovery"); }
     QStringList files(const QString& pattern = "*") const {
@@ -155,4 +164,189 @@ TEST_F(RecoveryTest, AnExitThatNeverAskedKeepsTheModifiedDocuments) {
     ASSERT_EQ(app->documents().size(), 1);
     EXPECT_EQ(textOf(app->documents()[0]), "never asked about");
     EXPECT_TRUE(app->documents()[0]->isModified());
+}
+
+namespace {
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool makeFolder(const QString& path, mode_t mode) {
+    const QByteArray name = QFile::encodeName(path);
+    return ::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+// The immutable flag: not even the owner can change the folder's mode while it is set.
+bool setImmutable(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool link(const QString& target, const QString& at) {
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+}
+
+const QByteArray kPlantedRecord =
+    R"({"path":"","title":"planted","pid":1,"time":"2020-01-01T00:00:00.000Z"})";
+
+// How the folder is when recovery starts. `arrange` makes it so, or says why it cannot here.
+struct HostileFolder {
+    const char* name;
+    std::function<QString(const QString& folder, const QString& elsewhere)> arrange;
+    bool usable;       // recovery keeps documents there
+    const char* said;  // what the one message says, when the folder is refused
+    std::function<void(const QString& folder, const QString& elsewhere)> check;
+};
+
+const HostileFolder kHostileFolders[] = {
+    {"SymlinkToAnotherFolder",
+     [](const QString& folder, const QString& elsewhere) {
+         return makeFolder(elsewhere, 0755) && link(elsewhere, folder) ? QString() : "no link";
+     },
+     false, "it is a symbolic link", nullptr},
+    {"SymlinkToAFolderNotYetMade",
+     [](const QString& folder, const QString& elsewhere) {
+         return link(elsewhere, folder) ? QString() : "no link";
+     },
+     false, "it is a symbolic link",
+     [](const QString&, const QString& elsewhere) {
+         EXPECT_FALSE(QFileInfo::exists(elsewhere));  // not made through the link
+     }},
+    {"OpenToOthersWhichChmodMends",
+     [](const QString& folder, const QString&) {
+         return makeFolder(folder, 0755) ? QString() : "no folder";
+     },
+     true, "", nullptr},
+    {"OpenToOthersAndUnchangeable",
+     [](const QString& folder, const QString&) -> QString {
+         if (!makeFolder(folder, 0755)) return "no folder";
+         if (!setImmutable(folder, true))
+             return "making a folder immutable needs root and a file system that has the flag";
+         return {};
+     },
+     false, "others may open it (mode 755), and it cannot be made private", nullptr},
+    {"OwnedByAnotherUser",
+     [](const QString& folder, const QString&) -> QString {
+         if (!makeFolder(folder, 0700)) return "no folder";
+         if (::chown(QFile::encodeName(folder).constData(), 65534, 65534) != 0)
+             return "giving a folder to another user needs root";
+         return {};
+     },
+     false, "it belongs to the user", nullptr},
+    {"AFileInsteadOfAFolder",
+     [](const QString& folder, const QString&) {
+         return writeFile(folder, "not a folder") ? QString() : "no file";
+     },
+     false, "it is a file, not a folder", nullptr},
+    {"SymlinkedRecoveryFiles",
+     // A dead run's record that is a link, and one whose bytes are a link, both leading out.
+     [](const QString& folder, const QString& elsewhere) {
+         const bool ok = makeFolder(folder, 0700) && makeFolder(elsewhere, 0755) &&
+                         writeFile(elsewhere + "/record.json", kPlantedRecord) &&
+                         writeFile(elsewhere + "/secret.rtf", "{\\rtf1 outside}") &&
+                         link(elsewhere + "/record.json", folder + "/1-1000-1.json") &&
+                         writeFile(folder + "/2-1000-1.json", kPlantedRecord) &&
+                         link(elsewhere + "/secret.rtf", folder + "/2-1000-1.data");
+         return ok ? QString() : "not planted";
+     },
+     true, "",
+     [](const QString& folder, const QString& elsewhere) {
+         for (const char* planted : {"/1-1000-1.json", "/2-1000-1.json", "/2-1000-1.data"})
+             EXPECT_FALSE(QFileInfo(folder + planted).isSymLink()) << planted;
+         EXPECT_EQ(readFile(elsewhere + "/record.json"), kPlantedRecord);
+         EXPECT_EQ(readFile(elsewhere + "/secret.rtf"), "{\\rtf1 outside}");
+     }},
+};
+
+void PrintTo(const HostileFolder& c, std::ostream* os) { *os << c.name; }
+
+class HostileRecoveryFolder : public RecoveryTest,
+                              public ::testing::WithParamInterface<HostileFolder> {
+protected:
+    QString elsewhere() const { return path("elsewhere"); }
+    // What other users could read: every file under `elsewhere`.
+    QByteArray readableByOthers() const {
+        QByteArray all;
+        QDirIterator it(elsewhere(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) all += readFile(it.next());
+        return all;
+    }
+};
+
+TEST_P(HostileRecoveryFolder, IsRefusedAndSaidOnceOrMadePrivate) {
+    const HostileFolder& c = GetParam();
+    // The flag goes again whatever happens, or the test's folder could never be removed.
+    const std::unique_ptr<void, std::function<void(void*)>> unflag(
+        this, [this](void*) { setImmutable(folder(), false); });
+    if (const QString why = c.arrange(folder(), elsewhere()); !why.isEmpty()) GTEST_SKIP() << why;
+
+    RecoveryManager recovery(*app, folder());
+    EXPECT_EQ(recovery.isActive(), c.usable);
+    recovery.offerRestore();
+    newDocument("words nobody else may read");
+    recovery.saveNow();
+    recovery.saveNow();
+    recovery.waitForWrites();
+    settle();
+    QCoreApplication::processEvents();
+
+    if (c.usable) {
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n');
+        EXPECT_EQ(modeOf(folder()), 0700u);
+        EXPECT_EQ(files("*.json").size(), 1);
+    } else {
+        ASSERT_EQ(messages.size(), 1) << messages.join('\n');
+        EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(folder()))) << messages[0];
+        EXPECT_TRUE(messages[0].contains(c.said)) << messages[0];
+    }
+    EXPECT_FALSE(readableByOthers().contains("words nobody else may read"));
+    EXPECT_EQ(app->documents().size(), 1) << "a planted file was restored";
+    if (c.check) c.check(folder(), elsewhere());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, HostileRecoveryFolder, ::testing::ValuesIn(kHostileFolders),
+                         [](const auto& info) { return std::string(info.param.name); });
+}  // namespace
+
+TEST_F(RecoveryTest, FilesAreOwnerOnlyFromTheStartWhateverTheUmask) {
+    const mode_t previous = ::umask(0);
+    RecoveryManager recovery(*app, folder());
+    newDocument("under a permissive umask");
+    recovery.saveNow();
+    recovery.waitForWrites();
+    ::umask(previous);
+    ASSERT_TRUE(recovery.isActive());
+    EXPECT_EQ(modeOf(folder()), 0700u);
+    const QStringList kept = files("*.data") + files("*.json");
+    ASSERT_EQ(kept.size(), 2) << kept.join(' ');
+    for (const QString& name : kept)
+        EXPECT_EQ(modeOf(QDir(folder()).filePath(name)), 0600u) << name;
+    EXPECT_TRUE(QDir(folder()).entryList({".qn-*"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+TEST_F(RecoveryTest, AWriteThatFailsIsSaidOncePerRun) {
+    RecoveryManager recovery(*app, folder());
+    ASSERT_TRUE(recovery.isActive());
+    // Where the first document's bytes would go, a folder: every write of them fails.
+    ASSERT_TRUE(QDir().mkpath(QDir(folder()).filePath(recovery.runId() + "-1.data")));
+    RelDoc* doc = newDocument("first words");
+    recovery.saveNow();
+    recovery.waitForWrites();
+    type(doc, " and more");
+    recovery.saveNow();
+    recovery.waitForWrites();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n');
+    EXPECT_TRUE(messages[0].contains("not being kept for crash recovery")) << messages[0];
+    EXPECT_TRUE(messages[0].contains(recovery.runId() + "-1.data")) << messages[0];
+    EXPECT_TRUE(messages[0].contains("it is a folder")) << messages[0];
+    EXPECT_FALSE(recovery.lastError().isEmpty());
 }

@@ -13,7 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "fixture.h"
+#include "fixtures.h"
 #include "framework/document.h"
 
 using namespace fw;
@@ -92,7 +92,7 @@ void expectNothingLost(const QStringList& messages, RelDoc* doc, const QString& 
 void PrintTo(const SaveFailure& c, std::ostream* os) { *os << c.name; }
 }  // namespace
 
-class SaveFailureTest : public EditorTest, public ::testing::WithParamInterface<SaveFailure> {};
+class SaveFailureTest : public ReliabilityTest, public ::testing::WithParamInterface<SaveFailure> {};
 
 TEST_P(SaveFailureTest, LeavesTheOldFileAndSaysWhy) {
     const SaveFailure& c = GetParam();
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFailureTest, ::testing::ValuesIn(failures),
 
 // A real full file system: a 64 KiB tmpfs mounted in the test's own folder (root only; skipped
 // where mounting is not allowed).
-TEST_F(EditorTest, SaveOnAFullFileSystemLeavesTheOldFile) {
+TEST_F(ReliabilityTest, SaveOnAFullFileSystemLeavesTheOldFile) {
     const QString mountPoint = path("small");
     ASSERT_TRUE(QDir().mkdir(mountPoint));
     const QByteArray point = QFile::encodeName(mountPoint);

@@ -54,6 +54,10 @@ TEST(Find, MatchCaseWholeWordAndDirection)
         {"up", {"apple", false, false, true}, 28, {23, 28}},
         {"up, match case", {"apple", true, false, true}, 28, {16, 21}},
         {"up, whole word, match case", {"apple", true, true, true}, 16, {6, 11}},
+        // From the edge the search goes on from the other edge, up to where it began.
+        {"on from the start", {"apple", true}, 24, {6, 11}},
+        {"up, on from the end", {"APPLE", true, false, true}, 5, {23, 28}},
+        {"the only one, from inside it", {"pine", true}, 18, {12, 16}},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,9 +74,9 @@ TEST(Find, NotFoundSaysSoAndKeepsTheSelection)
     Fixture f;
     f.placeCursor(24);
     EXPECT_FALSE(f.edit.find({"pear"}));
-    EXPECT_FALSE(f.edit.find({"apple", true}));  // the last lower-case one lies behind
-    EXPECT_EQ(f.messages,
-              QStringList({"Cannot find the string 'pear'.", "Cannot find the string 'apple'."}));
+    EXPECT_FALSE(f.edit.find({"Pineapple", true}));  // in the text only in lower case
+    EXPECT_EQ(f.messages, QStringList({"Cannot find the string 'pear'.",
+                                       "Cannot find the string 'Pineapple'."}));
     EXPECT_EQ(f.selection(), std::make_pair(24, 24));
 }
 

@@ -2,7 +2,11 @@
 // document, at word boundaries otherwise, whichever way the text arrived.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 
 #include "fixtures.h"
 #include "richedit/longlinewrap.h"
@@ -84,6 +88,71 @@ TEST(LongLineWrap, PastedLoadedAndSharedDocumentsAreChecked)
     loaded.document()->setPlainText("short");
     EXPECT_FALSE(wrapsAnywhere(view));
     EXPECT_FALSE(wrapsAnywhere(loaded));
+}
+
+// Dark pixels in the edit's viewport: text was drawn.
+int inkIn(RichTextEdit& edit)
+{
+    const QImage shot = edit.viewport()->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            ink += qGray(shot.pixel(x, y)) < 128;
+    return ink;
+}
+
+void press(RichTextEdit& edit, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&edit, &event);
+}
+
+// A line of millions of digits is drawn by the edit, never laid out by Qt; its text stays one
+// paragraph, the end is reached at once, and editing keys work on document positions.
+TEST(LongLineWrap, AParagraphOfMillionsOfDigitsIsDrawnAndStaysOneLine)
+{
+    Edit edit;
+    edit.resize(600, 400);
+    edit.show();
+    edit.setPlainText("ordinary words");
+    const QByteArray line = hexLine(LongLineWrap::kDrawnParagraph + 1000);
+    edit.selectAll();
+    edit.replaceSelectionUtf8(line);
+    ASSERT_TRUE(edit.drawsLongLines());
+    EXPECT_EQ(edit.document()->blockCount(), 1);
+    EXPECT_EQ(edit.document()->characterCount(), line.size() + 1);
+    EXPECT_LT(edit.document()->documentLayout()->documentSize().height(), 100);
+    EXPECT_GT(inkIn(edit), 1000);
+    EXPECT_GT(edit.verticalScrollBar()->maximum(), 100000);
+
+    press(edit, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(edit.textCursor().position(), line.size());
+    EXPECT_EQ(edit.verticalScrollBar()->value(), edit.verticalScrollBar()->maximum());
+    EXPECT_GT(inkIn(edit), 100);
+    press(edit, Qt::Key_Backspace);
+    press(edit, Qt::Key_Up);
+    press(edit, Qt::Key_Left);
+    EXPECT_EQ(edit.document()->characterCount(), line.size());
+    EXPECT_LT(edit.textCursor().position(), line.size() - 2);
+    EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line.chopped(1)));
+
+    // Uncompress puts ordinary text back: Qt lays it out again.
+    edit.selectAll();
+    edit.replaceSelectionUtf8("many words\nin two lines");
+    EXPECT_FALSE(edit.drawsLongLines());
+    EXPECT_TRUE(edit.document()->firstBlock().isVisible());
+    EXPECT_GT(edit.document()->documentLayout()->documentSize().height(), 20);
+}
+
+// A document that holds such a line and is shown in a second view is drawn there too.
+TEST(LongLineWrap, ASharedDocumentWithAHugeLineIsDrawnInEveryView)
+{
+    Edit first, second;
+    loadPlainText(hexLine(LongLineWrap::kDrawnParagraph + 1) + "\n", *first.document());
+    EXPECT_TRUE(first.drawsLongLines());
+    second.setDocument(first.document());
+    EXPECT_TRUE(second.drawsLongLines());
+    EXPECT_LT(second.document()->documentLayout()->documentSize().height(), 100);
 }
 
 }  // namespace

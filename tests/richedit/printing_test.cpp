@@ -1,19 +1,25 @@
 // Printing into a PDF file: every page carries the text inside margins given in twips.
 #include <gtest/gtest.h>
 
+#include <QHash>
+#include <QImage>
 #include <QPrinter>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "fixtures.h"
+#include "richedit/printing.h"
 #include "richedit/richtextedit.h"
+#include "rtf/rtf.h"
 
 namespace richedit::test {
 namespace {
 
 struct Word {
+    QString text;
     int page;
     double xMin, yMin, xMax, yMax;
 };
@@ -33,7 +39,7 @@ PdfText readWords(const QString& pdf)
     PdfText text;
     static const QRegularExpression page(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
     static const QRegularExpression word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re");
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<)re");
     int pageNumber = 0;
     for (const QString& line : html.split('\n')) {
         if (const auto m = page.match(line); m.hasMatch()) {
@@ -41,7 +47,7 @@ PdfText readWords(const QString& pdf)
             text.width = m.captured(1).toDouble();
             text.height = m.captured(2).toDouble();
         } else if (const auto w = word.match(line); w.hasMatch()) {
-            text.words.append({pageNumber, w.captured(1).toDouble(), w.captured(2).toDouble(),
+            text.words.append({w.captured(5), pageNumber, w.captured(1).toDouble(), w.captured(2).toDouble(),
                                w.captured(3).toDouble(), w.captured(4).toDouble()});
         }
     }
@@ -94,6 +100,221 @@ TEST(Printing, PdfPagesCarryTheTextHalfAnInchFromTheEdges)
         EXPECT_LE(right, text.width - halfInch + slack);
         EXPECT_GT(right, text.width - halfInch - 72);  // the lines do fill the width
         EXPECT_LE(bottom, text.height - halfInch + slack);
+    }
+}
+
+// Prints RTF with qn's half-inch margins into `pdf` on the document's paper (A4 when it states
+// none) and gives the words.
+PdfText printRtf(const QByteArray& rtfText, const QString& pdf, QString* error = nullptr)
+{
+    QTextDocument doc;
+    rtf::read(rtfText, doc);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (!printDocument(doc, printer, TwipsMargins{720, 720, 720, 720}, error)) return {};
+    return readWords(pdf);
+}
+
+const Word* findWord(const PdfText& text, const QString& word)
+{
+    for (const Word& w : text.words)
+        if (w.text == word) return &w;
+    return nullptr;
+}
+
+// Each length of a file prints as long as the file says (twips / 20 = points), measured from
+// the left margin (36 pt), within a point.
+TEST(Printing, LengthsPrintAsTheFileStatesThem)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    enum Edge { Left, Right, Centre, Top };
+    struct Case {
+        const char* name;
+        const char* rtf;
+        const char* word;
+        Edge edge;
+        double expected;  // points: from the margin; for Top, below the word `above`
+        const char* above = nullptr;
+    };
+    const Case cases[] = {
+        {"left indent", R"({\rtf1\li2880 word\par})", "word", Left, 144},
+        {"first line", R"({\rtf1\li1440\fi-720 lead\line next\par})", "lead", Left, 36},
+        {"next lines", R"({\rtf1\li1440\fi-720 lead\line next\par})", "next", Left, 72},
+        {"left tab", R"({\rtf1\tx2880 a\tab word\par})", "word", Left, 144},
+        {"right tab", R"({\rtf1\tqr\tx4320 a\tab word\par})", "word", Right, 216},
+        {"centre tab", R"({\rtf1\tqc\tx4320 a\tab word\par})", "word", Centre, 216},
+        {"default tab", R"({\rtf1 a\tab word\par})", "word", Left, 36},
+        {"stated default tab", R"({\rtf1\deftab1440 a\tab word\par})", "word", Left, 72},
+        {"right aligned on Letter", R"({\rtf1\paperw12240\paperh15840\qr word\par})", "word",
+         Right, 540},
+        {"right indent", R"({\rtf1\paperw12240\paperh15840\qr\ri1440 word\par})", "word",
+         Right, 468},
+        {"cell boundary",
+         R"({\rtf1\trowd\trgaph0\cellx2880\cellx5760\pard\intbl a\cell word\cell\row})",
+         "word", Left, 144},
+        {"row indent",
+         R"({\rtf1\trowd\trgaph0\trleft1440\cellx2880\pard\intbl word\cell\row})", "word",
+         Left, 72},
+        {"space before", R"({\rtf1\sl-360\slmult0 a\par\sb720 word\par})", "word", Top, 18 + 36,
+         "a"},
+        {"exact line spacing", R"({\rtf1\sl-480\slmult0 a\line word\par})", "word", Top, 24,
+         "a"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfText text = printRtf(c.rtf, dir.filePath("out.pdf"));
+        const Word* w = findWord(text, c.word);
+        ASSERT_NE(w, nullptr);
+        const double margin = 36;
+        switch (c.edge) {
+        case Left: EXPECT_NEAR(w->xMin - margin, c.expected, 1.0); break;
+        case Right: EXPECT_NEAR(w->xMax - margin, c.expected, 1.0); break;
+        case Centre: EXPECT_NEAR((w->xMin + w->xMax) / 2 - margin, c.expected, 1.0); break;
+        case Top: {
+            const Word* above = findWord(text, c.above);
+            ASSERT_NE(above, nullptr);
+            EXPECT_NEAR(w->yMin - above->yMin, c.expected, 1.0);
+            break;
+        }
+        }
+    }
+}
+
+// Paper comes from the file when it states one, else from the printer.
+TEST(Printing, PagesTakeTheFilesPaperAndBreaks)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        const char* rtf;
+        int pages;
+        double width, height;  // of the last page, points
+    };
+    const Case cases[] = {
+        {"the printer's paper", R"({\rtf1 A\par})", 1, 595, 842},
+        {"Letter", R"({\rtf1\paperw12240\paperh15840 A\par})", 1, 612, 792},
+        {"landscape", R"({\rtf1\paperw15840\paperh12240\landscape A\par})", 1, 792, 612},
+        {"page break", R"({\rtf1 A\page B\par})", 2, 595, 842},
+        {"break before a last empty paragraph", R"({\rtf1 A\par\pagebb B\par})", 2, 595, 842},
+        {"section break", R"({\rtf1 A\sect B\par})", 2, 595, 842},
+        {"section without a break", R"({\rtf1 A\sect\sbknone B\par})", 1, 595, 842},
+        {"section's own paper",
+         R"({\rtf1 A\sect\sectd\lndscpsxn\pgwsxn16838\pghsxn11906 B\par})", 2, 842, 595},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfText text = printRtf(c.rtf, dir.filePath("out.pdf"));
+        ASSERT_FALSE(text.words.isEmpty());
+        QProcess info;
+        info.start("pdfinfo", {dir.filePath("out.pdf")});
+        info.waitForFinished();
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        static const QRegularExpression pages(R"(Pages:\s+(\d+))");
+        EXPECT_EQ(pages.match(out).captured(1).toInt(), c.pages);
+        EXPECT_NEAR(text.width, c.width, 1);
+        EXPECT_NEAR(text.height, c.height, 1);
+        if (c.pages == 2) EXPECT_EQ(text.words.last().page, 2);
+    }
+}
+
+// The rows of the first page, at 72 dpi, that hold a dark pixel; and the columns.
+struct Ink {
+    QList<int> rows, columns;
+};
+
+Ink inkOf(const QString& pdf)
+{
+    QProcess render;
+    render.start("pdftoppm", {"-r", "72", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile",
+                              pdf, pdf + "-page"});
+    render.waitForFinished();
+    const QImage page(pdf + "-page.png");
+    Ink ink;
+    QSet<int> columns;
+    for (int y = 0; y < page.height(); ++y) {
+        bool dark = false;
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                dark = true;
+                columns.insert(x);
+            }
+        if (dark) ink.rows.append(y);
+    }
+    ink.columns = QList<int>(columns.begin(), columns.end());
+    return ink;
+}
+
+// Empty cells print nothing unless the file draws their borders; a bottom border prints as one
+// line across the cells.
+TEST(Printing, TableBordersPrintOnlyWhereTheFileDrawsThem)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    printRtf(R"({\rtf1\trowd\cellx2000\cellx4000\pard\intbl\cell\cell\row})", pdf);
+    EXPECT_TRUE(inkOf(pdf).rows.isEmpty());
+
+    printRtf(R"({\rtf1\trowd\clbrdrb\brdrs\brdrw20\cellx2000\clbrdrb\brdrs\brdrw20\cellx4000)"
+             R"(\pard\intbl\cell\cell\row})",
+             pdf);
+    const Ink line = inkOf(pdf);
+    ASSERT_FALSE(line.rows.isEmpty());
+    EXPECT_LE(line.rows.last() - line.rows.first(), 1);  // one line, no box
+    EXPECT_NEAR(line.columns.size(), 200, 3);            // 4000 twips: 200 points
+}
+
+// Long documents print whole: every paragraph's word once, on pages with no blank one between.
+// (The benchmark in bench/ times the larger cases.)
+TEST(Printing, LongDocumentsPrintWhole)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        int words;  // distinct words "wN" expected, N from 0
+    };
+    QByteArray paragraphs = "{\\rtf1 ", rows = "{\\rtf1 ", paragraph = "{\\rtf1 ";
+    for (int i = 0; i < 12000; ++i) paragraphs += "w" + QByteArray::number(i) + "\\par\n";
+    for (int i = 0; i < 3000; ++i)
+        rows += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl w" + QByteArray::number(i)
+                + "\\cell x\\cell\\row\n";
+    for (int i = 0; i < 20000; ++i) paragraph += "w" + QByteArray::number(i) + ' ';
+    const Case cases[] = {
+        {"paragraphs over several stretches", paragraphs + "}", 12000},
+        {"a long table", rows + "}", 3000},
+        {"one paragraph of 130 KB", paragraph + "\\par}", 20000},
+        {"sixteen nested tables",
+         R"({\rtf1 \pard\intbl\itap16 w0\nestcell{\*\nesttableprops\trowd\cellx100\nestrow}\row})",
+         1},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const PdfText text = printRtf(c.rtf, dir.filePath("out.pdf"), &error);
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        QHash<QString, int> seen;
+        QSet<int> pages;
+        for (const Word& w : text.words) {
+            if (w.text.startsWith('w')) ++seen[w.text];
+            pages.insert(w.page);
+        }
+        EXPECT_EQ(seen.size(), c.words);
+        // Qt draws a paragraph that goes on from the page before from one line above the page
+        // (the clip hides it, its text stays in the file): at most one line's words per page.
+        ASSERT_FALSE(text.words.isEmpty());
+        int repeated = 0;
+        for (int n : seen) repeated += n - 1;
+        EXPECT_LE(repeated, 16 * text.words.last().page);  // a line holds some ten words
+        EXPECT_EQ(pages.size(), text.words.last().page);  // no page without words
     }
 }
 

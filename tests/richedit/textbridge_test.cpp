@@ -7,6 +7,7 @@
 
 #include "fixtures.h"
 #include "richedit/richtextedit.h"
+#include "rtf/rtf.h"
 
 namespace richedit::test {
 namespace {
@@ -41,6 +42,16 @@ TEST(TextBridge, SelectedTextIsUtf8WithParagraphsTabsAndNoBreakSpacesButNoPictur
     EXPECT_EQ(
         edit.selectedTextUtf8(),
         blockTexts(*edit.document()).join('\n').remove(QChar::ObjectReplacementCharacter).toUtf8());
+}
+
+TEST(TextBridge, ListNumbersAreNotPartOfTheText)
+{
+    RichTextEdit edit;
+    ASSERT_TRUE(rtf::read(R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext\'02\'00.;}}\listid1}})"
+                          R"({\*\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 one\par\pard\ls1 two})",
+                          *edit.document()));
+    edit.selectAll();
+    EXPECT_EQ(edit.selectedTextUtf8(), QByteArray("one\ntwo"));
 }
 
 TEST(TextBridge, SelectedTextOfAPartialSelection)

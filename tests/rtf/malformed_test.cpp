@@ -1,10 +1,14 @@
 // Broken and hostile input loads what it holds, without a crash, a hang or unbounded memory.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
+#include "rtf/limits.h"
 #include "rtf/rtf.h"
-#include "helpers.h"
+#include "fixtures.h"
 
 namespace {
 
@@ -74,4 +78,36 @@ TEST(RtfMalformed, LoadsWhatItHolds)
         ASSERT_TRUE(rtf::read(rtf::write(doc), back));
         EXPECT_EQ(rtftest::rawText(back), rtftest::rawText(doc));
     }
+}
+
+// Qt's layout time doubles with each level of nested tables: deeper levels go into the deepest
+// table allowed, their text kept in its innermost cell.
+TEST(RtfMalformed, TablesNestNoDeeperThanTheLimit)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read("{\\rtf1 \\pard\\intbl\\itap16 x\\nestcell{\\*\\nesttableprops\\trowd"
+                          "\\cellx100\\nestrow}\\row}",
+                          doc));
+    QTextCursor at(&doc);
+    at.setPosition(rtftest::rawText(doc).indexOf(u'x'));
+    ASSERT_GE(at.position(), 0);
+    int depth = 0;
+    for (QTextFrame* frame = at.currentFrame(); frame != doc.rootFrame();
+         frame = frame->parentFrame())
+        depth += qobject_cast<QTextTable*>(frame) ? 1 : 0;
+    EXPECT_EQ(depth, rtf::limits::MaxTableDepth);
+}
+
+// A file of more paragraphs than a document can hold is refused before anything is read, with
+// the limit in the reason, and the document keeps what it held.
+TEST(RtfMalformed, TooManyParagraphsAreRefused)
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("kept"));
+    QString error;
+    const QByteArray marks = QByteArray("\\par").repeated(rtf::limits::MaxParagraphs);
+    EXPECT_FALSE(rtf::read("{\\rtf1 " + marks + "\\sect}", doc, {}, &error));
+    EXPECT_TRUE(error.contains(QLocale().toString(rtf::limits::MaxParagraphs)))
+        << error.toStdString();
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("kept"));
 }

@@ -163,6 +163,40 @@ TEST(RtfObjects, OnlyAGroupThatObjectOpensIsAnObject)
     EXPECT_EQ(images(starred).size(), 1u);
 }
 
+TEST(RtfObjects, KeptGroupChangesNothingAroundIt)
+{
+    // The group is written back as read: anything else it says, acted on here, would act
+    // again where the written group is read back.
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        QString text;  // the object as U+FFFC
+    };
+    const QString object(QChar::ObjectReplacementCharacter);
+    const Case cases[] = {
+        {"fieldResult", "{\\rtf1 a{\\object\\fldinst\\fldrslt x}b}", "a" + object + "b"},
+        {"fontTable", "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\object{\\fonttbl{\\f0 Symbol;}}}\\f0 e}",
+         object + "e"},
+        {"defaultFont",
+         "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}{\\object\\deff1}\\plain e}", object + "e"},
+        {"codePage", "{\\rtf1{\\object\\ansicpg1251}\\'e9}", object + QChar(0xE9)},
+        {"tableDepth", "{\\rtf1{\\object\\itap2\\fldinst\\fldrslt{a}}b}", object + "b"},
+        {"pictureInTheObjectGroup", "{\\rtf1 a{\\object\\result\\pict 00}b}", "a" + object + "b"},
+        {"nestedObject", "{\\rtf1 a{\\object{\\object\\objw9{\\*\\objdata 01}}}b}",
+         "a" + object + "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(c.rtf, doc));
+        EXPECT_EQ(doc.toRawText(), c.text);
+        ASSERT_EQ(images(doc).size(), 1u);
+        QTextDocument back;
+        ASSERT_TRUE(rtf::read(rtf::write(doc), back));
+        EXPECT_EQ(back.toRawText(), c.text);
+    }
+}
+
 TEST(RtfObjects, KeptGroupIsWrittenWithoutZeroBytes)
 {
     static const char raw[] = "{\\rtf1 a{\\object\\objemb\0x{\\*\\objdata\\bin3 \0\1\2}}b}";

@@ -5,8 +5,9 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include "rtf/lengths.h"
 #include "rtf/rtf.h"
-#include "helpers.h"
+#include "fixtures.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ const TextCase textCases[] = {
      u"Приé"},
     {"doubleByteFont", R"({\rtf1{\fonttbl{\f0\fcharset128 MS Mincho;}}\f0 \'93\'fa\'96\'7b})",
      u"日本"},
+    {"hexLineEndsBreakTheLine", R"({\rtf1 foo\'0dbar\'0abaz})", u"foo\u2028bar\u2028baz"},
+    {"trailByteThatIsABrace",  // Shift-JIS "マ" is 83 7D: its trail byte is `}`
+     "{\\rtf1\\ansi\\ansicpg932 \\'83}\\'8a}", u"\u30DE\u7B20"},
+    {"trailByteThatIsABackslash",  // "ソ" is 83 5C, after a raw lead byte too
+     "{\\rtf1\\ansi\\ansicpg932 \\'83\\x\x83\\}", u"\u30BDx\u30BD"},
+    {"trailByteInAFontCharset",  // Big5 "許" is B3 5C
+     R"({\rtf1{\fonttbl{\f1\fcharset136 PMingLiU;}}\f1 \'b3\a\'b3\'5c})", u"\u8A31a\u8A31"},
     {"symbolFontBullet", R"({\rtf1{\fonttbl{\f3\fcharset2 Symbol;}}{\f3 \'b7 a}})", u"• α"},
     {"invalidCodePage", R"({\rtf1\ansi\ansicpg99999 caf\'e9})", u"café"},
     {"binDataIsSkipped", "{\\rtf1 x{\\*\\bindata\\bin5 }{\\}\\}y\\bin2 {}z}", u"xyz"},
@@ -35,7 +43,7 @@ const TextCase textCases[] = {
     {"unknownWordIgnored", R"({\rtf1 a\unknownword b})", u"ab"},
     {"skippedDestinations",
      R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red1\green2\blue3;}{\stylesheet{\s1 Heading;}})"
-     R"({\info{\title T}}{\header h}{\footnote f}{\*\generator g;}text})",
+     R"({\info{\title T}}{\header h}{\*\generator g;}text})",
      u"text"},
     {"specialCharacters",
      R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote\~\_\tab\{\}\\})",
@@ -43,6 +51,8 @@ const TextCase textCases[] = {
     {"paragraphsAndLines", "{\\rtf1 a\\par b\\line c\\\nd}", u"a\nb\u2028c\nd"},
     {"hiddenTextIsHidden", R"({\rtf1 shown{\v  hidden} again})", u"shown again"},
     {"footnoteMark", R"({\rtf1 text\chftn{\footnote \chftn note} more})", u"text1 more"},
+    {"footnoteWithoutMarkIsNumbered", R"({\rtf1 a{\footnote x}b{\footnote y}c})", u"a1b2c"},
+    {"markWithoutNote", R"({\rtf1 a\chftn b})", u"a1b"},
     {"listFallbackText", R"({\rtf1{\listtext \'95\tab}item})", u"•\titem"},
     {"nestedGroupsRestoreDestination", R"({\rtf1 {{{\*\x {{a}}}b}c}d})", u"bcd"},
     {"endsWhereTheDocumentCloses", R"({\rtf1 a}b)", u"a"},
@@ -108,17 +118,54 @@ TEST(RtfRead, ParagraphFormats)
     ASSERT_EQ(doc.blockCount(), 3);
     const QTextBlockFormat c = doc.begin().blockFormat();
     EXPECT_EQ(c.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_EQ(c.leftMargin(), 36.0);
-    EXPECT_EQ(c.rightMargin(), 18.0);
-    EXPECT_EQ(c.textIndent(), -9.0);
-    EXPECT_EQ(c.topMargin(), 12.0);
-    EXPECT_EQ(c.bottomMargin(), 6.0);
+    // Lengths are layout pixels, converted in one place (rtf/lengths.h).
+    EXPECT_DOUBLE_EQ(c.leftMargin(), rtf::pixelsFromTwips(720));
+    EXPECT_DOUBLE_EQ(c.rightMargin(), rtf::pixelsFromTwips(360));
+    EXPECT_DOUBLE_EQ(c.textIndent(), rtf::pixelsFromTwips(-180));
+    EXPECT_DOUBLE_EQ(c.topMargin(), rtf::pixelsFromTwips(240));
+    EXPECT_DOUBLE_EQ(c.bottomMargin(), rtf::pixelsFromTwips(120));
     EXPECT_EQ(doc.begin().next().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
     const QTextBlockFormat j = doc.lastBlock().blockFormat();
     EXPECT_EQ(j.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
     EXPECT_EQ(j.lineHeightType(), QTextBlockFormat::ProportionalHeight);
     EXPECT_EQ(j.lineHeight(), 150.0);
+}
+
+// Paragraphs and runs go into the document in batches; each keeps its own format however the
+// formats alternate, empty paragraphs included.
+TEST(RtfRead, AlternatingFormatsStayWithTheirParagraphsAndRuns)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1\pard\qc a{\b b}\par\pard c\par{\b\par}\pard\qc{\b d}e\par)"
+                          R"(\par\pard\qr f{\i g}h})",
+                          doc));
+    ASSERT_EQ(rtftest::rawText(doc), QStringLiteral("ab\nc\n\nde\n\nfgh"));
+    const Qt::Alignment aligns[] = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignLeft,
+                                    Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignRight};
+    int n = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next(), ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 6);
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, aligns[n]);
+    }
+    EXPECT_EQ(n, 6);
+    const char* const bold = "0100011000";  // a b ¶ c ¶ ¶ d e ¶ ¶: a mark as its \par
+    for (int pos = 0; pos < 10; ++pos) {
+        SCOPED_TRACE(pos);
+        EXPECT_EQ(formatAt(doc, pos).fontWeight() == QFont::Bold, bold[pos] == '1');
+    }
+    EXPECT_TRUE(formatAt(doc, 11).fontItalic());
+    EXPECT_FALSE(formatAt(doc, 10).fontItalic() || formatAt(doc, 12).fontItalic());
+}
+
+// A character state met again after the font table changed gets the new table's font.
+TEST(RtfRead, FormatsFollowATableThatComesLate)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1\f0 a{\fonttbl{\f0 Courier New;}}\f0 b})", doc));
+    EXPECT_TRUE(formatAt(doc, 0).fontFamilies().toStringList().isEmpty());
+    EXPECT_EQ(formatAt(doc, 1).fontFamilies().toStringList(), QStringList{"Courier New"});
 }
 
 TEST(RtfRead, HyperlinkFieldsGiveTheirResultWithTheLink)
@@ -161,8 +208,8 @@ TEST(RtfRead, TablesBecomeTables)
     EXPECT_EQ(cellText(1, 1), QString());
     const QList<QTextLength> widths = table->format().columnWidthConstraints();
     ASSERT_EQ(widths.size(), 2);
-    EXPECT_EQ(widths[0].rawValue(), 72.0);
-    EXPECT_EQ(widths[1].rawValue(), 144.0);
+    EXPECT_DOUBLE_EQ(widths[0].rawValue(), rtf::pixelsFromTwips(1440));
+    EXPECT_DOUBLE_EQ(widths[1].rawValue(), rtf::pixelsFromTwips(2880));
     EXPECT_EQ(doc.begin().text(), QStringLiteral("before"));
     EXPECT_EQ(doc.lastBlock().text(), QStringLiteral("after"));
 }

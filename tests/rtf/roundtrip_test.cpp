@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "rtf/rtf.h"
-#include "helpers.h"
+#include "fixtures.h"
 
 namespace {
 

@@ -153,8 +153,9 @@ MODES
   done
   ls -A | grep -q '^\.qnf-' && fail "temporary files left: $(ls -A)"
   # Durable: the temporary is synced before the rename, its folder after it.
+  # (LeakSanitizer cannot run under ptrace: the sanitizer build checks leaks elsewhere.)
   if command -v strace >/dev/null; then
-    strace -f -e trace=fsync,fdatasync,rename,renameat,renameat2 -o calls \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -e trace=fsync,fdatasync,rename,renameat,renameat2 -o calls \
       "$qnfilter" -q -o target in || fail "-o under strace"
     grep -oE '^[0-9]+ +(fsync|fdatasync|rename[a-z0-9]*)' calls | awk '{ print $2 }' \
       | tr '\n' ' ' >order

@@ -16,13 +16,7 @@
 #include "app/qndoc.h"
 #include "app/qnview.h"
 #include "framework/commandupdater.h"
-
-// Readable failure messages.
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
-// The arguments after the program's name, for the next start.
-void setEditorCommandLine(const QStringList& arguments);
+#include "tests/support/testsupport.h"
 
 class EditorTest : public ::testing::Test {
 protected:

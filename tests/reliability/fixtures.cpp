@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "fixtures.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -37,7 +37,7 @@ RelApp::~RelApp() {
     fw::SettingsStore::setFileForTesting(QString());
 }
 
-void EditorTest::SetUp() {
+void ReliabilityTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
     m_previous = fw::setMessagePresenter([this](const fw::Message& m) {
         messages << m.text;
@@ -48,41 +48,31 @@ void EditorTest::SetUp() {
     ASSERT_NE(app->mainWindow(), nullptr);
 }
 
-void EditorTest::TearDown() {
+void ReliabilityTest::TearDown() {
     app.reset();
     fw::setMessagePresenter(m_previous);
 }
 
-RelDoc* EditorTest::newDocument(const QString& text) {
+RelDoc* ReliabilityTest::newDocument(const QString& text) {
     auto* doc = dynamic_cast<RelDoc*>(app->documentTemplates().front()->openDocumentFile({}));
     if (doc && !text.isEmpty()) type(doc, text);
     return doc;
 }
 
-void EditorTest::type(RelDoc* doc, const QString& text) {
+void ReliabilityTest::type(RelDoc* doc, const QString& text) {
     QTest::keyClicks(doc->richEditView()->editor(), text);
 }
 
-QString EditorTest::textOf(const fw::Document* doc) {
+QString ReliabilityTest::textOf(const fw::Document* doc) {
     auto* rich = dynamic_cast<const richdoc::RichEditDocument*>(doc);
     return rich ? rich->textDocument()->toPlainText() : QString();
 }
 
-int EditorTest::windowCount() const {
+int ReliabilityTest::windowCount() const {
     return int(app->mainWindow()->mdiArea()->subWindowList().size());
 }
 
-void EditorTest::settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+void ReliabilityTest::settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 namespace {
 constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);

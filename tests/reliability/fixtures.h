@@ -18,14 +18,15 @@
 #include "framework/messagebox.h"
 #include "richdoc/richeditdoc.h"
 #include "richdoc/richeditview.h"
+#include "tests/support/testsupport.h"
 
 // Readable failure messages.
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {
     return os << '"' << text.toStdString() << '"';
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes);
-QByteArray readFile(const QString& path);  // "<unreadable>" when it cannot be read
+using testsupport::readFile;
+using testsupport::writeFile;
 
 class RelDoc : public richdoc::RichEditDocument {
     Q_OBJECT
@@ -50,7 +51,7 @@ public:
     QPointer<fw::MainFrame> frame;
 };
 
-class EditorTest : public ::testing::Test {
+class ReliabilityTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

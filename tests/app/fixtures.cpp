@@ -1,4 +1,4 @@
-#include "editor_fixture.h"
+#include "fixtures.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,7 +19,7 @@ void EditorTest::SetUp() {
         // Prompts are answered No: nothing is saved behind the test's back.
         return m.buttons == fw::MessageButtons::Ok ? IDOK : fw::IDNO;
     });
-    setEditorCommandLine({});
+    testsupport::setApplicationArguments({});
 }
 
 void EditorTest::TearDown() {
@@ -37,11 +37,11 @@ void EditorTest::TearDown() {
     StorageSetLimit(0);
     fw::setMessagePresenter({});
     fw::SettingsStore::setFileForTesting(QString());
-    setEditorCommandLine({});
+    testsupport::setApplicationArguments({});
 }
 
 bool EditorTest::start(const QStringList& arguments) {
-    setEditorCommandLine(arguments);
+    testsupport::setApplicationArguments(arguments);
     app = std::make_unique<CQnApp>();
     const bool started = app->InitInstance();
     settle();
@@ -49,10 +49,9 @@ bool EditorTest::start(const QStringList& arguments) {
 }
 
 QString EditorTest::writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(m_dir.filePath(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return file.fileName();
+    const QString path = m_dir.filePath(name);
+    EXPECT_TRUE(testsupport::writeFile(path, bytes)) << path.toStdString();
+    return path;
 }
 
 CMainFrame* EditorTest::mainFrame() const {

@@ -1,0 +1,65 @@
+// What a document read from RTF holds beyond its text and formats: the tables that kept
+// groups refer to (fonts, colours, lists) and the parts of the page that are not body text
+// (headers and footers). It travels with the QTextDocument so that writing gives it back.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+
+class QTextDocument;
+
+namespace rtf {
+
+struct KeptFont {
+    QString name;
+    int codePage = 0;  // 0: the document's
+};
+
+// A header or footer: its kind ("header", "footerf", ...) and its whole group as read.
+struct PagePart {
+    QByteArray kind;
+    QByteArray group;
+};
+
+struct DocumentExtras {
+    int codePage = 1252;
+    int defaultFont = -1;
+    QMap<int, KeptFont> fonts;       // by the file's font numbers
+    QList<QColor> colors;            // the file's colour table; invalid: automatic
+    QByteArray listTable;            // the {\*\listtable ...} group as read
+    QByteArray listOverrideTable;    // the {\*\listoverridetable ...} group as read
+    QList<PagePart> pageParts;
+    bool titlePage = false;          // \titlepg: the first page has its own header and footer
+    bool endnotes = false;           // \fet1 or \enddoc: notes print at the end
+
+    bool isEmpty() const
+    {
+        return listTable.isEmpty() && listOverrideTable.isEmpty() && pageParts.isEmpty()
+               && fonts.isEmpty() && !titlePage && !endnotes;
+    }
+};
+
+// The extras kept with `doc`; empty ones when it has none.
+DocumentExtras extrasOf(const QTextDocument& doc);
+void setExtras(QTextDocument& doc, const DocumentExtras& extras);
+
+// A kept group (a header, a note) as an RTF document of its own in the file's fonts and
+// colours, for showing and printing it.
+QByteArray standaloneRtf(const DocumentExtras& extras, QByteArrayView group);
+
+// A destination's group ({\header ...}, {\*\footnote ...}) as a plain group of the same
+// content: what standaloneRtf() shows of it.
+QByteArray groupContent(QByteArrayView group);
+
+// `group` with its font and colour numbers replaced through the maps (the file's numbers to
+// the writer's); numbers the maps do not hold are left as they are.
+QByteArray renumbered(QByteArrayView group, const QHash<int, int>& fonts,
+                      const QHash<int, int>& colors);
+
+}  // namespace rtf
+
+Q_DECLARE_METATYPE(rtf::DocumentExtras)

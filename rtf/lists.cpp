@@ -1,0 +1,354 @@
+// The list table and the numbers it gives; the reader's words for lists (Reader::listWord).
+#include "rtf/lists.h"
+
+#include "rtf/keywords.h"
+#include "rtf/lengths.h"
+#include "rtf/reader.h"
+
+namespace rtf {
+
+namespace {
+
+QString roman(int n)
+{
+    static const struct { int value; const char* digits; } table[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+        {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    QString out;
+    for (const auto& t : table)
+        while (n >= t.value) {
+            out += QLatin1String(t.digits);
+            n -= t.value;
+        }
+    return out;
+}
+
+QString letters(int n)
+{
+    // a..z, then aa..zz, as word processors count.
+    if (n <= 0) return QString();
+    const QChar c(char16_t(u'a' + (n - 1) % 26));
+    return QString((n - 1) / 26 + 1, c);
+}
+
+}  // namespace
+
+QString formatNumber(int n, int format)
+{
+    switch (NumberFormat(format)) {
+    case NumberFormat::UpperRoman: return n > 0 && n < 4000 ? roman(n).toUpper() : QString::number(n);
+    case NumberFormat::LowerRoman: return n > 0 && n < 4000 ? roman(n) : QString::number(n);
+    case NumberFormat::UpperLetter: return letters(n).toUpper();
+    case NumberFormat::LowerLetter: return letters(n);
+    case NumberFormat::DecimalZero: return n < 10 ? u'0' + QString::number(n) : QString::number(n);
+    case NumberFormat::Ordinal: {
+        const int t = n % 100, u = n % 10;
+        const char* s = (t >= 11 && t <= 13) ? "th" : u == 1 ? "st" : u == 2 ? "nd" : u == 3 ? "rd" : "th";
+        return QString::number(n) + QLatin1String(s);
+    }
+    case NumberFormat::Bullet:
+    case NumberFormat::None: return QString();
+    default: return QString::number(n);
+    }
+}
+
+void ListNumbering::addOverride(int override, int listId, const QHash<int, int>& starts)
+{
+    Instance& i = instances_[override];
+    i.listId = listId;
+    i.starts = starts;
+}
+
+const ListLevel* ListNumbering::level(int override, int level) const
+{
+    const auto i = instances_.constFind(override);
+    if (i == instances_.constEnd()) return nullptr;
+    const auto list = lists_.constFind(i->listId);
+    if (list == lists_.constEnd()) return nullptr;
+    return &list->levels[size_t(qBound(0, level, kListLevels - 1))];
+}
+
+QString ListNumbering::next(int override, int level)
+{
+    level = qBound(0, level, kListLevels - 1);
+    const auto in = instances_.find(override);
+    if (in == instances_.end()) return QString();
+    const auto list = lists_.constFind(in->listId);
+    if (list == lists_.constEnd()) return QString();
+    const auto start = [&](int l) {
+        return in->starts.value(l, list->levels[size_t(l)].startAt);
+    };
+    auto& counters = in->counters;
+    counters[size_t(level)] = counters[size_t(level)] ? counters[size_t(level)] + 1 : start(level);
+    // A higher level restarts the levels below it.
+    for (int l = level + 1; l < kListLevels; ++l) counters[size_t(l)] = 0;
+    QString out;
+    for (const QChar c : list->levels[size_t(level)].text) {
+        if (c.unicode() < kListLevels) {
+            const int l = c.unicode();
+            const int n = counters[size_t(l)] ? counters[size_t(l)] : start(l);
+            out += formatNumber(n, list->levels[size_t(l)].format);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace rtf
+
+namespace rtf {
+
+namespace {
+
+enum ListGroup : quint8 { NoGroup, ListGroupTable, ListGroupList, ListGroupLevel, ListGroupText,
+                          ListGroupOverride, ListGroupLfo, ListGroupPn, ListGroupPnText,
+                          ListGroupOverrideTable };
+
+}  // namespace
+
+// Words of the list table and of paragraph numbering.
+bool Reader::listWord(const Word& w)
+{
+    State& s = st();
+    switch (w.kw) {
+    case Kw::ListTable:
+    case Kw::ListOverrideTable:
+        if (s.dest != Dest::Body) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::ListTable;
+        s.ownsList = w.kw == Kw::ListTable ? ListGroupTable : ListGroupOverrideTable;
+        return true;
+    case Kw::List:
+        if (s.dest != Dest::ListTable) return true;
+        s.ownsList = ListGroupList;
+        list_ = ListDefinition{};
+        listId_ = 0;
+        levelIndex_ = 0;
+        return true;
+    case Kw::ListLevel:
+        if (s.dest != Dest::ListTable) return true;
+        s.ownsList = ListGroupLevel;
+        s.para = ParaState{};
+        s.chr.font = -1;
+        level_ = ListLevel{};
+        return true;
+    case Kw::LevelText:
+        if (s.dest != Dest::ListTable) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::LevelText;
+        s.ownsList = ListGroupText;
+        level_.text.clear();
+        return true;
+    case Kw::LevelNfc: level_.format = w.param; return true;
+    case Kw::LevelStartAt:
+        if (s.dest == Dest::ListTable && overrideLs_ >= 0 && s.ownsList == ListGroupLfo)
+            overrideStarts_.insert(lfoLevel_, w.param);
+        level_.startAt = w.param;
+        return true;
+    case Kw::LevelFollow: level_.follow = qBound(0, w.param, 2); return true;
+    case Kw::ListId:
+        if (s.dest == Dest::ListTable) (overrideLs_ >= 0 ? overrideListId_ : listId_) = w.param;
+        return true;
+    case Kw::ListOverride:
+        if (s.dest != Dest::ListTable) return true;
+        s.ownsList = ListGroupOverride;
+        overrideLs_ = 0;
+        overrideListId_ = 0;
+        overrideStarts_.clear();
+        lfoLevel_ = -1;
+        return true;
+    case Kw::LfoLevel:
+        if (s.dest != Dest::ListTable || overrideLs_ < 0) return true;
+        s.ownsList = ListGroupLfo;
+        ++lfoLevel_;
+        return true;
+    case Kw::Ls:
+        if (s.dest == Dest::ListTable) {
+            if (overrideLs_ >= 0) overrideLs_ = w.param;
+        } else {
+            s.para.ls = w.param;
+        }
+        return true;
+    case Kw::Ilvl: s.para.ilvl = qBound(0, w.param, kListLevels - 1); return true;
+    case Kw::Pn:
+        if (s.dest != Dest::Body) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.ownsList = ListGroupPn;
+        s.dest = Dest::ListTable;  // its words describe; it has no text of its own
+        pn_ = OldNumbering{};
+        return true;
+    case Kw::PnTxtA:
+    case Kw::PnTxtB:
+        if (s.ownsList != ListGroupPn && s.dest != Dest::ListTable) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::PnText;
+        s.ownsList = ListGroupPnText;
+        pnAfter_ = w.kw == Kw::PnTxtA;
+        (pnAfter_ ? pn_.after : pn_.before).clear();
+        return true;
+    case Kw::PnLvlBlt: pn_.kind = OldNumbering::Bullet; return true;
+    case Kw::PnLvlBody: pn_.kind = OldNumbering::Body; return true;
+    case Kw::PnLvl:
+        pn_.kind = OldNumbering::Level;
+        pn_.level = qBound(0, w.param, 9);
+        return true;
+    case Kw::PnDec: pn_.format = int(NumberFormat::Decimal); return true;
+    case Kw::PnUcRm: pn_.format = int(NumberFormat::UpperRoman); return true;
+    case Kw::PnLcRm: pn_.format = int(NumberFormat::LowerRoman); return true;
+    case Kw::PnUcLtr: pn_.format = int(NumberFormat::UpperLetter); return true;
+    case Kw::PnLcLtr: pn_.format = int(NumberFormat::LowerLetter); return true;
+    case Kw::PnStart: pn_.start = w.param; return true;
+    case Kw::PnRestart: pn_.restart = true; return true;
+    case Kw::PnF:
+        pn_.font = w.param;
+        s.chr.font = w.param;  // the font its texts are in
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A symbol font's character given as U+F0xx is the glyph of byte xx.
+QString Reader::symbolText(const QString& text, int font)
+{
+    const auto it = fonts_.constFind(font);
+    // A level whose font is not a symbol font (or is given only for other scripts, \af)
+    // still means Symbol by these codes, as word processors read them.
+    const int codePage = it != fonts_.constEnd() && it->codePage < 0 ? it->codePage
+                                                                     : SymbolFontCodePage;
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF) {
+            const char b = char(c.unicode() - 0xF000);
+            decoder_.decode(codePage, QByteArrayView(&b, 1), out);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void Reader::listGroupEnd(const State& closed)
+{
+    switch (closed.ownsList) {
+    case ListGroupText:
+        // Its first character is the length of what follows.
+        if (!level_.text.isEmpty())
+            level_.text = level_.text.mid(1, level_.text.at(0).unicode());
+        break;
+    case ListGroupLevel:
+        level_.font = closed.chr.font;
+        level_.text = symbolText(level_.text, level_.font);
+        level_.left = closed.para.left;
+        level_.first = closed.para.first;
+        level_.hasIndent = closed.para.left || closed.para.first;
+        if (levelIndex_ < kListLevels) list_.levels[size_t(levelIndex_++)] = level_;
+        break;
+    case ListGroupList:
+        lists_.define(listId_, list_);
+        break;
+    case ListGroupOverride:
+        lists_.addOverride(overrideLs_, overrideListId_, overrideStarts_);
+        overrideLs_ = -1;
+        break;
+    case ListGroupPn:
+        if (st().dest == Dest::Body || st().dest == Dest::ListTable) st().para.pn = pn_;
+        break;
+    case ListGroupPnText:
+        if (st().ownsList == ListGroupPn)
+            (pnAfter_ ? pn_.after : pn_.before) = symbolText(
+                pnAfter_ ? pn_.after : pn_.before, pn_.font);
+        break;
+    default:
+        break;
+    }
+    if ((closed.ownsList == ListGroupTable || closed.ownsList == ListGroupOverrideTable)
+        && !truncated_) {
+        QByteArray& kept = closed.ownsList == ListGroupTable ? extras_.listTable
+                                                             : extras_.listOverrideTable;
+        kept = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+    }
+}
+
+// The number or bullet of a paragraph of a list goes before its first content, as text the
+// document marks as the list's (ListMarkerProperty): it is shown and printed, but it is not
+// the paragraph's text for the text bridge, and the writer gives it back as \listtext.
+void Reader::startParagraph()
+{
+    if (paragraphStarted_) return;
+    paragraphStarted_ = true;
+    const ParaState& p = st().para;
+    QString marker;
+    int font = -1;
+    int follow = 0;
+    QTextCharFormat format = charFormat();
+    if (const ListLevel* level = p.ls > 0 ? lists_.level(p.ls, p.ilvl) : nullptr) {
+        marker = lists_.next(p.ls, p.ilvl);
+        font = level->font;
+        follow = level->follow;
+        if (marker.isEmpty() && level->format == int(NumberFormat::None)) follow = 2;
+    } else if (p.pn.kind != OldNumbering::None) {
+        const OldNumbering& pn = p.pn;
+        font = pn.font;
+        if (pn.kind == OldNumbering::Bullet) {
+            marker = pn.before + pn.after;
+        } else {
+            const bool continues = lastPn_.kind == pn.kind && lastPn_.level == pn.level
+                                   && !pn.restart && lastPnParagraph_;
+            pnCount_ = continues ? pnCount_ + 1 : pn.start;
+            marker = pn.before + formatNumber(pnCount_, pn.format) + pn.after;
+        }
+    } else if (!listText_.isEmpty()) {
+        marker = listText_;
+        format = listTextFormat_;
+        follow = 2;  // the \listtext holds its own tab
+    } else {
+        lastPnParagraph_ = false;
+        return;
+    }
+    lastPn_ = p.pn;
+    lastPnParagraph_ = p.pn.kind != OldNumbering::None;
+    listText_.clear();
+    if (marker.isEmpty() && follow == 2) return;
+    if (follow == 0) marker += u'\t';
+    if (follow == 1) marker += u' ';
+    const auto f = fonts_.constFind(font);
+    // A symbol font's bullet has become its Unicode character, which any font shows.
+    if (f != fonts_.constEnd() && !f->name.isEmpty() && f->codePage >= 0)
+        format.setFontFamilies({f->name});
+    format.setProperty(ListMarkerProperty, true);
+    format.clearProperty(QTextFormat::IsAnchor);
+    format.clearProperty(QTextFormat::AnchorHref);
+    builder_.text(marker, format, freshFormatId());
+}
+
+// A list paragraph's block: the level's indents unless the paragraph has its own, the
+// hanging indent as a tab stop (as word processors treat it), and the list it belongs to.
+void Reader::listBlockFormat(QTextBlockFormat& f) const
+{
+    const ParaState& p = st().para;
+    const ListLevel* level = p.ls > 0 ? lists_.level(p.ls, p.ilvl) : nullptr;
+    if (!level && p.pn.kind == OldNumbering::None) return;
+    // Pasted, the paragraph's list would be one of the other document's.
+    if (level && wholeDocument_) {
+        f.setProperty(ListOverrideProperty, p.ls);
+        f.setProperty(ListLevelProperty, p.ilvl);
+        if (level->hasIndent && !p.left && !p.first) {
+            f.setLeftMargin(pixelsFromTwips(level->left));
+            f.setTextIndent(pixelsFromTwips(level->first));
+        }
+    }
+    if (f.textIndent() < 0 && f.tabPositions().isEmpty())
+        f.setTabPositions({QTextOption::Tab(f.leftMargin(), QTextOption::LeftTab)});
+}
+
+}  // namespace rtf

@@ -1,0 +1,35 @@
+#include "rtf/page.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include "rtf/lengths.h"
+
+namespace rtf {
+
+QSizeF documentPageSize(const QTextDocument& doc)
+{
+    return doc.rootFrame()->frameFormat().property(PageSizeProperty).toSizeF();
+}
+
+void setDocumentPageSize(QTextDocument& doc, QSizeF twips)
+{
+    QTextFrameFormat f = doc.rootFrame()->frameFormat();
+    if (twips.isEmpty()) f.clearProperty(PageSizeProperty);
+    else f.setProperty(PageSizeProperty, twips);
+    doc.rootFrame()->setFrameFormat(f);
+}
+
+void setDefaultTab(QTextDocument& doc, double twips)
+{
+    QTextOption option = doc.defaultTextOption();
+    option.setTabStopDistance(pixelsFromTwips(twips));
+    doc.setDefaultTextOption(option);
+}
+
+double defaultTab(const QTextDocument& doc)
+{
+    return twipsFromPixels(doc.defaultTextOption().tabStopDistance());
+}
+
+}  // namespace rtf

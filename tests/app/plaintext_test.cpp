@@ -1,0 +1,230 @@
+// A document read from a text file is saved as a text file, in the form it was read in; what
+// plain text would lose is asked about first, by the file's name.
+#include <QFile>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "fixtures.h"
+#include "framework/archive.h"
+#include "framework/filedialogs.h"
+#include "framework/messagebox.h"
+#include "richedit/richtextedit.h"
+#include "res/resource.h"
+
+namespace {
+
+class PlainTextTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        // A Save As that a test does not expect is cancelled, never shown.
+        fw::setFileDialogPresenter([this](const fw::FileDialogRequest&) {
+            messages << "(Save As)";
+            return QString();
+        });
+    }
+    void TearDown() override {
+        fw::setFileDialogPresenter({});
+        EditorTest::TearDown();
+    }
+    QByteArray contents(const QString& file) const {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Types `keys` at the end of the active view's text.
+    void typeAtEnd(const char* keys) {
+        richedit::RichTextEdit* edit = activeView()->editor();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(edit, keys);
+    }
+    void makeFirstWordBold() {
+        richedit::RichTextEdit* edit = activeView()->editor();
+        QTextCursor cursor(edit->document());
+        cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.mergeCharFormat(bold);
+    }
+    // Answers the next message boxes with `answers`, in order, and records them.
+    void answerWith(QList<int> answers) {
+        fw::setMessagePresenter([this, answers](const fw::Message& m) mutable {
+            messages << m.text;
+            buttons << m.buttonTexts;
+            return answers.isEmpty() ? IDCANCEL : answers.takeFirst();
+        });
+    }
+    QList<QStringList> buttons;
+};
+
+TEST_F(PlainTextTest, TypedTextIsSavedInTheEncodingAndLineEndsTheFileWasReadWith) {
+    struct Case {
+        const char* name;
+        QByteArray before, after;  // "!" typed at the end
+    } cases[] = {
+        {"utf8.txt", "my notes\n", "my notes\n!"},
+        {"crlf.txt", "first\r\nGr\xC3\xBC\xC3\x9F" "e\r\n", "first\r\nGr\xC3\xBC\xC3\x9F" "e\r\n!"},
+        {"bom.txt", "\xEF\xBB\xBFwith a mark", "\xEF\xBB\xBFwith a mark!"},
+        {"cp1252.txt", "caf\xE9\r\n\x80 5", "caf\xE9\r\n\x80 5!"},
+        {"mac.txt", "old\rmac", "old\rmac!"},
+        {"tabs.txt", "a\tb\xC2\xA0" "c", "a\tb\xC2\xA0" "c!"},  // a tab and a no-break space
+    };
+    ASSERT_TRUE(start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeFile(c.name, c.before);
+        ASSERT_NE(app->openDocumentFile(file), nullptr);
+        typeAtEnd("!");
+        ASSERT_TRUE(activeDocument()->isModified());
+        ASSERT_TRUE(mainFrame()->executeCommand(ID_FILE_SAVE));
+        EXPECT_EQ(contents(file), c.after);
+        EXPECT_FALSE(activeDocument()->isModified());
+        activeDocument()->onCloseDocument();
+        settle();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(PlainTextTest, FormattingMakesSaveAskByNameToLoseItOrSaveAsRtfOrCancel) {
+    ASSERT_TRUE(start());
+    const QString file = writeFile("notes.txt", "my notes\n");
+    ASSERT_NE(app->openDocumentFile(file), nullptr);
+    makeFirstWordBold();
+    fw::FileDialogRequest asked;
+    fw::setFileDialogPresenter([&](const fw::FileDialogRequest& r) {
+        asked = r;
+        if (r.chosenType) *r.chosenType = r.type;
+        return path("notes.rtf");
+    });
+
+    answerWith({IDCANCEL});
+    mainFrame()->executeCommand(ID_FILE_SAVE);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(file)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("formatting"));
+    ASSERT_EQ(buttons[0].size(), 3);
+    EXPECT_TRUE(buttons[0][0].contains("Plain Text"));
+    EXPECT_TRUE(buttons[0][1].contains("RTF"));
+    EXPECT_EQ(contents(file), "my notes\n");
+    EXPECT_TRUE(activeDocument()->isModified());
+
+    // Save As RTF: the dialog starts on Rich Text with the name's suffix changed; the text file
+    // stays as it was and the document is the RTF file from then on.
+    answerWith({fw::IDNO});
+    mainFrame()->executeCommand(ID_FILE_SAVE);
+    EXPECT_EQ(asked.kind, fw::FileDialogRequest::SaveAs);
+    EXPECT_EQ(asked.type, CQnDoc::rtfFileType());
+    EXPECT_EQ(asked.suggested, path("notes.rtf"));
+    EXPECT_EQ(contents(file), "my notes\n");
+    EXPECT_TRUE(contents(path("notes.rtf")).startsWith("{\\rtf1"));
+    EXPECT_EQ(activeDocument()->pathName(), path("notes.rtf"));
+    EXPECT_FALSE(activeDocument()->plainTextForm().has_value());
+    activeDocument()->onCloseDocument();
+    settle();
+
+    // Save as plain text: the formatting goes, the text stays.
+    ASSERT_NE(app->openDocumentFile(file), nullptr);
+    makeFirstWordBold();
+    answerWith({fw::IDYES});
+    messages.clear();
+    mainFrame()->executeCommand(ID_FILE_SAVE);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(contents(file), "my notes\n");
+    EXPECT_FALSE(activeDocument()->isModified());
+}
+
+TEST_F(PlainTextTest, PicturesAndTablesAreWhatPlainTextCannotHoldButTypingIsNot) {
+    ASSERT_TRUE(start());
+    const QString file = writeFile("notes.txt", "my notes\n");
+    ASSERT_NE(app->openDocumentFile(file), nullptr);
+    CQnDoc* doc = activeDocument();
+    typeAtEnd("typed");
+    QTest::keyClick(activeView()->editor(), Qt::Key_Return);
+    EXPECT_TRUE(doc->holdsOnlyPlainText());
+    QTextCursor cursor(doc->textDocument());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertTable(1, 2);
+    EXPECT_FALSE(doc->holdsOnlyPlainText());
+    doc->textDocument()->undo();
+    EXPECT_TRUE(doc->holdsOnlyPlainText());
+    cursor.movePosition(QTextCursor::End);
+    QTextImageFormat picture;
+    picture.setName("picture");
+    cursor.insertImage(picture);
+    EXPECT_FALSE(doc->holdsOnlyPlainText());
+}
+
+TEST_F(PlainTextTest, CharactersWindows1252CannotHoldAreAskedAboutAndSavedAsUtf8) {
+    ASSERT_TRUE(start());
+    const QString file = writeFile("old.txt", "caf\xE9\n");
+    ASSERT_NE(app->openDocumentFile(file), nullptr);
+    activeView()->editor()->moveCursor(QTextCursor::End);
+    activeView()->editor()->insertPlainText(QStringLiteral("\u2192"));
+    answerWith({fw::IDYES});
+    mainFrame()->executeCommand(ID_FILE_SAVE);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("Windows-1252")) << messages[0].toStdString();
+    EXPECT_EQ(contents(file), "caf\xC3\xA9\n\xE2\x86\x92");
+}
+
+TEST_F(PlainTextTest, SaveAsOffersBothTypesAndANewDocumentSavesRtf) {
+    ASSERT_TRUE(start());
+    QStringList types;
+    QString startType, chooseType;
+    QString target;
+    fw::setFileDialogPresenter([&](const fw::FileDialogRequest& r) {
+        types = r.types;
+        startType = r.type;
+        if (r.chosenType) *r.chosenType = chooseType;
+        return target;
+    });
+    setText("new text");
+    target = path("new");
+    ASSERT_TRUE(activeDocument()->doFileSave());  // no name yet: Save As
+    EXPECT_EQ(types, QStringList({CQnDoc::rtfFileType(), CQnDoc::textFileType()}));
+    EXPECT_EQ(startType, CQnDoc::rtfFileType());
+    EXPECT_TRUE(contents(target).startsWith("{\\rtf1"));
+
+    // The type chosen decides, whatever the name; "All Files" goes by the suffix.
+    struct Case {
+        QString type;
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {CQnDoc::textFileType(), "a.rtf", true},
+        {CQnDoc::rtfFileType(), "b.txt", false},
+        {QString(), "c.txt", true},
+        {QString(), "d.rtf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseType = c.type;
+        target = path(c.name);
+        ASSERT_TRUE(mainFrame()->executeCommand(ID_FILE_SAVE_AS));
+        EXPECT_EQ(contents(target).startsWith("{\\rtf1"), !c.plain);
+        EXPECT_EQ(activeDocument()->plainTextForm().has_value(), c.plain);
+    }
+    EXPECT_EQ(contents(path("c.txt")), "new text");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// Crash recovery keeps a document as RTF; what it brings back for a text file is still that
+// text file's document, saved as the file was written.
+TEST_F(PlainTextTest, ADocumentRecoveredForATextFileStaysATextFile) {
+    ASSERT_TRUE(start());
+    const QString file = writeFile("notes.txt", "caf\xE9\r\n");
+    CQnDoc* doc = activeDocument();
+    fw::Archive kept(fw::Archive::Load, file, "{\\rtf1\\ansi caf\\'e9 and more\\par}");
+    doc->Serialize(kept);
+    ASSERT_FALSE(kept.failed());
+    doc->setPathName(file, false);
+    ASSERT_TRUE(doc->plainTextForm().has_value());
+    EXPECT_EQ(doc->plainTextForm()->encoding, richdoc::PlainTextForm::Windows1252);
+    EXPECT_EQ(doc->plainTextForm()->lineEnd, "\r\n");
+    doc->setModified(true);
+    ASSERT_TRUE(mainFrame()->executeCommand(ID_FILE_SAVE));
+    EXPECT_EQ(contents(file), "caf\xE9 and more\r\n");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Numbered and bulleted paragraphs: the list table, the older \pn numbering and the
+// \listtext of readers without lists; numbers are shown, kept apart from the text, and
+// written back so that the file read again numbers the same.
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "rtf/lengths.h"
+#include "rtf/rtf.h"
+#include "fixtures.h"
+
+namespace {
+
+// Three lists: "1." with "a)" below it and "1.1." below that; a Symbol bullet; and the
+// first list again starting at 5.
+const char kListTables[] =
+    R"({\fonttbl{\f0 Arial;}{\f1\fcharset2 Symbol;}})"
+    R"({\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720})"
+    R"({\listlevel\levelnfc4{\leveltext\'02\'01);}\fi-360\li1440})"
+    R"({\listlevel\levelnfc0\levelfollow1{\leveltext\'04\'00.\'02.;}\fi-360\li2160}\listid7})"
+    R"({\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1\fi-360\li720}\listid8}})"
+    R"({\*\listoverridetable{\listoverride\listid7\ls1}{\listoverride\listid8\ls2})"
+    R"({\listoverride\listid7{\lfolevel\listoverridestartat\levelstartat5}\ls3}})";
+
+struct ListCase {
+    const char* name;
+    const char* body;
+    const char16_t* text;  // paragraphs as shown, joined by '\n'
+};
+
+const ListCase listCases[] = {
+    {"numbersContinueAcrossParagraphs", R"(\pard\ls1 one\par\pard\ls1 two\par)",
+     u"1.\tone\n2.\ttwo\n"},
+    {"levelsNumberOnTheirOwnAndRestartBelow",
+     R"(\pard\ls1 a\par\pard\ls1\ilvl1 b\par\pard\ls1\ilvl1 c\par\pard\ls1\ilvl2 d\par)"
+     R"(\pard\ls1 e\par\pard\ls1\ilvl1 f\par)",
+     u"1.\ta\na)\tb\nb)\tc\n1.1. d\n2.\te\na)\tf\n"},
+    {"otherParagraphsDoNotInterrupt", R"(\pard\ls1 one\par\pard plain\par\pard\ls1 two\par)",
+     u"1.\tone\nplain\n2.\ttwo\n"},
+    {"symbolBulletAndOverrideStart", R"(\pard\ls2 dot\par\pard\ls3 five\par)",
+     u"\u2022\tdot\n5.\tfive\n"},
+    {"listTextWhereTheListIsUndefined", R"({\listtext 7)\tab}\pard\ls9 seven\par)",
+     u"7)\tseven\n"},
+    {"listTextGivesWayToTheList", R"({\listtext 9.\tab}\pard\ls1 one\par)", u"1.\tone\n"},
+    {"oldNumbering",
+     R"(\pard{\*\pn\pnlvlbody\pndec\pnstart3{\pntxta .}}c\par)"
+     R"(\pard{\*\pn\pnlvlbody\pndec\pnstart3{\pntxta .}}d\par)"
+     R"(\pard{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}e\par\pard{\*\pn\pnlvlbody\pnucrm{\pntxtb (}{\pntxta )}}f\par)",
+     u"3.\tc\n4.\td\n\u2022\te\n(I)\tf\n"},
+};
+
+QByteArray documentWith(const char* body)
+{
+    return QByteArray("{\\rtf1\\ansi") + kListTables + body + "}";
+}
+
+}  // namespace
+
+TEST(RtfLists, NumbersAreShownAndReadAgainAfterWriting)
+{
+    for (const ListCase& c : listCases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(documentWith(c.body), doc));
+        const QString expected = QString::fromUtf16(c.text);
+        EXPECT_EQ(rtftest::rawText(doc), expected);
+        // A reader without lists finds each number as \listtext.
+        const QByteArray written = rtf::write(doc);
+        EXPECT_TRUE(written.contains("{\\listtext ")) << written.constData();
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(rtftest::rawText(again), expected) << written.constData();
+    }
+}
+
+TEST(RtfLists, NumbersAreMarkedAsTheListsNotTheParagraphsText)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(documentWith(R"(\pard\ls1 one\par)"), doc));
+    const QTextBlock block = doc.begin();
+    auto it = block.begin();
+    EXPECT_TRUE(rtf::isGeneratedText(it.fragment().charFormat()));
+    EXPECT_EQ(it.fragment().text(), QStringLiteral("1.\t"));
+    ++it;
+    EXPECT_FALSE(rtf::isGeneratedText(it.fragment().charFormat()));
+    // The level's indents, and its hanging indent as the number's tab stop.
+    EXPECT_DOUBLE_EQ(block.blockFormat().leftMargin(), rtf::pixelsFromTwips(720));
+    EXPECT_DOUBLE_EQ(block.blockFormat().textIndent(), rtf::pixelsFromTwips(-360));
+    ASSERT_EQ(block.blockFormat().tabPositions().size(), 1);
+    EXPECT_DOUBLE_EQ(block.blockFormat().tabPositions().first().position, rtf::pixelsFromTwips(720));
+}
