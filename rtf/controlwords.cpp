@@ -428,7 +428,9 @@ bool Reader::tableWord(const Word& w)
     State& s = st();
     switch (w.kw) {
     case Kw::Trowd:
+        rowOpen_ = s.dest == Dest::Body;
         row_ = RowDefinition{};
+        cellWidth_ = cellWidthUnit_ = 0;
         cellMerge_ = 0;
         cellShading_ = Shading{};
         borderTarget_ = nullptr;
@@ -436,11 +438,12 @@ bool Reader::tableWord(const Word& w)
     case Kw::Cellx:
         row_.next.background = shadingColor();
         if (int(row_.cellRight.size()) < limits::MaxTableColumns) {
-            row_.cellRight.push_back(qBound(-4 * limits::MaxTwips, w.param, 4 * limits::MaxTwips));
+            row_.cellRight.push_back(cellRight(w.param));
             row_.merge.push_back(cellMerge_);
             row_.look.push_back(row_.next);
         }
         row_.next = CellLook{};
+        cellWidth_ = cellWidthUnit_ = 0;
         cellMerge_ = 0;
         cellShading_ = Shading{};
         borderTarget_ = nullptr;
@@ -478,6 +481,8 @@ bool Reader::tableWord(const Word& w)
     case Kw::ClVertAlC: row_.next.vertical = 1; return true;
     case Kw::ClVertAlB: row_.next.vertical = 2; return true;
     case Kw::TrLeft: row_.left = clampTwips(w.param); return true;
+    case Kw::ClWWidth: cellWidth_ = qBound(0, w.param, 4 * limits::MaxTwips); return true;
+    case Kw::ClFtsWidth: cellWidthUnit_ = w.param; return true;
     case Kw::TrHdr: row_.header = w.on; return true;
     case Kw::Clmgf: cellMerge_ |= RowDefinition::First; return true;
     case Kw::Clmrg: cellMerge_ |= RowDefinition::Merged; return true;
@@ -493,6 +498,7 @@ bool Reader::tableWord(const Word& w)
         paragraphStarted_ = false;
         return true;
     case Kw::Row:
+        rowOpen_ = false;
         if (s.dest == Dest::Body) builder_.endRow(1, row_);
         return true;
     case Kw::NestRow:

@@ -234,6 +234,11 @@ private:
     std::vector<SavedRow> outerRows_;  // what \nesttableprops groups hide, restored at their end
 
     RowDefinition row_;
+    bool rowOpen_ = false;  // between a row's \trowd and its \row
+    // The next cell's preferred width (\clwWidth in the unit \clftsWidth names: 2 fiftieths of
+    // a percent of the text width, 3 twips), for a \cellx that gives no boundary of its own.
+    int cellWidth_ = 0, cellWidthUnit_ = 0;
+    int cellRight(int cellx) const;
     quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
     // What \brdr* words describe: a side of the next cell, of the row, or of something else.
     Border* borderTarget_ = nullptr;
