@@ -36,7 +36,8 @@ int pageOf(const QTextDocument& doc, int position)
         const QTextLine line = layout->lineForTextPosition(position - block.position());
         if (line.isValid()) y += line.y();
     }
-    return int(y / pageHeight) + 1;
+    // A line moved to the next page may start a sliver above its edge.
+    return int((y + 1) / pageHeight) + 1;
 }
 
 // The name of a field from its kept {\*\fldinst ...} group: "PAGE", "NUMPAGES", ...
@@ -76,6 +77,7 @@ void fillPageFields(QTextDocument& doc, int page, int pages)
 
 struct PageDecorations::Part {
     QByteArray kind;
+    int section = 0;
     mutable QTextDocument doc;  // drawing lays it out
 };
 
@@ -91,9 +93,11 @@ PageDecorations::PageDecorations(const QTextDocument& doc)
     extras_ = rtf::extrasOf(doc);
     const rtf::DocumentExtras& extras = extras_;
     titlePage_ = extras.titlePage;
+    facingPages_ = extras.facingPages;
     for (const rtf::PagePart& kept : extras.pageParts) {
         auto part = std::make_unique<Part>();
         part->kind = kept.kind;
+        part->section = kept.section;
         // The group, less its destination word, stands as a document of its own in the
         // file's fonts and colours.
         if (!rtf::read(rtf::standaloneRtf(extras, rtf::groupContent(kept.group)), part->doc))
@@ -113,18 +117,30 @@ void PageDecorations::setWidth(double width)
 PageDecorations::~PageDecorations() = default;
 
 // \header applies to every page, \headerl and \headerr to left (even) and right (odd) ones,
-// \headerf to the first when the document has \titlepg.
-QTextDocument* PageDecorations::partFor(bool header, int page) const
+// \headerf to the first when the document has \titlepg; without \facingp, left and right
+// are the same, and a header of either kind is every page's. A section without a header of a
+// kind keeps the one of the section before it.
+QTextDocument* PageDecorations::partFor(bool header, int page, int section) const
 {
     const QByteArray base = header ? "header" : "footer";
     const auto find = [&](const char* suffix) -> QTextDocument* {
+        QTextDocument* found = nullptr;
+        int foundSection = -1;
         for (const auto& p : parts_)
-            if (p->kind == base + suffix) return &p->doc;
-        return nullptr;
+            if (p->kind == base + suffix && p->section <= section && p->section > foundSection) {
+                found = &p->doc;
+                foundSection = p->section;
+            }
+        return found;
     };
     if (page == 1 && titlePage_) return find("f");
-    if (QTextDocument* side = find(page % 2 ? "r" : "l")) return side;
-    return find("");
+    if (facingPages_) {
+        if (QTextDocument* side = find(page % 2 ? "r" : "l")) return side;
+        return find("");
+    }
+    for (const char* kind : {"", "r", "l"})
+        if (QTextDocument* part = find(kind)) return part;
+    return nullptr;
 }
 
 double PageDecorations::notesHeight(int page) const
@@ -165,10 +181,21 @@ void PageDecorations::readNote(Note& note, const QTextCharFormat& mark, const QS
     prepare(note.doc, width_);
 }
 
+int PageDecorations::sectionOf(int partPage) const
+{
+    int section = section_;
+    for (const auto& [page, index] : sectionStarts_)
+        if (page <= partPage) section = index;
+    return section;
+}
+
 void PageDecorations::layOut(QTextDocument& copy, bool last)
 {
     setWidth(copy.pageSize().width());
     notes_.clear();
+    // The section the part starts in is the one the last part ended in.
+    if (!sectionStarts_.empty()) section_ = sectionStarts_.back().second;
+    sectionStarts_.clear();
     QTextCharFormat plain;
     plain.setFontPointSize(kNotePointSize);
     std::vector<std::unique_ptr<Note>> endnotes;
@@ -195,8 +222,15 @@ void PageDecorations::layOut(QTextDocument& copy, bool last)
             end.insertText(n->doc.toPlainText(), plain);
         }
     }
-    if (notes_.empty()) return;
+    if (!notes_.empty()) makeRoomForNotes(copy);
+    for (QTextBlock b = copy.begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().hasProperty(rtf::SectionIndexProperty))
+            sectionStarts_.emplace_back(pageOf(copy, b.position()),
+                                        b.blockFormat().intProperty(rtf::SectionIndexProperty));
+}
 
+void PageDecorations::makeRoomForNotes(QTextDocument& copy)
+{
     // Page by page: a paragraph that runs into the room its page's notes need goes to the next
     // page, taking its own marks along, until the rest fits.
     const double pageHeight = copy.pageSize().height();
@@ -231,7 +265,7 @@ void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRe
                             int pages) const
 {
     for (const bool header : {true, false}) {
-        QTextDocument* part = partFor(header, page);
+        QTextDocument* part = partFor(header, page, sectionOf(partPage));
         if (!part || part->isEmpty()) continue;
         fillPageFields(*part, page, pages);
         const double height = part->size().height();

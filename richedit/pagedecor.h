@@ -34,8 +34,10 @@ public:
 private:
     struct Part;
     struct Note;
-    QTextDocument* partFor(bool header, int page) const;
+    QTextDocument* partFor(bool header, int page, int section) const;
+    int sectionOf(int partPage) const;
     double notesHeight(int page) const;
+    void makeRoomForNotes(QTextDocument& copy);
     void setWidth(double width);
     void readNote(Note& note, const QTextCharFormat& mark, const QString& number,
                   const QTextCharFormat& plain) const;
@@ -44,6 +46,9 @@ private:
     double width_ = 0;
     double gap_;  // between the body and its footnotes
     bool titlePage_ = false;
+    bool facingPages_ = false;
+    std::vector<std::pair<int, int>> sectionStarts_;  // (page of the part, section), in order
+    int section_ = 0;  // the section the part starts in
     rtf::DocumentExtras extras_;
 };
 

@@ -159,11 +159,15 @@ bool Reader::destinationWord(const Word& w)
         if (s.dest == Dest::Body && wordOpensGroup_) {
             s.ownsPart = true;
             partKind_ = w.word.toByteArray();
+            partSection_ = sections_;
         }
         s.dest = Dest::Skip;
         return true;
     case Kw::TitlePg:
         extras_.titlePage = true;
+        return true;
+    case Kw::FacingP:
+        extras_.facingPages = true;
         return true;
     case Kw::FtnAlt:
         if (s.dest == Dest::Note) noteIsEndnote_ = true;
@@ -382,6 +386,7 @@ bool Reader::textWord(const Word& w)
         return true;
     case Kw::Sect:
         endParagraph();
+        ++sections_;
         if (!firstSectionEnded_) firstSection_ = section_;
         firstSectionEnded_ = true;
         pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = true;

@@ -23,6 +23,7 @@ struct KeptFont {
 struct PagePart {
     QByteArray kind;
     QByteArray group;
+    int section = 0;  // the section it belongs to, from 0; later sections without one keep it
 };
 
 struct DocumentExtras {
@@ -33,13 +34,14 @@ struct DocumentExtras {
     QByteArray listTable;            // the {\*\listtable ...} group as read
     QByteArray listOverrideTable;    // the {\*\listoverridetable ...} group as read
     QList<PagePart> pageParts;
-    bool titlePage = false;          // \titlepg: the first page has its own header and footer
-    bool endnotes = false;           // \fet1 or \enddoc: notes print at the end
+    bool titlePage = false;
+    bool facingPages = false;        // \facingp: left and right pages have headers of their own          // \titlepg: the first page has its own header and footer
+    bool endnotes = false;           // \enddoc: notes print at the end
 
     bool isEmpty() const
     {
         return listTable.isEmpty() && listOverrideTable.isEmpty() && pageParts.isEmpty()
-               && fonts.isEmpty() && !titlePage && !endnotes;
+               && fonts.isEmpty() && !titlePage && !facingPages && !endnotes;
     }
 };
 

@@ -153,7 +153,6 @@ void Reader::insertFieldText(const QByteArray& instruction, const QString& text,
     f.setProperty(FieldInstructionProperty, instruction);
     f.setProperty(FieldMadeProperty, true);
     builder_.text(text, f, freshFormatId());
-    formatValid_ = false;
 }
 
 }  // namespace rtf

@@ -30,7 +30,7 @@ const std::unordered_map<std::string_view, Kw>& table()
         {"generator", Kw::SkipDest}, {"header", Kw::PagePart}, {"headerl", Kw::PagePart},
         {"headerr", Kw::PagePart}, {"headerf", Kw::PagePart}, {"footer", Kw::PagePart},
         {"footerl", Kw::PagePart}, {"footerr", Kw::PagePart}, {"footerf", Kw::PagePart},
-        {"titlepg", Kw::TitlePg}, {"shp", Kw::Shp}, {"shpinst", Kw::ShpInst},
+        {"titlepg", Kw::TitlePg}, {"facingp", Kw::FacingP}, {"shp", Kw::Shp}, {"shpinst", Kw::ShpInst},
         {"shprslt", Kw::ShpRslt}, {"shptxt", Kw::ShpTxt}, {"sn", Kw::Sn}, {"sv", Kw::Sv},
         {"shpleft", Kw::ShpLeft}, {"shptop", Kw::ShpTop}, {"shpright", Kw::ShpRight},
         {"shpbottom", Kw::ShpBottom}, {"formfield", Kw::FormField}, {"ffres", Kw::FfRes},

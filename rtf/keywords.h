@@ -38,7 +38,7 @@ enum class Kw {
     LevelNfc, LevelStartAt, LevelFollow, LfoLevel, Pn, PnLvlBlt, PnLvlBody, PnLvl, PnDec,
     PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
     // headers and footers (rtf/notes.cpp)
-    PagePart, TitlePg, FtnAlt, EndDoc,
+    PagePart, TitlePg, FacingP, FtnAlt, EndDoc,
     // fields (rtf/fields.cpp)
     FormField, FfRes, FfDefRes, Chpgn, BkmkStart, BkmkEnd,
     // shapes (rtf/shapes.cpp)

@@ -150,7 +150,8 @@ void Reader::groupEnd()
     if (closed.ownsShape && shape_) finishShape(closed);
     if (closed.ownsPart && !truncated_ && extras_.pageParts.size() < 16)
         extras_.pageParts.append(PagePart{
-            partKind_, bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray()});
+            partKind_, bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray(),
+            partSection_});
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
     if (stack_.size() == 1) afterRoot_ = true;
@@ -206,7 +207,6 @@ void Reader::addText(const QString& text)
             named.setAnchorNames({anchor_});
             anchor_.clear();
             builder_.text(text.left(1), named, freshFormatId());
-            formatValid_ = false;
             if (text.size() > 1) addText(text.mid(1));
             break;
         }
@@ -462,6 +462,7 @@ void Reader::endParagraph()
     beforeContent();
     QTextBlockFormat f = blockFormat();
     listBlockFormat(f);
+    if (sections_ > 0 && f.hasProperty(SectionPageSizeProperty)) f.setProperty(SectionIndexProperty, sections_);
     const QTextCharFormat& mark = charFormat();  // may renew formatId_
     builder_.paragraph(f, mark, formatId_);
     pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = false;

@@ -268,6 +268,8 @@ private:
     QString noteText_;
     bool noteIsEndnote_ = false;
     QByteArray partKind_;
+    int partSection_ = 0;
+    int sections_ = 0;  // \sect words so far
 
     // Lists (rtf/lists.cpp).
     ListNumbering lists_;
@@ -276,6 +278,7 @@ private:
     int listId_ = 0, levelIndex_ = 0;
     int overrideLs_ = -1, overrideListId_ = 0, lfoLevel_ = 0;
     QHash<int, int> overrideStarts_;
+    QHash<int, ListLevel> overrideFormats_;  // \listoverrideformat levels, by \lfolevel
     QString listText_;                 // a \listtext's text, shown when no list is defined
     QTextCharFormat listTextFormat_;
     bool paragraphStarted_ = false;    // the paragraph has content (or its number)

@@ -159,9 +159,9 @@ QByteArray Writer::run()
     writePage();
     out_ += "\n";
     if (extras_.titlePage) out_ += "\\titlepg\n";
+    if (extras_.facingPages) out_ += "\\facingp\n";
     if (extras_.endnotes) out_ += "\\enddoc\n";
-    for (const PagePart& part : std::as_const(extras_.pageParts))
-        out_ += renumbered(part.group, keptFonts_, keptColors_) + '\n';
+    writePageParts(0);
     documentLast_ = doc_.lastBlock();
     writeFrame(doc_.rootFrame());
     out_ += "}\n";
@@ -178,6 +178,31 @@ void Writer::writePage()
     out_ += "\\deftab" + num(qBound(qint64(1), qRound64(defaultTab(resources_)), qint64(31680)));
 }
 
+// The headers and footers of section `section` (from 0).
+void Writer::writePageParts(int section)
+{
+    for (const PagePart& part : std::as_const(extras_.pageParts))
+        if (part.section == section) out_ += renumbered(part.group, keptFonts_, keptColors_) + '\n';
+}
+
+// How a paragraph ends: \sect before the first paragraph of a section (with that section's
+// headers and footers), else `end`.
+QByteArray Writer::blockEnd(const QTextBlock& block, const char* end)
+{
+    const QTextBlock next = block.next();
+    if (*end == '\0' || !next.isValid() || !next.blockFormat().hasProperty(SectionIndexProperty))
+        return end;
+    const qsizetype start = out_.size();
+    out_ += "\\sect\\sectd";
+    // A section that goes on on the same page says so; a new page is a section's default.
+    if (!(next.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) out_ += "\\sbknone";
+    out_ += '\n';
+    writePageParts(next.blockFormat().intProperty(SectionIndexProperty));
+    QByteArray written = out_.sliced(start);
+    out_.truncate(start);
+    return written;
+}
+
 void Writer::writeFrame(QTextFrame* frame)
 {
     if (!frame->childFrames().isEmpty()) {
@@ -186,7 +211,7 @@ void Writer::writeFrame(QTextFrame* frame)
     }
     // Only paragraphs: walking the blocks is quicker than Qt's frame iterator.
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next())
-        writeBlock(b, 0, b == documentLast_ ? "" : "\\par");
+        writeBlock(b, 0, b == documentLast_ ? "" : blockEnd(b, "\\par").constData());
 }
 
 // Writes the blocks and frames from `it` to the end of its frame; every paragraph ends with
@@ -214,7 +239,7 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         if (box)
             writeBlock(block, depth, "");
         else if (!last)
-            writeBlock(block, depth, "\\par");
+            writeBlock(block, depth, depth == 0 ? blockEnd(block, "\\par").constData() : "\\par");
         else if (depth == 0 && block == documentLast_)
             writeBlock(block, depth, "");
         else

@@ -30,6 +30,8 @@ private:
 
     void writePage();
     void writeFrame(QTextFrame* frame);
+    void writePageParts(int section);
+    QByteArray blockEnd(const QTextBlock& block, const char* end);
     void writeItems(QTextFrame::iterator it, int depth, const char* lastEnd);
     void writeTable(QTextTable* table, int depth);
     QByteArray rowDefinition(QTextTable* table, int row) const;

@@ -97,5 +97,32 @@ TEST(PageDecorations, HeadersFootersAndNotesPrintWhereTheyBelong)
         if (w.page == pages && w.text.startsWith("Paragraph")) EXPECT_LT(w.yMax, late->yMin);
 }
 
+// Each section has headers of its own; without \facingp a right-page header is every page's.
+TEST(PageDecorations, SectionsPrintTheirOwnHeaders)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1{\headerr\pard HeadOne\par}\pard BodyOne\par\page\pard BodyOneMore\par)"
+                          R"(\sect\sectd{\header\pard HeadTwo\par}\pard BodyTwo\par})",
+                          doc));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    ASSERT_TRUE(printDocument(doc, printer, {720, 720, 720, 720}));
+    const QList<PdfWord> words = pdfWords(printer.outputFileName());
+    const auto headerOf = [&](const QString& body) {
+        const PdfWord* b = find(words, body);
+        if (!b) return QString();
+        for (const PdfWord& w : words)
+            if (w.page == b->page && w.text.startsWith("Head")) return w.text;
+        return QString();
+    };
+    EXPECT_EQ(headerOf("BodyOne"), "HeadOne");
+    EXPECT_EQ(headerOf("BodyOneMore"), "HeadOne");  // a left page: the right page's header
+    EXPECT_EQ(headerOf("BodyTwo"), "HeadTwo");
+}
+
 }  // namespace
 }  // namespace richedit::test
