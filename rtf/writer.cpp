@@ -157,6 +157,10 @@ QByteArray Writer::run()
         out_ += renumbered(extras_.listOverrideTable, keptFonts_, keptColors_) + '\n';
     out_ += "{\\*\\generator qn;}\\viewkind4";
     writePage();
+    if (doc_.begin().blockFormat().hasProperty(SectionPageSizeProperty)) {
+        out_ += "\\sectd";
+        writeSectionPaper(doc_.begin().blockFormat());
+    }
     out_ += "\n";
     if (extras_.titlePage) out_ += "\\titlepg\n";
     if (extras_.facingPages) out_ += "\\facingp\n";
@@ -190,17 +194,30 @@ void Writer::writePageParts(int section)
 QByteArray Writer::blockEnd(const QTextBlock& block, const char* end)
 {
     const QTextBlock next = block.next();
-    if (*end == '\0' || !next.isValid() || !next.blockFormat().hasProperty(SectionIndexProperty))
+    if (*end == '\0' || !next.isValid()
+        || (!next.blockFormat().hasProperty(SectionIndexProperty)
+            && !next.blockFormat().hasProperty(SectionPageSizeProperty)))
         return end;
     const qsizetype start = out_.size();
     out_ += "\\sect\\sectd";
+    writeSectionPaper(next.blockFormat());
     // A section that goes on on the same page says so; a new page is a section's default.
     if (!(next.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) out_ += "\\sbknone";
     out_ += '\n';
-    writePageParts(next.blockFormat().intProperty(SectionIndexProperty));
+    if (next.blockFormat().hasProperty(SectionIndexProperty))
+        writePageParts(next.blockFormat().intProperty(SectionIndexProperty));
     QByteArray written = out_.sliced(start);
     out_.truncate(start);
     return written;
+}
+
+// A section's own paper, as the reader keeps it on the section's first block.
+void Writer::writeSectionPaper(const QTextBlockFormat& f)
+{
+    const QSizeF paper = f.property(SectionPageSizeProperty).toSizeF();
+    if (paper.isEmpty()) return;
+    out_ += "\\pgwsxn" + num(qRound64(paper.width())) + "\\pghsxn" + num(qRound64(paper.height()));
+    if (paper.width() > paper.height()) out_ += "\\lndscpsxn";
 }
 
 void Writer::writeFrame(QTextFrame* frame)

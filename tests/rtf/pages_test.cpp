@@ -27,6 +27,8 @@ TEST(RtfPages, PaperDefaultTabAndSectionsAreReadAndWrittenBack)
          {}},
         {"a section's own", R"({\rtf1 A\sect\sectd\lndscpsxn\pgwsxn16838\pghsxn11906 B})", {},
          720, {16838, 11906}},
+        {"the first section's", R"({\rtf1\sectd\pgwsxn16838\pghsxn11906\lndscpsxn A})", {}, 720,
+         {16838, 11906}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,6 +42,9 @@ TEST(RtfPages, PaperDefaultTabAndSectionsAreReadAndWrittenBack)
         ASSERT_TRUE(rtf::read(rtf::write(doc), again));
         EXPECT_EQ(rtf::documentPageSize(again), c.paper);
         EXPECT_NEAR(rtf::defaultTab(again), c.deftab, 0.5);
+        EXPECT_EQ(again.lastBlock().blockFormat().property(rtf::SectionPageSizeProperty).toSizeF(),
+                  c.section);
+        EXPECT_EQ(again.blockCount(), doc.blockCount());
     }
 }
 
