@@ -1,12 +1,16 @@
 // How long the editor takes from a click on "Compress" or "Uncompress" until the result is laid
 // out and painted in its window: the whole command (text out of the view, the chain, the text
-// back in as one undo step) on English-like text. Targets: a 100 KB document's result shows
-// within 0.5 s, a 1 MB document's within 5 s. Also: opening a saved compressed document.
+// back in as one undo step) on English-like text. Targets: Compress of 100 KB within 0.1 s, of
+// 1 MB within 0.5 s. Also: opening a saved compressed document (1 MB: within 1 s), opening one
+// line of 3.2 and 4.8 MB and going to its end (within 5 s), and what `qn --save-as` does with a
+// 10 MB RTF document, opening and saving it (within 0.4 s).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -15,6 +19,7 @@
 #include "app/qndoc.h"
 #include "app/qnview.h"
 #include "bench/englishtext.h"
+#include "bench/rtfsample.h"
 #include "core/report.h"
 #include "richedit/richtextedit.h"
 #include "framework/settings.h"
@@ -94,12 +99,62 @@ void BM_OpenCompressed(benchmark::State& state) {
     }
 }
 
+// One line of hexadecimal digits in a text file, opened in a window of its own, then Ctrl+End.
+void BM_OpenLongLine(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("line.txt"));
+    QByteArray line(state.range(0) * 1000, '0');
+    for (qsizetype i = 0; i < line.size(); ++i) line[i] = "0123456789ABCDEF"[(i * 7919) % 16];
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(line) != line.size()) {
+        state.SkipWithError("cannot write the line");
+        return;
+    }
+    out.close();
+    for (auto _ : state) {
+        fw::Document* doc = g_app->openDocumentFile(file);
+        CQnView& view = *activeView();
+        show(view);
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view.editor(), &end);
+        show(view);
+        state.PauseTiming();
+        if (view.editor()->textCursor().position() != line.size())
+            state.SkipWithError("Ctrl+End did not reach the end");
+        doc->onCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+// Opening a 10 MB RTF document and saving it under another name, as `qn --save-as` does.
+void BM_OpenAndSaveAs(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.rtf")), out = dir.filePath("out.rtf");
+    QFile file(in);
+    if (!file.open(QIODevice::WriteOnly) || file.write(richDocument(state.range(0) * 1000)) < 0) {
+        state.SkipWithError("cannot write the document");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        fw::Document* doc = g_app->openDocumentFile(in);
+        doc->onSaveDocument(out);
+        state.PauseTiming();
+        doc->onCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 BENCHMARK(BM_Compress)->Apply(sizes);
 BENCHMARK(BM_Uncompress)->Apply(sizes);
 BENCHMARK(BM_OpenCompressed)->Apply(sizes);
+BENCHMARK(BM_OpenLongLine)->Arg(3200)->Arg(4800)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenAndSaveAs)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

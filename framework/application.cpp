@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -194,7 +195,7 @@ bool Application::runBatch(const CommandLineInfo& info) {
         std::optional<PdfFileJob> pdf;
         QString reason;
         const auto cannotPrintInto = [&info](const QString& why) {
-            messageBox(QStringLiteral("Cannot print \"%1\" into \"%2\": %3.")
+            messageBox(QCoreApplication::translate("fw", "Cannot print \"%1\" into \"%2\": %3.")
                            .arg(QDir::toNativeSeparators(info.files.constFirst()),
                                 QDir::toNativeSeparators(info.output), why),
                        MessageButtons::Ok, MessageIcon::Error);

@@ -24,10 +24,10 @@ bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, i
     m_barStyle = (style & 0xFFFF) | CBRS_HIDE_INPLACE;
     setObjectName(QStringLiteral("dialogbar-%1").arg(id));
     // Its title is the name that assistive technology reads.
-    setWindowTitle(QStringLiteral("Button bar"));
-    setAccessibleDescription(QStringLiteral("Command buttons at the top of the main window"));
+    setWindowTitle(tr("Button bar"));
+    setAccessibleDescription(tr("Command buttons at the top of the main window"));
     if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-        more->setAccessibleName(QStringLiteral("More buttons"));
+        more->setAccessibleName(tr("More buttons"));
     m_panel = new QWidget(this);
     const QSize size = buildDialogControls(*tmpl, m_panel,
                                            [parent](int command) { parent->executeCommand(command); },

@@ -49,7 +49,7 @@ void widenColumns(QFileDialog& dialog) {
         if (header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
     };
     widen(1, size);
-    widen(2, QStringLiteral("Folder"));  // the kind column: "Folder", "txt File"
+    widen(2, QCoreApplication::translate("fw", "Folder"));  // the kind column: "Folder", "txt File"
     widen(3, date);
     int columns = 0;
     for (int i = 0; i < header->count(); ++i) columns += header->sectionSize(i);

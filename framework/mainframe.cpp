@@ -93,8 +93,8 @@ bool MainFrame::loadFrame(int resourceId, std::uint32_t style) {
 int MainFrame::onCreate() {
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("windowArea"));
-    m_mdi->setAccessibleName(QStringLiteral("Document windows"));
-    menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
+    m_mdi->setAccessibleName(tr("Document windows"));
+    menuBar()->setAccessibleName(tr("Menu bar"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
@@ -367,7 +367,7 @@ void MainFrame::fillWindowMenu(QMenu* menu) {
         tag(a);
         a->setCheckable(frame == active);
         a->setChecked(frame == active);
-        a->setStatusTip(QStringLiteral("Activate this window"));
+        a->setStatusTip(tr("Activate this window"));
         connect(a, &QAction::triggered, this, [this, frame = QPointer<ChildFrame>(frame)] {
             if (frame) m_mdi->setActiveSubWindow(frame);
         });

@@ -48,11 +48,11 @@ bool ToolBar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_
     m_controlStyle = controlStyle;
     m_barStyle = (style & 0xFFFF) | CBRS_HIDE_INPLACE;
     setObjectName(QStringLiteral("toolbar-%1").arg(id));
-    setWindowTitle(QStringLiteral("Toolbar"));
+    setWindowTitle(tr("Toolbar"));
     // Assistive technology reads a toolbar's title as its name.
-    setAccessibleDescription(QStringLiteral("Buttons for frequent commands"));
+    setAccessibleDescription(tr("Buttons for frequent commands"));
     if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-        more->setAccessibleName(QStringLiteral("More buttons"));
+        more->setAccessibleName(tr("More buttons"));
     setContentsMargins(borders);
     setAllowedAreas(Qt::ToolBarAreas(areaFor(style)));
     parent->addToolBar(areaFor(style), this);
@@ -105,7 +105,7 @@ void ToolBar::applyButtonLook() {
             const int id = commandId(a);
             const QString tip = commandTooltip(id), prompt = commandPrompt(id);
             button->setAccessibleName(!tip.isEmpty() ? tip : !prompt.isEmpty() ? prompt
-                                                     : QStringLiteral("Command %1").arg(id));
+                                                     : tr("Command %1").arg(id));
             button->setAccessibleDescription(prompt);
         }
     }

@@ -56,7 +56,7 @@ void View::setContentWidget(QWidget* widget) {
         layout()->addWidget(widget);
         setFocusProxy(widget);
         if (widget->accessibleDescription().isEmpty())
-            widget->setAccessibleDescription(QStringLiteral("The document"));
+            widget->setAccessibleDescription(tr("The document"));
     }
 }
 
@@ -113,7 +113,7 @@ void View::onFilePrint(int commandId) {
     m_lastPrintOk = onPrint(printer, info);
     onEndPrinting(printer, info);
     if (!m_lastPrintOk) {
-        QString message = QStringLiteral("Printing on %1 failed.").arg(printTargetName(printer));
+        QString message = tr("Printing on %1 failed.").arg(printTargetName(printer));
         if (!info.error.isEmpty()) message += QLatin1Char(' ') + info.error;
         messageBox(message, MessageButtons::Ok, MessageIcon::Error);
     }

@@ -10,7 +10,6 @@
 #                          replays its kept inputs whole, then makes a fixed number of runs from
 #                          a fixed seed, starting from those inputs only.
 set -euo pipefail
-export LC_ALL=C  # the order of the kept inputs, and so a check's result, must not vary
 usage() {
   echo "usage: fuzz/run.sh [SECONDS | --check]" >&2
   exit 2
@@ -61,7 +60,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 [ -f "$root/fuzz/lsan.supp" ] && export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp}
 export QT_QPA_PLATFORM=offscreen
 
+# Hunts go on from the corpus that earlier hunts gathered; a check starts afresh, elsewhere.
 work_dir=$build/fuzz-runs
+[ "$check" = 1 ] && work_dir=$build/fuzz-check
 fuzz_one() {
   local name=$1 max_len=$2 runs=$3; shift 3
   local work=$work_dir/$name dir file
@@ -69,10 +70,10 @@ fuzz_one() {
   local limits=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work/crashes/")
   local options=(-max_len="$max_len" -print_final_stats=1)
   [ -f "$root/fuzz/$name.dict" ] && options+=(-dict="$root/fuzz/$name.dict")
+  # In the same order everywhere: a check's result depends on it.
   local kept=()
-  for file in "$root/fuzz/regressions/$name"/* "$root/fuzz/corpus/$name"/*; do
-    [ -f "$file" ] && kept+=("$file")
-  done
+  mapfile -t kept < <(find "$root/fuzz/regressions/$name" "$root/fuzz/corpus/$name" \
+    -maxdepth 1 -type f -name '[!.]*' 2>/dev/null | LC_ALL=C sort)
   local start=$SECONDS status=0
   if [ "$check" = 1 ]; then
     # A fresh corpus each time: libFuzzer's runs depend on all that its corpus holds. The
@@ -123,6 +124,7 @@ if [ "$check" = 1 ]; then
 else
   echo "fuzz: ${#targets[@]} targets, ${seconds} s each, $jobs at a time"
 fi
+started=$SECONDS
 running=0
 for entry in "${targets[@]}"; do
   # shellcheck disable=SC2086
@@ -154,8 +156,11 @@ for entry in "${targets[@]}"; do
   name=${entry%% *}
   work=$work_dir/$name
   read -r status took <"$work/result"
-  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" 2>/dev/null | tail -1)
-  units=$(sed -n 's/^stat::new_units_added: *//p' "$work/log" 2>/dev/null | tail -1)
+  executions=- units=-  # a kept input failed: no fuzzing
+  if [ -f "$work/log" ]; then
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
+    units=$(sed -n 's/^stat::new_units_added: *//p' "$work/log" | tail -1)
+  fi
   artifacts=$(find "$work/crashes" -type f | sort)
   if [ "$status" -eq 0 ] && [ -z "$artifacts" ]; then
     result=clean
@@ -198,7 +203,7 @@ for entry in "${targets[@]}"; do
 done
 
 if [ "$failed" -ne 0 ]; then
-  echo "fuzz: $failed of ${#targets[@]} targets found a fault"
+  echo "fuzz: $failed of ${#targets[@]} targets found a fault ($((SECONDS - started)) s)"
   exit 1
 fi
-echo "fuzz: all ${#targets[@]} targets clean"
+echo "fuzz: all ${#targets[@]} targets clean ($((SECONDS - started)) s)"

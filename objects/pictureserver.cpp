@@ -14,17 +14,17 @@ namespace objects {
 
 PictureServer::PictureServer(const QImage& picture, int scale, QWidget* parent)
     : QWidget(parent), m_picture(picture), m_scale(qBound(MinScale, scale, MaxScale)),
-      m_menu(new QMenu(QStringLiteral("&Picture"), this)) {
+      m_menu(new QMenu(tr("&Picture"), this)) {
     setObjectName(QStringLiteral("pictureServer"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    m_menu->addAction(QStringLiteral("Rotate &Left"), this, &PictureServer::rotateLeft);
-    m_menu->addAction(QStringLiteral("Rotate &Right"), this, &PictureServer::rotateRight);
-    m_menu->addAction(QStringLiteral("Flip &Horizontal"), this, &PictureServer::flipHorizontal);
-    m_menu->addAction(QStringLiteral("Flip &Vertical"), this, &PictureServer::flipVertical);
+    m_menu->addAction(tr("Rotate &Left"), this, &PictureServer::rotateLeft);
+    m_menu->addAction(tr("Rotate &Right"), this, &PictureServer::rotateRight);
+    m_menu->addAction(tr("Flip &Horizontal"), this, &PictureServer::flipHorizontal);
+    m_menu->addAction(tr("Flip &Vertical"), this, &PictureServer::flipVertical);
     m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("&Original Size"), this, &PictureServer::originalSize);
-    m_menu->addAction(QStringLiteral("&Scale..."), this, &PictureServer::askScale);
+    m_menu->addAction(tr("&Original Size"), this, &PictureServer::originalSize);
+    m_menu->addAction(tr("&Scale..."), this, &PictureServer::askScale);
     resizeToShown();
 }
 
@@ -58,8 +58,8 @@ void PictureServer::setScale(int percent) {
 
 void PictureServer::askScale() {
     bool ok = false;
-    const int percent = QInputDialog::getInt(this, QStringLiteral("Scale"),
-                                             QStringLiteral("Scale (percent):"), m_scale,
+    const int percent = QInputDialog::getInt(this, tr("Scale"),
+                                             tr("Scale (percent):"), m_scale,
                                              MinScale, MaxScale, 1, &ok);
     if (ok) setScale(percent);
 }

@@ -118,11 +118,12 @@ void LongLineWrap::attach()
         m_doc->markContentsDirty(0, m_doc->characterCount());
 }
 
+// Only the hiding: switching the edit's wrap mode here would lay its old document out again,
+// which costs more than the new one's second layout saves.
 void LongLineWrap::prepareForDocument(QTextDocument& next)
 {
     if (isDrawn(next))
         setHidden(next, true);
-    apply(documentHasLongRun(next));
 }
 
 void LongLineWrap::prepareFor(QStringView incoming)

@@ -39,8 +39,8 @@ public:
     // (It never switches back beforehand: that would lay out the old text at word boundaries.)
     static void prepareDocument(QTextDocument& doc, QStringView incoming);
 
-    // Chooses the wrap mode for `next` before the edit shows it (QTextEdit::setDocument lays the
-    // document out at once, in the edit's mode).
+    // Hides `next` from Qt's layout before the edit shows it, if it is to be drawn
+    // (QTextEdit::setDocument lays the document out at once).
     void prepareForDocument(QTextDocument& next);
     // Follows the edit's current document; call after QTextEdit::setDocument.
     void attach();

@@ -358,12 +358,18 @@ bool Reader::paragraphWord(const Word& w)
     case Kw::LtrPar: p.rtl = false; return true;
     case Kw::Tx:
         if (p.tabCount < limits::MaxTabStops)
-            p.tabs[p.tabCount++] = TabStop{qBound(0, w.param, limits::MaxTwips), p.nextTabKind};
-        p.nextTabKind = 0;
+            p.tabs[p.tabCount++] =
+                TabStop{qBound(0, w.param, limits::MaxTwips), p.nextTabKind, p.nextTabLeader};
+        p.nextTabKind = p.nextTabLeader = 0;
         return true;
     case Kw::Tqr: p.nextTabKind = 1; return true;
     case Kw::Tqc: p.nextTabKind = 2; return true;
     case Kw::Tqdec: p.nextTabKind = 3; return true;
+    case Kw::TlDot: p.nextTabLeader = 1; return true;
+    case Kw::TlHyph: p.nextTabLeader = 2; return true;
+    case Kw::TlUl: p.nextTabLeader = 3; return true;
+    case Kw::TlTh: p.nextTabLeader = 4; return true;
+    case Kw::TlEq: p.nextTabLeader = 5; return true;
     default:
         return false;
     }
@@ -433,7 +439,9 @@ bool Reader::tableWord(const Word& w)
     State& s = st();
     switch (w.kw) {
     case Kw::Trowd:
+        rowOpen_ = s.dest == Dest::Body;
         row_ = RowDefinition{};
+        cellWidth_ = cellWidthUnit_ = 0;
         cellMerge_ = 0;
         cellShading_ = Shading{};
         borderTarget_ = nullptr;
@@ -441,11 +449,12 @@ bool Reader::tableWord(const Word& w)
     case Kw::Cellx:
         row_.next.background = shadingColor();
         if (int(row_.cellRight.size()) < limits::MaxTableColumns) {
-            row_.cellRight.push_back(qBound(-4 * limits::MaxTwips, w.param, 4 * limits::MaxTwips));
+            row_.cellRight.push_back(cellRight(w.param));
             row_.merge.push_back(cellMerge_);
             row_.look.push_back(row_.next);
         }
         row_.next = CellLook{};
+        cellWidth_ = cellWidthUnit_ = 0;
         cellMerge_ = 0;
         cellShading_ = Shading{};
         borderTarget_ = nullptr;
@@ -483,6 +492,8 @@ bool Reader::tableWord(const Word& w)
     case Kw::ClVertAlC: row_.next.vertical = 1; return true;
     case Kw::ClVertAlB: row_.next.vertical = 2; return true;
     case Kw::TrLeft: row_.left = clampTwips(w.param); return true;
+    case Kw::ClWWidth: cellWidth_ = qBound(0, w.param, 4 * limits::MaxTwips); return true;
+    case Kw::ClFtsWidth: cellWidthUnit_ = w.param; return true;
     case Kw::TrHdr: row_.header = w.on; return true;
     case Kw::Clmgf: cellMerge_ |= RowDefinition::First; return true;
     case Kw::Clmrg: cellMerge_ |= RowDefinition::Merged; return true;
@@ -498,6 +509,7 @@ bool Reader::tableWord(const Word& w)
         paragraphStarted_ = false;
         return true;
     case Kw::Row:
+        rowOpen_ = false;
         if (s.dest == Dest::Body) builder_.endRow(1, row_);
         return true;
     case Kw::NestRow:

@@ -14,6 +14,13 @@
 
 namespace rtf {
 
+// bool, on a table cell's format: the cell fills the grid where its row has no cell (left of
+// its \trleft, right of its last \cellx); it is not one of the file's cells.
+constexpr int FillerCellProperty = QTextFormat::UserProperty + 0x210;
+// bool, on a table cell's format: the file joined the cells this one spans (\clmgf, \clmrg);
+// written back so. A cell spanning columns without it is one cell of a row with wider ones.
+constexpr int JoinedCellProperty = QTextFormat::UserProperty + 0x211;
+
 // One side of a cell's border as the file draws it (\brdrs, \brdrdb, ...; \brdrw; \brdrcf).
 struct Border {
     enum Style : quint8 { None, Single, Double, Dotted, Dashed, Thick };
@@ -81,12 +88,26 @@ private:
         bool widthsSet = false;
         bool collapsed = false;  // some cell has borders: Qt draws cell borders collapsed only
         int headerRows = 0;
-        std::vector<std::vector<quint8>> merges;  // the merge flags of each row
+        // The boundaries (twips) of all rows' cells: each column runs between two, and a row's
+        // cell spans the columns between its own. Empty for tables whose rows give none in
+        // order (nested ones: their definition follows their cells); a cell is a column then.
+        std::vector<int> grid;
+        int rowCells = 1;              // cells of the row being filled, with fillers
+        int firstCell = 0;             // its first own cell: 1 after a filler on its left
+        std::vector<int> cellColumns;  // its cells' first columns; empty: one cell a column
+        struct Marked {                // a cell with merge flags, by its boundaries
+            int row, left, right;
+            quint8 flags;
+        };
+        std::vector<Marked> merges;
     };
     static void mergeCells(const Level& level);
+    void shapeRow(Level& level, const RowDefinition& row);
+    static void setGridWidths(Level& level);
+    static int columnOf(const Level& level, int cell);
     void flush();
     void setBlockFormat(const QTextBlockFormat& format);
-    void resolve(Level& level);
+    void resolve(Level& level, const RowDefinition& row);
     void closeTable();
     void joinEmptyParagraph();
     void openTable(const RowDefinition& row, bool nested);

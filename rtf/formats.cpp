@@ -94,6 +94,13 @@ QTextBlockFormat Reader::blockFormat() const
             tabs.append(t);
         }
         f.setTabPositions(tabs);
+        QList<int> leaders;
+        bool anyLeader = false;
+        for (int i = 0; i < p.tabCount; ++i) {
+            leaders.append(p.tabs[size_t(i)].leader);
+            anyLeader = anyLeader || p.tabs[size_t(i)].leader != 0;
+        }
+        if (anyLeader) f.setProperty(TabLeadersProperty, QVariant::fromValue(leaders));
     }
     return f;
 }
@@ -150,10 +157,27 @@ QColor Reader::shadingColor() const
                             float(back.blueF() * (1 - a) + front.blueF() * a));
 }
 
+// A cell's right boundary: its \cellx, unless that does not pass the cell before (\cellx0, as
+// some writers give with a preferred width), when the cell is as wide as \clwWidth says.
+int Reader::cellRight(int cellx) const
+{
+    const int previous = row_.cellRight.empty() ? row_.left : row_.cellRight.back();
+    if (cellx > previous || cellWidth_ <= 0)
+        return qBound(-4 * limits::MaxTwips, cellx, 4 * limits::MaxTwips);
+    // The text width of a Letter page with RTF's default margins, for widths in percent.
+    constexpr int kTextWidth = 12240 - 2 * 1800;
+    int width = 0;
+    if (cellWidthUnit_ == 3) width = cellWidth_;
+    else if (cellWidthUnit_ == 2) width = int(qint64(cellWidth_) * kTextWidth / 5000);
+    if (width <= 0) return qBound(-4 * limits::MaxTwips, cellx, 4 * limits::MaxTwips);
+    return qMin(previous + width, 4 * limits::MaxTwips);
+}
+
 int Reader::tableDepth() const
 {
     const ParaState& p = st().para;
-    return p.nesting > 0 ? p.nesting : (p.inTable ? 1 : 0);
+    // Between \trowd and \row the text is the row's, \intbl or not.
+    return p.nesting > 0 ? p.nesting : (p.inTable || rowOpen_ ? 1 : 0);
 }
 
 }  // namespace rtf

@@ -21,7 +21,7 @@ enum class Kw {
     Cf, Cb, Highlight, Super, Sub, NoSuperSub, V, Caps, Scaps,
     // paragraph formats
     Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, InTbl, Itap, PageBb, RtlPar, LtrPar,
-    Tx, Tqr, Tqc, Tqdec,
+    Tx, Tqr, Tqc, Tqdec, TlDot, TlHyph, TlUl, TlTh, TlEq,
     // text
     Par, Line, Tab, Page, Sect, Emdash, Endash, Emspace, Enspace, Qmspace, Bullet, Lquote,
     Rquote, Ldblquote, Rdblquote, Zwj, Zwnj, LtrMark, RtlMark, U, Uc, Bin, Chftn,
@@ -29,7 +29,7 @@ enum class Kw {
     Trowd, Cellx, Trgaph, Cell, Row, NestCell, NestRow, Clmgf, Clmrg, Clvmgf, Clvmrg,
     ClBrdrT, ClBrdrL, ClBrdrB, ClBrdrR, TrBrdrT, TrBrdrL, TrBrdrB, TrBrdrR, TrBrdrH, TrBrdrV,
     ParaBorder, BrdrS, BrdrDb, BrdrDot, BrdrDash, BrdrTh, BrdrNone, BrdrW, BrdrCf, ClCbPat,
-    ClCfPat, ClShdng, ClVertAlT, ClVertAlC, ClVertAlB, TrLeft, TrHdr,
+    ClCfPat, ClShdng, ClVertAlT, ClVertAlC, ClVertAlB, TrLeft, TrHdr, ClWWidth, ClFtsWidth,
     // pictures and objects
     PngBlip, JpegBlip, Wmetafile, EmfBlip, Dibitmap, Wbitmap, MacPict, PmMetafile, Picw, Pich,
     Picwgoal, Pichgoal, Picscalex, Picscaley, ObjLink, ObjW, ObjH,

@@ -55,6 +55,7 @@ private:
     struct TabStop {
         int twips;
         quint8 kind;
+        quint8 leader;  // 0 none, 1 \tldot, 2 \tlhyph, 3 \tlul, 4 \tlth, 5 \tleq
     };
     struct ParaState {
         int align = 0;  // 0 left, 1 centre, 2 right, 3 justify
@@ -64,7 +65,7 @@ private:
         int tabCount = 0;
         int ls = 0, ilvl = 0;  // \ls, \ilvl: the paragraph's list and level
         OldNumbering pn;      // {\pn ...}
-        quint8 nextTabKind = 0;
+        quint8 nextTabKind = 0, nextTabLeader = 0;
         std::array<TabStop, limits::MaxTabStops> tabs{};
     };
     struct State {
@@ -235,6 +236,11 @@ private:
     std::vector<SavedRow> outerRows_;  // what \nesttableprops groups hide, restored at their end
 
     RowDefinition row_;
+    bool rowOpen_ = false;  // between a row's \trowd and its \row
+    // The next cell's preferred width (\clwWidth in the unit \clftsWidth names: 2 fiftieths of
+    // a percent of the text width, 3 twips), for a \cellx that gives no boundary of its own.
+    int cellWidth_ = 0, cellWidthUnit_ = 0;
+    int cellRight(int cellx) const;
     quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
     // What \brdr* words describe: a side of the next cell, of the row, or of something else.
     Border* borderTarget_ = nullptr;

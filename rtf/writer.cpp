@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "rtf/codepage.h"
+#include "rtf/docbuilder.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
 
@@ -161,6 +162,10 @@ QByteArray Writer::run()
         out_ += renumbered(extras_.listOverrideTable, keptFonts_, keptColors_) + '\n';
     out_ += "{\\*\\generator qn;}\\viewkind4";
     writePage();
+    if (doc_.begin().blockFormat().hasProperty(SectionPageSizeProperty)) {
+        out_ += "\\sectd";
+        writeSectionPaper(doc_.begin().blockFormat());
+    }
     out_ += "\n";
     if (extras_.titlePage) out_ += "\\titlepg\n";
     if (extras_.facingPages) out_ += "\\facingp\n";
@@ -209,17 +214,30 @@ void Writer::writePageParts(int section)
 QByteArray Writer::blockEnd(const QTextBlock& block, const char* end)
 {
     const QTextBlock next = block.next();
-    if (*end == '\0' || !next.isValid() || !next.blockFormat().hasProperty(SectionIndexProperty))
+    if (*end == '\0' || !next.isValid()
+        || (!next.blockFormat().hasProperty(SectionIndexProperty)
+            && !next.blockFormat().hasProperty(SectionPageSizeProperty)))
         return end;
     const qsizetype start = out_.size();
     out_ += "\\sect\\sectd";
+    writeSectionPaper(next.blockFormat());
     // A section that goes on on the same page says so; a new page is a section's default.
     if (!(next.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) out_ += "\\sbknone";
     out_ += '\n';
-    writePageParts(next.blockFormat().intProperty(SectionIndexProperty));
+    if (next.blockFormat().hasProperty(SectionIndexProperty))
+        writePageParts(next.blockFormat().intProperty(SectionIndexProperty));
     QByteArray written = out_.sliced(start);
     out_.truncate(start);
     return written;
+}
+
+// A section's own paper, as the reader keeps it on the section's first block.
+void Writer::writeSectionPaper(const QTextBlockFormat& f)
+{
+    const QSizeF paper = f.property(SectionPageSizeProperty).toSizeF();
+    if (paper.isEmpty()) return;
+    out_ += "\\pgwsxn" + num(qRound64(paper.width())) + "\\pghsxn" + num(qRound64(paper.height()));
+    if (paper.width() > paper.height()) out_ += "\\lndscpsxn";
 }
 
 void Writer::writeFrame(QTextFrame* frame)
@@ -265,15 +283,23 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
     }
 }
 
+static bool isFiller(const QTextTableCell& cell)
+{
+    // Text that went to a filler (a row with more cells than it defined) is the row's.
+    return cell.format().boolProperty(FillerCellProperty)
+           && cell.firstPosition() == cell.lastPosition();
+}
+
+// Writes each row as it was read: a cell spanning columns is one cell ending at its span's
+// right boundary; the filler left of a row moves its \trleft, the one right of it is left out.
 QByteArray Writer::rowDefinition(QTextTable* table, int row) const
 {
     const QTextTableFormat tf = table->format();
     const QList<QTextLength> widths = tf.columnWidthConstraints();
     const int columns = table->columns();
     const qint64 gap = qBound(qint64(0), twips(tf.cellPadding()), qint64(1440));
-    const qint64 left = qRound64(twipsFromPixels(tf.leftMargin()));
-    QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left);
-    if (row < tf.headerRowCount()) def += "\\trhdr";
+    qint64 left = qRound64(twipsFromPixels(tf.leftMargin()));
+    QByteArray cells;
     qint64 right = left;
     for (int c = 0; c < columns; ++c) {
         double w = TextWidthTwips / columns;
@@ -284,13 +310,27 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
         }
         right += qMax<qint64>(1, qRound64(w));
         const QTextTableCell cell = table->cellAt(row, c);
+        const bool joined = cell.format().boolProperty(JoinedCellProperty);
+        if (joined) {
+            // Cells the file joined come back joined, one \cellx each.
+            if (cell.rowSpan() > 1 || cell.row() != row)
+                cells += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
+            cells += cell.column() == c ? "\\clmgf" : "\\clmrg";
+            cells += cellLook(cell.format().toTableCellFormat()) + "\\cellx" + num(right);
+            continue;
+        }
+        if (cell.column() + cell.columnSpan() - 1 != c) continue;  // its span goes on
+        if (isFiller(cell)) {
+            if (cell.column() == 0) left = right;
+            continue;
+        }
         if (cell.rowSpan() > 1 || cell.row() != row)
-            def += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
-        if (cell.columnSpan() > 1 || cell.column() != c)
-            def += cell.column() == c ? "\\clmgf" : "\\clmrg";
-        def += cellLook(cell.format().toTableCellFormat()) + "\\cellx" + num(right);
+            cells += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
+        cells += cellLook(cell.format().toTableCellFormat()) + "\\cellx" + num(right);
     }
-    return def;
+    QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left);
+    if (row < tf.headerRowCount()) def += "\\trhdr";
+    return def + cells;
 }
 
 // A cell's borders, shading and vertical alignment as the reader reads them back.
@@ -337,6 +377,8 @@ void Writer::writeTable(QTextTable* table, int depth)
         if (depth == 1) out_ += def + "\n";
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
+            const bool joined = cell.format().boolProperty(JoinedCellProperty);
+            if ((cell.column() != c && !joined) || isFiller(cell)) continue;
             if (cell.row() != r || cell.column() != c) {
                 // A cell covered by a merged one: empty in RTF.
                 writeBlockFormat(QTextBlockFormat(), depth);
@@ -382,7 +424,14 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     }
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) out_ += "\\pagebb";
     if (f.layoutDirection() == Qt::RightToLeft) out_ += "\\rtlpar";
+    const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
+    int tab = 0;
     for (const QTextOption::Tab& t : f.tabPositions()) {
+        static const char* const leaderWords[] = {"", "\\tldot", "\\tlhyph", "\\tlul",
+                                                  "\\tlth", "\\tleq"};
+        const int leader = tab < leaders.size() ? leaders[tab] : 0;
+        ++tab;
+        if (leader > 0 && leader <= 5) out_ += leaderWords[leader];
         switch (t.type) {
         case QTextOption::RightTab: out_ += "\\tqr"; break;
         case QTextOption::CenterTab: out_ += "\\tqc"; break;

@@ -29,6 +29,7 @@ private:
     QString family(const QTextCharFormat& f) const;
 
     void writePage();
+    void writeSectionPaper(const QTextBlockFormat& f);
     void writeFrame(QTextFrame* frame);
     void writePageParts(int section);
     void writeTextBox(QTextFrame* frame);

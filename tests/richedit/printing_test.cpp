@@ -8,11 +8,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
 
 #include "fixtures.h"
 #include "richedit/printing.h"
 #include "richedit/richtextedit.h"
+#include "rtf/lengths.h"
 #include "rtf/rtf.h"
 
 namespace richedit::test {
@@ -316,6 +320,61 @@ TEST(Printing, LongDocumentsPrintWhole)
         EXPECT_LE(repeated, 16 * text.words.last().page);  // a line holds some ten words
         EXPECT_EQ(pages.size(), text.words.last().page);  // no page without words
     }
+}
+
+// Every character format prints as the screen lays it out: the same words (hidden text on
+// neither), each where the screen puts it, within a point.
+TEST(Printing, CharacterFormatsPrintAsTheScreenShowsThem)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QByteArray rtf =
+        R"({\rtf1{\colortbl;\red200\green0\blue0;\red255\green255\blue0;})"
+        R"({\scaps Small Caps} {\b bold} {\i italic} {\ul single} {\uld dotted} {\uldash dashed})"
+        R"( {\ulwave wave} {\strike struck} x{\super sup} y{\sub sub} {\cf1 red})"
+        R"( {\highlight2 marked} {\v hidden }{\caps caps} {\fs40 large} {\fs16 small} end\par})";
+    QTemporaryDir dir;
+    const PdfText printed = printRtf(rtf, dir.filePath("out.pdf"));
+
+    // The screen: the same document laid out without a paint device, as the editor shows it.
+    QTextDocument screen;
+    rtf::read(rtf, screen);
+    screen.setDocumentMargin(0);
+    const double pointsPerPixel = 72.0 / rtf::layoutDpi();
+    screen.setTextWidth((printed.width - 72) / pointsPerPixel);
+    const QTextBlock block = screen.begin();
+    const QTextLayout* layout = block.layout();
+    ASSERT_NE(layout, nullptr);
+    screen.documentLayout()->documentSize();
+    struct ScreenWord {
+        QString text;
+        double x;
+    };
+    QList<ScreenWord> shown;
+    const QString text = block.text();
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isSpace() || (i > 0 && !text[i - 1].isSpace())) continue;
+        int end = i;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const QTextLine line = layout->lineForTextPosition(i);
+        shown.append({text.mid(i, end - i), line.cursorToX(i) * pointsPerPixel});
+    }
+    // pdftotext splits a word where its size changes (small capitals, a superscript): the
+    // letters are compared, and each screen word's start with the printed word starting there.
+    QString printedLetters, shownLetters;
+    QHash<int, const Word*> printedAt;
+    for (const Word& w : printed.words) {
+        printedAt.insert(int(printedLetters.size()), &w);
+        printedLetters += w.text.toLower();
+    }
+    for (const ScreenWord& w : shown) {
+        SCOPED_TRACE(qPrintable(w.text));
+        const Word* p = printedAt.value(int(shownLetters.size()));
+        shownLetters += w.text.toLower();
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->xMin - 36, w.x, 1.0);
+    }
+    EXPECT_EQ(printedLetters, shownLetters);
 }
 
 TEST(Printing, APrinterThatCannotStartIsReported)

@@ -99,3 +99,98 @@ TEST(RtfTables, BorderKindsWidthsColoursShadingAndAlignmentAreKept)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfTables, TextBetweenTrowdAndRowIsInTheRowWithoutIntbl)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1\trowd\cellx2000\cellx4000 A\cell B\cell\row\pard after})",
+                          doc));
+    QTextTable* t = firstTable(doc);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->columns(), 2);
+    const auto text = [&](int c) {
+        QTextCursor cur = t->cellAt(0, c).firstCursorPosition();
+        cur.setPosition(t->cellAt(0, c).lastPosition(), QTextCursor::KeepAnchor);
+        return cur.selectedText();
+    };
+    EXPECT_EQ(text(0), "A");
+    EXPECT_EQ(text(1), "B");
+    EXPECT_EQ(doc.lastBlock().text(), "after");
+}
+
+}  // namespace
+
+namespace {
+
+// Rows with different boundaries share one grid of them all: no row gains cells or width, and
+// each is written back as it was read.
+TEST(RtfTables, RowsKeepTheirOwnCellsOnOneGrid)
+{
+    const QByteArray rows[] = {
+        R"(\trowd\trgaph0\trleft0\cellx3000\cellx6000)",
+        R"(\trowd\trgaph0\trleft0\cellx1500\cellx3000\cellx4500\cellx6000)",
+        R"(\trowd\trgaph0\trleft1500\cellx4500)",
+    };
+    const QByteArray rtf = "{\\rtf1" + rows[0] + R"(\pard\intbl A\cell B\cell\row)" + rows[1]
+                           + R"(\pard\intbl c1\cell c2\cell c3\cell c4\cell\row)" + rows[2]
+                           + R"(\pard\intbl mid\cell\row\pard after})";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(rtf, doc));
+    QTextTable* t = firstTable(doc);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->columns(), 4);
+    double width = 0;
+    for (const QTextLength& l : t->format().columnWidthConstraints()) width += l.rawValue();
+    EXPECT_NEAR(width, rtf::pixelsFromTwips(6000), 0.01);
+    EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(0, 2).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(1, 3).columnSpan(), 1);
+    EXPECT_EQ(t->cellAt(2, 1).columnSpan(), 2);
+    QTextCursor mid = t->cellAt(2, 1).firstCursorPosition();
+    mid.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    EXPECT_EQ(mid.selectedText(), "mid");
+
+    const QByteArray written = rtf::write(doc);
+    for (const QByteArray& row : rows) EXPECT_TRUE(written.contains(row + '\n')) << written.constData();
+    QTextDocument again;
+    ASSERT_TRUE(rtf::read(written, again));
+    EXPECT_EQ(again.toRawText(), doc.toRawText());
+}
+
+}  // namespace
+
+namespace {
+
+// A \cellx that gives no boundary of its own takes the cell's preferred width.
+TEST(RtfTables, PreferredWidthsStandForMissingBoundaries)
+{
+    struct Case {
+        const char* name;
+        const char* definition;
+        double widths[2];  // twips
+    };
+    const Case cases[] = {
+        {"twips", R"(\clftsWidth3\clwWidth2000\cellx0\clftsWidth3\clwWidth3000\cellx0)",
+         {2000, 3000}},
+        {"percent of the text width", R"(\clftsWidth2\clwWidth2500\cellx0\clftsWidth2\clwWidth1250\cellx0)",
+         {4320, 2160}},
+        {"a boundary wins", R"(\clftsWidth3\clwWidth2000\cellx1000\cellx3000)", {1000, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1\trowd\trgaph0)") + c.definition
+                                  + R"(\pard\intbl a\cell b\cell\row})",
+                              doc));
+        QTextTable* t = firstTable(doc);
+        ASSERT_NE(t, nullptr);
+        const QList<QTextLength> widths = t->format().columnWidthConstraints();
+        ASSERT_EQ(widths.size(), 2);
+        EXPECT_NEAR(widths[0].rawValue(), rtf::pixelsFromTwips(c.widths[0]), 0.01);
+        EXPECT_NEAR(widths[1].rawValue(), rtf::pixelsFromTwips(c.widths[1]), 0.01);
+    }
+}
+
+}  // namespace
