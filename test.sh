@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
 #   1. the release build and its whole test suite;
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (leaks reported);
-#   3. every fuzz target for a short, fixed time, when clang's fuzzer runtime is present.
+#   3. the fuzz check (fuzz/run.sh --check): every kept fuzz input, then a fixed number of runs
+#      of each target from a fixed seed, so that a commit always gives the same result.
 # QN_TEST_QUICK=1 runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -29,4 +30,4 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^packaging\.deb$'
 echo "== fuzzing"
 # Leaks are the sanitizer suite's to find; LeakSanitizer's tracer can itself fail at the exit
 # of a fuzzer that started Qt's threads, which would make this step flaky.
-ASAN_OPTIONS=detect_leaks=0 fuzz/run.sh "${QN_FUZZ_SECONDS:-20}"
+ASAN_OPTIONS=detect_leaks=0 fuzz/run.sh --check

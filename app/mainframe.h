@@ -33,4 +33,11 @@ protected:
     // 0 when the frame and every bar were made; -1 fails the frame, with no message.
     int OnCreate();
     int onCreate() override { return OnCreate(); }
+
+private:
+    // The steps of OnCreate, in order; each false when its bar cannot be made.
+    bool createToolBar();
+    bool createButtonBar();
+    bool createBands();  // the toolbar and the button bar as the two bands of the rebar
+    bool createStatusBar();
 };

@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# Times qnfilter against basenc on the same 64 MiB English-like text, in one run, alternating:
-#   compress:   qnfilter       against basenc --base16 -w0
-#   uncompress: qnfilter -d    against basenc -d --base16, each on its own output
-# and prints the median times, their ratios, peak memory and page faults (/usr/bin/time -v).
-# Targets: compress within 1.5 times basenc, uncompress within half of basenc -d, peak memory
-# within 6 times the input.
-# Usage: bench/compare.sh [BUILD_DIR [ROUNDS]]   (defaults: build, 7)
+# Times qnfilter against basenc in one run, on English-like text and on random bytes of 64 and
+# 256 MiB, in both directions:
+#   compress:   qnfilter -q      against basenc --base16 -w0
+#   uncompress: qnfilter -q -d   against basenc -d --base16, each on its own compressed form
+# each written four ways: to /dev/null after 3 s idle, to /dev/null back to back, to a new file,
+# and through a pipe to cat. The two tools take turns. Prints, and writes to REPORT, the median
+# wall time of each and their ratio, and each tool's peak memory against the data's size.
+# Targets: time ratio at most 0.5 (compress) and 0.33 (uncompress) to /dev/null and through a
+# pipe; peak memory at most the input (compress) or the restored text (uncompress) + 16 MiB.
+#
+# Usage: bench/compare.sh [BUILD_DIR [ROUNDS [REPORT]]]
+#   defaults: build, 5 rounds (3 of them idle), BUILD_DIR/compare.txt
+#   QNFILTER=PATH times another qnfilter; SIZES="64" and KINDS="text" narrow the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 qn_install_deps time coreutils  # /usr/bin/time and basenc
 build=${1:-build}
-rounds=${2:-7}
-size=$((64 << 20))
-qnfilter=$build/tools/qnfilter
+rounds=${2:-5}
+report=${3:-$build/compare.txt}
+idle_rounds=$(((rounds + 1) / 2))
+qnfilter=${QNFILTER:-$build/tools/qnfilter}
 englishtext=$build/bench/englishtext
+sizes=${SIZES:-64 256}
+kinds=${KINDS:-text random}
 for tool in "$qnfilter" "$englishtext"; do
   [ -x "$tool" ] || { echo "compare.sh: $tool: not built (cmake --build $build)" >&2; exit 1; }
 done
@@ -24,56 +33,89 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$englishtext" "$size" >"$work/text"
-"$qnfilter" -q "$work/text" >"$work/text.qn"
-basenc --base16 -w0 "$work/text" >"$work/text.b16"
-"$qnfilter" -q -d "$work/text.qn" | cmp -s - "$work/text" ||
-  { echo "compare.sh: qnfilter does not restore the text" >&2; exit 1; }
 
-# run NAME COMMAND...: one timed run to /dev/null; appends "seconds kib faults" to NAME.
+# run NAME MODE COMMAND...: one timed run; appends "seconds peak-KiB" to $work/NAME.
 run() {
-  local name=$1
-  shift
-  local start=$EPOCHREALTIME
-  /usr/bin/time -v -o "$work/time" "$@" >/dev/null
-  local end=$EPOCHREALTIME
-  awk -v start="$start" -v end="$end" '
-    /Maximum resident set size/ { kib = $NF }
-    /Minor \(reclaiming a frame\) page faults/ { faults = $NF }
-    END { printf "%.4f %d %d\n", end - start, kib, faults }' "$work/time" >>"$work/$name"
+  local name=$1 mode=$2 start end
+  shift 2
+  rm -f "$work/out"
+  [ "$mode" = idle ] && sleep 3
+  start=$EPOCHREALTIME
+  case $mode in
+    idle|null) /usr/bin/time -v -o "$work/time" "$@" >/dev/null ;;
+    file) /usr/bin/time -v -o "$work/time" "$@" >"$work/out" ;;
+    pipe) /usr/bin/time -v -o "$work/time" "$@" | cat >/dev/null ;;
+  esac
+  end=$EPOCHREALTIME
+  awk -v start="$start" -v end="$end" '/Maximum resident set size/ { kib = $NF }
+    END { printf "%.4f %d\n", end - start, kib }' "$work/time" >>"$work/$name"
 }
 
-for ((round = 0; round < rounds; round++)); do
-  run qn-compress "$qnfilter" -q "$work/text"
-  run basenc-compress basenc --base16 -w0 "$work/text"
-  run qn-uncompress "$qnfilter" -q -d "$work/text.qn"
-  run basenc-uncompress basenc -d --base16 "$work/text.b16"
+# median NAME: the median time of NAME's runs; peak NAME: their largest peak memory (KiB).
+median() { sort -n -k1,1 "$work/$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+peak() { sort -n -k2,2 "$work/$1" | tail -n 1 | awk '{ print $2 }'; }
+
+{
+  echo "qnfilter against basenc: median wall seconds of $rounds runs ($idle_rounds after 3 s idle)"
+  printf '%-7s %5s %-10s %-5s %9s %9s %6s %7s\n' data MiB direction to qnfilter basenc ratio target
+} >"$report"
+memory_rows=()
+for kind in $kinds; do
+  for size in $sizes; do
+    bytes=$((size << 20))
+    data=$work/data
+    if [ "$kind" = random ]; then "$englishtext" "$bytes" random >"$data"; else "$englishtext" "$bytes" >"$data"; fi
+    "$qnfilter" -q "$data" >"$data.qn"
+    basenc --base16 -w0 "$data" >"$data.b16"
+    "$qnfilter" -q -d "$data.qn" | cmp -s - "$data" ||
+      { echo "compare.sh: qnfilter does not restore the $kind" >&2; exit 1; }
+    rm -f "$work"/qn-* "$work"/basenc-*
+    for mode in idle null file pipe; do
+      count=$rounds
+      [ "$mode" = idle ] && count=$idle_rounds
+      for ((round = 0; round < count; round++)); do
+        run "qn-compress-$mode" "$mode" "$qnfilter" -q "$data"
+        run "basenc-compress-$mode" "$mode" basenc --base16 -w0 "$data"
+        run "qn-uncompress-$mode" "$mode" "$qnfilter" -q -d "$data.qn"
+        run "basenc-uncompress-$mode" "$mode" basenc -d --base16 "$data.b16"
+      done
+    done
+    for direction in compress uncompress; do
+      target=0.5
+      [ "$direction" = uncompress ] && target=0.33
+      for mode in idle null file pipe; do
+        qt=$(median "qn-$direction-$mode")
+        bt=$(median "basenc-$direction-$mode")
+        label=$mode
+        [ "$mode" = idle ] && label="null, idle"
+        [ "$mode" = null ] && label="null"
+        awk -v k="$kind" -v s="$size" -v d="$direction" -v m="$mode" -v qt="$qt" -v bt="$bt" \
+            -v target="$target" 'BEGIN {
+          ratio = qt / bt
+          verdict = m == "file" ? "-" : sprintf("%.2f %s", target, ratio <= target ? "met" : "MISSED")
+          printf "%-7s %5d %-10s %-5s %9.3f %9.3f %6.2f %s\n", k, s, d, m, qt, bt, ratio, verdict
+        }' >>"$report"
+      done
+      qk=0; bk=0
+      for mode in idle null file pipe; do
+        qk=$(( $(peak "qn-$direction-$mode") > qk ? $(peak "qn-$direction-$mode") : qk ))
+        bk=$(( $(peak "basenc-$direction-$mode") > bk ? $(peak "basenc-$direction-$mode") : bk ))
+      done
+      memory_rows+=("$kind $size $direction $qk $bk")
+    done
+  done
 done
-
-# summary NAME: the median time, the largest peak memory (KiB) and the median page faults.
-summary() {
-  local file=$work/$1 middle
-  middle=$(((rounds + 1) / 2))
-  echo "$(sort -n -k1,1 "$file" | awk -v m="$middle" 'NR == m { print $1 }')" \
-       "$(sort -n -k2,2 "$file" | tail -n 1 | awk '{ print $2 }')" \
-       "$(sort -n -k3,3 "$file" | awk -v m="$middle" 'NR == m { print $3 }')"
-}
-
-echo "qnfilter against basenc on $((size >> 20)) MiB of English-like text, median of $rounds runs"
-printf '%-11s %-9s %8s %9s %8s\n' "" tool seconds "peak MiB" faults
-report() {
-  local direction=$1 target=$2 qt qk qf bt bk bf
-  read -r qt qk qf <<<"$(summary "qn-$direction")"
-  read -r bt bk bf <<<"$(summary "basenc-$direction")"
-  awk -v d="$direction" -v target="$target" -v size="$size" \
-      -v qt="$qt" -v qk="$qk" -v qf="$qf" -v bt="$bt" -v bk="$bk" -v bf="$bf" 'BEGIN {
-    printf "%-11s %-9s %8.3f %9.1f %8d\n", d, "qnfilter", qt, qk / 1024, qf
-    printf "%-11s %-9s %8.3f %9.1f %8d\n", "", "basenc", bt, bk / 1024, bf
-    ratio = qt / bt; memory = qk * 1024 / size
-    printf "%-11s time ratio %.2f (target at most %.1f: %s)\n", "", ratio, target,
-           ratio <= target ? "met" : "MISSED"
-    printf "%-11s peak memory %.1f times the text (target at most 6: %s)\n", "", memory,
-           memory <= 6 ? "met" : "MISSED" }'
-}
-report compress 1.5
-report uncompress 0.5
+{
+  echo
+  echo "peak memory, MiB: the data (input to compress, restored text to uncompress) + extra"
+  printf '%-7s %5s %-10s %9s %9s %8s %s\n' data MiB direction qnfilter basenc extra target
+  for row in "${memory_rows[@]}"; do
+    read -r kind size direction qk bk <<<"$row"
+    awk -v k="$kind" -v s="$size" -v d="$direction" -v qk="$qk" -v bk="$bk" 'BEGIN {
+      q = qk / 1024; extra = q - s
+      printf "%-7s %5d %-10s %9.1f %9.1f %8.1f %s\n", k, s, d, q, bk / 1024, extra,
+             extra <= 16 ? "met" : "MISSED"
+    }'
+  done
+} >>"$report"
+cat "$report"

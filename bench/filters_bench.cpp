@@ -1,5 +1,5 @@
-// Throughput of every stage of the chain, both directions, and of the whole chain, on 64 MiB of
-// English-like text. Each stage works on what the stage before it gives in the real chain.
+// Throughput of every stage of the chain, both directions, of the whole chain and of qnfilter's
+// streaming chains, on 64 MiB of English-like text. Each stage works on what the stage before it gives in the real chain.
 // "faults" counts minor page faults per iteration: fresh memory costs about a pass over it.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include "core/report.h"
 #include "filters/cleanfilter.h"
 #include "filters/filter.h"
+#include "filters/stream.h"
 
 namespace {
 
@@ -120,6 +121,42 @@ void Chain(benchmark::State& state, int direction)
     Measure(state, in.GetLength(), faults);
 }
 
+// qnfilter's streaming chains over the same data, the digits or bytes thrown away: what the
+// stages cost when nothing is held and every tile stays in the cache.
+class Discard : public StreamSink {
+public:
+    bool Write(const unsigned char*, std::size_t) override { return true; }
+};
+
+void Stream(benchmark::State& state, int direction)
+{
+    const qnbuffer& in = direction == 0 ? *Data().forward[0] : *Data().forward[STAGE_COUNT];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in.GetData());
+    const auto length = static_cast<std::size_t>(in.GetLength());
+    constexpr std::size_t PIECE = 64 << 10;
+    Discard sink;
+    long faults = 0;
+    for (auto _ : state) {
+        const long before = MinorFaults();
+        if (direction == 0) {
+            CompressStream stream(in.GetLength(), bytes[0], &sink);
+            for (std::size_t end = length; end > 0;) {
+                const std::size_t k = end < PIECE ? end : PIECE;
+                end -= k;
+                stream.Push(bytes + end, k);
+            }
+            benchmark::DoNotOptimize(stream.Finish());
+        } else {
+            UncompressStream stream(&sink);
+            for (std::size_t at = 0; at < length; at += PIECE)
+                stream.Push(bytes + at, length - at < PIECE ? length - at : PIECE);
+            benchmark::DoNotOptimize(stream.Finish());
+        }
+        faults += MinorFaults() - before;
+    }
+    Measure(state, in.GetLength(), faults);
+}
+
 void Register()
 {
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
@@ -133,6 +170,8 @@ void Register()
     benchmark::RegisterBenchmark("Decode/CLEAN", Clean)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Chain/Compress", Chain, 0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Chain/Uncompress", Chain, 1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Stream/Compress", Stream, 0)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Stream/Uncompress", Stream, 1)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

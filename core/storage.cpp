@@ -1,30 +1,12 @@
 #include "core/storage.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace {
 
-// Blocks from this size up are kept for reuse and asked to live on huge pages.
+// Blocks from this size up are kept for reuse.
 constexpr std::size_t KEEP_THRESHOLD = std::size_t{4} << 20;
-constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
-// What the heap puts in front of a block of its own; the block and it fill whole huge pages.
-constexpr std::size_t HEAP_HEADER = 64;
-
-// A large block is obtained in whole huge pages: the heap then maps it on a huge-page boundary
-// and keeps it there when it grows or moves, where a mapping off that boundary would have its
-// huge pages split into small ones. Bytes past the caller's size are never touched.
-std::size_t Physical(std::size_t bytes)
-{
-    if (bytes < KEEP_THRESHOLD)
-        return bytes;
-    return (bytes + HEAP_HEADER + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE - HEAP_HEADER;
-}
 constexpr int KEPT_SLOTS = 2;
 
 struct KeptBlock {
@@ -51,22 +33,6 @@ std::size_t limit = 0;
 bool OverLimit(std::size_t bytes)
 {
     return limit != 0 && bytes > limit;
-}
-
-// Huge pages make the first touch of a large block several times cheaper. The advice covers
-// whole pages, the block's mapping included, so that the kernel never has to split it.
-void AdviseHugePages(char* block, std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const std::uintptr_t page = 4096;
-    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block) & ~(page - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes + page - 1) &
-                               ~(page - 1);
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
 }
 
 // The kept block that serves `bytes` best: the smallest that is large enough, else the
@@ -98,21 +64,17 @@ char* StorageObtain(std::size_t bytes)
 {
     if (bytes == 0 || OverLimit(bytes))
         return nullptr;
-    const std::size_t physical = Physical(bytes);
     if (bytes >= KEEP_THRESHOLD && !keptGone) {
-        const int slot = BestKept(physical);
+        const int slot = BestKept(bytes);
         if (slot >= 0) {
             KeptBlock& reused = kept.slots[slot];
-            if (char* block = static_cast<char*>(std::realloc(reused.block, physical))) {
+            if (char* block = static_cast<char*>(std::realloc(reused.block, bytes))) {
                 reused = KeptBlock{};
                 return block;
             }
         }
     }
-    char* block = static_cast<char*>(std::malloc(physical));
-    if (block && bytes >= KEEP_THRESHOLD)
-        AdviseHugePages(block, physical);
-    return block;
+    return static_cast<char*>(std::malloc(bytes));
 }
 
 char* StorageResize(char* block, std::size_t oldBytes, std::size_t newBytes)
@@ -120,7 +82,7 @@ char* StorageResize(char* block, std::size_t oldBytes, std::size_t newBytes)
     if (newBytes == 0 || OverLimit(newBytes))
         return nullptr;
     if (oldBytes < KEEP_THRESHOLD && newBytes >= KEEP_THRESHOLD) {
-        // A small block turning large: take a kept or advised block rather than fresh pages.
+        // A small block turning large: take a kept block rather than fresh pages.
         char* large = StorageObtain(newBytes);
         if (!large)
             return nullptr;
@@ -128,7 +90,7 @@ char* StorageResize(char* block, std::size_t oldBytes, std::size_t newBytes)
         std::free(block);
         return large;
     }
-    return static_cast<char*>(std::realloc(block, Physical(newBytes)));
+    return static_cast<char*>(std::realloc(block, newBytes));
 }
 
 void StorageGiveBack(char* block, std::size_t bytes)
@@ -139,7 +101,6 @@ void StorageGiveBack(char* block, std::size_t bytes)
         std::free(block);
         return;
     }
-    bytes = Physical(bytes);
     // Keep the two largest: they serve the next stages of a run without fresh pages.
     int smallest = 0;
     for (int i = 0; i < KEPT_SLOTS; ++i) {

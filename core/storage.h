@@ -3,7 +3,9 @@
 // A chain run frees one large buffer for every stage and obtains the next one at once. The
 // first touch of fresh pages costs more than a pass over them, so large blocks given back
 // are kept (at most two per thread) and handed out again, resized in place by realloc.
-// Blocks below the keeping threshold go straight to malloc and free.
+// Blocks below the keeping threshold go straight to malloc and free. Nothing asks for huge
+// pages: they made a warm run a quarter faster but a first run after a pause up to three
+// times slower, while the kernel compacted memory to find them.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Remakes the README's screenshots in docs/screenshots/ on a virtual screen: a sample document
-# with formatting and a picture, the same document after "Compress", and the About box.
+# with formatting and a picture, the same document after "Compress", and the About box; then the
+# sample again at twice the scale (QT_SCALE_FACTOR=2) on a screen of twice the pixels, as a
+# high-density screen shows it (document-2x.png).
 # The editor runs with a home folder of its own, so your settings, recent files and recovery
 # files are neither read nor touched, and the window has its first-start size.
 #
@@ -15,10 +17,12 @@ qn=$build/app/qn
 . "$root/scripts/deps.sh"
 qn_install_deps xvfb xauth xdotool imagemagick
 
-# Everything below runs on a screen of its own.
+# Everything below runs on a screen of its own: once at 1x, once at 2x.
 if [ -z "${QN_SHOTS_SCREEN:-}" ]; then
-  exec env QN_SHOTS_SCREEN=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build"
+  env QN_SHOTS_SCREEN=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build"
+  exec env QN_SHOTS_SCREEN=2 xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" "$0" "$build"
 fi
+scale=$QN_SHOTS_SCREEN
 
 out=$root/docs/screenshots
 work=$(mktemp -d)
@@ -59,7 +63,7 @@ $hex
 EOF
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale
 "$qn" "$sample" >"$work/qn.log" 2>&1 &
 editor=$!
 main=$(xdotool search --sync --onlyvisible --name '^Qn editor - Welcome')
@@ -73,6 +77,10 @@ shot() {
   echo "saved docs/screenshots/$1"
 }
 
+if [ "$scale" = 2 ]; then
+  shot document-2x.png
+  exit 0
+fi
 shot document.png
 
 # Help > About qn... from the keyboard.
@@ -85,8 +93,8 @@ shot about.png
 xdotool key Escape
 sleep 0.5
 
-# "Compress" is the first button of the band after the toolbar; buttons of a bar take no
-# keyboard focus, so it is pressed with the pointer, then the result is checked in the file.
+# "Compress" is the first button of the band after the toolbar; it is pressed with the
+# pointer, as most users press it, then the result is checked in the file.
 xdotool mousemove --window "$main" 309 34 click 1
 sleep 1.5
 xdotool mousemove --window "$main" 5 300

@@ -48,20 +48,7 @@ CCleanFilter::CCleanFilter()
 
 int CCleanFilter::Encode(const qnbuffer* buffer)
 {
-    if (buffer == GetOutput()) {
-        const qnbuffer copy(*buffer);
-        return Encode(&copy);
-    }
-    const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return 0;
-    const std::int32_t n = buffer->GetLength();
-    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(n));
-    if (!out)
-        return 0;
-    const std::int32_t written = KeepLettersAndDigits(in, n, out);
-    GetOutput()->EndAppend(written);
-    return 1;
+    return Transform(buffer, SameLength, KeepLettersAndDigits);
 }
 
 std::int32_t CCleanFilter::KeptPrefix(const qnbuffer* buffer)

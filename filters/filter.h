@@ -11,6 +11,7 @@
 // what that output held before the call.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/qnbuffer.h"
@@ -56,6 +57,44 @@ public:
 
 protected:
     void SetName(const char* kindName);
+
+    // The frame every transform shares. `buffer` is read in place, or through a copy when it
+    // is this filter's own output (appending may move it). `room(in, n)` tells how many bytes
+    // the result takes at most: below 0 or beyond qnbuffer::MAX_LENGTH refuses the input, 0
+    // appends nothing. `write(in, n, out)` writes the result there and returns how many bytes
+    // it wrote. 0, appending nothing, for an input without bytes, a refused one or an output
+    // that cannot grow; else 1.
+    template <class Room, class Write>
+    int Transform(const qnbuffer* buffer, Room room, Write write)
+    {
+        return Transform(buffer, [this, &room, &write](const unsigned char* in, std::int32_t n) {
+            const std::int64_t wanted = room(in, n);
+            if (wanted < 0 || wanted > qnbuffer::MAX_LENGTH)
+                return 0;
+            if (wanted == 0)
+                return 1;
+            qnbuffer* output = GetOutput();
+            auto* out = reinterpret_cast<unsigned char*>(
+                output->BeginAppend(static_cast<std::int32_t>(wanted)));
+            if (!out)
+                return 0;
+            output->EndAppend(write(in, n, out));
+            return 1;
+        });
+    }
+    // The same frame for a transform that appends by itself: `append(in, n)` gives its result.
+    template <class Append>
+    int Transform(const qnbuffer* buffer, Append append)
+    {
+        if (buffer == GetOutput()) {
+            const qnbuffer copy(*buffer);
+            return Transform(&copy, append);
+        }
+        const unsigned char* in = InputBytes(buffer);
+        return in ? append(in, buffer->GetLength()) : 0;
+    }
+    // The room of a transform that gives as many bytes as it reads.
+    static std::int64_t SameLength(const unsigned char*, std::int32_t n) { return n; }
     // The bytes of `buffer` as unsigned values, or null when it holds none.
     static const unsigned char* InputBytes(const qnbuffer* buffer);
 

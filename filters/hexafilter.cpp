@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr unsigned char NOT_A_DIGIT = 0xFF;
@@ -59,6 +63,8 @@ bool ConvertPair(unsigned char a, unsigned char b, unsigned char* byte)
     return true;
 }
 
+constexpr std::int32_t DIGIT_BLOCK = 16;
+
 } // namespace
 
 void HexEncode(const unsigned char* in, std::int32_t n, unsigned char* out)
@@ -71,34 +77,70 @@ void HexEncode(const unsigned char* in, std::int32_t n, unsigned char* out)
     }
 }
 
+namespace {
+
+// Decodes DIGIT_BLOCK pairs that are all two digits, as Encode writes them, without a test of its
+// own for each; false (with `out` written, but meaning nothing) when any is not.
+bool DecodeDigits(const unsigned char* pair, unsigned char* out)
+{
+#if defined(__SSE2__)
+    // Sixteen pairs at once: every character's value and whether it is a digit, then the high
+    // and low halves of each pair joined in its 16-bit lane and packed into bytes.
+    static_assert(DIGIT_BLOCK == 16);
+    auto values = [](__m128i c, __m128i& invalid) {
+        const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+        const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+        const __m128i letter =
+            _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+        invalid = _mm_or_si128(invalid, _mm_cmpeq_epi8(_mm_or_si128(isDigit, isLetter),
+                                                       _mm_setzero_si128()));
+        return _mm_or_si128(_mm_and_si128(isDigit, digit),
+                            _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    };
+    __m128i invalid = _mm_setzero_si128();
+    const __m128i first = values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pair)), invalid);
+    const __m128i second =
+        values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pair + 16)), invalid);
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    auto join = [&](__m128i v) {
+        return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, lowByte), 4), _mm_srli_epi16(v, 8));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(join(first), join(second)));
+    return _mm_movemask_epi8(invalid) == 0;
+#else
+    // Without a table, so that the loop compiles to vector code.
+    unsigned valid = 1;
+    for (std::int32_t j = 0; j < DIGIT_BLOCK; ++j) {
+        const unsigned char high = pair[2 * j];
+        const unsigned char low = pair[2 * j + 1];
+        const unsigned char highDigit = static_cast<unsigned char>(high - '0');
+        const unsigned char lowDigit = static_cast<unsigned char>(low - '0');
+        const unsigned char highLetter = static_cast<unsigned char>((high | 0x20) - 'a');
+        const unsigned char lowLetter = static_cast<unsigned char>((low | 0x20) - 'a');
+        valid &= static_cast<unsigned>((highDigit < 10) | (highLetter < 6)) &
+                 static_cast<unsigned>((lowDigit < 10) | (lowLetter < 6));
+        const unsigned char highValue = highDigit < 10 ? highDigit : highLetter + 10;
+        const unsigned char lowValue = lowDigit < 10 ? lowDigit : lowLetter + 10;
+        out[j] = static_cast<unsigned char>((highValue << 4) | (lowValue & 15));
+    }
+    return valid != 0;
+#endif
+}
+
+} // namespace
+
 std::int32_t HexDecode(const unsigned char* in, std::int32_t pairs, unsigned char* out)
 {
     std::int32_t written = 0;
-    constexpr std::int32_t BLOCK = 32;
     std::int32_t k = 0;
-    // Blocks of pairs that are all two digits, as Encode writes them, go without tests; the
-    // digit values are worked out without a table so that the block compiles to vector code.
-    for (; k + BLOCK <= pairs; k += BLOCK) {
+    for (; k + DIGIT_BLOCK <= pairs; k += DIGIT_BLOCK) {
         const unsigned char* pair = in + 2 * k;
-        unsigned valid = 1;
-        for (std::int32_t j = 0; j < BLOCK; ++j) {
-            const unsigned char high = pair[2 * j];
-            const unsigned char low = pair[2 * j + 1];
-            const unsigned char highDigit = static_cast<unsigned char>(high - '0');
-            const unsigned char lowDigit = static_cast<unsigned char>(low - '0');
-            const unsigned char highLetter = static_cast<unsigned char>((high | 0x20) - 'a');
-            const unsigned char lowLetter = static_cast<unsigned char>((low | 0x20) - 'a');
-            valid &= static_cast<unsigned>((highDigit < 10) | (highLetter < 6)) &
-                     static_cast<unsigned>((lowDigit < 10) | (lowLetter < 6));
-            const unsigned char highValue = highDigit < 10 ? highDigit : highLetter + 10;
-            const unsigned char lowValue = lowDigit < 10 ? lowDigit : lowLetter + 10;
-            out[written + j] = static_cast<unsigned char>((highValue << 4) | (lowValue & 15));
-        }
-        if (valid) {
-            written += BLOCK;
+        if (DecodeDigits(pair, out + written)) {
+            written += DIGIT_BLOCK;
             continue;
         }
-        for (std::int32_t j = 0; j < BLOCK; ++j) {
+        for (std::int32_t j = 0; j < DIGIT_BLOCK; ++j) {
             if (ConvertPair(pair[2 * j], pair[2 * j + 1], out + written))
                 ++written;
         }
@@ -110,6 +152,14 @@ std::int32_t HexDecode(const unsigned char* in, std::int32_t pairs, unsigned cha
     return written;
 }
 
+std::int32_t HexDecodeDigits(const unsigned char* in, std::int32_t pairs, unsigned char* out)
+{
+    std::int32_t k = 0;
+    while (k + DIGIT_BLOCK <= pairs && DecodeDigits(in + 2 * k, out + k))
+        k += DIGIT_BLOCK;
+    return k;
+}
+
 CHexaFilter::CHexaFilter()
 {
     SetName("HEXA");
@@ -117,40 +167,19 @@ CHexaFilter::CHexaFilter()
 
 int CHexaFilter::Encode(const qnbuffer* buffer)
 {
-    if (buffer == GetOutput()) {
-        const qnbuffer copy(*buffer);
-        return Encode(&copy);
-    }
-    const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return 0;
-    const std::int32_t n = buffer->GetLength();
-    if (n > qnbuffer::MAX_LENGTH / 2)
-        return 0;
-    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(2 * n));
-    if (!out)
-        return 0;
-    HexEncode(in, n, out);
-    GetOutput()->EndAppend(2 * n);
-    return 1;
+    return Transform(
+        buffer, [](const unsigned char*, std::int32_t n) { return 2 * std::int64_t{n}; },
+        [](const unsigned char* in, std::int32_t n, unsigned char* out) {
+            HexEncode(in, n, out);
+            return 2 * n;
+        });
 }
 
 int CHexaFilter::Decode(const qnbuffer* buffer)
 {
-    if (buffer == GetOutput()) {
-        const qnbuffer copy(*buffer);
-        return Decode(&copy);
-    }
-    const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return 0;
-    const std::int32_t pairs = buffer->GetLength() / 2;
-    if (pairs == 0)
-        return 1;
-    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(pairs));
-    if (!out)
-        return 0;
-    const std::int32_t written = HexDecode(in, pairs, out);
-    GetOutput()->EndAppend(written);
-    return 1;
+    return Transform(
+        buffer, [](const unsigned char*, std::int32_t n) { return std::int64_t{n / 2}; },
+        [](const unsigned char* in, std::int32_t n, unsigned char* out) {
+            return HexDecode(in, n / 2, out);
+        });
 }

@@ -24,3 +24,6 @@ public:
 // 2 × n digits; HexDecode reads `pairs` pairs and returns how many bytes it wrote.
 void HexEncode(const unsigned char* in, std::int32_t n, unsigned char* out);
 std::int32_t HexDecode(const unsigned char* in, std::int32_t pairs, unsigned char* out);
+// HexDecode of the leading pairs as long as they come in whole blocks of two digits each,
+// as Encode writes them: returns how many pairs it decoded (as many bytes).
+std::int32_t HexDecodeDigits(const unsigned char* in, std::int32_t pairs, unsigned char* out);

@@ -24,20 +24,11 @@ CReverseFilter::CReverseFilter()
 
 int CReverseFilter::Encode(const qnbuffer* buffer)
 {
-    if (buffer == GetOutput()) {
-        const qnbuffer copy(*buffer);
-        return Encode(&copy);
-    }
-    const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return 0;
-    const std::int32_t n = buffer->GetLength();
-    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(n));
-    if (!out)
-        return 0;
-    ReverseBytes(in, n, out);
-    GetOutput()->EndAppend(n);
-    return 1;
+    return Transform(buffer, SameLength, [](const unsigned char* in, std::int32_t n,
+                                            unsigned char* out) {
+        ReverseBytes(in, n, out);
+        return n;
+    });
 }
 
 int CReverseFilter::Decode(const qnbuffer* buffer)

@@ -12,6 +12,10 @@ constexpr int RUN_ESCAPE = 100;
 // The longest run one escape carries; a longer run is written as several items.
 constexpr int RUN_MAX = 250;
 
+// The report line of both encoders, for an encoding that appended `appended` bytes for
+// `inputLength`: the rate 100 × (1 − appended / inputLength).
+void ReportRate(std::int64_t appended, std::int32_t inputLength);
+
 // Appends one run of `count` times `value`: nothing for count 0; RUN_ESCAPE, the low 8 bits
 // of count and the value when count is above 3 or the value is RUN_ESCAPE; else the value
 // count times. 1, or 0 when the output could not grow (then it is unchanged).
@@ -50,4 +54,21 @@ void WalkRuns(const unsigned char* in, std::int32_t n, Literals literals, Run ru
         run(in[escape + 1], in[escape + 2]);
         i = escape + 3;
     }
+}
+
+// The number of bytes that decoding the run-coded stream `in` gives.
+std::int64_t ExpandedLength(const unsigned char* in, std::int32_t n);
+
+// The frame both decoders share, inside CFilter::Transform with ExpandedLength as its room:
+// walks the stream into `out`, where literals(first, count, to) and repeat(count, value, to)
+// write an item at `to` and return the end of what they wrote. Returns the bytes written.
+template <class Literals, class Repeat>
+std::int32_t ExpandRuns(const unsigned char* in, std::int32_t n, unsigned char* out,
+                        Literals literals, Repeat repeat)
+{
+    unsigned char* p = out;
+    WalkRuns(
+        in, n, [&](const unsigned char* first, std::int32_t count) { p = literals(first, count, p); },
+        [&](unsigned count, unsigned char value) { p = repeat(count, value, p); });
+    return static_cast<std::int32_t>(p - out);
 }

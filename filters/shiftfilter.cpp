@@ -1,25 +1,11 @@
 #include "filters/shiftfilter.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "filters/bits.h"
+
 namespace {
-
-// Eight bytes as one number, byte 0 the most significant: the bit string's own order.
-std::uint64_t LoadBits(const unsigned char* from)
-{
-    std::uint64_t word;
-    std::memcpy(&word, from, 8);
-    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
-}
-
-void StoreBits(unsigned char* to, std::uint64_t word)
-{
-    if (std::endian::native == std::endian::little)
-        word = __builtin_bswap64(word);
-    std::memcpy(to, &word, 8);
-}
 
 // out[i] takes the high bits from in[i] and the wrapped low bits from the byte before it.
 void RotateTowardsEnd(const unsigned char* in, unsigned char* out, std::int32_t n, unsigned r)
@@ -62,27 +48,18 @@ int CShiftFilter::Decode(const qnbuffer* buffer)
 
 int CShiftFilter::Rotate(const qnbuffer* buffer, bool towardsEnd)
 {
-    if (buffer == GetOutput()) {
-        const qnbuffer copy(*buffer);
-        return Rotate(&copy, towardsEnd);
-    }
     // The bytes are read in place and the result written straight to the output: nothing
     // writes the input, so no private copy of it is needed.
-    const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return 0;
-    const std::int32_t n = buffer->GetLength();
-    unsigned char* out = reinterpret_cast<unsigned char*>(GetOutput()->BeginAppend(n));
-    if (!out)
-        return 0;
     const int remainder = count % 8;
     const unsigned r = static_cast<unsigned>(remainder < 0 ? -remainder : remainder);
-    if (r == 0)
-        std::memcpy(out, in, static_cast<std::size_t>(n));
-    else if (towardsEnd)
-        RotateTowardsEnd(in, out, n, r);
-    else
-        RotateTowardsFront(in, out, n, r);
-    GetOutput()->EndAppend(n);
-    return 1;
+    return Transform(buffer, SameLength, [r, towardsEnd](const unsigned char* in,
+                                                         std::int32_t n, unsigned char* out) {
+        if (r == 0)
+            std::memcpy(out, in, static_cast<std::size_t>(n));
+        else if (towardsEnd)
+            RotateTowardsEnd(in, out, n, r);
+        else
+            RotateTowardsFront(in, out, n, r);
+        return n;
+    });
 }

@@ -1,7 +1,6 @@
 #include "filters/stream.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -10,11 +9,12 @@
 #endif
 
 #include "core/qnbuffer.h"
+#include "filters/bits.h"
 #include "filters/cleanfilter.h"
 #include "filters/filtertext.h"
 #include "filters/hexafilter.h"
+#include "filters/reversefilter.h"
 #include "filters/runencoder.h"
-#include "filters/runlength.h"
 
 namespace {
 
@@ -23,29 +23,6 @@ static_assert(CHAIN_SHIFT_COUNT > 0 && CHAIN_SHIFT_COUNT < 8);
 constexpr unsigned SHIFT = CHAIN_SHIFT_COUNT;
 constexpr unsigned char KEY = static_cast<unsigned char>(CHAIN_XOR_BYTE);
 constexpr std::uint64_t KEY_WORD = 0x0101010101010101ull * KEY;
-
-// Eight bytes as one number, byte 0 the most significant: the bit string's own order.
-std::uint64_t LoadBits(const unsigned char* from)
-{
-    std::uint64_t word;
-    std::memcpy(&word, from, 8);
-    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
-}
-
-void StoreBits(unsigned char* to, std::uint64_t word)
-{
-    if (std::endian::native == std::endian::little)
-        word = __builtin_bswap64(word);
-    std::memcpy(to, &word, 8);
-}
-
-// The eight bytes before `end`, last first, as one number in the bit string's order.
-std::uint64_t LoadReversedBits(const unsigned char* end)
-{
-    std::uint64_t word;
-    std::memcpy(&word, end - 8, 8);
-    return std::endian::native == std::endian::little ? word : __builtin_bswap64(word);
-}
 
 // out[i] = (sum of in[0..i] and `sum`) ^ KEY, modulo 256; returns the new sum.
 unsigned char SumAndKey(const unsigned char* in, std::size_t n, unsigned char sum,
@@ -77,6 +54,25 @@ unsigned char SumAndKey(const unsigned char* in, std::size_t n, unsigned char su
         out[i] = static_cast<unsigned char>(running ^ KEY);
     }
     return static_cast<unsigned char>(running);
+}
+
+// The sum of the n bytes at `in`, modulo 256.
+unsigned char SumOf(const unsigned char* in, std::size_t n)
+{
+    std::size_t i = 0;
+    unsigned total = 0;
+#if defined(__SSE2__)
+    __m128i sums = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, _mm_setzero_si128()));
+    }
+    total = static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
+            static_cast<unsigned>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    for (; i < n; ++i)
+        total += in[i];
+    return static_cast<unsigned char>(total);
 }
 
 } // namespace
@@ -213,39 +209,61 @@ UncompressStream::UncompressStream(StreamSink* to, std::size_t tileBytes, std::s
 {
 }
 
+void UncompressStream::SetState(const State& taken)
+{
+    state = taken;
+    filled = 0;
+    previous = state.restored > 0;
+    if (sink)
+        expanded[0] = static_cast<unsigned char>(state.sum ^ KEY); // the last byte restored
+}
+
 bool UncompressStream::Push(const unsigned char* text, std::size_t remaining)
 {
     while (remaining > 0) {
-        const std::size_t k = std::min(tile, remaining);
+        std::size_t k = std::min(tile, remaining);
+        // Compressed text is all digits: such blocks need no cleaning stage.
+        if (!state.halfPair) {
+            const std::int32_t pairs =
+                HexDecodeDigits(text, static_cast<std::int32_t>(k / 2), decoded.data());
+            if (!Expand(decoded.data(), static_cast<std::size_t>(pairs)))
+                return false;
+            const std::size_t used = 2 * static_cast<std::size_t>(pairs);
+            text += used;
+            remaining -= used;
+            k -= used;
+            if (k == 0)
+                continue;
+        }
         unsigned char* c = clean.data();
-        const std::size_t kept =
-            (halfPair ? 1 : 0) +
-            static_cast<std::size_t>(KeepLettersAndDigits(text, static_cast<std::int32_t>(k),
-                                                          c + (halfPair ? 1 : 0)));
+        const std::size_t held = state.halfPair ? 1 : 0;
+        c[0] = state.waiting;
+        const std::size_t kept = held + static_cast<std::size_t>(KeepLettersAndDigits(
+                                            text, static_cast<std::int32_t>(k), c + held));
         const std::int32_t written =
             HexDecode(c, static_cast<std::int32_t>(kept / 2), decoded.data());
-        halfPair = kept % 2 != 0;
-        if (halfPair)
-            c[0] = c[kept - 1];
+        state.halfPair = kept % 2 != 0;
+        if (state.halfPair)
+            state.waiting = c[kept - 1];
         if (!Expand(decoded.data(), static_cast<std::size_t>(written)))
             return false;
         text += k;
         remaining -= k;
     }
-    return true;
+    return !sink || Unscramble();
 }
 
 // DPCM's run decoding, resumed where the last tile cut an escape.
 bool UncompressStream::Expand(const unsigned char* d, std::size_t n)
 {
     std::size_t i = 0;
-    while (escape != 0 && i < n) {
-        if (escape == 1) {
-            escapeCount = d[i++];
-            escape = 2;
+    while (state.escape != 0 && i < n) {
+        if (state.escape == 1) {
+            state.escapeCount = d[i++];
+            state.escape = 2;
         } else {
-            escape = 0;
-            if (!Repeat(escapeCount, d[i++]))
+            state.escape = 0;
+            if (!Repeat(state.escapeCount, d[i++]))
                 return false;
         }
     }
@@ -258,8 +276,8 @@ bool UncompressStream::Expand(const unsigned char* d, std::size_t n)
         if (at == n)
             break;
         if (n - at < 3) {
-            escape = static_cast<unsigned>(n - at);
-            escapeCount = d[n - 1];
+            state.escape = static_cast<unsigned char>(n - at);
+            state.escapeCount = d[n - 1];
             break;
         }
         if (!Repeat(d[at + 1], d[at + 2]))
@@ -269,20 +287,32 @@ bool UncompressStream::Expand(const unsigned char* d, std::size_t n)
     return true;
 }
 
-bool UncompressStream::Literals(const unsigned char* from, std::size_t n)
+// Counts `count` more restored bytes, the first of which adds `firstElement` to the sum.
+bool UncompressStream::Restored(std::size_t count, unsigned char firstElement)
 {
-    restored += static_cast<std::int64_t>(n);
-    if (restored > qnbuffer::MAX_LENGTH) {
-        tooLarge = true; // DPCM could not hold the whole expansion
+    if (state.restored == 0)
+        state.first = static_cast<unsigned char>((state.sum + firstElement) ^ KEY);
+    state.restored += static_cast<std::int64_t>(count);
+    if (state.restored > qnbuffer::MAX_LENGTH) {
+        state.tooLarge = true; // DPCM could not hold the whole expansion
         return false;
     }
-    if (!sink)
+    return true;
+}
+
+bool UncompressStream::Literals(const unsigned char* from, std::size_t n)
+{
+    if (!Restored(n, from[0]))
+        return false;
+    if (!sink) {
+        state.sum = static_cast<unsigned char>(state.sum + SumOf(from, n));
         return true;
+    }
     while (n > 0) {
         if (filled == piece && !Unscramble())
             return false;
         const std::size_t k = std::min(n, piece - filled);
-        sum = SumAndKey(from, k, static_cast<unsigned char>(sum), expanded.data() + 1 + filled);
+        state.sum = SumAndKey(from, k, state.sum, expanded.data() + 1 + filled);
         filled += k;
         from += k;
         n -= k;
@@ -292,22 +322,23 @@ bool UncompressStream::Literals(const unsigned char* from, std::size_t n)
 
 bool UncompressStream::Repeat(unsigned times, unsigned char value)
 {
-    restored += times;
-    if (restored > qnbuffer::MAX_LENGTH) {
-        tooLarge = true;
-        return false;
-    }
-    if (!sink || times == 0)
+    if (times == 0)
         return true;
+    if (!Restored(times, value))
+        return false;
+    if (!sink) {
+        state.sum = static_cast<unsigned char>(state.sum + times * value);
+        return true;
+    }
     if (piece - filled < times && !Unscramble())
         return false;
     unsigned char* out = expanded.data() + 1 + filled;
-    unsigned running = sum;
+    unsigned running = state.sum;
     for (unsigned i = 0; i < times; ++i) {
         running += value;
         out[i] = static_cast<unsigned char>(running ^ KEY);
     }
-    sum = running & 0xFF;
+    state.sum = static_cast<unsigned char>(running);
     filled += times;
     return true;
 }
@@ -318,12 +349,9 @@ bool UncompressStream::Unscramble()
 {
     if (filled == 0)
         return true;
-    unsigned char* base = expanded.data() + (started ? 0 : 1);
-    const std::size_t available = filled + (started ? 1 : 0);
-    if (!started) {
-        first = base[0];
-        started = true;
-    }
+    unsigned char* base = expanded.data() + (previous ? 0 : 1);
+    const std::size_t available = filled + (previous ? 1 : 0);
+    previous = true;
     const std::size_t n = available - 1;
     unsigned char* y = unscrambled.data();
     std::size_t t = 0;
@@ -338,13 +366,83 @@ bool UncompressStream::Unscramble()
 
 bool UncompressStream::Finish()
 {
-    if (!sink)
-        return !tooLarge;
+    if (!sink || state.restored == 0)
+        return !state.tooLarge;
     if (!Unscramble())
         return false;
-    if (!started)
-        return true;
+    const unsigned char lastByte = static_cast<unsigned char>(state.sum ^ KEY);
     const unsigned char last =
-        static_cast<unsigned char>((expanded[0] << SHIFT) | (first >> (8 - SHIFT)));
+        static_cast<unsigned char>((lastByte << SHIFT) | (state.first >> (8 - SHIFT)));
     return sink->Write(&last, 1);
+}
+
+namespace {
+
+// What a stream restores from one piece, held to be written backwards.
+class Collect : public StreamSink {
+public:
+    bool Write(const unsigned char* bytes, std::size_t count) override
+    {
+        held.insert(held.end(), bytes, bytes + count);
+        return true;
+    }
+    std::vector<unsigned char> held;
+};
+
+} // namespace
+
+bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& sink,
+                       bool* tooLarge, std::size_t piece)
+{
+    *tooLarge = false;
+    piece = std::max<std::size_t>(piece, 1);
+    std::vector<unsigned char> text(piece);
+    auto pieceAt = [&](std::int64_t offset) {
+        return static_cast<std::size_t>(
+            std::min<std::int64_t>(length - offset, static_cast<std::int64_t>(piece)));
+    };
+    std::vector<UncompressStream::State> states;
+    UncompressStream measure(nullptr);
+    for (std::int64_t offset = 0; offset < length; offset += static_cast<std::int64_t>(piece)) {
+        states.push_back(measure.GetState());
+        const std::size_t k = pieceAt(offset);
+        if (!source.Read(offset, text.data(), k))
+            return false;
+        if (!measure.Push(text.data(), k)) {
+            *tooLarge = true;
+            return false;
+        }
+    }
+    if (!measure.Finish()) {
+        *tooLarge = true;
+        return false;
+    }
+    Collect collect;
+    std::vector<unsigned char> forwards(UncompressStream::PIECE);
+    UncompressStream restore(&collect);
+    // The restored text's first byte comes last, from Finish.
+    auto writeBackwards = [&]() {
+        for (std::size_t end = collect.held.size(); end > 0;) {
+            const std::size_t k = std::min(end, forwards.size());
+            end -= k;
+            ReverseBytes(collect.held.data() + end, static_cast<std::int32_t>(k),
+                         forwards.data());
+            if (!sink.Write(forwards.data(), k))
+                return false;
+        }
+        collect.held.clear();
+        return true;
+    };
+    restore.SetState(measure.GetState());
+    if (!restore.Finish() || !writeBackwards())
+        return false;
+    for (std::size_t i = states.size(); i-- > 0;) {
+        const std::int64_t offset = static_cast<std::int64_t>(i) * static_cast<std::int64_t>(piece);
+        const std::size_t k = pieceAt(offset);
+        restore.SetState(states[i]);
+        if (!source.Read(offset, text.data(), k) || !restore.Push(text.data(), k) ||
+            !writeBackwards())
+            return false;
+    }
+    return true;
 }

@@ -26,10 +26,21 @@ protected:
     ~StreamSink() = default;
 };
 
+// Where a stream reads a text that it may read anywhere: `count` bytes from `offset`. Read
+// returns false to stop the stream; the reason is the source's to keep.
+class StreamSource {
+public:
+    virtual bool Read(std::int64_t offset, unsigned char* to, std::size_t count) = 0;
+
+protected:
+    ~StreamSource() = default;
+};
+
 // REVERSE, SHIFT, XOR, DPCM and HEXA forwards.
 class CompressStream {
 public:
-    // Input bytes per tile; the fastest measured with qnfilter (bench/compare.sh).
+    // Input bytes per tile. Times were flat from 4 to 64 KiB (2 KiB lost to the per-tile
+    // work); at 16 KiB a tile's stages (16 KiB scrambled, at most 48 KiB run-coded) stay in L2.
     static constexpr std::size_t TILE = 16 << 10;
     // The most bytes one Write gives: a pipe buffer.
     static constexpr std::size_t PIECE = 64 << 10;
@@ -78,15 +89,33 @@ private:
 };
 
 // CLEAN, then HEXA, DPCM, XOR, SHIFT and REVERSE backwards.
+//
+// Every Push writes all that its characters restore (but the byte whose SHIFT neighbour is
+// still to come), so the state between two Pushes is small and can be taken and given back:
+// a reader of a file can note it before each piece, then restore the pieces from the last to
+// the first and write each one's bytes as they come, with no buffer of the whole text.
 class UncompressStream {
 public:
-    // Compressed characters per tile, and restored bytes per Write at the most.
+    // Compressed characters per tile (times were flat from 4 to 64 KiB), and restored bytes
+    // per Write at the most.
     static constexpr std::size_t TILE = 32 << 10;
     static constexpr std::size_t PIECE = 64 << 10;
 
+    // What crosses from one Push to the next.
+    struct State {
+        std::int64_t restored = 0;  // bytes restored so far
+        unsigned char sum = 0;      // DPCM's running sum
+        unsigned char first = 0;    // the first restored byte after XOR: SHIFT's last neighbour
+        bool halfPair = false;      // a character waits for the second of its pair
+        unsigned char waiting = 0;  // and this is it
+        unsigned char escape = 0;   // bytes held of an escape cut short: 0, 1 or 2
+        unsigned char escapeCount = 0;
+        bool tooLarge = false;
+    };
+
     // The restored text goes to `sink` from its last byte towards its first: each Write holds
     // the bytes just before those of the Write before, in reverse order (ReverseBytes puts
-    // them right). A null sink only counts them, for RestoredLength.
+    // them right). A null sink writes nothing, for RestoredLength and GetState alone.
     explicit UncompressStream(StreamSink* sink, std::size_t tile = TILE,
                               std::size_t piece = PIECE);
 
@@ -96,30 +125,38 @@ public:
     // After the whole text: writes the last byte, whose SHIFT neighbour is the first.
     bool Finish();
 
-    bool TooLarge() const { return tooLarge; }
+    // The state between Pushes; SetState goes on from one taken at the same place of the text.
+    const State& GetState() const { return state; }
+    void SetState(const State& taken);
+
+    bool TooLarge() const { return state.tooLarge; }
     // Bytes restored so far (after Finish, the length of the text).
-    std::int64_t RestoredLength() const { return restored; }
+    std::int64_t RestoredLength() const { return state.restored; }
 
 private:
     bool Expand(const unsigned char* coded, std::size_t count);
     bool Literals(const unsigned char* from, std::size_t count);
     bool Repeat(unsigned times, unsigned char value);
     bool Unscramble();
+    bool Restored(std::size_t count, unsigned char firstElement);
 
     StreamSink* const sink;
     const std::size_t tile;
     const std::size_t piece;
-    std::int64_t restored = 0;
-    bool tooLarge = false;
-    bool halfPair = false;     // a character waits for the second of its pair
-    unsigned escape = 0;       // bytes of a cut escape held: 0, 1 or 2
-    unsigned char escapeCount = 0;
-    unsigned sum = 0;          // DPCM's running sum, its low 8 bits
-    bool started = false;      // the first restored byte is known
-    unsigned char first = 0;   // the first byte after DPCM and XOR, SHIFT's last neighbour
+    State state;
     std::vector<unsigned char> clean;      // a waiting character, then a tile's letters and digits
     std::vector<unsigned char> decoded;
     std::vector<unsigned char> expanded;   // the byte before, then bytes after DPCM and XOR
     std::size_t filled = 0;                // bytes in expanded after the byte before
+    bool previous = false;                 // expanded[0] holds the byte before
     std::vector<unsigned char> unscrambled;
 };
+
+// Uncompress of a compressed text of `length` characters that `source` reads anywhere, written
+// to `sink` in the restored text's own order, in Writes of at most UncompressStream::PIECE
+// bytes, with no buffer of the text's size: a first pass notes the stream's state before each
+// piece of `piece` characters, a second restores the pieces from the last to the first and
+// writes each one's bytes backwards. False when the source or the sink failed, or when the
+// result outgrew the chain (then *tooLarge is set, before anything was written).
+bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& sink,
+                       bool* tooLarge, std::size_t piece = UncompressStream::PIECE);

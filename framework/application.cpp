@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPageSetupDialog>
 
 #include "framework/childframe.h"
 #include "framework/doctemplate.h"
@@ -195,7 +195,7 @@ bool Application::runBatch(const CommandLineInfo& info) {
         std::optional<PdfFileJob> pdf;
         QString reason;
         const auto cannotPrintInto = [&info](const QString& why) {
-            messageBox(QStringLiteral("Cannot print \"%1\" into \"%2\": %3.")
+            messageBox(QCoreApplication::translate("fw", "Cannot print \"%1\" into \"%2\": %3.")
                            .arg(QDir::toNativeSeparators(info.files.constFirst()),
                                 QDir::toNativeSeparators(info.output), why),
                        MessageButtons::Ok, MessageIcon::Error);
@@ -237,8 +237,7 @@ void Application::onFileOpen() {
 }
 
 void Application::onFilePrintSetup() {
-    QPageSetupDialog dialog(&applicationPrinter(), m_mainWindow);
-    dialog.exec();
+    runPageSetup(m_mainWindow);
 }
 
 void Application::onAppExit() {

@@ -13,7 +13,6 @@ public:
     Archive(Mode mode, const QString& path, QByteArray bytes = {})
         : m_mode(mode), m_path(path), m_bytes(std::move(bytes)) {}
 
-    bool isLoading() const { return m_mode == Load; }
     bool isStoring() const { return m_mode == Store; }
     const QString& path() const { return m_path; }  // the file being read or written
 

@@ -1,24 +1,43 @@
-// Style bits and control-bar ids that the editor's frame code passes to the framework. The
-// numbers are those of the resource scripts and creation calls the editor was written against,
-// so the calls read as they always did; the framework turns each bit into what Qt can express.
+// Style bits that the editor's frame code and the resource templates pass to the framework, in
+// one place. The numbers are those of the resource scripts and creation calls the editor was
+// written against, so the calls read as they always did; the framework turns each bit into what
+// Qt can express. The bits that the dialog templates state are defined with them (res::style)
+// and named here again, not numbered twice.
 #pragma once
 
 #include <cstdint>
 
+#include <QtCore/qnamespace.h>
+
+#include "res/resources.h"
+
 namespace fw {
 
-// Window styles (main frame, bars).
-constexpr std::uint32_t WS_CHILD = 0x40000000;
-constexpr std::uint32_t WS_VISIBLE = 0x10000000;
+// Window styles (main frame, bars, dialogs and their controls).
+using res::style::WS_CAPTION;
+using res::style::WS_CHILD;
+using res::style::WS_POPUP;
+using res::style::WS_SYSMENU;
+using res::style::WS_VISIBLE;
+constexpr std::uint32_t WS_DISABLED = 0x08000000;
 constexpr std::uint32_t WS_CLIPSIBLINGS = 0x04000000;
 constexpr std::uint32_t WS_CLIPCHILDREN = 0x02000000;
-constexpr std::uint32_t WS_CAPTION = 0x00C00000;
-constexpr std::uint32_t WS_SYSMENU = 0x00080000;
 constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
 constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
 constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
 constexpr std::uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
 constexpr std::uint32_t FWS_ADDTOTITLE = 0x00008000;  // frame title shows the active document
+
+// The title bar and its buttons that a window or dialog of `style` has, added to `kind`
+// (Qt::Window, Qt::Dialog).
+inline Qt::WindowFlags titleBarFlags(std::uint32_t style, Qt::WindowFlags kind) {
+    Qt::WindowFlags flags = kind | Qt::CustomizeWindowHint;
+    if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
+    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (kind == Qt::Window && (style & WS_MINIMIZEBOX)) flags |= Qt::WindowMinimizeButtonHint;
+    if (kind == Qt::Window && (style & WS_MAXIMIZEBOX)) flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
 
 // Control-bar styles (low word: bar style bits; alignment in the window style).
 constexpr std::uint32_t CBRS_HIDE_INPLACE = 0x0008;  // hidden while an item is active in place

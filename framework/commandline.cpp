@@ -10,16 +10,16 @@ CommandLineInfo CommandLineInfo::parse(const QStringList& arguments,
     QCommandLineParser parser;
     parser.setApplicationDescription(texts.description);
     const QCommandLineOption print(QStringList{QStringLiteral("p"), QStringLiteral("print")},
-                                   texts.print, QStringLiteral("FILE"));
+                                   texts.print, QCoreApplication::translate("fw", "FILE"));
     const QCommandLineOption printPdf(QStringLiteral("print-pdf"), texts.printPdf,
-                                      QStringLiteral("OUT"));
-    const QCommandLineOption saveAs(QStringLiteral("save-as"), texts.saveAs, QStringLiteral("OUT"));
+                                      QCoreApplication::translate("fw", "OUT"));
+    const QCommandLineOption saveAs(QStringLiteral("save-as"), texts.saveAs, QCoreApplication::translate("fw", "OUT"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOption(print);
     parser.addOption(printPdf);
     parser.addOption(saveAs);
-    parser.addPositionalArgument(QStringLiteral("FILE"), texts.files, QStringLiteral("[FILE...]"));
+    parser.addPositionalArgument(QCoreApplication::translate("fw", "FILE"), texts.files, QStringLiteral("[FILE...]"));
 
     CommandLineInfo info;
     auto fail = [&info](const QString& text) {
@@ -39,7 +39,7 @@ CommandLineInfo CommandLineInfo::parse(const QStringList& arguments,
     }
     const QStringList files = parser.positionalArguments();
     const int batch = int(parser.isSet(print)) + int(parser.isSet(printPdf)) + int(parser.isSet(saveAs));
-    if (batch > 1) return fail(QStringLiteral("Use only one of --print, --print-pdf and --save-as."));
+    if (batch > 1) return fail(QCoreApplication::translate("fw", "Use only one of --print, --print-pdf and --save-as."));
     if (parser.isSet(print)) {
         if (!files.isEmpty()) return fail(QStringLiteral("--print takes one FILE and nothing else."));
         info.command = FilePrint;

@@ -1,6 +1,7 @@
 #include "framework/dialog.h"
 
 #include "framework/application.h"
+#include "framework/barstyles.h"
 #include "framework/mainframe.h"
 #include "res/resources.h"
 
@@ -14,13 +15,6 @@ QWidget* defaultOwner() {
     return app ? app->mainWindow() : nullptr;
 }
 
-Qt::WindowFlags flagsFor(std::uint32_t style) {
-    namespace st = res::style;
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-    if ((style & st::WS_CAPTION) == st::WS_CAPTION) flags |= Qt::WindowTitleHint;
-    if (style & st::WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    return flags;
-}
 }  // namespace
 
 Dialog::Dialog(int templateId, QWidget* parent)
@@ -30,7 +24,7 @@ bool Dialog::createControls() {
     if (m_built) return true;
     const res::DialogTemplate* tmpl = res::dialog(m_templateId);
     if (!tmpl) return false;
-    setWindowFlags(flagsFor(tmpl->style));
+    setWindowFlags(titleBarFlags(tmpl->style, Qt::Dialog));
     setWindowTitle(QString::fromUtf8(tmpl->caption));
     const QSize size = buildDialogControls(*tmpl, this, [this](int id) {
         if (id == IDOK) onOK();

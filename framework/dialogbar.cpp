@@ -1,5 +1,7 @@
 #include "framework/dialogbar.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QToolButton>
 
@@ -22,15 +24,24 @@ bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, i
     m_barStyle = (style & 0xFFFF) | CBRS_HIDE_INPLACE;
     setObjectName(QStringLiteral("dialogbar-%1").arg(id));
     // Its title is the name that assistive technology reads.
-    setWindowTitle(QStringLiteral("Button bar"));
-    setAccessibleDescription(QStringLiteral("Command buttons at the top of the main window"));
+    setWindowTitle(tr("Button bar"));
+    setAccessibleDescription(tr("Command buttons at the top of the main window"));
     if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-        more->setAccessibleName(QStringLiteral("More buttons"));
+        more->setAccessibleName(tr("More buttons"));
     m_panel = new QWidget(this);
     const QSize size = buildDialogControls(*tmpl, m_panel,
                                            [parent](int command) { parent->executeCommand(command); },
                                            m_controls);
-    m_panel->setFixedSize(size);
+    // As wide as its controls and the template's left margin again on their right: the rest
+    // of the template's width is empty, and a band that held it would crowd out the others on
+    // a narrow or high-density screen.
+    int right = 0, left = size.width();
+    for (const BuiltControl& c : m_controls) {
+        right = std::max(right, c.widget->geometry().right() + 1);
+        left = std::min(left, c.widget->geometry().left());
+    }
+    m_panel->setFixedSize(m_controls.empty() ? size : QSize(std::min(size.width(), right + left),
+                                                           size.height()));
     addWidget(m_panel);
     for (const BuiltControl& c : m_controls) {
         if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {

@@ -23,7 +23,6 @@ public:
 
     QWidget* barWidget() override { return this; }
     QWidget* control(int id) const;
-    QWidget* panel() const { return m_panel; }
 
 private:
     QWidget* m_panel = nullptr;

@@ -3,13 +3,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "framework/barstyles.h"
 #include "framework/dialogunits.h"
 #include "res/resources.h"
 
 namespace fw {
 namespace {
 namespace st = res::style;
-constexpr std::uint32_t WS_DISABLED = 0x08000000;
 
 // Win32 statics take '&' as a mnemonic that gives focus to the next control; Qt shows a
 // mnemonic on a label only when it has a buddy, so the buddy is set once the next control exists.
@@ -71,7 +71,7 @@ QSize buildDialogControls(const res::DialogTemplate& dialog, QWidget* host,
         else
             w->setFocusPolicy(Qt::NoFocus);
         w->setEnabled(!(c.style & WS_DISABLED));
-        w->setVisible(c.style & st::WS_VISIBLE);
+        w->setVisible(c.style & WS_VISIBLE);
         if (pendingBuddy && w->focusPolicy() != Qt::NoFocus) {
             pendingBuddy->setBuddy(w);
             pendingBuddy = nullptr;

@@ -1,5 +1,7 @@
 #include "framework/doctemplate.h"
 
+#include <QCoreApplication>
+
 #include "framework/application.h"
 #include "framework/childframe.h"
 #include "framework/document.h"
@@ -52,7 +54,7 @@ ChildFrame* MultiDocTemplate::createFrame(Document* doc) {
 Document* MultiDocTemplate::openDocumentFile(const QString& path, bool makeVisible) {
     Document* doc = createDocument();
     if (!doc) {
-        messageBox(QStringLiteral("Cannot create a document of type %1.")
+        messageBox(QCoreApplication::translate("fw", "Cannot create a document of type %1.")
                        .arg(QLatin1String(m_documentClass.name)),
                    MessageButtons::Ok, MessageIcon::Error);
         return nullptr;
@@ -60,7 +62,7 @@ Document* MultiDocTemplate::openDocumentFile(const QString& path, bool makeVisib
     // The window and view come first: a document may load straight into its view.
     ChildFrame* frame = createFrame(doc);
     if (!frame) {
-        messageBox(QStringLiteral("Cannot create a window for the document."), MessageButtons::Ok,
+        messageBox(QCoreApplication::translate("fw", "Cannot create a window for the document."), MessageButtons::Ok,
                    MessageIcon::Error);
         removeDocument(doc);
         delete doc;
@@ -115,7 +117,7 @@ void MultiDocTemplate::removeDocument(Document* doc) {
 
 void MultiDocTemplate::setDefaultTitle(Document* doc) {
     QString name = documentString(DocName);
-    if (name.isEmpty()) name = QStringLiteral("Untitled");
+    if (name.isEmpty()) name = QCoreApplication::translate("fw", "Untitled");
     doc->setTitle(name + QString::number(++m_untitledCount));
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ QString sentence(QString reason) {
 }
 
 void reportFileError(const char* verb, const QString& path, const QString& reason) {
-    messageBox(QStringLiteral("Cannot %1 \"%2\": %3")
+    messageBox(QCoreApplication::translate("fw", "Cannot %1 \"%2\": %3")
                    .arg(QLatin1String(verb), shown(path), sentence(reason)),
                MessageButtons::Ok, MessageIcon::Error);
 }
@@ -187,7 +188,6 @@ void Document::setTitle(const QString& title) {
     m_title = title;
     for (View* v : m_views)
         if (ChildFrame* f = v->parentFrame()) f->updateTitle();
-    emit titleChanged(title);
 }
 
 void Document::setPathName(const QString& path, bool addToRecentFiles) {
@@ -281,7 +281,7 @@ void Document::serialize(Archive&) {}
 
 bool Document::askToSaveChanges() {
     if (!m_modified) return true;
-    const int answer = messageBox(QStringLiteral("Save changes to %1?").arg(m_title),
+    const int answer = messageBox(tr("Save changes to %1?").arg(m_title),
                                   MessageButtons::YesNoCancel, MessageIcon::Question);
     if (answer == IDCANCEL) return false;
     if (answer == IDNO) return true;

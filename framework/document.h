@@ -115,7 +115,6 @@ protected:
     const QString& chosenSaveType() const { return m_chosenSaveType; }
 
 signals:
-    void titleChanged(const QString& title);
     void modifiedChanged(bool modified);
 
 private:

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTreeView>
 
 #include "framework/application.h"
@@ -48,7 +49,7 @@ void widenColumns(QFileDialog& dialog) {
         if (header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
     };
     widen(1, size);
-    widen(2, QStringLiteral("Folder"));  // the kind column: "Folder", "txt File"
+    widen(2, QCoreApplication::translate("fw", "Folder"));  // the kind column: "Folder", "txt File"
     widen(3, date);
     int columns = 0;
     for (int i = 0; i < header->count(); ++i) columns += header->sectionSize(i);
@@ -78,6 +79,16 @@ std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request) {
     dialog->setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setNameFilters(QStringList{allFilesType()} + typesOf(request));
     if (!request.type.isEmpty()) dialog->selectNameFilter(request.type);
+    if (!open) {
+        // A name typed without a suffix takes the chosen type's ("All Files" adds none).
+        auto followType = [dialog = dialog.get()](const QString& type) {
+            static const QRegularExpression suffix(QStringLiteral("\\(\\*\\.(\\w+)"));
+            const QRegularExpressionMatch m = suffix.match(type);
+            dialog->setDefaultSuffix(m.hasMatch() ? m.captured(1) : QString());
+        };
+        followType(dialog->selectedNameFilter());
+        QObject::connect(dialog.get(), &QFileDialog::filterSelected, dialog.get(), followType);
+    }
     dialog->setViewMode(QFileDialog::Detail);
     if (!request.suggested.isEmpty()) dialog->selectFile(request.suggested);
     widenColumns(*dialog);

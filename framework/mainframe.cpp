@@ -1,5 +1,7 @@
 #include "framework/mainframe.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -46,15 +48,6 @@ namespace {
 const QString kStateGroup = QStringLiteral("Main Window");
 constexpr char kWindowListProperty[] = "fw.windowList";
 
-Qt::WindowFlags flagsFor(std::uint32_t style) {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
-    if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
-    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
-    return flags;
-}
-
 QStringList localFiles(const QMimeData* mime) {
     QStringList files;
     if (!mime || !mime->hasUrls()) return files;
@@ -83,7 +76,7 @@ bool MainFrame::loadFrame(int resourceId, std::uint32_t style) {
     }
     m_title = res::string(resourceId);
     if (m_title.isNull()) m_title = QCoreApplication::applicationName();
-    setWindowFlags(flagsFor(style));
+    setWindowFlags(titleBarFlags(style, Qt::Window));
     setWindowIcon(res::icon(resourceId));
     updateFrameMenu();
     attachAccelerators(resourceId);
@@ -100,8 +93,8 @@ bool MainFrame::loadFrame(int resourceId, std::uint32_t style) {
 int MainFrame::onCreate() {
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("windowArea"));
-    m_mdi->setAccessibleName(QStringLiteral("Document windows"));
-    menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
+    m_mdi->setAccessibleName(tr("Document windows"));
+    menuBar()->setAccessibleName(tr("Menu bar"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
@@ -131,6 +124,8 @@ int MainFrame::onCreate() {
 
 void MainFrame::showFrame() {
     show();
+    // Only a shown window knows the size of its frame.
+    if (const QScreen* where = screen()) keepInside(where->availableGeometry());
     raise();
     activateWindow();
     update();
@@ -163,6 +158,14 @@ void MainFrame::addChildFrame(ChildFrame* frame) {
     if (!m_mdi) return;
     QMdiSubWindow* previous = m_mdi->currentSubWindow();
     m_mdi->addSubWindow(frame);
+    // Ctrl+F4 is the frame's, whatever has the focus; a sub-window's own system menu may bind
+    // it too (where Qt's Close key is Ctrl+F4), and two bindings of one key leave it dead.
+    if (QMenu* system = frame->systemMenu()) {
+        for (QAction* a : system->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4))) a->setShortcuts(keys);
+        }
+    }
     connect(frame, &QWidget::windowTitleChanged, this, &MainFrame::updateFrameTitle);
     connect(frame, &QMdiSubWindow::windowStateChanged, this,
             [this, frame](Qt::WindowStates, Qt::WindowStates now) {
@@ -364,7 +367,7 @@ void MainFrame::fillWindowMenu(QMenu* menu) {
         tag(a);
         a->setCheckable(frame == active);
         a->setChecked(frame == active);
-        a->setStatusTip(QStringLiteral("Activate this window"));
+        a->setStatusTip(tr("Activate this window"));
         connect(a, &QAction::triggered, this, [this, frame = QPointer<ChildFrame>(frame)] {
             if (frame) m_mdi->setActiveSubWindow(frame);
         });
@@ -496,12 +499,30 @@ void MainFrame::restoreFrameState() {
             bar->showBar(s->value(QStringLiteral("statusBar"), bar->isBarVisible()).toBool());
         s->endGroup();
     }
+    const QScreen* screen = restored ? QGuiApplication::screenAt(geometry().center()) : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (!restored) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         resize(avail.width() * 3 / 4, avail.height() * 3 / 4);
         move(avail.center() - rect().center());
     }
+    keepInside(avail);
+}
+
+void MainFrame::keepInside(const QRect& avail) {
+    // On a screen of fewer (logical) pixels than last time, or at a higher scale, the window
+    // would open partly off the screen: it shrinks to the screen and moves onto it.
+    if (isMaximized() || isFullScreen()) return;
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize most = avail.size() - frameExtra;
+    const QSize wanted = size().boundedTo(most).expandedTo(minimumSize().boundedTo(most));
+    if (wanted != size()) resize(wanted);
+    QRect frame = frameGeometry();
+    frame.moveLeft(std::clamp(frame.left(), avail.left(),
+                              std::max(avail.left(), avail.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), avail.top(),
+                             std::max(avail.top(), avail.bottom() - frame.height() + 1)));
+    if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
 }
 
 }  // namespace fw

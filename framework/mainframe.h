@@ -114,6 +114,7 @@ private:
     void fillWindowMenu(QMenu* menu);
     void saveFrameState();
     void restoreFrameState();
+    void keepInside(const QRect& availableGeometry);
 
     int m_resourceId = 0;
     std::uint32_t m_style = 0;

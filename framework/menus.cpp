@@ -6,6 +6,8 @@
 #include <QProxyStyle>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
 #include <QTimer>
 #include <QMenu>
 #include <QWidget>
@@ -24,6 +26,17 @@ public:
                   QStyleHintReturn* data) const override {
         if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
         return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+    // Most styles draw no highlight on a greyed entry: a faint one shows where the keys are.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuItem && (option->state & State_Selected) &&
+            !(option->state & State_Enabled)) {
+            QColor shade = option->palette.color(QPalette::Active, QPalette::Highlight);
+            shade.setAlpha(48);
+            painter->fillRect(option->rect, shade);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
     }
 };
 

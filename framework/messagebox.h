@@ -13,8 +13,9 @@ class QWidget;
 
 namespace fw {
 
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
+// The buttons' ids live with IDOK and IDCANCEL in res/resource.h; fw:: names them too.
+using ::IDNO;
+using ::IDYES;
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageIcon { None, Information, Question, Warning, Error };

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -47,7 +48,35 @@ QString resolved(const QString& path) {
 constexpr qint64 kTailBytes = 1024;
 }  // namespace
 
-void releaseApplicationPrinter() { printerSlot().reset(); }
+static PageSetupChoice& choiceSlot() {
+    static PageSetupChoice choice;
+    return choice;
+}
+
+void releaseApplicationPrinter() {
+    printerSlot().reset();
+    choiceSlot() = PageSetupChoice{};
+}
+
+const PageSetupChoice& pageSetupChoice() { return choiceSlot(); }
+
+bool runPageSetup(QWidget* parent) {
+    QPrinter& printer = applicationPrinter();
+    const QPageLayout before = printer.pageLayout();
+    QPageSetupDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QPageLayout after = printer.pageLayout();
+    PageSetupChoice& choice = choiceSlot();
+    choice.paper = choice.paper || !after.pageSize().isEquivalentTo(before.pageSize())
+                   || after.orientation() != before.orientation();
+    choice.margins = choice.margins || after.margins(QPageLayout::Point)
+                                           != before.margins(QPageLayout::Point);
+    return true;
+}
+
+QMarginsF printerMarginsTwips(const QPrinter& printer) {
+    return printer.pageLayout().margins(QPageLayout::Point) * 20.0;
+}
 
 QPrinter& applicationPrinter() {
     std::unique_ptr<QPrinter>& printer = printerSlot();

@@ -4,11 +4,13 @@
 
 #include <sys/types.h>
 
+#include <QMarginsF>
 #include <QString>
 
 #include "framework/atomicfile.h"
 
 class QPrinter;
+class QWidget;
 
 namespace fw {
 
@@ -17,6 +19,7 @@ struct PrintInfo {
     bool preview = false;      // pages go to the print preview
     int fromPage = 0;          // 0: from the first page
     int toPage = 0;            // 0: to the last page
+    QString error;             // why the print failed, when the view can tell
 };
 
 // The application's printer (one per process), set up by Print Setup and the Print dialog.
@@ -31,6 +34,20 @@ void printToPdfFile(const QString& path, const QString& shownAs = {});
 
 // What messages call where `printer` prints: the file "OUT" or the printer "NAME".
 QString printTargetName(const QPrinter& printer);
+
+// What the user chose in Print Setup, which from then on wins over what a document states:
+// the paper (size and orientation) and the margins, each once changed there.
+struct PageSetupChoice {
+    bool paper = false;
+    bool margins = false;
+};
+const PageSetupChoice& pageSetupChoice();
+
+// Print Setup on the application's printer; true when the user accepted it.
+bool runPageSetup(QWidget* parent);
+
+// The margins Print Setup gave the application's printer, in twips (left, top, right, bottom).
+QMarginsF printerMarginsTwips(const QPrinter& printer);
 
 // True when a direct print has somewhere to go: a PDF file, or a printer of the system.
 bool printerAvailable(const QPrinter& printer);

@@ -1,10 +1,31 @@
 #include "framework/rebar.h"
 
+#include <functional>
+
+#include <QEvent>
 #include <QToolBar>
 
 #include "framework/mainframe.h"
 
 namespace fw {
+namespace {
+// Calls `resized` after each resize of the object it watches.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QObject* parent, std::function<void()> resized)
+        : QObject(parent), m_resized(std::move(resized)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && (event->type() == QEvent::Resize ||
+                                    event->type() == QEvent::LayoutRequest))
+            m_resized();
+        return false;
+    }
+
+private:
+    std::function<void()> m_resized;
+};
+}  // namespace
+
 
 bool Rebar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_t style, int id) {
     if (!parent) return false;
@@ -23,7 +44,6 @@ bool Rebar::addBand(ControlBar* bar, const QString& text, const QPixmap& backgro
     if (!m_frame || !band || band->parentWidget() != m_frame || m_bands.contains(bar)) return false;
     const bool visible = !band->isHidden();
     m_frame->removeToolBar(band);
-    if ((bandStyle & RBBS_BREAK) && !m_bands.isEmpty()) m_frame->addToolBarBreak(Qt::TopToolBarArea);
     m_frame->addToolBar(Qt::TopToolBarArea, band);
     band->setAllowedAreas(Qt::TopToolBarArea);
     band->setFloatable(false);
@@ -45,8 +65,35 @@ bool Rebar::addBand(ControlBar* bar, const QString& text, const QPixmap& backgro
         band->setStyleSheet(QStringLiteral("QToolBar { border-right: 1px solid palette(mid); }"));
     band->setVisible(visible && m_visible);
     m_bands.append(bar);
+    m_bandStyles.append(bandStyle);
     bar->setRebarBand(true);
+    if (m_bands.size() == 1)
+        m_frame->installEventFilter(new ResizeWatcher(m_frame, [this] { arrangeRows(); }));
+    arrangeRows();
     return true;
+}
+
+
+void Rebar::arrangeRows() {
+    // A band that no longer fits beside the ones before it goes to a row of its own, as a
+    // rebar does, so that every band shows all its buttons; it comes back when there is room.
+    if (!m_frame || m_arranging) return;
+    m_arranging = true;
+    const int room = m_frame->width();
+    int used = 0;
+    for (int i = 0; i < m_bands.size(); ++i) {
+        auto* band = qobject_cast<QToolBar*>(m_bands[i]->barWidget());
+        if (!band || band->isHidden()) continue;
+        const int wanted = band->sizeHint().width();
+        const bool asked = m_bandStyles.value(i) & RBBS_BREAK;
+        const bool wrap = used > 0 && (asked || used + wanted > room);
+        if (wrap != m_frame->toolBarBreak(band)) {
+            if (wrap) m_frame->insertToolBarBreak(band);
+            else m_frame->removeToolBarBreak(band);
+        }
+        used = (wrap ? 0 : used) + wanted;
+    }
+    m_arranging = false;
 }
 
 void Rebar::showBar(bool show) {

@@ -1,5 +1,7 @@
 // The band area at the top of the main window: each bar added becomes a band, in the order
-// added, in one row unless a band asks for a break, with a gripper to move it along the row.
+// added, in one row unless a band asks for a break or no longer fits beside the bands before it
+// (then it starts a row, until the window is wide enough again), with a gripper to move it
+// along the row.
 #pragma once
 
 #include <QList>
@@ -32,7 +34,11 @@ public:
     void showBar(bool show) override;
 
 private:
+    void arrangeRows();
+
     MainFrame* m_frame = nullptr;
+    QList<std::uint32_t> m_bandStyles;
+    bool m_arranging = false;
     std::uint32_t m_controlStyle = 0;
     bool m_visible = false;
     QList<ControlBar*> m_bands;

@@ -154,7 +154,7 @@ RecoveryManager::RecoveryManager(Application& app, const QString& folder)
                          .arg(shown(m_lock->fileName()));
     }
     if (!m_active)
-        tellOnce(QStringLiteral("The folder \"%1\" cannot be used: %2")
+        tellOnce(tr("The folder \"%1\" cannot be used: %2")
                      .arg(shown(m_folder), reason));
 }
 
@@ -227,7 +227,7 @@ void RecoveryManager::keep(Document* doc, Tracked& tracked) {
             writePrivateFile(base + kRecordSuffix, json, &reason))
             return;
         setLastError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(shown(base + kDataSuffix), reason));
+            tr("Cannot write \"%1\": %2").arg(shown(base + kDataSuffix), reason));
         // Written again at the next chance.
         QMetaObject::invokeMethod(this, [this, number] {
             for (Tracked& t : m_tracked)
@@ -266,7 +266,7 @@ void RecoveryManager::tellOnce(const QString& reason) {
     m_told = true;
     QString why = reason;
     if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
-    messageBox(QStringLiteral("Changes not yet saved are not being kept for crash recovery. %1")
+    messageBox(tr("Changes not yet saved are not being kept for crash recovery. %1")
                    .arg(why),
                MessageButtons::Ok, MessageIcon::Warning);
 }
@@ -360,7 +360,7 @@ Document* RecoveryManager::restore(const RecoveredDocument& recovered) {
     QByteArray bytes;
     QString reason;
     if (!readDocumentFile(recovered.dataFile, &bytes, &reason, Links::Refuse)) {
-        messageBox(QStringLiteral("Cannot restore \"%1\" from \"%2\": %3")
+        messageBox(tr("Cannot restore \"%1\" from \"%2\": %3")
                        .arg(recovered.displayName(), shown(recovered.dataFile), reason),
                    MessageButtons::Ok, MessageIcon::Error);
         return nullptr;
@@ -374,7 +374,7 @@ Document* RecoveryManager::restore(const RecoveredDocument& recovered) {
     doc->serialize(archive);
     if (archive.failed()) {
         doc->onCloseDocument();
-        messageBox(QStringLiteral("Cannot restore \"%1\" from \"%2\": %3")
+        messageBox(tr("Cannot restore \"%1\" from \"%2\": %3")
                        .arg(recovered.displayName(), shown(recovered.dataFile), archive.error()),
                    MessageButtons::Ok, MessageIcon::Error);
         return nullptr;

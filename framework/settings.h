@@ -13,7 +13,6 @@ class SettingsStore {
 public:
     // Opens the store for `organisation` / `application`, or the test file when one is set.
     void open(const QString& organisation, const QString& application);
-    bool isOpen() const { return m_settings != nullptr; }
     QSettings& settings();  // opens a store named after the application when none is open
     void sync();
 

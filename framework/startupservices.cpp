@@ -14,7 +14,6 @@ namespace {
 struct State {
     bool socketFails = false;
     bool compoundFails = false;
-    bool controlContainer = false;
     std::unique_ptr<QTemporaryDir> workingFolder;
 };
 
@@ -57,9 +56,7 @@ QString objectWorkingFolder() {
     return state().workingFolder ? state().workingFolder->path() : QString();
 }
 
-void enableControlContainer() { state().controlContainer = true; }
-
-bool controlContainerEnabled() { return state().controlContainer; }
+void enableControlContainer() {}
 
 void setStartupServiceFailsForTesting(StartupService service, bool fails) {
     if (service == StartupService::SocketLayer) state().socketFails = fails;

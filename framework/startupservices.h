@@ -19,7 +19,6 @@ QString objectWorkingFolder();  // empty while the services are not started
 // Embedded controls need no container support of their own in Qt: any widget hosts any widget.
 // Kept so that start-up reads as it always did; dialogs and windows are containers either way.
 void enableControlContainer();
-bool controlContainerEnabled();
 
 enum class StartupService { SocketLayer, CompoundDocuments };
 void setStartupServiceFailsForTesting(StartupService service, bool fails);

@@ -1,5 +1,6 @@
 #include "framework/statusbar.h"
 
+#include <QCoreApplication>
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
@@ -24,9 +25,9 @@ std::optional<KeyboardLock> lockFor(int id) {
 // What an indicator is called when it is read out: its blank pane would say nothing.
 QString lockName(KeyboardLock lock) {
     switch (lock) {
-    case KeyboardLock::Caps: return QStringLiteral("Caps Lock");
-    case KeyboardLock::Num: return QStringLiteral("Num Lock");
-    case KeyboardLock::Scroll: return QStringLiteral("Scroll Lock");
+    case KeyboardLock::Caps: return QCoreApplication::translate("fw", "Caps Lock");
+    case KeyboardLock::Num: return QCoreApplication::translate("fw", "Num Lock");
+    case KeyboardLock::Scroll: return QCoreApplication::translate("fw", "Scroll Lock");
     }
     return {};
 }
@@ -39,9 +40,9 @@ bool StatusBar::create(MainFrame* parent, std::uint32_t style, int id) {
     m_id = id;
     m_barStyle = style & 0xFFFF;
     setObjectName(QStringLiteral("statusbar-%1").arg(id));
-    setAccessibleName(QStringLiteral("Status bar"));
+    setAccessibleName(tr("Status bar"));
     setAccessibleDescription(
-        QStringLiteral("The prompt of the command under the pointer, and the lock indicators"));
+        tr("The prompt of the command under the pointer, and the lock indicators"));
     parent->setStatusBar(this);
     parent->registerControlBar(this);
     parent->commandUpdater().addIdleHook([bar = QPointer<StatusBar>(this)] {
@@ -78,7 +79,7 @@ bool StatusBar::setIndicators(std::span<const int> ids) {
             // The message pane: shown whenever no prompt is; a prompt hides it for a while.
             label->setText(idleText());
             label->setAccessibleName(idleText());
-            label->setAccessibleDescription(QStringLiteral("Message pane"));
+            label->setAccessibleDescription(tr("Message pane"));
             addWidget(label, 1);
             if (!m_messagePane) m_messagePane = label;
             m_panes.push_back({id, label, QString()});
@@ -90,7 +91,7 @@ bool StatusBar::setIndicators(std::span<const int> ids) {
         label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(text) + 8);
         if (const std::optional<KeyboardLock> lock = lockFor(id))
             label->setAccessibleDescription(
-                QStringLiteral("Shows %1 while %2 is on").arg(text, lockName(*lock)));
+                tr("Shows %1 while %2 is on").arg(text, lockName(*lock)));
         else
             label->setText(text);  // no lock behind it: always shown
         addPermanentWidget(label);

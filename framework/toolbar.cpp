@@ -17,6 +17,16 @@ namespace {
 // The bitmap's ground; it stands for the button face, so it becomes transparent.
 constexpr QRgb kButtonFace = qRgb(192, 192, 192);
 
+// Button `index` of a strip of `size` images, its ground transparent.
+QImage buttonFace(const QImage& strip, int index, QSize size) {
+    QImage face = strip.copy(index * size.width(), 0, size.width(), size.height())
+                      .convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            if (face.pixel(x, y) == kButtonFace) face.setPixel(x, y, qRgba(0, 0, 0, 0));
+    return face;
+}
+
 Qt::ToolBarArea areaFor(std::uint32_t style) {
     if (style & CBRS_ALIGN_BOTTOM) return Qt::BottomToolBarArea;
     if (style & CBRS_ALIGN_LEFT) return Qt::LeftToolBarArea;
@@ -38,11 +48,11 @@ bool ToolBar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_
     m_controlStyle = controlStyle;
     m_barStyle = (style & 0xFFFF) | CBRS_HIDE_INPLACE;
     setObjectName(QStringLiteral("toolbar-%1").arg(id));
-    setWindowTitle(QStringLiteral("Toolbar"));
+    setWindowTitle(tr("Toolbar"));
     // Assistive technology reads a toolbar's title as its name.
-    setAccessibleDescription(QStringLiteral("Buttons for frequent commands"));
+    setAccessibleDescription(tr("Buttons for frequent commands"));
     if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-        more->setAccessibleName(QStringLiteral("More buttons"));
+        more->setAccessibleName(tr("More buttons"));
     setContentsMargins(borders);
     setAllowedAreas(Qt::ToolBarAreas(areaFor(style)));
     parent->addToolBar(areaFor(style), this);
@@ -54,6 +64,8 @@ bool ToolBar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_
 bool ToolBar::loadButtons(int resourceId) {
     const res::ToolBarResource* resource = res::toolBar(resourceId);
     const QImage strip = res::bitmap(resourceId);
+    // Drawn at twice the size for screens of two device pixels per pixel (none: Qt scales).
+    const QImage doubled = res::bitmap(resourceId, 2);
     if (!resource || strip.isNull() || !m_frame) return false;
     const int w = resource->buttonWidth, h = resource->buttonHeight;
     setIconSize(QSize(w, h));
@@ -64,12 +76,11 @@ bool ToolBar::loadButtons(int resourceId) {
             addSeparator();
             continue;
         }
-        QImage face = strip.copy(image * w, 0, w, h).convertToFormat(QImage::Format_ARGB32);
+        QIcon icon(QPixmap::fromImage(buttonFace(strip, image, QSize(w, h))));
+        if (!doubled.isNull())
+            icon.addPixmap(QPixmap::fromImage(buttonFace(doubled, image, QSize(2 * w, 2 * h))));
         ++image;
-        for (int y = 0; y < face.height(); ++y)
-            for (int x = 0; x < face.width(); ++x)
-                if (face.pixel(x, y) == kButtonFace) face.setPixel(x, y, qRgba(0, 0, 0, 0));
-        QAction* action = addAction(QIcon(QPixmap::fromImage(face)), commandTooltip(id));
+        QAction* action = addAction(icon, commandTooltip(id));
         setCommandId(action, id);
         connect(action, &QAction::triggered, this, [this, id] { m_frame->executeCommand(id); });
         m_frame->commandUpdater().addAction(action);
@@ -94,7 +105,7 @@ void ToolBar::applyButtonLook() {
             const int id = commandId(a);
             const QString tip = commandTooltip(id), prompt = commandPrompt(id);
             button->setAccessibleName(!tip.isEmpty() ? tip : !prompt.isEmpty() ? prompt
-                                                     : QStringLiteral("Command %1").arg(id));
+                                                     : tr("Command %1").arg(id));
             button->setAccessibleDescription(prompt);
         }
     }

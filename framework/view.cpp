@@ -7,11 +7,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "framework/childframe.h"
 #include "framework/document.h"
 #include "framework/messagebox.h"
+#include "res/resource.h"
+#include "res/resources.h"
 
 namespace fw {
 
@@ -53,7 +56,7 @@ void View::setContentWidget(QWidget* widget) {
         layout()->addWidget(widget);
         setFocusProxy(widget);
         if (widget->accessibleDescription().isEmpty())
-            widget->setAccessibleDescription(QStringLiteral("The document"));
+            widget->setAccessibleDescription(tr("The document"));
     }
 }
 
@@ -110,8 +113,9 @@ void View::onFilePrint(int commandId) {
     m_lastPrintOk = onPrint(printer, info);
     onEndPrinting(printer, info);
     if (!m_lastPrintOk) {
-        messageBox(QStringLiteral("Printing on %1 failed.").arg(printTargetName(printer)),
-                   MessageButtons::Ok, MessageIcon::Error);
+        QString message = tr("Printing on %1 failed.").arg(printTargetName(printer));
+        if (!info.error.isEmpty()) message += QLatin1Char(' ') + info.error;
+        messageBox(message, MessageButtons::Ok, MessageIcon::Error);
     }
 }
 
@@ -121,6 +125,14 @@ void View::onFilePrintPreview() {
     if (QWidget* main = window(); main && main->isVisible()) preview.resize(main->size());
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         preview.resize(screen->availableSize() * 4 / 5);
+    // Escape closes it, and so does a Close button on its toolbar.
+    if (auto* bar = preview.findChild<QToolBar*>()) {
+        const QString prompt = res::string(AFX_IDS_PREVIEW_CLOSE);
+        QAction* close = bar->addAction(tr("&Close"), &preview, &QDialog::reject);
+        close->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
+        close->setToolTip(prompt.section(QLatin1Char('\n'), 1, 1));
+        close->setObjectName(QStringLiteral("previewClose"));
+    }
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
         PrintInfo info;
         info.preview = true;

@@ -18,19 +18,19 @@
 namespace objects {
 
 InsertObjectDialog::InsertObjectDialog(QWidget* parent)
-    : QDialog(parent), m_createNew(new QRadioButton(QStringLiteral("Create &New"))),
-      m_fromFile(new QRadioButton(QStringLiteral("Create from &File"))),
+    : QDialog(parent), m_createNew(new QRadioButton(tr("Create &New"))),
+      m_fromFile(new QRadioButton(tr("Create from &File"))),
       m_types(new QListWidget), m_width(new QSpinBox), m_height(new QSpinBox),
-      m_file(new QLineEdit), m_link(new QCheckBox(QStringLiteral("&Link"))),
-      m_icon(new QCheckBox(QStringLiteral("Display As &Icon"))), m_newPage(new QWidget),
+      m_file(new QLineEdit), m_link(new QCheckBox(tr("&Link"))),
+      m_icon(new QCheckBox(tr("Display As &Icon"))), m_newPage(new QWidget),
       m_filePage(new QWidget) {
-    setWindowTitle(QStringLiteral("Insert Object"));
+    setWindowTitle(tr("Insert Object"));
     for (NewKind kind : {NewKind::Image, NewKind::Note, NewKind::QnDocument}) {
         auto* item = new QListWidgetItem(newKindName(kind), m_types);
         item->setData(Qt::UserRole, int(kind));
     }
     m_types->setCurrentRow(0);
-    m_types->setAccessibleName(QStringLiteral("Object type"));  // a list takes none from its label
+    m_types->setAccessibleName(tr("Object type"));  // a list takes none from its label
     for (QSpinBox* box : {m_width, m_height}) {
         box->setRange(1, 4096);
         box->setSuffix(QStringLiteral(" px"));
@@ -39,17 +39,17 @@ InsertObjectDialog::InsertObjectDialog(QWidget* parent)
     m_height->setValue(240);
 
     auto* newLayout = new QFormLayout(m_newPage);
-    newLayout->addRow(QStringLiteral("Object &type:"), m_types);
-    newLayout->addRow(QStringLiteral("&Width:"), m_width);
-    newLayout->addRow(QStringLiteral("&Height:"), m_height);
+    newLayout->addRow(tr("Object &type:"), m_types);
+    newLayout->addRow(tr("&Width:"), m_width);
+    newLayout->addRow(tr("&Height:"), m_height);
 
-    auto* browse = new QPushButton(QStringLiteral("&Browse..."));
+    auto* browse = new QPushButton(tr("&Browse..."));
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(browse);
     auto* fileLayout = new QFormLayout(m_filePage);
     // A row that holds a layout gets no buddy of its own: the label names the file field.
-    auto* fileLabel = new QLabel(QStringLiteral("File na&me:"));
+    auto* fileLabel = new QLabel(tr("File na&me:"));
     fileLabel->setBuddy(m_file);
     fileLayout->addRow(fileLabel, fileRow);
     fileLayout->addRow(QString(), m_link);
@@ -88,7 +88,7 @@ void InsertObjectDialog::updateState() {
 }
 
 void InsertObjectDialog::browse() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Browse"), m_file->text());
+    const QString path = QFileDialog::getOpenFileName(this, tr("Browse"), m_file->text());
     if (!path.isEmpty()) m_file->setText(path);
 }
 
@@ -96,7 +96,7 @@ std::optional<Object> InsertObjectDialog::makeObject(QString* error) const {
     const Display display = m_icon->isChecked() ? Display::Icon : Display::Content;
     if (createsNew()) {
         if (!m_types->currentItem()) {
-            if (error) *error = QStringLiteral("Choose the type of object to create.");
+            if (error) *error = tr("Choose the type of object to create.");
             return std::nullopt;
         }
         const auto kind = NewKind(m_types->currentItem()->data(Qt::UserRole).toInt());
@@ -109,7 +109,7 @@ std::optional<Object> InsertObjectDialog::makeObject(QString* error) const {
     }
     const QString path = m_file->text().trimmed();
     if (path.isEmpty()) {
-        if (error) *error = QStringLiteral("Type the name of a file, or choose one with Browse.");
+        if (error) *error = tr("Type the name of a file, or choose one with Browse.");
         return std::nullopt;
     }
     return objectFromFile(path, m_link->isChecked(), display, error);

@@ -1,5 +1,6 @@
 #include "objects/links.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "framework/messagebox.h"
@@ -11,7 +12,7 @@ namespace {
 Object* linkOf(ObjectTable& table, int id, QString* error) {
     Object* o = table.object(id);
     if (!o || !o->linked) {
-        if (error) *error = QStringLiteral("The object is not a link.");
+        if (error) *error = QCoreApplication::translate("objects", "The object is not a link.");
         return nullptr;
     }
     return o;
@@ -68,7 +69,7 @@ int updateAutomaticLinksOnOpen(ObjectTable& table) {
         else failures.append(why);
     }
     if (!failures.isEmpty())
-        fw::messageBox(QStringLiteral("Some links could not be updated:\n") + failures.join('\n'),
+        fw::messageBox(QCoreApplication::translate("objects", "Some links could not be updated:\n") + failures.join('\n'),
                        fw::MessageButtons::Ok, fw::MessageIcon::Warning);
     return updated;
 }

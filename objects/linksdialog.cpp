@@ -1,5 +1,6 @@
 #include "objects/linksdialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -19,29 +20,29 @@
 namespace objects {
 namespace {
 QString updateText(LinkUpdate u) {
-    return u == LinkUpdate::Automatic ? QStringLiteral("Automatic") : QStringLiteral("Manual");
+    return u == LinkUpdate::Automatic ? QCoreApplication::translate("objects", "Automatic") : QCoreApplication::translate("objects", "Manual");
 }
 }  // namespace
 
 LinksDialog::LinksDialog(ObjectTable& table, QWidget* parent)
     : QDialog(parent), m_table(table),
       m_chooser([](QWidget* p, const QString& current) {
-          return QFileDialog::getOpenFileName(p, QStringLiteral("Change Source"), current);
+          return QFileDialog::getOpenFileName(p, tr("Change Source"), current);
       }),
-      m_list(new QTreeWidget), m_automatic(new QRadioButton(QStringLiteral("&Automatic"))),
-      m_manual(new QRadioButton(QStringLiteral("&Manual"))),
-      m_update(new QPushButton(QStringLiteral("&Update Now"))),
-      m_open(new QPushButton(QStringLiteral("&Open Source"))),
-      m_change(new QPushButton(QStringLiteral("&Change Source..."))),
-      m_break(new QPushButton(QStringLiteral("&Break Link"))) {
-    setWindowTitle(QStringLiteral("Links"));
-    m_list->setHeaderLabels({QStringLiteral("Source"), QStringLiteral("Type"),
-                             QStringLiteral("Update")});
+      m_list(new QTreeWidget), m_automatic(new QRadioButton(tr("&Automatic"))),
+      m_manual(new QRadioButton(tr("&Manual"))),
+      m_update(new QPushButton(tr("&Update Now"))),
+      m_open(new QPushButton(tr("&Open Source"))),
+      m_change(new QPushButton(tr("&Change Source..."))),
+      m_break(new QPushButton(tr("&Break Link"))) {
+    setWindowTitle(tr("Links"));
+    m_list->setHeaderLabels({tr("Source"), tr("Type"),
+                             tr("Update")});
     m_list->setRootIsDecorated(false);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->setMinimumWidth(480);
-    m_list->setAccessibleName(QStringLiteral("Links"));
+    m_list->setAccessibleName(tr("Links"));
 
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {m_update, m_open, m_change, m_break}) side->addWidget(b);
@@ -50,7 +51,7 @@ LinksDialog::LinksDialog(ObjectTable& table, QWidget* parent)
     top->addWidget(m_list, 1);
     top->addLayout(side);
     auto* mode = new QHBoxLayout;
-    mode->addWidget(new QLabel(QStringLiteral("Update:")));
+    mode->addWidget(new QLabel(tr("Update:")));
     mode->addWidget(m_automatic);
     mode->addWidget(m_manual);
     mode->addStretch();

@@ -52,7 +52,7 @@ QMimeType Object::type() const {
 QString Object::typeName() const {
     const QMimeType t = QMimeDatabase().mimeTypeForName(mimeType);
     if (t.isValid() && !t.comment().isEmpty()) return t.comment();
-    return mimeType.isEmpty() ? QStringLiteral("File") : mimeType;
+    return mimeType.isEmpty() ? QCoreApplication::translate("objects", "File") : mimeType;
 }
 
 bool Object::isPicture() const {
@@ -95,8 +95,8 @@ bool readSource(Object& object, QString* error) {
 
 QString newKindName(NewKind kind) {
     switch (kind) {
-    case NewKind::Image: return QStringLiteral("Picture");
-    case NewKind::Note: return QStringLiteral("Text Note");
+    case NewKind::Image: return QCoreApplication::translate("objects", "Picture");
+    case NewKind::Note: return QCoreApplication::translate("objects", "Text Note");
     case NewKind::QnDocument: return QStringLiteral("qn Document");
     }
     return {};
@@ -148,7 +148,7 @@ void setPicture(Object& object, const QImage& image) {
         if (object.mimeType != QLatin1String("image/png")) {
             object.mimeType = QStringLiteral("image/png");
             const QString base = QFileInfo(object.name).completeBaseName();
-            object.name = (base.isEmpty() ? QStringLiteral("Picture") : base) + ".png";
+            object.name = (base.isEmpty() ? QCoreApplication::translate("objects", "Picture") : base) + ".png";
         }
     }
     QBuffer buffer;

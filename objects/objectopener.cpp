@@ -1,5 +1,6 @@
 #include "objects/objectopener.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,7 @@ void offerToSave(const Object& o, const QString& name, const DocumentCheck& chec
     if (path.isEmpty()) return;
     QString reason;
     if (!fw::writeFileAtomically(path, o.data, &reason))
-        fw::messageBox(QStringLiteral("Cannot save \"%1\": %2")
+        fw::messageBox(QCoreApplication::translate("objects", "Cannot save \"%1\": %2")
                            .arg(QDir::toNativeSeparators(path), reason),
                        fw::MessageButtons::Ok, fw::MessageIcon::Error);
 }
@@ -89,15 +90,15 @@ bool ObjectOpener::open(int id, QString* error) {
         return false;
     };
     const Object* o = m_table->object(id);
-    if (!o) return fail(QStringLiteral("The object no longer exists."));
+    if (!o) return fail(tr("The object no longer exists."));
 
     if (o->linked) {
         if (!QFileInfo::exists(o->source))
-            return fail(QStringLiteral("The source of the link, %1, does not exist.").arg(o->source));
+            return fail(tr("The source of the link, %1, does not exist.").arg(o->source));
         if (const DocumentCheck check = checkDocumentFile(o->source); !check.document)
             return fail(refusal(QDir::toNativeSeparators(o->source), check));
         if (!launch(QUrl::fromLocalFile(o->source)))
-            return fail(QStringLiteral("No application is set up to open %1.").arg(o->source));
+            return fail(tr("No application is set up to open %1.").arg(o->source));
         return true;
     }
 
@@ -108,7 +109,7 @@ bool ObjectOpener::open(int id, QString* error) {
     }
     const QString root = fw::objectWorkingFolder();
     if (root.isEmpty())
-        return fail(QStringLiteral("The private folder for objects is not available."));
+        return fail(tr("The private folder for objects is not available."));
 
     QString path = privateFile(id);
     if (path.isEmpty()) {
@@ -128,7 +129,7 @@ bool ObjectOpener::open(int id, QString* error) {
     m_watcher->addPath(path);
     m_watcher->addPath(QFileInfo(path).absolutePath());
     if (!launch(QUrl::fromLocalFile(path)))
-        return fail(QStringLiteral("No application is set up to open %1 (%2).")
+        return fail(tr("No application is set up to open %1 (%2).")
                         .arg(name, o->typeName()));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "objects/pasteobjects.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
@@ -35,17 +36,17 @@ QList<QString> localFiles(const QMimeData& data) {
 
 void addObjectPasteOptions(const QMimeData& data, QList<richedit::PasteOption>& options) {
     if (!localFiles(data).isEmpty()) {
-        options.append({QStringLiteral("File Object (Paste)"),
+        options.append({QCoreApplication::translate("objects", "File Object (Paste)"),
                         QStringLiteral("Inserts the files on the Clipboard into your document as "
                                        "embedded objects."),
                         [](QTextCursor& c, const QMimeData& d) { return pasteFiles(c, d, false); }});
-        options.append({QStringLiteral("File Link (Paste Link)"),
+        options.append({QCoreApplication::translate("objects", "File Link (Paste Link)"),
                         QStringLiteral("Inserts links to the files on the Clipboard: the document "
                                        "shows them and follows changes to them."),
                         [](QTextCursor& c, const QMimeData& d) { return pasteFiles(c, d, true); }});
     }
     if (data.hasImage())
-        options.append({QStringLiteral("Picture Object"),
+        options.append({QCoreApplication::translate("objects", "Picture Object"),
                         QStringLiteral("Inserts the picture on the Clipboard as an object that "
                                        "you can edit, rotate and scale."),
                         pastePicture});
@@ -53,7 +54,7 @@ void addObjectPasteOptions(const QMimeData& data, QList<richedit::PasteOption>& 
 
 bool insertFiles(QTextCursor& cursor, const QList<QString>& paths, bool link, QString* error) {
     if (paths.isEmpty()) {
-        if (error) *error = QStringLiteral("There is no file to insert.");
+        if (error) *error = QCoreApplication::translate("objects", "There is no file to insert.");
         return false;
     }
     QList<Object> made;

@@ -1,5 +1,7 @@
 #include "objects/pictureserver.h"
 
+#include <algorithm>
+
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -12,17 +14,17 @@ namespace objects {
 
 PictureServer::PictureServer(const QImage& picture, int scale, QWidget* parent)
     : QWidget(parent), m_picture(picture), m_scale(qBound(MinScale, scale, MaxScale)),
-      m_menu(new QMenu(QStringLiteral("&Picture"), this)) {
+      m_menu(new QMenu(tr("&Picture"), this)) {
     setObjectName(QStringLiteral("pictureServer"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    m_menu->addAction(QStringLiteral("Rotate &Left"), this, &PictureServer::rotateLeft);
-    m_menu->addAction(QStringLiteral("Rotate &Right"), this, &PictureServer::rotateRight);
-    m_menu->addAction(QStringLiteral("Flip &Horizontal"), this, &PictureServer::flipHorizontal);
-    m_menu->addAction(QStringLiteral("Flip &Vertical"), this, &PictureServer::flipVertical);
+    m_menu->addAction(tr("Rotate &Left"), this, &PictureServer::rotateLeft);
+    m_menu->addAction(tr("Rotate &Right"), this, &PictureServer::rotateRight);
+    m_menu->addAction(tr("Flip &Horizontal"), this, &PictureServer::flipHorizontal);
+    m_menu->addAction(tr("Flip &Vertical"), this, &PictureServer::flipVertical);
     m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("&Original Size"), this, &PictureServer::originalSize);
-    m_menu->addAction(QStringLiteral("&Scale..."), this, &PictureServer::askScale);
+    m_menu->addAction(tr("&Original Size"), this, &PictureServer::originalSize);
+    m_menu->addAction(tr("&Scale..."), this, &PictureServer::askScale);
     resizeToShown();
 }
 
@@ -56,8 +58,8 @@ void PictureServer::setScale(int percent) {
 
 void PictureServer::askScale() {
     bool ok = false;
-    const int percent = QInputDialog::getInt(this, QStringLiteral("Scale"),
-                                             QStringLiteral("Scale (percent):"), m_scale,
+    const int percent = QInputDialog::getInt(this, tr("Scale"),
+                                             tr("Scale (percent):"), m_scale,
                                              MinScale, MaxScale, 1, &ok);
     if (ok) setScale(percent);
 }
@@ -84,14 +86,26 @@ QList<QRect> PictureServer::handles() const {
     return list;
 }
 
+QImage PictureServer::hatch(qreal devicePixelRatio) {
+    // Lines one pixel wide, eight pixels apart, rising to the right, drawn for the screen's own
+    // pixels: a pattern brush would be scaled up into wide, blurred stripes.
+    const int scale = std::max(1, qRound(devicePixelRatio));
+    const int side = 8 * scale;
+    QImage tile(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            tile.setPixel(x, y, (x + y) / scale % 8 == 7 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    tile.setDevicePixelRatio(scale);
+    return tile;
+}
+
 void PictureServer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect inner = rect().adjusted(Border, Border, -Border, -Border);
     // The hatched border says "active in place", as containers have always shown it.
     QRegion frame = QRegion(rect()) - QRegion(inner);
     p.setClipRegion(frame);
-    p.fillRect(rect(), Qt::white);
-    p.fillRect(rect(), QBrush(Qt::black, Qt::BDiagPattern));
+    p.fillRect(rect(), QBrush(hatch(devicePixelRatioF())));
     p.setClipping(false);
     p.drawImage(inner, m_picture);
     p.setPen(Qt::NoPen);

@@ -15,6 +15,8 @@ class PictureServer : public QWidget {
 public:
     static constexpr int Border = 7;  // the hatched frame around the picture, pixels
     static constexpr int HandleSide = 7;
+    // The tile of the hatched frame, drawn for `devicePixelRatio` device pixels per pixel.
+    static QImage hatch(qreal devicePixelRatio);
 
     PictureServer(const QImage& picture, int scale, QWidget* parent = nullptr);
     ~PictureServer() override;

@@ -26,29 +26,29 @@ QString sizeText(const Object& o) {
 
 PropertiesDialog::PropertiesDialog(ObjectTable& table, int id, QWidget* parent)
     : QDialog(parent), m_table(table), m_id(id), m_name(new QLineEdit), m_size(new QLabel),
-      m_content(new QRadioButton(QStringLiteral("Display as &content"))),
-      m_icon(new QRadioButton(QStringLiteral("Display as &icon"))), m_scale(new QSpinBox) {
-    setWindowTitle(QStringLiteral("Object Properties"));
+      m_content(new QRadioButton(tr("Display as &content"))),
+      m_icon(new QRadioButton(tr("Display as &icon"))), m_scale(new QSpinBox) {
+    setWindowTitle(tr("Object Properties"));
     const Object* o = table.object(id);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Type:"), new QLabel(o ? o->typeName() : QString()));
-    form->addRow(QStringLiteral("&Name:"), m_name);
-    form->addRow(QStringLiteral("Size:"), m_size);
+    form->addRow(tr("Type:"), new QLabel(o ? o->typeName() : QString()));
+    form->addRow(tr("&Name:"), m_name);
+    form->addRow(tr("Size:"), m_size);
     auto* display = new QHBoxLayout;
     display->addWidget(m_content);
     display->addWidget(m_icon);
-    form->addRow(QStringLiteral("Display:"), display);
+    form->addRow(tr("Display:"), display);
     m_scale->setRange(MinScale, MaxScale);
     m_scale->setSuffix(QStringLiteral(" %"));
-    form->addRow(QStringLiteral("&Scale:"), m_scale);
+    form->addRow(tr("&Scale:"), m_scale);
     if (o && o->linked) {
         auto* source = new QLabel(o->source);
         source->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(QStringLiteral("Source:"), source);
+        form->addRow(tr("Source:"), source);
         m_update = new QComboBox;
-        m_update->addItems({QStringLiteral("Automatic"), QStringLiteral("Manual")});
+        m_update->addItems({tr("Automatic"), tr("Manual")});
         m_update->setCurrentIndex(o->update == LinkUpdate::Automatic ? 0 : 1);
-        form->addRow(QStringLiteral("&Update:"), m_update);
+        form->addRow(tr("&Update:"), m_update);
     }
     if (o) {
         m_name->setText(o->name);

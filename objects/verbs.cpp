@@ -1,5 +1,6 @@
 #include "objects/verbs.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QMenu>
 
@@ -18,11 +19,11 @@ const char VerbEntryProperty[] = "qn.objectVerbEntry";
 }
 
 QList<VerbEntry> verbs(const Object&) {
-    return {{QStringLiteral("&Edit"), Verb::Edit}, {QStringLiteral("&Open"), Verb::Open}};
+    return {{QCoreApplication::translate("objects", "&Edit"), Verb::Edit}, {QCoreApplication::translate("objects", "&Open"), Verb::Open}};
 }
 
 QString objectMenuTitle(const Object* object) {
-    if (!object) return QStringLiteral("&Object");
+    if (!object) return QCoreApplication::translate("objects", "&Object");
     QString type = object->typeName();
     type.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 Object").arg(type);

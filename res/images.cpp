@@ -1,4 +1,5 @@
-// Bitmap 128 (the toolbar strip) and icons 128 and 129, drawn by res/images/draw.py.
+// Bitmap 128 (the toolbar strip) and icons 128 and 129, drawn by res/images/draw.py, each also
+// at twice its size for high-density screens.
 #include <QGuiApplication>
 #include <QSize>
 
@@ -25,9 +26,9 @@ QList<QRgb> standardPalette() {
             qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
 }
 
-QImage loadToolBarStrip() {
+QImage loadToolBarStrip(const QString& file) {
     ensureImageResources();
-    const QImage strip(QStringLiteral(":/res/toolbar.xpm"));
+    const QImage strip(file);
     if (strip.isNull())
         return strip;
     // Every pixel is one of the palette's colours, so the conversion is exact.
@@ -36,11 +37,12 @@ QImage loadToolBarStrip() {
 }
 }  // namespace
 
-QImage bitmap(int id) {
-    if (id != IDR_MAINFRAME || detail::isHidden(Kind::Bitmap, id))
+QImage bitmap(int id, int scale) {
+    if (id != IDR_MAINFRAME || detail::isHidden(Kind::Bitmap, id) || scale < 1 || scale > 2)
         return QImage();
-    static const QImage strip = loadToolBarStrip();
-    return strip;
+    static const QImage strip = loadToolBarStrip(QStringLiteral(":/res/toolbar.xpm"));
+    static const QImage doubled = loadToolBarStrip(QStringLiteral(":/res/toolbar@2x.xpm"));
+    return scale == 2 ? doubled : strip;
 }
 
 QIcon icon(int id) {
@@ -51,9 +53,11 @@ QIcon icon(int id) {
     QIcon result;
     if (id == IDR_MAINFRAME) {
         result.addFile(QStringLiteral(":/res/mainframe.xpm"), QSize(32, 32));
+        result.addFile(QStringLiteral(":/res/mainframe@2x.xpm"), QSize(64, 64));
     } else if (id == IDR_QNTYPE) {
         result.addFile(QStringLiteral(":/res/document32.xpm"), QSize(32, 32));
         result.addFile(QStringLiteral(":/res/document16.xpm"), QSize(16, 16));
+        result.addFile(QStringLiteral(":/res/document32@2x.xpm"), QSize(64, 64));
     }
     return result;
 }

@@ -16,9 +16,11 @@ constexpr int VS_VERSION_INFO = 1;
 constexpr int IDC_COMPRESS = 1000;
 constexpr int IDC_UNCOMPRESS = 1001;
 
-// Dialog controls
+// Dialog controls, and the buttons that end a dialog or a message box
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 constexpr int IDC_STATIC = -1;
 
 // Strings the framework looks up by fixed id

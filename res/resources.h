@@ -88,8 +88,10 @@ struct ToolBarResource {
 const ToolBarResource* toolBar(int id);
 
 // ---- Images --------------------------------------------------------------------------------
-QImage bitmap(int id);  // null image when absent; bitmap 128 is the toolbar strip
-QIcon icon(int id);     // null icon when absent; holds every size the resource has
+// Null image when absent; bitmap 128 is the toolbar strip. `scale` 2 gives the same drawn at
+// twice the size, for screens of two device pixels per pixel.
+QImage bitmap(int id, int scale = 1);
+QIcon icon(int id);  // null icon when absent; holds every size the resource has, and twice it
                         // (null too while no QGuiApplication exists: pixmaps need one)
 
 // ---- Version record ------------------------------------------------------------------------

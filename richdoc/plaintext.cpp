@@ -49,12 +49,21 @@ PlainTextForm plainTextFormOf(const QByteArray& bytes) {
     return form;
 }
 
-bool holdsOnlyPlainText(const QTextDocument& doc) {
+PlainFormats plainFormatsOf(const QTextDocument& doc) {
+    const QTextBlock first = doc.begin();
+    const auto fragment = first.begin();
+    return {fragment.atEnd() ? first.charFormat() : fragment.fragment().charFormat(),
+            first.blockFormat()};
+}
+
+bool holdsOnlyPlainText(const QTextDocument& doc, const PlainFormats& plain) {
     if (!doc.rootFrame()->childFrames().isEmpty()) return false;  // tables and frames
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block.textList() || !block.blockFormat().properties().isEmpty()) return false;
+        if (block.textList()) return false;
+        // An empty paragraph's format shows nothing (the RTF reader marks the last one).
+        if (block.length() > 1 && block.blockFormat() != plain.paragraph) return false;
         for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (!it.fragment().charFormat().properties().isEmpty()) return false;
+            if (it.fragment().charFormat() != plain.character) return false;
     }
     return true;
 }

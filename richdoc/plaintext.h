@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
 
 class QTextDocument;
 
@@ -23,9 +25,17 @@ struct PlainTextForm {
 // bytes ("\n" when there is none).
 PlainTextForm plainTextFormOf(const QByteArray& bytes);
 
-// False when `doc` holds what plain text loses: character or paragraph formatting, lists,
-// tables, pictures or objects.
-bool holdsOnlyPlainText(const QTextDocument& doc);
+// The formats a text has throughout when it is plain: those of its first character and
+// paragraph as it was read (none for a text file; the fonts of RTF that crash recovery kept).
+struct PlainFormats {
+    QTextCharFormat character;
+    QTextBlockFormat paragraph;
+};
+PlainFormats plainFormatsOf(const QTextDocument& doc);
+
+// False when `doc` holds what plain text loses: character or paragraph formats other than
+// `plain`, lists, tables, pictures or objects.
+bool holdsOnlyPlainText(const QTextDocument& doc, const PlainFormats& plain);
 
 // The first character of `doc`'s text that `encoding` cannot hold; a null QChar when there is
 // none.

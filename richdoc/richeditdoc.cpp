@@ -228,6 +228,7 @@ void RichEditDocument::serialize(fw::Archive& archive) {
         return;
     }
     m_plainText = kindOfFile(archive);
+    m_plainFormats = plainFormatsOf(*m_text);
     // What was read is where the document starts: nothing to undo, nothing to save.
     resetUndo();
 }
@@ -235,6 +236,7 @@ void RichEditDocument::serialize(fw::Archive& archive) {
 bool RichEditDocument::onNewDocument() {
     if (!fw::Document::onNewDocument()) return false;
     m_plainText.reset();
+    m_plainFormats = plainFormatsOf(*m_text);
     resetUndo();
     return true;
 }
@@ -243,7 +245,9 @@ QString RichEditDocument::rtfFileType() { return tr("Rich Text (*.rtf)"); }
 
 QString RichEditDocument::textFileType() { return tr("Text (*.txt)"); }
 
-bool RichEditDocument::holdsOnlyPlainText() const { return richdoc::holdsOnlyPlainText(*m_text); }
+bool RichEditDocument::holdsOnlyPlainText() const {
+    return richdoc::holdsOnlyPlainText(*m_text, m_plainFormats);
+}
 
 QString RichEditDocument::defaultSaveType() const {
     return m_plainText ? textFileType() : rtfFileType();

@@ -166,8 +166,14 @@ bool RichEditView::dropFiles(QDropEvent* event) {
     return true;
 }
 
-bool RichEditView::onPrint(QPrinter& printer, fw::PrintInfo&) {
-    return richedit::printDocument(*m_edit->document(), printer, m_edit->printMargins());
+// The view's margins and the document's paper, unless Print Setup chose others.
+bool RichEditView::onPrint(QPrinter& printer, fw::PrintInfo& info) {
+    const fw::PageSetupChoice& choice = fw::pageSetupChoice();
+    richedit::PrintLayout layout;
+    layout.margins = choice.margins ? fw::printerMarginsTwips(printer).toMargins()
+                                    : m_edit->printMargins();
+    layout.documentPaper = !choice.paper;
+    return richedit::printDocument(*m_edit->document(), printer, layout, &info.error);
 }
 
 void RichEditView::onEditUndo() { m_edit->undo(); }

@@ -15,6 +15,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 
+#include "richedit/pagedecor.h"
 #include "rtf/lengths.h"
 #include "rtf/page.h"
 
@@ -184,6 +185,11 @@ public:
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = view.adjusted(0, kEdge, 0, -2 * kEdge);
         stretch.documentLayout()->draw(&m_painter, context);
+        m_painter.setClipping(false);
+        m_painter.translate(0, view.top());
+        if (m_decorations)
+            m_decorations->paint(m_painter, m_number, page, QRectF(QPointF(0, 0), body),
+                                 m_number - page + stretch.pageCount());
         m_painter.restore();
         return true;
     }
@@ -205,6 +211,7 @@ public:
     }
 
     bool printedAny() const { return m_printed > 0; }
+    void setDecorations(const PageDecorations* decorations) { m_decorations = decorations; }
 
 private:
     void applyPaper()
@@ -221,6 +228,7 @@ private:
     bool m_pendingPaper = false;
     int m_first = 1, m_last = INT_MAX;
     int m_number = 0, m_printed = 0;
+    const PageDecorations* m_decorations = nullptr;
 };
 
 }  // namespace
@@ -253,6 +261,8 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
     printer.setFullPage(true);
     QPainter painter;
     PagePrinter pages(printer, painter, layout);
+    PageDecorations decorations(doc);
+    pages.setDecorations(&decorations);
     // Each item's paper: its section's.
     std::vector<QSizeF> papers(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
@@ -285,6 +295,7 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
 
         std::unique_ptr<Stretch> stretch = copyStretch(doc, items[start].position, to);
         stretch->setPageSize(pages.usePaper(paper));
+        decorations.layOut(*stretch, end == items.size());
         const int count = stretch->pageCount();
         if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {
             reason = tr("The document could not be printed: a part of it is too long to lay "

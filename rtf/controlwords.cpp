@@ -16,7 +16,9 @@ bool isDestination(Kw k)
     case Kw::Result: case Kw::ListText: case Kw::ShpPict: case Kw::NonShpPict:
     case Kw::NoNestTables: case Kw::Footnote: case Kw::NestTableProps:
     case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Pn: case Kw::PnTxtA:
-    case Kw::PnTxtB: case Kw::LevelText:
+    case Kw::PnTxtB: case Kw::LevelText: case Kw::PagePart: case Kw::FormField:
+    case Kw::BkmkStart: case Kw::BkmkEnd: case Kw::Shp: case Kw::ShpInst: case Kw::ShpRslt:
+    case Kw::ShpTxt:
         return true;
     default:
         return false;
@@ -53,6 +55,8 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
     &Reader::tableWord,
     &Reader::pictureOrObjectWord,
     &Reader::listWord,
+    &Reader::fieldWord,
+    &Reader::shapeWord,
 };
 
 // Every control word goes through here first: \bin takes its data, skipped destinations take
@@ -145,11 +149,35 @@ bool Reader::destinationWord(const Word& w)
     case Kw::SkipDest:
     case Kw::NonShpPict:
     case Kw::NoNestTables:
-    case Kw::Footnote:
         s.dest = Dest::Skip;
         return true;
+    case Kw::Footnote:
+        startNote();
+        return true;
+    case Kw::PagePart:
+        // Kept whole for printing and writing back; not the body's text.
+        if (s.dest == Dest::Body && wordOpensGroup_) {
+            s.ownsPart = true;
+            partKind_ = w.word.toByteArray();
+            partSection_ = sections_;
+        }
+        s.dest = Dest::Skip;
+        return true;
+    case Kw::TitlePg:
+        extras_.titlePage = true;
+        return true;
+    case Kw::FacingP:
+        extras_.facingPages = true;
+        return true;
+    case Kw::FtnAlt:
+        if (s.dest == Dest::Note) noteIsEndnote_ = true;
+        return true;
+    case Kw::EndDoc:
+        extras_.endnotes = true;
+        return true;
     case Kw::Pict:
-        if (s.dest != Dest::Body && s.dest != Dest::ObjResult) {
+        if (s.dest != Dest::Body && s.dest != Dest::ObjResult
+            && !(s.dest == Dest::ShapeValue && shape_ && shape_->property == u"pib")) {
             s.dest = Dest::Skip;
             return true;
         }
@@ -167,7 +195,10 @@ bool Reader::destinationWord(const Word& w)
         fields_.push_back(Field{});
         s.ownsField = true;
         return true;
-    case Kw::FldInst: s.dest = Dest::FieldInst; return true;
+    case Kw::FldInst:
+        s.dest = Dest::FieldInst;
+        s.ownsFieldInst = true;
+        return true;
     case Kw::FldRslt:
         if (s.dest == Dest::FieldInst || s.dest == Dest::Body) {
             s.dest = Dest::Body;
@@ -267,10 +298,11 @@ bool Reader::characterWord(const Word& w)
     CharState& c = st().chr;
     switch (w.kw) {
     case Kw::Plain: {
-        const int href = c.href;
+        const int href = c.href, field = c.field;
         c = CharState{};
         c.font = defaultFont_;
         c.href = href;
+        c.field = field;
         return true;
     }
     case Kw::B: c.bold = w.on; return true;
@@ -348,6 +380,7 @@ bool Reader::textWord(const Word& w)
         return true;
     case Kw::Sect:
         endParagraph();
+        ++sections_;
         if (!firstSectionEnded_) firstSection_ = section_;
         firstSectionEnded_ = true;
         pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = true;
@@ -381,7 +414,12 @@ bool Reader::textWord(const Word& w)
         return true;
     case Kw::Uc: s.uc = qBound(0, w.param, limits::MaxUnicodeSkip); return true;
     case Kw::Chftn:
-        if (s.dest == Dest::Body) addText(QString::number(++footnotes_));
+        // The mark goes in when its note has been read (rtf/notes.cpp).
+        if (s.dest == Dest::Body) {
+            flushNoteMark();
+            noteMark_ = charFormat();
+            noteMarkPending_ = true;
+        }
         return true;
     default:
         return false;
@@ -395,16 +433,62 @@ bool Reader::tableWord(const Word& w)
     State& s = st();
     switch (w.kw) {
     case Kw::Trowd:
+        rowOpen_ = s.dest == Dest::Body;
         row_ = RowDefinition{};
+        cellWidth_ = cellWidthUnit_ = 0;
         cellMerge_ = 0;
+        cellShading_ = Shading{};
+        borderTarget_ = nullptr;
         return true;
     case Kw::Cellx:
+        row_.next.background = shadingColor();
         if (int(row_.cellRight.size()) < limits::MaxTableColumns) {
-            row_.cellRight.push_back(qBound(0, w.param, 4 * limits::MaxTwips));
+            row_.cellRight.push_back(cellRight(w.param));
             row_.merge.push_back(cellMerge_);
+            row_.look.push_back(row_.next);
         }
+        row_.next = CellLook{};
+        cellWidth_ = cellWidthUnit_ = 0;
         cellMerge_ = 0;
+        cellShading_ = Shading{};
+        borderTarget_ = nullptr;
         return true;
+    case Kw::ClBrdrT: borderTarget_ = &row_.next.sides[CellLook::Top]; return true;
+    case Kw::ClBrdrL: borderTarget_ = &row_.next.sides[CellLook::Left]; return true;
+    case Kw::ClBrdrB: borderTarget_ = &row_.next.sides[CellLook::Bottom]; return true;
+    case Kw::ClBrdrR: borderTarget_ = &row_.next.sides[CellLook::Right]; return true;
+    case Kw::TrBrdrT: borderTarget_ = &row_.rowBorders[RowDefinition::RowTop]; return true;
+    case Kw::TrBrdrL: borderTarget_ = &row_.rowBorders[RowDefinition::RowLeft]; return true;
+    case Kw::TrBrdrB: borderTarget_ = &row_.rowBorders[RowDefinition::RowBottom]; return true;
+    case Kw::TrBrdrR: borderTarget_ = &row_.rowBorders[RowDefinition::RowRight]; return true;
+    case Kw::TrBrdrH: borderTarget_ = &row_.rowBorders[RowDefinition::RowInsideH]; return true;
+    case Kw::TrBrdrV: borderTarget_ = &row_.rowBorders[RowDefinition::RowInsideV]; return true;
+    case Kw::ParaBorder: borderTarget_ = nullptr; return true;
+    case Kw::BrdrS: case Kw::BrdrDb: case Kw::BrdrDot: case Kw::BrdrDash: case Kw::BrdrTh:
+    case Kw::BrdrNone:
+        if (borderTarget_) {
+            static const Border::Style styles[] = {Border::Single, Border::Double, Border::Dotted,
+                                                   Border::Dashed, Border::Thick, Border::None};
+            borderTarget_->style = styles[int(w.kw) - int(Kw::BrdrS)];
+        }
+        return true;
+    case Kw::BrdrW:
+        if (borderTarget_) borderTarget_->width = qBound(0, w.param, 1440);
+        return true;
+    case Kw::BrdrCf:
+        if (borderTarget_ && w.param >= 0 && w.param < int(colors_.size()))
+            borderTarget_->color = colors_[size_t(w.param)];
+        return true;
+    case Kw::ClCbPat: cellShading_.background = w.param; return true;
+    case Kw::ClCfPat: cellShading_.pattern = w.param; return true;
+    case Kw::ClShdng: cellShading_.percent = qBound(0, w.param, 10000); return true;
+    case Kw::ClVertAlT: row_.next.vertical = 0; return true;
+    case Kw::ClVertAlC: row_.next.vertical = 1; return true;
+    case Kw::ClVertAlB: row_.next.vertical = 2; return true;
+    case Kw::TrLeft: row_.left = clampTwips(w.param); return true;
+    case Kw::ClWWidth: cellWidth_ = qBound(0, w.param, 4 * limits::MaxTwips); return true;
+    case Kw::ClFtsWidth: cellWidthUnit_ = w.param; return true;
+    case Kw::TrHdr: row_.header = w.on; return true;
     case Kw::Clmgf: cellMerge_ |= RowDefinition::First; return true;
     case Kw::Clmrg: cellMerge_ |= RowDefinition::Merged; return true;
     case Kw::Clvmgf: cellMerge_ |= RowDefinition::FirstOfColumn; return true;
@@ -419,6 +503,7 @@ bool Reader::tableWord(const Word& w)
         paragraphStarted_ = false;
         return true;
     case Kw::Row:
+        rowOpen_ = false;
         if (s.dest == Dest::Body) builder_.endRow(1, row_);
         return true;
     case Kw::NestRow:

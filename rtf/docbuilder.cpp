@@ -80,6 +80,7 @@ void DocBuilder::flush()
 // paragraph, and the last one, which no mark ends yet, that of the one before it.
 void DocBuilder::setPendingBlockFormats(int start)
 {
+    if (marks_.empty()) return;  // the text stays inside one paragraph
     const QTextBlockFormat& first = marks_.front().format;
     const size_t count = marks_.size();
     const auto wanted = [&](size_t block) -> const QTextBlockFormat& {
@@ -141,37 +142,145 @@ void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat
 // document and an empty cell is one character long, so the next cell is found by counting;
 // asking the table for a cell rebuilds its grid, which on every row would be quadratic.
 // Rows are added in growing batches for the same reason; finishing the table drops the rest.
-void DocBuilder::resolve(Level& level)
+void DocBuilder::resolve(Level& level, const RowDefinition& row)
 {
     blockFormatKnown_ = false;
     if (level.rowPending) {
-        const int skipped = level.columns - 1 - level.column;  // empty cells left in the row
+        const int skipped = level.rowCells - 1 - level.column;  // empty cells left in the row
         ++level.row;
         level.column = 0;
         level.rowPending = level.cellPending = false;
         if (level.row < level.rowsMade) {
             cursor_.setPosition(cursor_.position() + 1 + skipped);
-            return;
+        } else {
+            // The new rows follow the last one, so their first cell is found by counting too.
+            const int next = cursor_.position() + 1 + skipped;
+            const int more = qBound(1, level.rowsMade, limits::TableRowBatch);
+            level.table->appendRows(more);
+            level.rowsMade += more;
+            cursor_.setPosition(next);
         }
-        // The new rows follow the last one, so their first cell is found by counting too.
-        const int next = cursor_.position() + 1 + skipped;
-        const int more = qBound(1, level.rowsMade, limits::TableRowBatch);
-        level.table->appendRows(more);
-        level.rowsMade += more;
-        cursor_.setPosition(next);
+        shapeRow(level, row);
     } else if (level.cellPending) {
         level.cellPending = false;
-        if (level.column + 1 < level.columns) {
+        if (level.column + 1 < level.rowCells) {
             ++level.column;
             cursor_.setPosition(cursor_.position() + 1);
             return;
         }
         if (level.columns >= limits::MaxTableColumns) return;  // the rest stays in this cell
         appendColumn(level.table);
+        if (!level.grid.empty()) {
+            // The new column takes the width of the last one.
+            const int last = level.grid.back() - level.grid[level.grid.size() - 2];
+            level.grid.push_back(level.grid.back() + last);
+            setGridWidths(level);
+        }
+        if (!level.cellColumns.empty()) level.cellColumns.push_back(level.columns);
         ++level.columns;
+        ++level.rowCells;
         ++level.column;
-        cursor_.setPosition(level.table->cellAt(level.row, level.column).firstPosition());
+        cursor_.setPosition(level.table->cellAt(level.row, columnOf(level, level.column)).firstPosition());
     }
+}
+
+namespace {
+
+// A row's boundaries in twips, its left edge first; empty when they do not increase.
+std::vector<int> boundaries(const RowDefinition& row)
+{
+    std::vector<int> b;
+    b.reserve(row.cellRight.size() + 1);
+    b.push_back(row.left);
+    for (int right : row.cellRight) {
+        if (right <= b.back()) return {};
+        b.push_back(right);
+    }
+    return b.size() >= 2 ? b : std::vector<int>{};
+}
+
+}  // namespace
+
+int DocBuilder::columnOf(const Level& level, int cell)
+{
+    return cell < int(level.cellColumns.size()) ? level.cellColumns[size_t(cell)] : cell;
+}
+
+void DocBuilder::setGridWidths(Level& level)
+{
+    QTextTableFormat f = level.table->format();
+    QList<QTextLength> widths;
+    for (size_t i = 1; i < level.grid.size(); ++i)
+        widths.append(QTextLength(QTextLength::FixedLength,
+                                  pixelsFromTwips(level.grid[i] - level.grid[i - 1])));
+    f.setColumnWidthConstraints(widths);
+    level.table->setFormat(f);
+    level.widthsSet = true;
+}
+
+// Gives the row that starts at the cursor the cells its definition draws: boundaries that the
+// grid lacks become columns (the rows above keep their cells whole across them), and each
+// cell spans the columns between its boundaries; what lies left or right of the row is an
+// empty filler cell. Rows drawn on the grid as it is cost nothing.
+void DocBuilder::shapeRow(Level& level, const RowDefinition& row)
+{
+    level.rowCells = level.columns;
+    level.cellColumns.clear();
+    level.firstCell = 0;
+    if (level.grid.empty()) return;
+    const std::vector<int> b = boundaries(row);
+    if (b.empty() || b == level.grid) return;
+    QTextTable* t = level.table;
+    const int r = level.row;
+    bool widened = false;
+    for (int x : b) {
+        const auto at = std::lower_bound(level.grid.begin(), level.grid.end(), x);
+        if (at != level.grid.end() && *at == x) continue;
+        if (level.columns >= limits::MaxTableColumns) return;
+        const int k = int(at - level.grid.begin());
+        level.grid.insert(at, x);
+        widened = true;
+        if (k == 0) {
+            t->insertColumns(0, 1);
+        } else if (k == int(level.grid.size()) - 1) {
+            appendColumn(t);
+        } else {
+            t->insertColumns(k, 1);
+            for (int above = 0; above < r; ++above) {
+                const QTextTableCell cell = t->cellAt(above, k - 1);
+                if (cell.column() + cell.columnSpan() - 1 == k - 1)
+                    t->mergeCells(above, cell.column(), 1, cell.columnSpan() + 1);
+            }
+        }
+        ++level.columns;
+    }
+    if (widened) setGridWidths(level);
+    std::vector<int> starts;
+    starts.reserve(b.size());
+    for (int x : b)
+        starts.push_back(int(std::lower_bound(level.grid.begin(), level.grid.end(), x)
+                             - level.grid.begin()));
+    // Right to left, so that the columns to merge keep their indexes.
+    const bool trailing = starts.back() < level.columns, leading = starts.front() > 0;
+    if (trailing && level.columns - starts.back() > 1)
+        t->mergeCells(r, starts.back(), 1, level.columns - starts.back());
+    for (size_t j = starts.size() - 1; j > 0; --j)
+        if (starts[j] - starts[j - 1] > 1) t->mergeCells(r, starts[j - 1], 1, starts[j] - starts[j - 1]);
+    if (leading && starts.front() > 1) t->mergeCells(r, 0, 1, starts.front());
+    const auto markFiller = [&](int column) {
+        QTextTableCell cell = t->cellAt(r, column);
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        f.setProperty(FillerCellProperty, true);
+        cell.setFormat(f);
+    };
+    if (trailing) markFiller(starts.back());
+    if (leading) markFiller(0);
+    if (leading) level.cellColumns.push_back(0);
+    level.cellColumns.insert(level.cellColumns.end(), starts.begin(), starts.end() - 1);
+    if (trailing) level.cellColumns.push_back(starts.back());
+    level.rowCells = int(level.cellColumns.size());
+    level.column = level.firstCell = leading ? 1 : 0;
+    cursor_.setPosition(t->cellAt(r, starts.front()).firstPosition());
 }
 
 // QTextTable::appendColumns copies the last width constraint through a reference into the
@@ -199,7 +308,7 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     level.widthsSet = true;
     QTextTableFormat f = level.table->format();
     QList<QTextLength> widths;
-    int left = 0;
+    int left = row.left;
     for (int right : row.cellRight) {
         widths.append(QTextLength(QTextLength::FixedLength, pixelsFromTwips(qMax(1, right - left))));
         left = right;
@@ -208,23 +317,119 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     level.table->setFormat(f);
 }
 
+bool RowDefinition::hasLook() const
+{
+    static const CellLook plain;
+    static const Border none;
+    return std::any_of(look.begin(), look.end(), [](const CellLook& l) { return !(l == plain); })
+           || std::any_of(std::begin(rowBorders), std::end(rowBorders),
+                          [](const Border& b) { return !(b == none); });
+}
+
+namespace {
+
+// A cell side as Qt draws it; a side the cell leaves open takes the row's border there.
+void setSide(QTextTableCellFormat& f, CellLook::Side side, const Border& own, const Border& row)
+{
+    const Border& b = own.style != Border::None ? own : row;
+    if (b.style == Border::None) return;
+    static const QTextFrameFormat::BorderStyle styles[] = {
+        QTextFrameFormat::BorderStyle_None, QTextFrameFormat::BorderStyle_Solid,
+        QTextFrameFormat::BorderStyle_Double, QTextFrameFormat::BorderStyle_Dotted,
+        QTextFrameFormat::BorderStyle_Dashed, QTextFrameFormat::BorderStyle_Solid};
+    // 15 twips, three quarters of a point, when the file gives no width; double and thick
+    // lines twice as wide. (Qt insets a cell's text by its borders, which Word does not.)
+    double width = pixelsFromTwips(b.width > 0 ? b.width : 15);
+    if (b.style == Border::Double) width *= 2;
+    if (b.style == Border::Thick) width *= 2;
+    const QBrush brush(b.color.isValid() ? b.color : QColor(Qt::black));
+    switch (side) {
+    case CellLook::Top:
+        f.setTopBorder(width), f.setTopBorderStyle(styles[b.style]), f.setTopBorderBrush(brush);
+        break;
+    case CellLook::Left:
+        f.setLeftBorder(width), f.setLeftBorderStyle(styles[b.style]), f.setLeftBorderBrush(brush);
+        break;
+    case CellLook::Bottom:
+        f.setBottomBorder(width), f.setBottomBorderStyle(styles[b.style]);
+        f.setBottomBorderBrush(brush);
+        break;
+    case CellLook::Right:
+        f.setRightBorder(width), f.setRightBorderStyle(styles[b.style]);
+        f.setRightBorderBrush(brush);
+        break;
+    }
+}
+
+}  // namespace
+
+// Gives the cells of the row just ended their borders, shading and vertical alignment. Rows
+// that state none are left alone: asking the table for cells costs time.
+void DocBuilder::setLooks(Level& level, const RowDefinition& row)
+{
+    if (!row.hasLook()) return;
+    QTextTable* t = level.table;
+    const int leading = level.firstCell;
+    const int cells = qMin(int(row.look.size()), level.rowCells - leading);
+    bool borders = false;
+    for (int c = 0; c < cells; ++c) {
+        const CellLook& look = row.look[size_t(c)];
+        QTextTableCell cell = t->cellAt(level.row, columnOf(level, c + leading));
+        if (!cell.isValid()) continue;
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        using R = RowDefinition;
+        setSide(f, CellLook::Top, look.sides[CellLook::Top],
+                row.rowBorders[level.row == 0 ? R::RowTop : R::RowInsideH]);
+        setSide(f, CellLook::Bottom, look.sides[CellLook::Bottom], row.rowBorders[R::RowBottom]);
+        setSide(f, CellLook::Left, look.sides[CellLook::Left],
+                row.rowBorders[c == 0 ? R::RowLeft : R::RowInsideV]);
+        setSide(f, CellLook::Right, look.sides[CellLook::Right],
+                row.rowBorders[c == cells - 1 ? R::RowRight : R::RowInsideV]);
+        borders = borders || f.hasProperty(QTextFormat::TableCellTopBorder)
+                  || f.hasProperty(QTextFormat::TableCellLeftBorder)
+                  || f.hasProperty(QTextFormat::TableCellBottomBorder)
+                  || f.hasProperty(QTextFormat::TableCellRightBorder);
+        if (look.background.isValid()) f.setBackground(look.background);
+        static const QTextCharFormat::VerticalAlignment vertical[] = {
+            QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle, QTextCharFormat::AlignBottom};
+        if (look.vertical != 0) f.setVerticalAlignment(vertical[look.vertical]);
+        cell.setFormat(f);
+    }
+    if (borders && !level.collapsed) {
+        level.collapsed = true;
+        QTextTableFormat tf = t->format();
+        tf.setBorderCollapse(true);
+        t->setFormat(tf);
+    }
+}
+
 void DocBuilder::openTable(const RowDefinition& row, bool nested)
 {
     flush();
     blockFormatKnown_ = false;
     const int columns =
         nested ? 1 : qBound(1, int(row.cellRight.size()), limits::MaxTableColumns);
+    // Borders only where the file draws them: none around the table, each cell its own
+    // (setLooks). \trleft moves the table; a cell's text starts \trgaph inside its boundary.
     QTextTableFormat f;
-    f.setBorder(1);
-    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    f.setBorderCollapse(true);
+    f.setBorder(0);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    f.setBorderCollapse(false);
     f.setCellSpacing(0);
     f.setCellPadding(pixelsFromTwips(qBound(0, row.gap, 1440)));
+    if (!nested && row.left != 0) f.setLeftMargin(pixelsFromTwips(row.left));
     joinEmptyParagraph();
     Level level;
     level.table = cursor_.insertTable(1, columns, f);
-    level.columns = columns;
-    if (!nested) setWidths(level, row);
+    level.columns = level.rowCells = columns;
+    if (!nested) {
+        if (std::vector<int> b = boundaries(row); int(b.size()) == columns + 1) {
+            level.grid = std::move(b);
+            setGridWidths(level);
+        } else {
+            setWidths(level, row);
+        }
+    }
     tables_.push_back(level);
 }
 
@@ -247,25 +452,41 @@ void DocBuilder::joinEmptyParagraph()
 void DocBuilder::mergeCells(const Level& level)
 {
     QTextTable* t = level.table;
-    const auto flag = [&](int r, int c) -> quint8 {
-        if (r >= int(level.merges.size()) || c >= int(level.merges[size_t(r)].size())) return 0;
-        return level.merges[size_t(r)][size_t(c)];
+    const auto column = [&](int x) {
+        if (level.grid.empty()) return x;
+        return int(std::lower_bound(level.grid.begin(), level.grid.end(), x) - level.grid.begin());
     };
-    const int rows = qMin(t->rows(), int(level.merges.size())), columns = t->columns();
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            if (!(flag(r, c) & RowDefinition::First)) continue;
-            int span = 1;
-            while (c + span < columns && (flag(r, c + span) & RowDefinition::Merged)) ++span;
-            if (span > 1) t->mergeCells(r, c, 1, span);
+    const std::vector<Level::Marked>& m = level.merges;
+    const int rows = t->rows(), columns = t->columns();
+    const auto valid = [&](int r, int c0, int c1) {
+        return r < rows && c0 >= 0 && c1 <= columns && c1 > c0;
+    };
+    for (size_t i = 0; i < m.size(); ++i) {
+        if (!(m[i].flags & RowDefinition::First)) continue;
+        size_t last = i;
+        while (last + 1 < m.size() && m[last + 1].row == m[i].row
+               && m[last + 1].left == m[last].right && (m[last + 1].flags & RowDefinition::Merged))
+            ++last;
+        const int c0 = column(m[i].left), c1 = column(m[last].right);
+        if (last > i && valid(m[i].row, c0, c1) && t->cellAt(m[i].row, c0).column() == c0) {
+            t->mergeCells(m[i].row, c0, 1, c1 - c0);
+            QTextTableCell cell = t->cellAt(m[i].row, c0);
+            QTextTableCellFormat f = cell.format().toTableCellFormat();
+            f.setProperty(JoinedCellProperty, true);
+            cell.setFormat(f);
         }
-    for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r) {
-            if (!(flag(r, c) & RowDefinition::FirstOfColumn)) continue;
-            int span = 1;
-            while (r + span < rows && (flag(r + span, c) & RowDefinition::MergedInColumn)) ++span;
-            if (span > 1) t->mergeCells(r, c, span, t->cellAt(r, c).columnSpan());
-        }
+    }
+    for (size_t i = 0; i < m.size(); ++i) {
+        if (!(m[i].flags & RowDefinition::FirstOfColumn)) continue;
+        int span = 1;
+        for (size_t k = i + 1; k < m.size() && m[k].row <= m[i].row + span; ++k)
+            if (m[k].row == m[i].row + span && m[k].left == m[i].left
+                && (m[k].flags & RowDefinition::MergedInColumn))
+                ++span;
+        const int c0 = column(m[i].left);
+        if (span > 1 && valid(m[i].row + span - 1, c0, c0 + 1))
+            t->mergeCells(m[i].row, c0, span, t->cellAt(m[i].row, c0).columnSpan());
+    }
 }
 
 void DocBuilder::closeTable()
@@ -277,6 +498,11 @@ void DocBuilder::closeTable()
     const int used = level.row + 1;
     if (level.rowsMade > used) t->removeRows(used, level.rowsMade - used);
     mergeCells(level);
+    if (level.headerRows > 0 && level.headerRows < used) {
+        QTextTableFormat f = t->format();
+        f.setHeaderRowCount(level.headerRows);
+        t->setFormat(f);
+    }
     tables_.pop_back();
     cursor_.setPosition(t->lastPosition() + 1);
 }
@@ -294,7 +520,7 @@ void DocBuilder::enterDepth(int depth, const RowDefinition& row)
         Level& inner = tables_.back();
         if (inner.rowPending || inner.cellPending) {
             flush();
-            resolve(inner);
+            resolve(inner, row);
         }
     }
     while (int(tables_.size()) < depth) openTable(row, !tables_.empty());
@@ -316,9 +542,18 @@ void DocBuilder::endRow(int depth, const RowDefinition& row)
     while (int(tables_.size()) > depth) closeTable();
     Level& level = tables_.back();
     setWidths(level, row);
+    setLooks(level, row);
+    if (row.header && level.headerRows == level.row) ++level.headerRows;
     if (std::any_of(row.merge.begin(), row.merge.end(), [](quint8 m) { return m != 0; })) {
-        level.merges.resize(size_t(level.row) + 1);
-        level.merges[size_t(level.row)] = row.merge;
+        // By boundaries: later rows may add columns. Without a grid, a cell is a column.
+        const std::vector<int> b = level.grid.empty() ? std::vector<int>{} : boundaries(row);
+        for (size_t c = 0; c < row.merge.size(); ++c) {
+            if (!row.merge[c]) continue;
+            if (b.size() == row.merge.size() + 1)
+                level.merges.push_back({level.row, b[c], b[c + 1], row.merge[c]});
+            else
+                level.merges.push_back({level.row, int(c), int(c) + 1, row.merge[c]});
+        }
     }
     level.cellPending = false;
     level.rowPending = true;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <QColor>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -13,12 +14,44 @@
 
 namespace rtf {
 
-// The cell boundaries of a table row (\cellx, in twips from the row's left edge).
+// bool, on a table cell's format: the cell fills the grid where its row has no cell (left of
+// its \trleft, right of its last \cellx); it is not one of the file's cells.
+constexpr int FillerCellProperty = QTextFormat::UserProperty + 0x210;
+// bool, on a table cell's format: the file joined the cells this one spans (\clmgf, \clmrg);
+// written back so. A cell spanning columns without it is one cell of a row with wider ones.
+constexpr int JoinedCellProperty = QTextFormat::UserProperty + 0x211;
+
+// One side of a cell's border as the file draws it (\brdrs, \brdrdb, ...; \brdrw; \brdrcf).
+struct Border {
+    enum Style : quint8 { None, Single, Double, Dotted, Dashed, Thick };
+    Style style = None;
+    int width = 0;  // twips; 0: the default hairline
+    QColor color;   // invalid: automatic (black)
+    bool operator==(const Border&) const = default;
+};
+
+// How a cell looks: its borders (top, left, bottom, right), shading, vertical alignment.
+struct CellLook {
+    enum Side { Top, Left, Bottom, Right };
+    Border sides[4];
+    QColor background;  // \clcbpat with \clcfpat and \clshdng mixed in
+    quint8 vertical = 0;  // 0 top, 1 centre, 2 bottom
+    bool operator==(const CellLook&) const = default;
+};
+
+// The cell boundaries of a table row (\cellx, in twips from the margin) and how its cells look.
 struct RowDefinition {
     enum Merge : quint8 { First = 1, Merged = 2, FirstOfColumn = 4, MergedInColumn = 8 };
+    enum RowSide { RowTop, RowLeft, RowBottom, RowRight, RowInsideH, RowInsideV };
     std::vector<int> cellRight;
     std::vector<quint8> merge;  // per cell: \clmgf, \clmrg, \clvmgf, \clvmrg
-    int gap = 0;  // \trgaph: half the space between cells
+    std::vector<CellLook> look;  // per cell
+    Border rowBorders[6];        // \trbrdrt, l, b, r, h, v: where a cell states no border
+    int gap = 0;   // \trgaph: half the space between cells
+    int left = 0;  // \trleft: the row's left edge
+    bool header = false;  // \trhdr: repeated at the top of each page
+    CellLook next;        // the look of the cell whose \cellx comes next
+    bool hasLook() const;
 };
 
 class DocBuilder {
@@ -53,16 +86,33 @@ private:
         int rowsMade = 1, columns = 1;  // the table's size, kept here: asking it is slow
         bool cellPending = false, rowPending = false;
         bool widthsSet = false;
-        std::vector<std::vector<quint8>> merges;  // the merge flags of each row
+        bool collapsed = false;  // some cell has borders: Qt draws cell borders collapsed only
+        int headerRows = 0;
+        // The boundaries (twips) of all rows' cells: each column runs between two, and a row's
+        // cell spans the columns between its own. Empty for tables whose rows give none in
+        // order (nested ones: their definition follows their cells); a cell is a column then.
+        std::vector<int> grid;
+        int rowCells = 1;              // cells of the row being filled, with fillers
+        int firstCell = 0;             // its first own cell: 1 after a filler on its left
+        std::vector<int> cellColumns;  // its cells' first columns; empty: one cell a column
+        struct Marked {                // a cell with merge flags, by its boundaries
+            int row, left, right;
+            quint8 flags;
+        };
+        std::vector<Marked> merges;
     };
     static void mergeCells(const Level& level);
+    void shapeRow(Level& level, const RowDefinition& row);
+    static void setGridWidths(Level& level);
+    static int columnOf(const Level& level, int cell);
     void flush();
     void setBlockFormat(const QTextBlockFormat& format);
-    void resolve(Level& level);
+    void resolve(Level& level, const RowDefinition& row);
     void closeTable();
     void joinEmptyParagraph();
     void openTable(const RowDefinition& row, bool nested);
     void setWidths(Level& level, const RowDefinition& row);
+    void setLooks(Level& level, const RowDefinition& row);
     static void appendColumn(QTextTable* table);
 
     // A stretch of the pending text in one format.

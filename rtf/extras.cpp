@@ -57,6 +57,19 @@ QByteArray standaloneRtf(const DocumentExtras& extras, QByteArrayView group)
     return out;
 }
 
+QByteArray groupContent(QByteArrayView group)
+{
+    qsizetype i = group.startsWith('{') ? 1 : 0;
+    if (group.sliced(i).startsWith("\\*")) i += 2;
+    if (i < group.size() && group[i] == '\\') {
+        ++i;
+        while (i < group.size() && isLetter(group[i])) ++i;
+        while (i < group.size() && (isDigit(group[i]) || group[i] == '-')) ++i;
+        if (i < group.size() && group[i] == ' ') ++i;
+    }
+    return "{" + group.sliced(i).toByteArray();
+}
+
 QByteArray renumbered(QByteArrayView group, const QHash<int, int>& fonts,
                       const QHash<int, int>& colors)
 {

@@ -23,6 +23,7 @@ struct KeptFont {
 struct PagePart {
     QByteArray kind;
     QByteArray group;
+    int section = 0;  // the section it belongs to, from 0; later sections without one keep it
 };
 
 struct DocumentExtras {
@@ -33,10 +34,15 @@ struct DocumentExtras {
     QByteArray listTable;            // the {\*\listtable ...} group as read
     QByteArray listOverrideTable;    // the {\*\listoverridetable ...} group as read
     QList<PagePart> pageParts;
-    bool titlePage = false;          // \titlepg: the first page has its own header and footer
-    bool endnotes = false;           // \fet1 or \enddoc: notes print at the end
+    bool titlePage = false;
+    bool facingPages = false;        // \facingp: left and right pages have headers of their own          // \titlepg: the first page has its own header and footer
+    bool endnotes = false;           // \enddoc: notes print at the end
 
-    bool isEmpty() const { return listTable.isEmpty() && pageParts.isEmpty() && fonts.isEmpty(); }
+    bool isEmpty() const
+    {
+        return listTable.isEmpty() && listOverrideTable.isEmpty() && pageParts.isEmpty()
+               && fonts.isEmpty() && !titlePage && !facingPages && !endnotes;
+    }
 };
 
 // The extras kept with `doc`; empty ones when it has none.
@@ -46,6 +52,10 @@ void setExtras(QTextDocument& doc, const DocumentExtras& extras);
 // A kept group (a header, a note) as an RTF document of its own in the file's fonts and
 // colours, for showing and printing it.
 QByteArray standaloneRtf(const DocumentExtras& extras, QByteArrayView group);
+
+// A destination's group ({\header ...}, {\*\footnote ...}) as a plain group of the same
+// content: what standaloneRtf() shows of it.
+QByteArray groupContent(QByteArrayView group);
 
 // `group` with its font and colour numbers replaced through the maps (the file's numbers to
 // the writer's); numbers the maps do not hold are left as they are.

@@ -42,12 +42,14 @@ QTextCharFormat& Reader::charFormat()
     if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (c.caps == 1) f.setFontCapitalization(QFont::AllUppercase);
     if (c.caps == 2) f.setFontCapitalization(QFont::SmallCaps);
+    if (c.field >= 0 && c.field < fieldInstructions_.size())
+        f.setProperty(FieldInstructionProperty, fieldInstructions_[c.field]);
     if (c.href >= 0 && c.href < hrefs_.size()) {
         f.setAnchor(true);
         f.setAnchorHref(hrefs_[c.href]);
     }
     format_ = f;
-    formatId_ = ++nextFormatId_;
+    formatId_ = freshFormatId();
     if (formatCache_.size() >= limits::MaxCachedFormats) formatCache_.clear();
     formatCache_.insert(c, CachedFormat{f, formatId_});
     return format_;
@@ -131,10 +133,44 @@ void Reader::applyPages(bool wholeDocument)
     }
 }
 
+// A cell's shading: the pattern colour (black by default) laid over the background (white by
+// default) at \clshdng's share; invalid when the file shades nothing.
+QColor Reader::shadingColor() const
+{
+    const Shading& s = cellShading_;
+    const auto color = [&](int i, QColor fallback) {
+        const QColor c = i >= 0 && i < int(colors_.size()) ? colors_[size_t(i)] : QColor();
+        return c.isValid() ? c : fallback;
+    };
+    if (s.percent == 0) return s.background >= 0 ? color(s.background, QColor()) : QColor();
+    const QColor back = color(s.background, Qt::white), front = color(s.pattern, Qt::black);
+    const double a = s.percent / 10000.0;
+    return QColor::fromRgbF(float(back.redF() * (1 - a) + front.redF() * a),
+                            float(back.greenF() * (1 - a) + front.greenF() * a),
+                            float(back.blueF() * (1 - a) + front.blueF() * a));
+}
+
+// A cell's right boundary: its \cellx, unless that does not pass the cell before (\cellx0, as
+// some writers give with a preferred width), when the cell is as wide as \clwWidth says.
+int Reader::cellRight(int cellx) const
+{
+    const int previous = row_.cellRight.empty() ? row_.left : row_.cellRight.back();
+    if (cellx > previous || cellWidth_ <= 0)
+        return qBound(-4 * limits::MaxTwips, cellx, 4 * limits::MaxTwips);
+    // The text width of a Letter page with RTF's default margins, for widths in percent.
+    constexpr int kTextWidth = 12240 - 2 * 1800;
+    int width = 0;
+    if (cellWidthUnit_ == 3) width = cellWidth_;
+    else if (cellWidthUnit_ == 2) width = int(qint64(cellWidth_) * kTextWidth / 5000);
+    if (width <= 0) return qBound(-4 * limits::MaxTwips, cellx, 4 * limits::MaxTwips);
+    return qMin(previous + width, 4 * limits::MaxTwips);
+}
+
 int Reader::tableDepth() const
 {
     const ParaState& p = st().para;
-    return p.nesting > 0 ? p.nesting : (p.inTable ? 1 : 0);
+    // Between \trowd and \row the text is the row's, \intbl or not.
+    return p.nesting > 0 ? p.nesting : (p.inTable || rowOpen_ ? 1 : 0);
 }
 
 }  // namespace rtf

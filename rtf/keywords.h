@@ -27,6 +27,9 @@ enum class Kw {
     Rquote, Ldblquote, Rdblquote, Zwj, Zwnj, LtrMark, RtlMark, U, Uc, Bin, Chftn,
     // tables
     Trowd, Cellx, Trgaph, Cell, Row, NestCell, NestRow, Clmgf, Clmrg, Clvmgf, Clvmrg,
+    ClBrdrT, ClBrdrL, ClBrdrB, ClBrdrR, TrBrdrT, TrBrdrL, TrBrdrB, TrBrdrR, TrBrdrH, TrBrdrV,
+    ParaBorder, BrdrS, BrdrDb, BrdrDot, BrdrDash, BrdrTh, BrdrNone, BrdrW, BrdrCf, ClCbPat,
+    ClCfPat, ClShdng, ClVertAlT, ClVertAlC, ClVertAlB, TrLeft, TrHdr, ClWWidth, ClFtsWidth,
     // pictures and objects
     PngBlip, JpegBlip, Wmetafile, EmfBlip, Dibitmap, Wbitmap, MacPict, PmMetafile, Picw, Pich,
     Picwgoal, Pichgoal, Picscalex, Picscaley, ObjLink, ObjW, ObjH,
@@ -34,6 +37,12 @@ enum class Kw {
     ListTable, ListOverrideTable, List, ListLevel, LevelText, ListId, ListOverride, Ls, Ilvl,
     LevelNfc, LevelStartAt, LevelFollow, LfoLevel, Pn, PnLvlBlt, PnLvlBody, PnLvl, PnDec,
     PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
+    // headers and footers (rtf/notes.cpp)
+    PagePart, TitlePg, FacingP, FtnAlt, EndDoc,
+    // fields (rtf/fields.cpp)
+    FormField, FfRes, FfDefRes, Chpgn, BkmkStart, BkmkEnd,
+    // shapes (rtf/shapes.cpp)
+    Shp, ShpInst, ShpRslt, ShpTxt, Sn, Sv, ShpLeft, ShpTop, ShpRight, ShpBottom,
 };
 
 Kw keyword(QByteArrayView word);

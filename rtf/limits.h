@@ -7,7 +7,10 @@ constexpr int MaxGroupStates = 4096;      // group levels that keep their own st
 // Paragraphs of one document: each costs Qt about 3 us and 150 bytes to hold, and more to lay
 // out; a million is some thirty long books.
 constexpr int MaxParagraphs = 1'000'000;
-constexpr int MaxTableDepth = 10;         // nested tables: each level doubles Qt's layout time
+// Nested tables. Qt lays each level out about twice per level above it, so the time doubles
+// with every level: ten levels take a fifth of a second, sixteen half a minute. Cells nested
+// deeper stay in the tenth level's table, their text whole.
+constexpr int MaxTableDepth = 10;
 constexpr int MaxTableColumns = 63;       // cells in one row, as in Word
 constexpr int MaxTableRows = 16384;       // rows of one table; more go on in another
 constexpr int TableRowBatch = 1024;       // rows a table grows by at most at once
@@ -23,6 +26,8 @@ constexpr int MaxFontNameLength = 256;
 constexpr int MaxFieldInstruction = 4096;  // characters kept of a field's instruction
 constexpr int MaxFonts = 32768;            // entries of the font table
 constexpr int MaxColors = 32768;           // entries of the colour table
+constexpr int MaxFields = 65536;           // fields whose instructions are kept
+constexpr int MaxNoteText = 65536;         // characters of a note kept as its text
 constexpr int MaxCachedFormats = 4096;     // character formats the reader keeps for reuse
 
 }  // namespace rtf::limits

@@ -52,11 +52,21 @@ QString formatNumber(int n, int format)
     }
 }
 
-void ListNumbering::addOverride(int override, int listId, const QHash<int, int>& starts)
+void ListNumbering::addOverride(int override, int listId, const QHash<int, int>& starts,
+                                const QHash<int, ListLevel>& formats)
 {
     Instance& i = instances_[override];
     i.listId = listId;
     i.starts = starts;
+    i.formats = formats;
+}
+
+// The override's own format of a level where it has one, else the list's.
+const ListLevel& ListNumbering::levelOf(const Instance& in, const ListDefinition& list,
+                                        int level) const
+{
+    const auto own = in.formats.constFind(level);
+    return own != in.formats.constEnd() ? *own : list.levels[size_t(level)];
 }
 
 const ListLevel* ListNumbering::level(int override, int level) const
@@ -65,7 +75,7 @@ const ListLevel* ListNumbering::level(int override, int level) const
     if (i == instances_.constEnd()) return nullptr;
     const auto list = lists_.constFind(i->listId);
     if (list == lists_.constEnd()) return nullptr;
-    return &list->levels[size_t(qBound(0, level, kListLevels - 1))];
+    return &levelOf(*i, *list, qBound(0, level, kListLevels - 1));
 }
 
 QString ListNumbering::next(int override, int level)
@@ -76,18 +86,18 @@ QString ListNumbering::next(int override, int level)
     const auto list = lists_.constFind(in->listId);
     if (list == lists_.constEnd()) return QString();
     const auto start = [&](int l) {
-        return in->starts.value(l, list->levels[size_t(l)].startAt);
+        return in->starts.value(l, levelOf(*in, *list, l).startAt);
     };
     auto& counters = in->counters;
     counters[size_t(level)] = counters[size_t(level)] ? counters[size_t(level)] + 1 : start(level);
     // A higher level restarts the levels below it.
     for (int l = level + 1; l < kListLevels; ++l) counters[size_t(l)] = 0;
     QString out;
-    for (const QChar c : list->levels[size_t(level)].text) {
+    for (const QChar c : levelOf(*in, *list, level).text) {
         if (c.unicode() < kListLevels) {
             const int l = c.unicode();
             const int n = counters[size_t(l)] ? counters[size_t(l)] : start(l);
-            out += formatNumber(n, list->levels[size_t(l)].format);
+            out += formatNumber(n, levelOf(*in, *list, l).format);
         } else {
             out += c;
         }
@@ -160,6 +170,7 @@ bool Reader::listWord(const Word& w)
         overrideLs_ = 0;
         overrideListId_ = 0;
         overrideStarts_.clear();
+        overrideFormats_.clear();
         lfoLevel_ = -1;
         return true;
     case Kw::LfoLevel:
@@ -221,12 +232,15 @@ bool Reader::listWord(const Word& w)
 QString Reader::symbolText(const QString& text, int font)
 {
     const auto it = fonts_.constFind(font);
-    if (it == fonts_.constEnd() || it->codePage >= 0) return text;
+    // A level whose font is not a symbol font (or is given only for other scripts, \af)
+    // still means Symbol by these codes, as word processors read them.
+    const int codePage = it != fonts_.constEnd() && it->codePage < 0 ? it->codePage
+                                                                     : SymbolFontCodePage;
     QString out;
     for (const QChar c : text) {
         if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF) {
             const char b = char(c.unicode() - 0xF000);
-            decoder_.decode(it->codePage, QByteArrayView(&b, 1), out);
+            decoder_.decode(codePage, QByteArrayView(&b, 1), out);
         } else {
             out += c;
         }
@@ -248,13 +262,17 @@ void Reader::listGroupEnd(const State& closed)
         level_.left = closed.para.left;
         level_.first = closed.para.first;
         level_.hasIndent = closed.para.left || closed.para.first;
-        if (levelIndex_ < kListLevels) list_.levels[size_t(levelIndex_++)] = level_;
+        if (overrideLs_ >= 0) {  // a level of an override's own
+            if (lfoLevel_ >= 0 && lfoLevel_ < kListLevels) overrideFormats_.insert(lfoLevel_, level_);
+        } else if (levelIndex_ < kListLevels) {
+            list_.levels[size_t(levelIndex_++)] = level_;
+        }
         break;
     case ListGroupList:
         lists_.define(listId_, list_);
         break;
     case ListGroupOverride:
-        lists_.addOverride(overrideLs_, overrideListId_, overrideStarts_);
+        lists_.addOverride(overrideLs_, overrideListId_, overrideStarts_, overrideFormats_);
         overrideLs_ = -1;
         break;
     case ListGroupPn:
@@ -325,7 +343,7 @@ void Reader::startParagraph()
     format.setProperty(ListMarkerProperty, true);
     format.clearProperty(QTextFormat::IsAnchor);
     format.clearProperty(QTextFormat::AnchorHref);
-    builder_.text(marker, format, ++nextFormatId_);  // an id no other format has
+    builder_.text(marker, format, freshFormatId());
 }
 
 // A list paragraph's block: the level's indents unless the paragraph has its own, the

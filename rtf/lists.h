@@ -40,7 +40,9 @@ class ListNumbering {
 public:
     void define(int listId, const ListDefinition& list) { lists_.insert(listId, list); }
     // \ls `override` is an instance of list `listId`; `starts` gives levels that restart.
-    void addOverride(int override, int listId, const QHash<int, int>& starts);
+    // `formats` levels that it draws in a format of its own (\listoverrideformat).
+    void addOverride(int override, int listId, const QHash<int, int>& starts,
+                     const QHash<int, ListLevel>& formats = {});
     // The level of \ls `override` at `level`, or null when the file defines none.
     const ListLevel* level(int override, int level) const;
     // The next marker of \ls `override` at `level` ("1.", "a)", "1.2.", "•").
@@ -50,8 +52,10 @@ private:
     struct Instance {
         int listId = 0;
         QHash<int, int> starts;
+        QHash<int, ListLevel> formats;
         std::array<int, kListLevels> counters{};  // 0: the level has not started
     };
+    const ListLevel& levelOf(const Instance& in, const ListDefinition& list, int level) const;
     QHash<int, ListDefinition> lists_;
     QHash<int, Instance> instances_;
 };

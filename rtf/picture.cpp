@@ -1,5 +1,7 @@
 #include "rtf/picture.h"
 
+#include "rtf/metafile.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
@@ -123,6 +125,11 @@ QTextImageFormat pictureFormat(const PictureData& p, QTextDocument& doc, QImage*
     }
 
     const QSizeF size = shownSize(p, image);
+    if (p.type.startsWith("wmetafile") || p.type == "emfblip") {
+        // Drawn at twice its size, for print; its bytes are kept and written back.
+        const QSize pixels = (size * 2).toSize();
+        image = drawMetafile(p.bytes, p.type == "emfblip", pixels, budget);
+    }
     QTextImageFormat f;
     if (image.isNull()) {
         f = placeholderFormat(size * twipsPerPixel(), doc, shown);

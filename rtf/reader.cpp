@@ -84,7 +84,11 @@ void Reader::keepExtras()
     for (auto it = fonts_.cbegin(); it != fonts_.cend(); ++it)
         extras_.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
     extras_.colors = QList<QColor>(colors_.begin(), colors_.end());
-    if (extras_.listTable.isEmpty() && extras_.pageParts.isEmpty()) extras_ = DocumentExtras{};
+    // Only what kept groups need: a plain document saves as it would have without them.
+    if (extras_.listTable.isEmpty() && extras_.listOverrideTable.isEmpty()
+        && extras_.pageParts.isEmpty() && footnotes_ == 0 && fieldInstructions_.isEmpty()
+        && !shapesKept_ && !fieldInstruction_.size())
+        extras_ = DocumentExtras{};
     setExtras(*cursor_.document(), extras_);
 }
 
@@ -99,7 +103,11 @@ void Reader::groupStart(qsizetype pos)
     }
     State s = stack_.back();
     s.ownsPict = s.ownsField = s.ownsObject = s.ownsFont = s.ownsNestedRow = false;
+    s.ownsFieldInst = false;
     s.ownsList = 0;
+    s.ownsNote = false;
+    s.ownsPart = false;
+    s.ownsShape = s.ownsShapeText = false;
     s.groupPos = pos;
     stack_.push_back(s);
 }
@@ -128,8 +136,22 @@ void Reader::groupEnd()
         commitFont();
     if (closed.ownsPict) insertPicture();
     if (closed.ownsObject) finishObject();
-    if (closed.ownsField && !fields_.empty()) fields_.pop_back();
+    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) anchor_ = bookmark_.trimmed();
+    if (closed.ownsFieldInst && !truncated_)
+        fieldInstruction_ = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+    if (closed.ownsField && !fields_.empty()) {
+        finishField();
+        fields_.pop_back();
+    }
     if (closed.ownsList) listGroupEnd(closed);
+    if (closed.ownsNote) finishNote(closed);
+    if (closed.ownsShapeText && shape_ && !truncated_)
+        shape_->text = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+    if (closed.ownsShape && shape_) finishShape(closed);
+    if (closed.ownsPart && !truncated_ && extras_.pageParts.size() < 16)
+        extras_.pageParts.append(PagePart{
+            partKind_, bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray(),
+            partSection_});
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
     if (stack_.size() == 1) afterRoot_ = true;
@@ -177,6 +199,17 @@ void Reader::addText(const QString& text)
             return (u < 0x20 && u != u'\t') || u == 0x7F || u == 0xFFFC || u == 0xFDD0
                    || u == 0xFDD1 || u == QChar::ParagraphSeparator;
         };
+        if (s.chr.field >= 0 && !fields_.empty()) fields_.back().shown = true;
+        if (!anchor_.isEmpty()) {
+            // A bookmark names its first character.
+            QTextCharFormat named = format;
+            named.setAnchor(true);
+            named.setAnchorNames({anchor_});
+            anchor_.clear();
+            builder_.text(text.left(1), named, freshFormatId());
+            if (text.size() > 1) addText(text.mid(1));
+            break;
+        }
         if (std::none_of(text.begin(), text.end(), unfit)) {
             builder_.text(text, format, formatId_);
             break;
@@ -190,6 +223,16 @@ void Reader::addText(const QString& text)
     }
     case Dest::FontTable:
         if (fontName_.size() < limits::MaxFontNameLength) fontName_ += text;
+        break;
+    case Dest::ShapeName:
+        if (shape_ && shape_->property.size() < limits::MaxFontNameLength)
+            shape_->property += text.trimmed();
+        break;
+    case Dest::Bookmark:
+        if (bookmark_.size() < limits::MaxFontNameLength) bookmark_ += text;
+        break;
+    case Dest::Note:
+        if (noteText_.size() < limits::MaxNoteText) noteText_ += text;
         break;
     case Dest::LevelText:
         if (level_.text.size() < limits::MaxFontNameLength) level_.text += text;
@@ -296,6 +339,9 @@ void Reader::handleHex(int byte)
     case Dest::LevelText:
     case Dest::ListText:
     case Dest::PnText:
+    case Dest::Note:
+    case Dest::Bookmark:
+    case Dest::ShapeName:
         addBytes(QByteArrayView(&c, 1));
         break;
     default:
@@ -404,16 +450,19 @@ void Reader::commitColor()
 
 void Reader::beforeContent()
 {
+    flushNoteMark();
     builder_.enterDepth(tableDepth(), row_);
     startParagraph();
 }
 
 void Reader::endParagraph()
 {
+    if (st().dest == Dest::Note) noteText_ += u'\n';
     if (st().dest != Dest::Body) return;
     beforeContent();
     QTextBlockFormat f = blockFormat();
     listBlockFormat(f);
+    if (sections_ > 0 && f.hasProperty(SectionPageSizeProperty)) f.setProperty(SectionIndexProperty, sections_);
     const QTextCharFormat& mark = charFormat();  // may renew formatId_
     builder_.paragraph(f, mark, formatId_);
     pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = false;
@@ -429,6 +478,11 @@ void Reader::insertPicture()
     if (object_) {
         ObjectState& o = *object_;
         o.result = pictureFormat(pict_, doc, &o.info.result, &pixelBudget_);
+        return;
+    }
+    if (st().dest == Dest::ShapeValue && shape_) {
+        shape_->picture = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
+        pict_ = PictureData{};
         return;
     }
     if (st().dest != Dest::Body || st().chr.hidden) return;
@@ -471,7 +525,15 @@ void Reader::startFieldResult()
 {
     if (fields_.empty()) return;
     const QString target = hyperlinkTarget(fields_.back().instruction);
-    if (target.isEmpty()) return;
+    if (target.isEmpty()) {
+        // The result is the field's: its text carries the instruction, written back with it.
+        if (!fieldInstruction_.isEmpty() && fieldInstructions_.size() < limits::MaxFields) {
+            fieldInstructions_.append(fieldInstruction_);
+            fields_.back().result = int(fieldInstructions_.size() - 1);
+            st().chr.field = fields_.back().result;
+        }
+        return;
+    }
     hrefs_.append(target);
     st().chr.href = int(hrefs_.size() - 1);
 }

@@ -34,13 +34,14 @@ public:
 private:
     enum class Dest : quint8 {
         Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult,
-        ListTable, LevelText, ListText, PnText
+        ListTable, LevelText, ListText, PnText, Note, Bookmark, Shape, ShapeName, ShapeValue
     };
     struct CharState {
         int font = -1;
         int halfPoints = 24;
         int foreground = -1, background = -1;  // colour table indexes; -1: automatic
         int href = -1;                         // index into hrefs_
+        int field = -1;                        // index into fieldInstructions_
         quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0,
                caps = 0;
         bool operator==(const CharState&) const = default;
@@ -72,8 +73,12 @@ private:
         ParaState para;
         int uc = 1;
         bool ownsPict = false, ownsField = false, ownsObject = false, ownsFont = false;
+        bool ownsFieldInst = false;  // a \fldinst group, kept whole (rtf/fields.cpp)
         bool ownsNestedRow = false;  // a \nesttableprops group: its row definition is its own
         quint8 ownsList = 0;         // a group of the list table (rtf/lists.cpp)
+        bool ownsNote = false;       // a \footnote group (rtf/notes.cpp)
+        bool ownsPart = false;       // a header or footer
+        bool ownsShape = false, ownsShapeText = false;  // rtf/shapes.cpp
         qsizetype groupPos = 0;  // offset of the group's opening brace
     };
     struct Font {
@@ -82,6 +87,10 @@ private:
     };
     struct Field {
         QString instruction;
+        int result = -1;         // index into fieldInstructions_ once its result starts
+        bool shown = false;      // its result put something in the document
+        int checked = -1;        // a check box's \ffres (25: its \ffdefres)
+        int defaultChecked = 0;
     };
 
     void handleText(QByteArrayView bytes);
@@ -111,6 +120,17 @@ private:
     bool listWord(const Word& w);
     void listGroupEnd(const State& closed);
     void startParagraph();
+    // Shapes (rtf/shapes.cpp).
+    bool shapeWord(const Word& w);
+    void finishShape(const State& closed);
+    // Fields (rtf/fields.cpp).
+    bool fieldWord(const Word& w);
+    void finishField();
+    void insertFieldText(const QByteArray& instruction, const QString& text, double raise = 0);
+    // Notes (rtf/notes.cpp).
+    void startNote();
+    void finishNote(const State& closed);
+    void flushNoteMark();
     void listBlockFormat(QTextBlockFormat& f) const;
     QString symbolText(const QString& text, int font);
     void handleSymbol(int c);
@@ -175,6 +195,18 @@ private:
     int red_ = -1, green_ = -1, blue_ = -1;
     QStringList hrefs_;
     std::vector<Field> fields_;
+    QList<QByteArray> fieldInstructions_;  // {\*\fldinst ...} groups as read
+    QByteArray fieldInstruction_;          // the last one closed
+    struct ShapeState {
+        int left = 0, top = 0, right = 0, bottom = 0;  // twips
+        QString property;            // the \sn being read
+        QTextImageFormat picture;    // its "pib"
+        QByteArray text;             // its {\shptxt ...} group
+    };
+    std::optional<ShapeState> shape_;
+    bool shapesKept_ = false;
+    QString bookmark_;                     // the name of the bookmark being read
+    QString anchor_;                       // a bookmark that starts at the next text
 
     PictureData pict_;
     qint64 pixelBudget_ = limits::MaxDecodedPixels;
@@ -202,7 +234,18 @@ private:
     std::vector<SavedRow> outerRows_;  // what \nesttableprops groups hide, restored at their end
 
     RowDefinition row_;
+    bool rowOpen_ = false;  // between a row's \trowd and its \row
+    // The next cell's preferred width (\clwWidth in the unit \clftsWidth names: 2 fiftieths of
+    // a percent of the text width, 3 twips), for a \cellx that gives no boundary of its own.
+    int cellWidth_ = 0, cellWidthUnit_ = 0;
+    int cellRight(int cellx) const;
     quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
+    // What \brdr* words describe: a side of the next cell, of the row, or of something else.
+    Border* borderTarget_ = nullptr;
+    struct Shading {
+        int background = -1, pattern = -1, percent = 0;  // colour indexes; hundredths of a percent
+    } cellShading_;
+    QColor shadingColor() const;
     bool pageBreakPending_ = false;
     // Pages and sections, in twips. A section's break is a page break unless \sbknone follows
     // its \sect; the page it states goes on its first paragraph.
@@ -219,6 +262,13 @@ private:
     int defaultTab_ = 0;              // \deftab; 0 when the file gives none
     QTextBlockFormat lastFormat_;
     int footnotes_ = 0;
+    QTextCharFormat noteMark_;      // the format of a \chftn whose note comes next
+    bool noteMarkPending_ = false;
+    QString noteText_;
+    bool noteIsEndnote_ = false;
+    QByteArray partKind_;
+    int partSection_ = 0;
+    int sections_ = 0;  // \sect words so far
 
     // Lists (rtf/lists.cpp).
     ListNumbering lists_;
@@ -227,6 +277,7 @@ private:
     int listId_ = 0, levelIndex_ = 0;
     int overrideLs_ = -1, overrideListId_ = 0, lfoLevel_ = 0;
     QHash<int, int> overrideStarts_;
+    QHash<int, ListLevel> overrideFormats_;  // \listoverrideformat levels, by \lfolevel
     QString listText_;                 // a \listtext's text, shown when no list is defined
     QTextCharFormat listTextFormat_;
     bool paragraphStarted_ = false;    // the paragraph has content (or its number)
@@ -240,7 +291,7 @@ private:
 
     CharState formatState_;
     QTextCharFormat format_;
-    quint64 formatId_ = 0;
+    quint64 formatId_ = 0;  // format_'s id; never made up by hand: see freshFormatId()
     bool formatValid_ = false;  // false: the font or colour table changed since format_
     // Each character state's format, made once: groups switch back and forth between a few.
     struct CachedFormat {
@@ -249,6 +300,9 @@ private:
     };
     QHash<CharState, CachedFormat> formatCache_;
     quint64 nextFormatId_ = 0;
+    // The builder joins runs that carry the same id into one insertion, so text in a format
+    // of its own (a list's number, a note's mark) takes an id that no other format has.
+    quint64 freshFormatId() { return ++nextFormatId_; }
 };
 
 }  // namespace rtf

@@ -1,6 +1,7 @@
 // The codec's entry points.
 #include "rtf/rtf.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QTextDocumentFragment>
 
@@ -18,7 +19,7 @@ namespace {
 bool check(const QByteArray& bytes, QString* error)
 {
     if (isRtf(bytes)) return true;
-    if (error) *error = QStringLiteral("The data is not RTF: it does not start with \"{\\rtf\".");
+    if (error) *error = QCoreApplication::translate("rtf", "The data is not RTF: it does not start with \"{\\rtf\".");
     return false;
 }
 

@@ -32,11 +32,32 @@ enum Property : int {
     // int, on a block format: the paragraph's \ls and \ilvl.
     ListOverrideProperty,
     ListLevelProperty,
+    // QByteArray, on a note's mark: the whole {\footnote ...} group as read, written back
+    // after the mark; QString: the note's text, for showing and printing it.
+    NoteGroupProperty,
+    NoteTextProperty,
+    // QByteArray, on a field's result: the {\*\fldinst ...} group as read; the writer puts
+    // the result back in a field with it. Results the reader made (a date, a check box, the
+    // instruction's text where the file gives none) also have FieldMadeProperty.
+    FieldInstructionProperty,
+    FieldMadeProperty,
+    // QByteArray, on a picture's format or a text box's frame: the {\shp ...} group as read,
+    // written back in its place.
+    ShapeGroupProperty,
+    // int, on the block format of a section's first paragraph: the section's number, from 1
+    // (the document's first section has none), for its headers and footers.
+    SectionIndexProperty,
+    // bool, on a note's mark: the note is an endnote (\ftnalt), printed after the body.
+    NoteEndProperty,
 };
 
 // True for text that the reader made rather than read (a list's number, a note's mark):
 // shown and printed, but not the document's text for the byte filters.
-inline bool isGeneratedText(const QTextCharFormat& f) { return f.boolProperty(ListMarkerProperty); }
+inline bool isGeneratedText(const QTextCharFormat& f)
+{
+    return f.boolProperty(ListMarkerProperty) || f.hasProperty(NoteGroupProperty)
+           || f.boolProperty(FieldMadeProperty);
+}
 
 // One \object group as the reader found it. Of the group only these are read; nothing else in
 // it acts on the document or the text around it, since the group is written back as it was.

@@ -1,6 +1,7 @@
 #include "rtf/writer.h"
 
 #include <charconv>
+#include <functional>
 
 #include <QBuffer>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include "rtf/codepage.h"
+#include "rtf/docbuilder.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
 
@@ -88,6 +90,29 @@ void Writer::collect()
         addColor(QBrush(extras_.colors[i]));
         keptColors_.insert(int(i), colorIndex_.value(extras_.colors[i].rgb()));
     }
+    // Cell borders and shading name colours too.
+    const std::function<void(QTextFrame*)> addTableColors = [&](QTextFrame* frame) {
+        for (QTextFrame* child : frame->childFrames()) {
+            if (auto* table = qobject_cast<QTextTable*>(child))
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int c = 0; c < table->columns(); ++c) {
+                        const QTextTableCellFormat f =
+                            table->cellAt(r, c).format().toTableCellFormat();
+                        if (!f.hasProperty(QTextFormat::TableCellTopBorder)
+                            && !f.hasProperty(QTextFormat::TableCellLeftBorder)
+                            && !f.hasProperty(QTextFormat::TableCellBottomBorder)
+                            && !f.hasProperty(QTextFormat::TableCellRightBorder)
+                            && !f.hasProperty(QTextFormat::BackgroundBrush))
+                            continue;
+                        addColor(f.background());
+                        for (const QBrush& b : {f.topBorderBrush(), f.leftBorderBrush(),
+                                                f.bottomBorderBrush(), f.rightBorderBrush()})
+                            if (b.color() != Qt::black) addColor(b);
+                    }
+            addTableColors(child);
+        }
+    };
+    addTableColors(doc_.rootFrame());
     // Each format once: a long document has many fragments in a few formats.
     QSet<int> seen;
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
@@ -133,6 +158,10 @@ QByteArray Writer::run()
     out_ += "{\\*\\generator qn;}\\viewkind4";
     writePage();
     out_ += "\n";
+    if (extras_.titlePage) out_ += "\\titlepg\n";
+    if (extras_.facingPages) out_ += "\\facingp\n";
+    if (extras_.endnotes) out_ += "\\enddoc\n";
+    writePageParts(0);
     documentLast_ = doc_.lastBlock();
     writeFrame(doc_.rootFrame());
     out_ += "}\n";
@@ -149,6 +178,31 @@ void Writer::writePage()
     out_ += "\\deftab" + num(qBound(qint64(1), qRound64(defaultTab(resources_)), qint64(31680)));
 }
 
+// The headers and footers of section `section` (from 0).
+void Writer::writePageParts(int section)
+{
+    for (const PagePart& part : std::as_const(extras_.pageParts))
+        if (part.section == section) out_ += renumbered(part.group, keptFonts_, keptColors_) + '\n';
+}
+
+// How a paragraph ends: \sect before the first paragraph of a section (with that section's
+// headers and footers), else `end`.
+QByteArray Writer::blockEnd(const QTextBlock& block, const char* end)
+{
+    const QTextBlock next = block.next();
+    if (*end == '\0' || !next.isValid() || !next.blockFormat().hasProperty(SectionIndexProperty))
+        return end;
+    const qsizetype start = out_.size();
+    out_ += "\\sect\\sectd";
+    // A section that goes on on the same page says so; a new page is a section's default.
+    if (!(next.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) out_ += "\\sbknone";
+    out_ += '\n';
+    writePageParts(next.blockFormat().intProperty(SectionIndexProperty));
+    QByteArray written = out_.sliced(start);
+    out_.truncate(start);
+    return written;
+}
+
 void Writer::writeFrame(QTextFrame* frame)
 {
     if (!frame->childFrames().isEmpty()) {
@@ -157,7 +211,7 @@ void Writer::writeFrame(QTextFrame* frame)
     }
     // Only paragraphs: walking the blocks is quicker than Qt's frame iterator.
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next())
-        writeBlock(b, 0, b == documentLast_ ? "" : "\\par");
+        writeBlock(b, 0, b == documentLast_ ? "" : blockEnd(b, "\\par").constData());
 }
 
 // Writes the blocks and frames from `it` to the end of its frame; every paragraph ends with
@@ -168,6 +222,9 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
                 writeTable(table, depth + 1);
+            else if (const QByteArray shape = child->frameFormat().property(ShapeGroupProperty).toByteArray();
+                     !shape.isEmpty())
+                out_ += renumbered(shape, keptFonts_, keptColors_) + '\n';  // a text box
             else
                 writeItems(child->begin(), depth, "\\par");
             continue;
@@ -176,8 +233,13 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         QTextFrame::iterator next = it;
         ++next;
         const bool last = next.atEnd();
-        if (!last)
-            writeBlock(block, depth, "\\par");
+        // A text box stands inside its paragraph, which goes on after it.
+        const bool box = !last && next.currentFrame()
+                         && next.currentFrame()->frameFormat().hasProperty(ShapeGroupProperty);
+        if (box)
+            writeBlock(block, depth, "");
+        else if (!last)
+            writeBlock(block, depth, depth == 0 ? blockEnd(block, "\\par").constData() : "\\par");
         else if (depth == 0 && block == documentLast_)
             writeBlock(block, depth, "");
         else
@@ -185,14 +247,24 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
     }
 }
 
+static bool isFiller(const QTextTableCell& cell)
+{
+    // Text that went to a filler (a row with more cells than it defined) is the row's.
+    return cell.format().boolProperty(FillerCellProperty)
+           && cell.firstPosition() == cell.lastPosition();
+}
+
+// Writes each row as it was read: a cell spanning columns is one cell ending at its span's
+// right boundary; the filler left of a row moves its \trleft, the one right of it is left out.
 QByteArray Writer::rowDefinition(QTextTable* table, int row) const
 {
     const QTextTableFormat tf = table->format();
     const QList<QTextLength> widths = tf.columnWidthConstraints();
     const int columns = table->columns();
     const qint64 gap = qBound(qint64(0), twips(tf.cellPadding()), qint64(1440));
-    QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft0";
-    qint64 right = 0;
+    qint64 left = qRound64(twipsFromPixels(tf.leftMargin()));
+    QByteArray cells;
+    qint64 right = left;
     for (int c = 0; c < columns; ++c) {
         double w = TextWidthTwips / columns;
         if (c < widths.size()) {
@@ -202,14 +274,63 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
         }
         right += qMax<qint64>(1, qRound64(w));
         const QTextTableCell cell = table->cellAt(row, c);
+        const bool joined = cell.format().boolProperty(JoinedCellProperty);
+        if (joined) {
+            // Cells the file joined come back joined, one \cellx each.
+            if (cell.rowSpan() > 1 || cell.row() != row)
+                cells += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
+            cells += cell.column() == c ? "\\clmgf" : "\\clmrg";
+            cells += cellLook(cell.format().toTableCellFormat()) + "\\cellx" + num(right);
+            continue;
+        }
+        if (cell.column() + cell.columnSpan() - 1 != c) continue;  // its span goes on
+        if (isFiller(cell)) {
+            if (cell.column() == 0) left = right;
+            continue;
+        }
         if (cell.rowSpan() > 1 || cell.row() != row)
-            def += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
-        if (cell.columnSpan() > 1 || cell.column() != c)
-            def += cell.column() == c ? "\\clmgf" : "\\clmrg";
-        def += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-               "\\clbrdrr\\brdrs\\brdrw10\\cellx" + num(right);
+            cells += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
+        cells += cellLook(cell.format().toTableCellFormat()) + "\\cellx" + num(right);
     }
-    return def;
+    QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left);
+    if (row < tf.headerRowCount()) def += "\\trhdr";
+    return def + cells;
+}
+
+// A cell's borders, shading and vertical alignment as the reader reads them back.
+QByteArray Writer::cellLook(const QTextTableCellFormat& f) const
+{
+    QByteArray out;
+    const auto side = [&](const char* word, QTextFormat::Property widthProperty, double width,
+                          QTextFrameFormat::BorderStyle style, const QBrush& brush) {
+        if (!f.hasProperty(widthProperty) || width <= 0
+            || style == QTextFrameFormat::BorderStyle_None)
+            return;
+        qint64 w = qRound64(twipsFromPixels(width));
+        out += word;
+        switch (style) {
+        case QTextFrameFormat::BorderStyle_Double: out += "\\brdrdb"; w /= 2; break;
+        case QTextFrameFormat::BorderStyle_Dotted: out += "\\brdrdot"; break;
+        case QTextFrameFormat::BorderStyle_Dashed: out += "\\brdrdash"; break;
+        default: out += "\\brdrs"; break;
+        }
+        out += "\\brdrw" + num(qBound(qint64(1), w, qint64(1440)));
+        if (const int c = colorIndex(brush.color()); c > 0 && brush.color() != Qt::black)
+            out += "\\brdrcf" + num(c);
+    };
+    side("\\clbrdrt", QTextFormat::TableCellTopBorder, f.topBorder(), f.topBorderStyle(),
+         f.topBorderBrush());
+    side("\\clbrdrl", QTextFormat::TableCellLeftBorder, f.leftBorder(), f.leftBorderStyle(),
+         f.leftBorderBrush());
+    side("\\clbrdrb", QTextFormat::TableCellBottomBorder, f.bottomBorder(),
+         f.bottomBorderStyle(), f.bottomBorderBrush());
+    side("\\clbrdrr", QTextFormat::TableCellRightBorder, f.rightBorder(), f.rightBorderStyle(),
+         f.rightBorderBrush());
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+        if (const int c = colorIndex(f.background().color()); c > 0) out += "\\clcbpat" + num(c);
+    if (f.verticalAlignment() == QTextCharFormat::AlignMiddle) out += "\\clvertalc";
+    if (f.verticalAlignment() == QTextCharFormat::AlignBottom) out += "\\clvertalb";
+    return out;
 }
 
 void Writer::writeTable(QTextTable* table, int depth)
@@ -220,6 +341,8 @@ void Writer::writeTable(QTextTable* table, int depth)
         if (depth == 1) out_ += def + "\n";
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
+            const bool joined = cell.format().boolProperty(JoinedCellProperty);
+            if ((cell.column() != c && !joined) || isFiller(cell)) continue;
             if (cell.row() != r || cell.column() != c) {
                 // A cell covered by a merged one: empty in RTF.
                 writeBlockFormat(QTextBlockFormat(), depth);
@@ -375,6 +498,10 @@ void Writer::writeImage(const QTextImageFormat& f)
             return;
         }
     }
+    if (const QByteArray shape = f.property(ShapeGroupProperty).toByteArray(); !shape.isEmpty()) {
+        out_ += renumbered(shape, keptFonts_, keptColors_);
+        return;
+    }
     const QByteArray group = f.property(ObjectGroupProperty).toByteArray();
     if (!group.isEmpty()) {
         out_ += group;
@@ -439,9 +566,27 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         out_ += "\\tab}";
     }
     QString href;
+    QByteArray field;  // the instruction of the field whose result is being written
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const QTextCharFormat f = frag.charFormat();
+        // A field: its instruction as read, its result as the document has it now, less what
+        // the reader made up for a field without one.
+        const QByteArray fragField = f.property(FieldInstructionProperty).toByteArray();
+        if (fragField != field) {
+            if (!field.isEmpty()) out_ += "}}";
+            field = fragField;
+            if (!field.isEmpty())
+                out_ += "{\\field" + renumbered(field, keptFonts_, keptColors_) + "{\\fldrslt ";
+        }
+        for (const QString& name : f.anchorNames()) {
+            out_ += "{\\*\\bkmkstart ";
+            writeText(name);
+            out_ += "}{\\*\\bkmkend ";
+            writeText(name);
+            out_ += '}';
+        }
+        if (f.boolProperty(FieldMadeProperty)) continue;
         const QString fragHref = f.isAnchor() ? f.anchorHref() : QString();
         if (fragHref != href) {
             if (!href.isEmpty()) out_ += "}}";
@@ -465,6 +610,17 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             for (qsizetype i = 0; i < frag.length(); ++i) writeImage(image);
             continue;
         }
+        // A note's mark: the reader numbers it again from \chftn, and its note follows.
+        const QByteArray note = f.property(NoteGroupProperty).toByteArray();
+        if (!note.isEmpty()) {
+            QTextCharFormat mark = f;
+            mark.clearProperty(NoteGroupProperty);
+            out_ += '{';
+            writeCharFormat(mark);
+            out_ += "\\chftn}";
+            out_ += renumbered(note, keptFonts_, keptColors_);
+            continue;
+        }
         // A list's number: other readers show it as it is, ours makes it again from the list.
         const bool marker = f.boolProperty(ListMarkerProperty);
         out_ += marker ? "{\\listtext " : "{";
@@ -480,6 +636,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         out_ += '}';
     }
     if (!href.isEmpty()) out_ += "}}";
+    if (!field.isEmpty()) out_ += "}}";
     out_ += end;
     out_ += '\n';
 }

@@ -30,9 +30,12 @@ private:
 
     void writePage();
     void writeFrame(QTextFrame* frame);
+    void writePageParts(int section);
+    QByteArray blockEnd(const QTextBlock& block, const char* end);
     void writeItems(QTextFrame::iterator it, int depth, const char* lastEnd);
     void writeTable(QTextTable* table, int depth);
     QByteArray rowDefinition(QTextTable* table, int row) const;
+    QByteArray cellLook(const QTextTableCellFormat& f) const;
     void writeBlock(const QTextBlock& block, int depth, const char* end);
     void writeBlockFormat(const QTextBlockFormat& f, int depth);
     void writeCharFormat(const QTextCharFormat& f);

@@ -132,10 +132,23 @@ public:
 
 private:
     bool Compress();
+    bool CompressFile();
     bool CompressBytes(const unsigned char* bytes, std::int64_t length);
     bool Uncompress();
+    bool UncompressStream();
     bool Chain();
-    bool OpenOutput() { return output.Open(options.outputPath, error) || OutputFailed(); }
+    // The output is opened when the first byte is ready, so that an input that fails first
+    // is reported as such.
+    bool OpenOutput()
+    {
+        opened = opened || output.Open(options.outputPath, error);
+        return opened || OutputFailed();
+    }
+    bool Write(const void* bytes, std::size_t count)
+    {
+        return (OpenOutput() && output.Write(bytes, count, error)) || OutputFailed();
+    }
+    bool Commit() { return (OpenOutput() && output.Commit(error)) || OutputFailed(); }
     bool InputFailed(const std::string& reason)
     {
         failedName = InputName();
@@ -144,28 +157,49 @@ private:
     }
     bool OutputFailed()
     {
-        failedName = output.GetName();
+        failedName = options.outputPath.empty() ? "standard output" : options.outputPath;
         return false;
     }
     std::string InputName() const
     {
         return options.inputPath.empty() ? "standard input" : options.inputPath;
     }
+    // After a stream stopped: the reason is the input's, the chain's limit or the output's.
+    bool StreamFailed(bool tooLarge)
+    {
+        if (tooLarge)
+            return InputFailed(TOO_LARGE);
+        return failedName.empty() ? OutputFailed() : false;
+    }
 
-    // The stream's pieces, written to the output as they come.
+    // Pieces of the result, written to the output as they come.
     class ToOutput : public StreamSink {
     public:
         explicit ToOutput(Run& run) : run(run) {}
         bool Write(const unsigned char* bytes, std::size_t count) override
         {
-            return run.output.Write(bytes, count, run.error);
+            return run.Write(bytes, count);
         }
 
     private:
         Run& run;
     };
 
-    // The restored text, held until its first byte, which comes last, is known.
+    // The input file, read where a stream asks.
+    class FromFile : public StreamSource {
+    public:
+        explicit FromFile(Run& run) : run(run) {}
+        bool Read(std::int64_t offset, unsigned char* to, std::size_t count) override
+        {
+            return run.input.ReadAt(to, count, offset, run.error) || run.InputFailed(run.error);
+        }
+
+    private:
+        Run& run;
+    };
+
+    // The restored text of a stream that cannot be read twice, held until its first byte,
+    // which comes last, is known.
     class ToBuffer : public StreamSink {
     public:
         bool Write(const unsigned char* bytes, std::size_t count) override
@@ -183,11 +217,14 @@ private:
     const Options& options;
     Input input;
     Output output;
+    bool opened = false;
     std::string error;
     std::string failedName;
 };
 
 // Bytes read from a file per pread, going backwards to compress and forwards to restore.
+// Times were flat from 16 KiB to 1 MiB; 64 KiB is the output's piece, and a state for every
+// 64 KiB costs -d nothing to keep.
 constexpr std::size_t READ_SIZE = 64 << 10;
 
 int Run::Execute()
@@ -205,13 +242,17 @@ int Run::Execute()
 // REVERSE wants the text from its end: a file is read backwards, a stream whole first.
 bool Run::Compress()
 {
-    if (!input.IsFile()) {
-        qnbuffer text;
-        if (!input.ReadAll(text, error))
-            return InputFailed(error);
-        return CompressBytes(reinterpret_cast<const unsigned char*>(text.GetData()),
-                             text.GetLength());
-    }
+    if (input.IsFile())
+        return CompressFile();
+    qnbuffer text;
+    if (!input.ReadAll(text, error))
+        return InputFailed(error);
+    return CompressBytes(reinterpret_cast<const unsigned char*>(text.GetData()),
+                         text.GetLength());
+}
+
+bool Run::CompressFile()
+{
     const std::int64_t length = input.GetSize();
     if (length > qnbuffer::MAX_LENGTH)
         return InputFailed(TOO_LARGE);
@@ -228,7 +269,7 @@ bool Run::Compress()
             if (!input.ReadAt(tile.data(), k, end, error))
                 return InputFailed(error);
             if (!stream.Push(tile.data(), k))
-                return stream.TooLarge() ? InputFailed(TOO_LARGE) : OutputFailed();
+                return StreamFailed(stream.TooLarge());
         }
         return true;
     };
@@ -243,82 +284,80 @@ bool Run::Compress()
             return InputFailed(TOO_LARGE);
         }
     }
-    if (!OpenOutput())
-        return false;
     ToOutput sink(*this);
     CompressStream stream(length, first, &sink);
     if (!feed(stream))
         return false;
     if (!stream.Finish())
-        return stream.TooLarge() ? InputFailed(TOO_LARGE) : OutputFailed();
+        return StreamFailed(stream.TooLarge());
     stream.Report();
-    // Compressed text is one line.
-    if (!output.Write("\n", 1, error) || !output.Commit(error))
-        return OutputFailed();
-    return true;
+    return Write("\n", 1) && Commit(); // compressed text is one line
 }
 
 bool Run::CompressBytes(const unsigned char* bytes, std::int64_t length)
 {
-    if (!OpenOutput())
-        return false;
-    if (length > 0) {
-        ToOutput sink(*this);
+    if (length == 0)
+        return Commit();
+    const std::size_t count = static_cast<std::size_t>(length);
+    if (3 * length + 3 > qnbuffer::MAX_LENGTH / 2) {
         CompressStream measure(length, bytes[0], nullptr);
-        if (3 * length + 3 > qnbuffer::MAX_LENGTH / 2 &&
-            !(measure.Push(bytes, static_cast<std::size_t>(length)) && measure.Finish())) {
+        if (!measure.Push(bytes, count) || !measure.Finish()) {
             measure.Report();
             return InputFailed(TOO_LARGE);
         }
-        CompressStream stream(length, bytes[0], &sink);
-        if (!stream.Push(bytes, static_cast<std::size_t>(length)) || !stream.Finish())
-            return stream.TooLarge() ? InputFailed(TOO_LARGE) : OutputFailed();
-        stream.Report();
-        if (!output.Write("\n", 1, error))
-            return OutputFailed();
     }
-    return output.Commit(error) || OutputFailed();
+    ToOutput sink(*this);
+    CompressStream stream(length, bytes[0], &sink);
+    if (!stream.Push(bytes, count) || !stream.Finish())
+        return StreamFailed(stream.TooLarge());
+    stream.Report();
+    return Write("\n", 1) && Commit();
 }
 
-// The restored text comes last byte first, so it is held whole and written backwards.
+// The restored text comes last byte first: a file is restored piece by piece from its end,
+// a stream is held whole and written backwards.
 bool Run::Uncompress()
 {
-    if (input.IsFile() && input.GetSize() > qnbuffer::MAX_LENGTH)
+    if (!input.IsFile())
+        return UncompressStream();
+    if (input.GetSize() > qnbuffer::MAX_LENGTH)
         return InputFailed(TOO_LARGE);
+    FromFile source(*this);
+    ToOutput sink(*this);
+    bool tooLarge = false;
+    if (!UncompressInOrder(source, input.GetSize(), sink, &tooLarge, READ_SIZE))
+        return StreamFailed(tooLarge);
+    return Commit();
+}
+
+bool Run::UncompressStream()
+{
     ToBuffer restored;
-    UncompressStream stream(&restored);
+    ::UncompressStream stream(&restored);
     std::vector<unsigned char> tile(READ_SIZE);
-    std::int64_t at = 0;
+    std::int64_t read = 0;
     for (;;) {
         std::size_t got = 0;
-        if (input.IsFile()) {
-            got = static_cast<std::size_t>(
-                std::min<std::int64_t>(input.GetSize() - at, static_cast<std::int64_t>(READ_SIZE)));
-            if (got > 0 && !input.ReadAt(tile.data(), got, at, error))
-                return InputFailed(error);
-        } else if (!input.ReadSome(tile.data(), READ_SIZE, &got, error)) {
+        if (!input.ReadSome(tile.data(), READ_SIZE, &got, error))
             return InputFailed(error);
-        }
         if (got == 0)
             break;
-        at += static_cast<std::int64_t>(got);
-        if (at > qnbuffer::MAX_LENGTH || !stream.Push(tile.data(), got))
+        read += static_cast<std::int64_t>(got);
+        if (read > qnbuffer::MAX_LENGTH || !stream.Push(tile.data(), got))
             return InputFailed(TOO_LARGE);
     }
     if (!stream.Finish())
         return InputFailed(TOO_LARGE);
-    if (!OpenOutput())
-        return false;
     const auto* held = reinterpret_cast<const unsigned char*>(restored.held.GetData());
     for (std::int64_t end = restored.held.GetLength(); end > 0;) {
         const std::int32_t k = static_cast<std::int32_t>(
             std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
         end -= k;
         ReverseBytes(held + end, k, tile.data());
-        if (!output.Write(tile.data(), static_cast<std::size_t>(k), error))
-            return OutputFailed();
+        if (!Write(tile.data(), static_cast<std::size_t>(k)))
+            return false;
     }
-    return output.Commit(error) || OutputFailed();
+    return Commit();
 }
 
 // --trace: the chain itself, which logs every stage.
@@ -331,13 +370,9 @@ bool Run::Chain()
     qnbuffer result;
     if (!FilterText(text.GetData(), text.GetLength(), options.direction, result))
         return InputFailed(TOO_LARGE);
-    if (!OpenOutput())
-        return false;
-    const bool written =
-        output.Write(result.GetData(), static_cast<std::size_t>(result.GetLength()), error) &&
-        (options.direction != 0 || result.GetLength() == 0 || output.Write("\n", 1, error)) &&
-        output.Commit(error);
-    return written || OutputFailed();
+    const bool line = options.direction == 0 && result.GetLength() > 0;
+    return Write(result.GetData(), static_cast<std::size_t>(result.GetLength())) &&
+           (!line || Write("\n", 1)) && Commit();
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 The toolbar images are pixel art held below as character grids; the icons are drawn from
 simple shapes. Every colour is one of the standard 16, so the strip can be stored with 4 bits
 per pixel. Run it after changing a picture and commit the XPM files it writes.
+
+Each image also has a version of twice its size, NAME@2x.xpm, for screens of two device pixels
+per pixel, so that Qt never has to blur one up: the shapes of the icons are drawn again at that
+size, and the toolbar's pixel art has each of its pixels drawn as two by two.
 """
 import os
 
@@ -180,15 +184,23 @@ def arrow(img, left, right, middle, shaft, head):
             img[y][x] = 'w'
 
 
-def main_icon():
-    img = grid(32, 32, 'k')
-    arrow(img, 4, 27, 8, 2, 6)
-    arrow(img, 4, 27, 23, 2, 6)
-    for y in range(32):  # the red band, lower left to upper right
-        for x in range(32):
-            if abs(x + y - 31) <= 2:
+def main_icon(scale=1):
+    """Two white arrows on black crossed by a red band; `scale` 2 draws it at 64 by 64."""
+    size = 32 * scale
+    img = grid(size, size, 'k')
+    for middle in (8, 23):
+        arrow(img, 4 * scale, 28 * scale - 1, middle * scale + scale // 2,
+              2 * scale + scale // 2, 6 * scale + scale // 2)
+    for y in range(size):  # the red band, lower left to upper right
+        for x in range(size):
+            if abs(x + y - (size - 1)) <= 2 * scale + (scale - 1):
                 img[y][x] = 'r'
     return img
+
+
+def doubled(img):
+    """Pixel art at twice its size: every pixel becomes two by two, as sharp as the original."""
+    return [[c for c in row for _ in (0, 1)] for row in img for _ in (0, 1)]
 
 
 FONT = {  # 3 by 5 capitals and digits for the document icon
@@ -243,7 +255,8 @@ def document_icon(size):
 
 def write_xpm(name, img):
     used = sorted({c for row in img for c in row})
-    lines = ["/* XPM */", "static const char *%s[] = {" % name.replace('-', '_'),
+    lines = ["/* XPM */",
+             "static const char *%s[] = {" % name.replace('-', '_').replace('@', '_at_'),
              '"%d %d %d 1",' % (len(img[0]), len(img), len(used))]
     lines += ['"%s c %s",' % (c, PALETTE[c]) for c in used]
     lines += ['"%s",' % ''.join(row) for row in img]
@@ -258,3 +271,6 @@ if __name__ == "__main__":
     write_xpm("mainframe", main_icon())
     write_xpm("document32", document_icon(32))
     write_xpm("document16", document_icon(16))
+    write_xpm("toolbar@2x", doubled(toolbar_strip()))
+    write_xpm("mainframe@2x", main_icon(2))
+    write_xpm("document32@2x", doubled(document_icon(32)))

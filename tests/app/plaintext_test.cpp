@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include "fixtures.h"
+#include "framework/archive.h"
 #include "framework/filedialogs.h"
 #include "framework/messagebox.h"
 #include "richedit/richtextedit.h"
@@ -15,6 +16,14 @@ namespace {
 
 class PlainTextTest : public EditorTest {
 protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        // A Save As that a test does not expect is cancelled, never shown.
+        fw::setFileDialogPresenter([this](const fw::FileDialogRequest&) {
+            messages << "(Save As)";
+            return QString();
+        });
+    }
     void TearDown() override {
         fw::setFileDialogPresenter({});
         EditorTest::TearDown();
@@ -197,6 +206,25 @@ TEST_F(PlainTextTest, SaveAsOffersBothTypesAndANewDocumentSavesRtf) {
     }
     EXPECT_EQ(contents(path("c.txt")), "new text");
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Crash recovery keeps a document as RTF; what it brings back for a text file is still that
+// text file's document, saved as the file was written.
+TEST_F(PlainTextTest, ADocumentRecoveredForATextFileStaysATextFile) {
+    ASSERT_TRUE(start());
+    const QString file = writeFile("notes.txt", "caf\xE9\r\n");
+    CQnDoc* doc = activeDocument();
+    fw::Archive kept(fw::Archive::Load, file, "{\\rtf1\\ansi caf\\'e9 and more\\par}");
+    doc->Serialize(kept);
+    ASSERT_FALSE(kept.failed());
+    doc->setPathName(file, false);
+    ASSERT_TRUE(doc->plainTextForm().has_value());
+    EXPECT_EQ(doc->plainTextForm()->encoding, richdoc::PlainTextForm::Windows1252);
+    EXPECT_EQ(doc->plainTextForm()->lineEnd, "\r\n");
+    doc->setModified(true);
+    ASSERT_TRUE(mainFrame()->executeCommand(ID_FILE_SAVE));
+    EXPECT_EQ(contents(file), "caf\xE9 and more\r\n");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Document windows in the window area: cascading, minimising, and the keys that close and
 // switch them.
+#include <QApplication>
 #include <QMdiArea>
+#include <QScreen>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QTest>
@@ -72,14 +74,16 @@ TEST_F(WindowsTest, AMinimisedWindowNoLongerTakesWhatIsTyped) {
 TEST_F(WindowsTest, CtrlF4ClosesTheActiveWindowAndCtrlF6GoesToTheNext) {
     openWindows(3);
     const QList<fw::ChildFrame*> frames = mainFrame()->childFrames();
-    auto press = [this](QKeyCombination keys) {
-        for (QAction* action : mainFrame()->actions())
-            if (action->shortcut() == QKeySequence(keys) && action->isEnabled()) {
-                action->trigger();
-                settle();
-                return true;
-            }
-        return false;
+    QApplication::setActiveWindow(mainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainFrame()));
+    // Typed where the keyboard is, the active window's text: no other shortcut of the same keys
+    // (a sub-window's own system menu) may take them.
+    auto press = [](QKeyCombination keys) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return false;
+        QTest::keyClick(focus, keys.key(), keys.keyboardModifiers());
+        settle();
+        return true;
     };
     ASSERT_EQ(mainFrame()->activeChildFrame(), frames[2]);
     ASSERT_TRUE(press(Qt::CTRL | Qt::Key_F6));
@@ -90,6 +94,49 @@ TEST_F(WindowsTest, CtrlF4ClosesTheActiveWindowAndCtrlF6GoesToTheNext) {
     EXPECT_EQ(mainFrame()->childFrames().size(), 2);
     EXPECT_FALSE(mainFrame()->childFrames().contains(frames[2]));
     EXPECT_TRUE(messages.isEmpty());  // nothing typed, nothing to save
+}
+
+// What a window a quarter the width of the toolbar and buttons shows (a high-density screen
+// of few logical pixels): the bands go to rows of their own, each with all its buttons; with
+// room again they share one row.
+TEST_F(WindowsTest, EveryBarShowsAllItsButtonsHoweverNarrowTheWindow) {
+    ASSERT_TRUE(start());
+    CMainFrame* frame = mainFrame();
+    auto everyButtonShows = [frame] {
+        for (QAction* a : frame->m_wndToolBar.actions())
+            if (!a->isSeparator() && !frame->m_wndToolBar.widgetForAction(a)->isVisible())
+                return false;
+        for (int id : {IDC_COMPRESS, IDC_UNCOMPRESS})
+            if (!frame->m_wndDlgBar.control(id)->isVisibleTo(frame)) return false;
+        return true;
+    };
+    const int bands = frame->m_wndToolBar.sizeHint().width() +
+                      frame->m_wndDlgBar.sizeHint().width();
+    frame->resize(bands * 3 / 4, 500);
+    settle();
+    EXPECT_TRUE(frame->toolBarBreak(&frame->m_wndDlgBar));
+    EXPECT_TRUE(everyButtonShows());
+    frame->resize(bands + 100, 500);
+    settle();
+    EXPECT_FALSE(frame->toolBarBreak(&frame->m_wndDlgBar));
+    EXPECT_TRUE(everyButtonShows());
+}
+
+// A window left larger than the screen (or partly off it) by a run on another screen opens
+// inside the screen.
+TEST_F(WindowsTest, TheMainWindowOpensInsideTheScreen) {
+    ASSERT_TRUE(start());
+    const QRect screen = mainFrame()->screen()->availableGeometry();
+    mainFrame()->setGeometry(-300, -200, screen.width() * 3, screen.height() * 3);
+    ASSERT_TRUE(mainFrame()->close());  // where the window was is kept for the next start
+    app->exitInstance();
+    delete app->mainWindow();
+    settle();
+    app.reset();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(screen.contains(mainFrame()->frameGeometry()))
+        << mainFrame()->frameGeometry().x() << "," << mainFrame()->frameGeometry().y() << " "
+        << mainFrame()->frameGeometry().width() << "x" << mainFrame()->frameGeometry().height();
 }
 
 }  // namespace

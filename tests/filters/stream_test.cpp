@@ -2,6 +2,7 @@
 // the tiles, the pieces and the pushes cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -98,6 +99,41 @@ std::string Uncompress(const std::string& text, const Cut& cut)
     return std::string(sink.got.rbegin(), sink.got.rend());
 }
 
+class StringSource : public StreamSource {
+public:
+    explicit StringSource(const std::string& text) : text(text) {}
+    bool Read(std::int64_t offset, unsigned char* to, std::size_t count) override
+    {
+        EXPECT_LE(static_cast<std::size_t>(offset) + count, text.size());
+        text.copy(reinterpret_cast<char*>(to), count, static_cast<std::size_t>(offset));
+        return true;
+    }
+    const std::string& text;
+};
+
+// UncompressInOrder, which restores pieces of `piece` characters from the last to the first.
+std::string UncompressInOrder(const std::string& text, std::size_t piece)
+{
+    StringSource source(text);
+    StringSink sink(UncompressStream::PIECE);
+    bool tooLarge = true;
+    EXPECT_TRUE(UncompressInOrder(source, static_cast<std::int64_t>(text.size()), sink,
+                                  &tooLarge, piece));
+    EXPECT_FALSE(tooLarge);
+    return sink.got;
+}
+
+// Equal strings, or where they part: whole texts are too long to print.
+testing::AssertionResult Same(const std::string& got, const std::string& expected)
+{
+    if (got == expected)
+        return testing::AssertionSuccess();
+    const auto parted = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    return testing::AssertionFailure()
+           << "got " << got.size() << " bytes for " << expected.size() << ", first apart at "
+           << (parted.first - got.begin());
+}
+
 // Compress and Uncompress of `text` give what the chain gives, report line included, and the
 // counting streams (no sink) count what the others give.
 void CheckBothWays(const std::string& text)
@@ -109,8 +145,9 @@ void CheckBothWays(const std::string& text)
                                         << ", push " << cut.push);
         std::string compressed;
         EXPECT_EQ(Reported([&] { compressed = Compress(text, cut); }), expectedReport);
-        ASSERT_EQ(compressed, expected);
-        ASSERT_EQ(Uncompress(compressed, cut), text);
+        ASSERT_TRUE(Same(compressed, expected));
+        ASSERT_TRUE(Same(Uncompress(compressed, cut), text));
+        ASSERT_TRUE(Same(UncompressInOrder(compressed, cut.push), text));
     }
     CompressStream counter(static_cast<std::int64_t>(text.size()),
                            static_cast<unsigned char>(text[0]), nullptr);
@@ -131,7 +168,8 @@ void CheckUncompress(const std::string& text)
     for (const Cut& cut : CUTS) {
         SCOPED_TRACE(testing::Message() << "tile " << cut.tile << ", piece " << cut.piece
                                         << ", push " << cut.push);
-        ASSERT_EQ(Uncompress(text, cut), expected);
+        ASSERT_TRUE(Same(Uncompress(text, cut), expected));
+        ASSERT_TRUE(Same(UncompressInOrder(text, cut.push), expected));
     }
 }
 

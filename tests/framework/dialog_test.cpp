@@ -83,6 +83,12 @@ TEST(FileDialogs, ListAllFilesFirstThenTheTypesAndHaveRoomForADateAndASize) {
         EXPECT_EQ(dialog->nameFilters(),
                   QStringList({allFilesType(), "Rich Text (*.rtf)", "Text (*.txt)"}));
         EXPECT_EQ(dialog->selectedNameFilter(), "Text (*.txt)");
+        if (kind == FileDialogRequest::SaveAs) {  // a name without a suffix takes the type's
+            EXPECT_EQ(dialog->defaultSuffix(), "txt");
+            dialog->selectNameFilter(allFilesType());
+            emit dialog->filterSelected(allFilesType());
+            EXPECT_EQ(dialog->defaultSuffix(), "");
+        }
         const auto* view = dialog->findChild<QTreeView*>("treeView");
         ASSERT_NE(view, nullptr);
         const QFontMetrics metrics(view->font());

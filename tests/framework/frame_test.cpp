@@ -2,6 +2,10 @@
 // in-place menu merge, and closing with modified documents.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QTimer>
+
 #include <QFile>
 #include <QMdiArea>
 #include <QMimeData>
@@ -195,4 +199,29 @@ TEST_F(FrameTest, FilesDroppedOnTheWindowOpen) {
     EXPECT_TRUE(frame->openDroppedFiles(&mime));
     ASSERT_EQ(app.documents().size(), 1);
     EXPECT_EQ(app.documents().front()->title(), "dropped.txt");
+}
+
+// Print Preview closes with its own Close button, whose prompt is the resource's.
+TEST_F(FrameTest, PrintPreviewHasACloseButton) {
+    app.onFileNew();
+    auto* view = qobject_cast<TestView*>(frame->activeView());
+    ASSERT_NE(view, nullptr);
+    QString statusTip, toolTip;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        QAction* close = preview ? preview->findChild<QAction*>("previewClose") : nullptr;
+        if (!close) {
+            if (preview) preview->reject();  // the test fails below, without hanging
+            return;
+        }
+        statusTip = close->statusTip();
+        toolTip = close->toolTip();
+        close->trigger();
+        closed = true;
+    });
+    view->onFilePrintPreview();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(statusTip, "Close the print preview");
+    EXPECT_EQ(toolTip, "Close Preview");
 }

@@ -20,6 +20,34 @@ using namespace fixtures;
 
 namespace {
 
+// The frame drawn into a picture of `scale` device pixels per pixel: only black and white,
+// no grey of a pattern scaled up, its lines one pixel (`scale` device pixels) thick.
+TEST(PictureServer, TheHatchedFrameIsDrawnSharpAtEveryScale) {
+    for (int scale : {1, 2, 3}) {
+        SCOPED_TRACE(scale);
+        PictureServer server(distinctPicture(96, 40), 100);
+        QImage drawn(server.size() * scale, QImage::Format_RGB32);
+        drawn.setDevicePixelRatio(scale);
+        drawn.fill(Qt::gray);
+        server.render(&drawn);
+        // Along the top side of the frame, between the corner's handle and the middle one.
+        const int y = 3 * scale, from = 2 * PictureServer::HandleSide * scale,
+                  to = from + 32 * scale;
+        QList<int> lines;  // the width of each black run
+        bool blended = false;
+        for (int x = from; x < to; ++x) {
+            const QRgb c = drawn.pixel(x, y);
+            blended |= c != qRgb(0, 0, 0) && c != qRgb(255, 255, 255);
+            if (c != qRgb(0, 0, 0)) continue;
+            if (x > from && drawn.pixel(x - 1, y) == qRgb(0, 0, 0)) ++lines.back();
+            else lines.append(1);
+        }
+        EXPECT_FALSE(blended);
+        // A line every eight pixels, each one pixel (`scale` device pixels) wide.
+        EXPECT_EQ(lines, QList<int>(4, scale));
+    }
+}
+
 TEST(PictureServer, RotationsAndFlipsMoveThePixels) {
     const QImage p = distinctPicture(3, 2);
     const struct { const char* what; void (PictureServer::*edit)(); QSize size; QPoint from, to; } cases[] = {

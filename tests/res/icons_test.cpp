@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "res/resources.h"
 #include "tests/res/gui_app.h"
 
@@ -14,13 +17,38 @@ protected:
     }
 };
 
+QList<QSize> sizes(int id) {
+    QList<QSize> all = res::icon(id).availableSizes();
+    std::sort(all.begin(), all.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    return all;
+}
+
+// Each size, and twice the largest for a screen of two device pixels per pixel.
 TEST_F(Icons, Sizes) {
-    EXPECT_EQ(res::icon(IDR_MAINFRAME).availableSizes(), QList<QSize>({QSize(32, 32)}));
-    QList<QSize> document = res::icon(IDR_QNTYPE).availableSizes();
-    std::sort(document.begin(), document.end(),
-              [](QSize a, QSize b) { return a.width() < b.width(); });
-    EXPECT_EQ(document, QList<QSize>({QSize(16, 16), QSize(32, 32)}));
+    EXPECT_EQ(sizes(IDR_MAINFRAME), QList<QSize>({QSize(32, 32), QSize(64, 64)}));
+    EXPECT_EQ(sizes(IDR_QNTYPE), QList<QSize>({QSize(16, 16), QSize(32, 32), QSize(64, 64)}));
     EXPECT_TRUE(res::icon(IDD_ABOUTBOX).isNull());
+}
+
+// On a screen of two device pixels per pixel an icon is drawn from the image of twice its size
+// (every pixel one of the 16 colours, none blended), never its small image blurred up.
+TEST_F(Icons, TwiceTheSizeIsDrawnNotScaledUp) {
+    for (const auto& [id, size] : {std::pair{IDR_MAINFRAME, 32}, std::pair{IDR_QNTYPE, 32},
+                                   std::pair{IDR_QNTYPE, 16}}) {
+        SCOPED_TRACE(size);
+        const QImage sharp =
+            res::icon(id).pixmap(QSize(size, size), 2.0).toImage().convertToFormat(
+                QImage::Format_ARGB32);
+        ASSERT_EQ(sharp.size(), QSize(2 * size, 2 * size));
+        for (int y = 0; y < sharp.height(); ++y)
+            for (int x = 0; x < sharp.width(); ++x) {
+                const QColor c = sharp.pixelColor(x, y);
+                for (int channel : {c.red(), c.green(), c.blue()})
+                    ASSERT_TRUE(c.alpha() == 0 || channel % 64 == 0 || channel == 255 ||
+                                channel == 192)
+                        << x << "," << y;
+            }
+    }
 }
 
 TEST_F(Icons, MainIconIsRedBandOnBlack) {

@@ -35,4 +35,16 @@ TEST(ToolBar, BitmapStrip) {
     EXPECT_TRUE(res::bitmap(IDR_QNTYPE).isNull());
 }
 
+// The same pixel art at twice the size, each pixel two by two: sharp on a screen of two device
+// pixels per pixel.
+TEST(ToolBar, BitmapStripAtTwiceTheSize) {
+    const QImage strip = res::bitmap(IDR_MAINFRAME);
+    const QImage doubled = res::bitmap(IDR_MAINFRAME, 2);
+    ASSERT_EQ(doubled.size(), 2 * strip.size());
+    for (int y = 0; y < doubled.height(); ++y)
+        for (int x = 0; x < doubled.width(); ++x)
+            ASSERT_EQ(doubled.pixel(x, y), strip.pixel(x / 2, y / 2)) << x << "," << y;
+    EXPECT_TRUE(res::bitmap(IDR_MAINFRAME, 3).isNull());
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -40,6 +42,32 @@ inline QList<int> picturePositions(const QTextDocument& doc)
             positions << position - 1;
     }
     return positions;
+}
+
+// A word of a PDF with its page (from 1) and box in points, from `pdftotext -bbox`.
+struct PdfWord {
+    QString text;
+    int page;
+    double xMin, yMin, xMax, yMax;
+};
+
+inline QList<PdfWord> pdfWords(const QString& pdf)
+{
+    QProcess process;
+    process.start("pdftotext", {"-bbox", pdf, "-"});
+    process.waitForFinished();
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QList<PdfWord> words;
+    int page = 0;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (line.contains(QLatin1String("<page ")))
+            ++page;
+        else if (const auto m = word.match(line); m.hasMatch())
+            words.append({m.captured(5), page, m.captured(1).toDouble(), m.captured(2).toDouble(),
+                          m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return words;
 }
 
 }  // namespace richedit::test

@@ -1,15 +1,22 @@
 // Printing into a PDF file: every page carries the text inside margins given in twips.
 #include <gtest/gtest.h>
 
+#include <QHash>
+#include <QImage>
 #include <QPrinter>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
 
 #include "fixtures.h"
 #include "richedit/printing.h"
 #include "richedit/richtextedit.h"
+#include "rtf/lengths.h"
 #include "rtf/rtf.h"
 
 namespace richedit::test {
@@ -149,6 +156,12 @@ TEST(Printing, LengthsPrintAsTheFileStatesThem)
          Right, 540},
         {"right indent", R"({\rtf1\paperw12240\paperh15840\qr\ri1440 word\par})", "word",
          Right, 468},
+        {"cell boundary",
+         R"({\rtf1\trowd\trgaph0\cellx2880\cellx5760\pard\intbl a\cell word\cell\row})",
+         "word", Left, 144},
+        {"row indent",
+         R"({\rtf1\trowd\trgaph0\trleft1440\cellx2880\pard\intbl word\cell\row})", "word",
+         Left, 72},
         {"space before", R"({\rtf1\sl-360\slmult0 a\par\sb720 word\par})", "word", Top, 18 + 36,
          "a"},
         {"exact line spacing", R"({\rtf1\sl-480\slmult0 a\line word\par})", "word", Top, 24,
@@ -212,6 +225,156 @@ TEST(Printing, PagesTakeTheFilesPaperAndBreaks)
         EXPECT_NEAR(text.height, c.height, 1);
         if (c.pages == 2) EXPECT_EQ(text.words.last().page, 2);
     }
+}
+
+// The rows of the first page, at 72 dpi, that hold a dark pixel; and the columns.
+struct Ink {
+    QList<int> rows, columns;
+};
+
+Ink inkOf(const QString& pdf)
+{
+    QProcess render;
+    render.start("pdftoppm", {"-r", "72", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile",
+                              pdf, pdf + "-page"});
+    render.waitForFinished();
+    const QImage page(pdf + "-page.png");
+    Ink ink;
+    QSet<int> columns;
+    for (int y = 0; y < page.height(); ++y) {
+        bool dark = false;
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                dark = true;
+                columns.insert(x);
+            }
+        if (dark) ink.rows.append(y);
+    }
+    ink.columns = QList<int>(columns.begin(), columns.end());
+    return ink;
+}
+
+// Empty cells print nothing unless the file draws their borders; a bottom border prints as one
+// line across the cells.
+TEST(Printing, TableBordersPrintOnlyWhereTheFileDrawsThem)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    printRtf(R"({\rtf1\trowd\cellx2000\cellx4000\pard\intbl\cell\cell\row})", pdf);
+    EXPECT_TRUE(inkOf(pdf).rows.isEmpty());
+
+    printRtf(R"({\rtf1\trowd\clbrdrb\brdrs\brdrw20\cellx2000\clbrdrb\brdrs\brdrw20\cellx4000)"
+             R"(\pard\intbl\cell\cell\row})",
+             pdf);
+    const Ink line = inkOf(pdf);
+    ASSERT_FALSE(line.rows.isEmpty());
+    EXPECT_LE(line.rows.last() - line.rows.first(), 1);  // one line, no box
+    EXPECT_NEAR(line.columns.size(), 200, 3);            // 4000 twips: 200 points
+}
+
+// Long documents print whole: every paragraph's word once, on pages with no blank one between.
+// (The benchmark in bench/ times the larger cases.)
+TEST(Printing, LongDocumentsPrintWhole)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        int words;  // distinct words "wN" expected, N from 0
+    };
+    QByteArray paragraphs = "{\\rtf1 ", rows = "{\\rtf1 ", paragraph = "{\\rtf1 ";
+    for (int i = 0; i < 12000; ++i) paragraphs += "w" + QByteArray::number(i) + "\\par\n";
+    for (int i = 0; i < 3000; ++i)
+        rows += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl w" + QByteArray::number(i)
+                + "\\cell x\\cell\\row\n";
+    for (int i = 0; i < 20000; ++i) paragraph += "w" + QByteArray::number(i) + ' ';
+    const Case cases[] = {
+        {"paragraphs over several stretches", paragraphs + "}", 12000},
+        {"a long table", rows + "}", 3000},
+        {"one paragraph of 130 KB", paragraph + "\\par}", 20000},
+        {"sixteen nested tables",
+         R"({\rtf1 \pard\intbl\itap16 w0\nestcell{\*\nesttableprops\trowd\cellx100\nestrow}\row})",
+         1},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const PdfText text = printRtf(c.rtf, dir.filePath("out.pdf"), &error);
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        QHash<QString, int> seen;
+        QSet<int> pages;
+        for (const Word& w : text.words) {
+            if (w.text.startsWith('w')) ++seen[w.text];
+            pages.insert(w.page);
+        }
+        EXPECT_EQ(seen.size(), c.words);
+        // Qt draws a paragraph that goes on from the page before from one line above the page
+        // (the clip hides it, its text stays in the file): at most one line's words per page.
+        ASSERT_FALSE(text.words.isEmpty());
+        int repeated = 0;
+        for (int n : seen) repeated += n - 1;
+        EXPECT_LE(repeated, 16 * text.words.last().page);  // a line holds some ten words
+        EXPECT_EQ(pages.size(), text.words.last().page);  // no page without words
+    }
+}
+
+// Every character format prints as the screen lays it out: the same words (hidden text on
+// neither), each where the screen puts it, within a point.
+TEST(Printing, CharacterFormatsPrintAsTheScreenShowsThem)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QByteArray rtf =
+        R"({\rtf1{\colortbl;\red200\green0\blue0;\red255\green255\blue0;})"
+        R"({\scaps Small Caps} {\b bold} {\i italic} {\ul single} {\uld dotted} {\uldash dashed})"
+        R"( {\ulwave wave} {\strike struck} x{\super sup} y{\sub sub} {\cf1 red})"
+        R"( {\highlight2 marked} {\v hidden }{\caps caps} {\fs40 large} {\fs16 small} end\par})";
+    QTemporaryDir dir;
+    const PdfText printed = printRtf(rtf, dir.filePath("out.pdf"));
+
+    // The screen: the same document laid out without a paint device, as the editor shows it.
+    QTextDocument screen;
+    rtf::read(rtf, screen);
+    screen.setDocumentMargin(0);
+    const double pointsPerPixel = 72.0 / rtf::layoutDpi();
+    screen.setTextWidth((printed.width - 72) / pointsPerPixel);
+    const QTextBlock block = screen.begin();
+    const QTextLayout* layout = block.layout();
+    ASSERT_NE(layout, nullptr);
+    screen.documentLayout()->documentSize();
+    struct ScreenWord {
+        QString text;
+        double x;
+    };
+    QList<ScreenWord> shown;
+    const QString text = block.text();
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isSpace() || (i > 0 && !text[i - 1].isSpace())) continue;
+        int end = i;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const QTextLine line = layout->lineForTextPosition(i);
+        shown.append({text.mid(i, end - i), line.cursorToX(i) * pointsPerPixel});
+    }
+    // pdftotext splits a word where its size changes (small capitals, a superscript): the
+    // letters are compared, and each screen word's start with the printed word starting there.
+    QString printedLetters, shownLetters;
+    QHash<int, const Word*> printedAt;
+    for (const Word& w : printed.words) {
+        printedAt.insert(int(printedLetters.size()), &w);
+        printedLetters += w.text.toLower();
+    }
+    for (const ScreenWord& w : shown) {
+        SCOPED_TRACE(qPrintable(w.text));
+        const Word* p = printedAt.value(int(shownLetters.size()));
+        shownLetters += w.text.toLower();
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->xMin - 36, w.x, 1.0);
+    }
+    EXPECT_EQ(printedLetters, shownLetters);
 }
 
 TEST(Printing, APrinterThatCannotStartIsReported)

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Three lists: "1." with "a)" below it and "1.1." below that; a Symbol bullet; and the
-// first list again starting at 5.
+// Three lists: "1." with "a)" below it and "1.1." below that; a Symbol bullet; the first
+// list again starting at 5; and the first list in a format of the override's own, "(i)".
 const char kListTables[] =
     R"({\fonttbl{\f0 Arial;}{\f1\fcharset2 Symbol;}})"
     R"({\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720})"
@@ -21,7 +21,9 @@ const char kListTables[] =
     R"({\listlevel\levelnfc0\levelfollow1{\leveltext\'04\'00.\'02.;}\fi-360\li2160}\listid7})"
     R"({\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1\fi-360\li720}\listid8}})"
     R"({\*\listoverridetable{\listoverride\listid7\ls1}{\listoverride\listid8\ls2})"
-    R"({\listoverride\listid7{\lfolevel\listoverridestartat\levelstartat5}\ls3}})";
+    R"({\listoverride\listid7{\lfolevel\listoverridestartat\levelstartat5}\ls3})"
+    R"({\listoverride\listid7{\lfolevel\listoverrideformat{\listlevel\levelnfc2)"
+    R"({\leveltext\'03(\'00);}}}\ls4}})";
 
 struct ListCase {
     const char* name;
@@ -40,6 +42,8 @@ const ListCase listCases[] = {
      u"1.\tone\nplain\n2.\ttwo\n"},
     {"symbolBulletAndOverrideStart", R"(\pard\ls2 dot\par\pard\ls3 five\par)",
      u"\u2022\tdot\n5.\tfive\n"},
+    {"overrideWithAFormatOfItsOwn", R"(\pard\ls4 one\par\pard\ls4 two\par)",
+     u"(i)\tone\n(ii)\ttwo\n"},
     {"listTextWhereTheListIsUndefined", R"({\listtext 7)\tab}\pard\ls9 seven\par)",
      u"7)\tseven\n"},
     {"listTextGivesWayToTheList", R"({\listtext 9.\tab}\pard\ls1 one\par)", u"1.\tone\n"},

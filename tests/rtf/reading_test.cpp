@@ -43,7 +43,7 @@ const TextCase textCases[] = {
     {"unknownWordIgnored", R"({\rtf1 a\unknownword b})", u"ab"},
     {"skippedDestinations",
      R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red1\green2\blue3;}{\stylesheet{\s1 Heading;}})"
-     R"({\info{\title T}}{\header h}{\footnote f}{\*\generator g;}text})",
+     R"({\info{\title T}}{\header h}{\*\generator g;}text})",
      u"text"},
     {"specialCharacters",
      R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote\~\_\tab\{\}\\})",
@@ -51,6 +51,8 @@ const TextCase textCases[] = {
     {"paragraphsAndLines", "{\\rtf1 a\\par b\\line c\\\nd}", u"a\nb\u2028c\nd"},
     {"hiddenTextIsHidden", R"({\rtf1 shown{\v  hidden} again})", u"shown again"},
     {"footnoteMark", R"({\rtf1 text\chftn{\footnote \chftn note} more})", u"text1 more"},
+    {"footnoteWithoutMarkIsNumbered", R"({\rtf1 a{\footnote x}b{\footnote y}c})", u"a1b2c"},
+    {"markWithoutNote", R"({\rtf1 a\chftn b})", u"a1b"},
     {"listFallbackText", R"({\rtf1{\listtext \'95\tab}item})", u"•\titem"},
     {"nestedGroupsRestoreDestination", R"({\rtf1 {{{\*\x {{a}}}b}c}d})", u"bcd"},
     {"endsWhereTheDocumentCloses", R"({\rtf1 a}b)", u"a"},

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP [SHRINK_SHIM]
-# GROUP: roundtrip | errors | output | replace | shrink | trace. Prints every failed check; exits 1 if any.
+# GROUP: roundtrip | chain | errors | output | replace | shrink | trace. Prints every failed check; exits 1 if any.
 set -u
 qnfilter=$(realpath "$1")
 group=$2
@@ -64,6 +64,28 @@ roundtrip() {
   [ -s err ] && fail "uncompress reports: $(cat err)"
 }
 
+# The streaming paths give what the editor's chain (--trace runs it) gives, report line and
+# all, from a file and from a pipe, for bytes and for compressed text clean or not.
+chain() {
+  make_binary binary
+  head -c 3000 binary >bytes
+  printf 'Hello, world!\n' >hello
+  "$qnfilter" -q bytes | fold -w 61 | tr 'A-F' 'a-f' >noisy
+  printf '0x41G6zz6G4142 -+.,64FF0764' >odd
+  local file options
+  for file in bytes hello noisy odd; do
+    for options in "" -d; do
+      "$qnfilter" --trace $options "$file" >expected 2>expected-err
+      "$qnfilter" $options "$file" >got 2>got-err
+      cmp -s got expected || fail "$options $file: the stream differs from the chain"
+      cmp -s got-err expected-err || fail "$options $file: report '$(cat got-err)'"
+      "$qnfilter" $options <"$file" >got 2>got-err
+      cmp -s got expected || fail "$options $file: from a pipe the stream differs"
+      cmp -s got-err expected-err || fail "$options $file: from a pipe, report '$(cat got-err)'"
+    done
+  done
+}
+
 errors() {
   expect 1 '^qnfilter: missing: No such file or directory$' "$qnfilter" missing
   expect 1 '^qnfilter: \.: Is a directory$' "$qnfilter" .
@@ -75,6 +97,14 @@ errors() {
   fi
   truncate -s 3G huge
   expect 1 '^qnfilter: huge: input too large for the chain$' "$qnfilter" huge
+  # Escapes that expand past what the chain holds: refused before a byte is written.
+  awk 'BEGIN { for (i = 0; i < 8500000; i++) printf "64FF01" }' >expands
+  printf 'old\n' >kept
+  expect 1 '^qnfilter: expands: input too large for the chain$' "$qnfilter" -d -o kept expands
+  [ "$(cat kept)" = old ] || fail "a refused expansion touched the output"
+  expect 1 '^qnfilter: standard input: input too large for the chain$' \
+    bash -c '"$0" -d <"$1"' "$qnfilter" expands
+  [ -s out ] && fail "a refused expansion wrote $(wc -c <out) bytes"
   expect 2 "unrecognized option '--bogus'" "$qnfilter" --bogus
   expect 2 "invalid option -- 'x'" "$qnfilter" -x
   expect 2 "option requires an argument -- 'o'" "$qnfilter" -o
@@ -153,8 +183,9 @@ MODES
   done
   ls -A | grep -q '^\.qnf-' && fail "temporary files left: $(ls -A)"
   # Durable: the temporary is synced before the rename, its folder after it.
+  # (LeakSanitizer cannot run under ptrace: the sanitizer build checks leaks elsewhere.)
   if command -v strace >/dev/null; then
-    strace -f -e trace=fsync,fdatasync,rename,renameat,renameat2 -o calls \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -e trace=fsync,fdatasync,rename,renameat,renameat2 -o calls \
       "$qnfilter" -q -o target in || fail "-o under strace"
     grep -oE '^[0-9]+ +(fsync|fdatasync|rename[a-z0-9]*)' calls | awk '{ print $2 }' \
       | tr '\n' ' ' >order

@@ -1,0 +1,297 @@
+#include "richedit/pagedecor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include "rtf/extras.h"
+#include "rtf/lengths.h"
+#include "rtf/rtf.h"
+
+namespace richedit {
+
+namespace {
+
+constexpr double kNotePointSize = 10;
+
+void prepare(QTextDocument& doc, double width)
+{
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(width);
+}
+
+// The page (from 1) on which the character at `position` of the laid-out `doc` stands.
+int pageOf(const QTextDocument& doc, int position)
+{
+    const QTextBlock block = doc.findBlock(position);
+    const double pageHeight = doc.pageSize().height();
+    if (!block.isValid() || pageHeight <= 0) return 1;
+    const QRectF rect = doc.documentLayout()->blockBoundingRect(block);
+    double y = rect.top();
+    if (const QTextLayout* layout = block.layout()) {
+        const QTextLine line = layout->lineForTextPosition(position - block.position());
+        if (line.isValid()) y += line.y();
+    }
+    // A line moved to the next page may start a sliver above its edge.
+    return int((y + 1) / pageHeight) + 1;
+}
+
+// The name of a field from its kept {\*\fldinst ...} group: "PAGE", "NUMPAGES", ...
+QString fieldName(const QByteArray& instruction)
+{
+    static const QRegularExpression words(QStringLiteral(R"(\\[a-z]+-?\d* ?|[{}]|\\\*)"));
+    QString text = QString::fromLatin1(instruction);
+    text.remove(words);
+    return text.simplified().section(u' ', 0, 0).toUpper();
+}
+
+// Gives the page fields of `doc` (PAGE, NUMPAGES, SECTIONPAGES) the numbers of this page.
+void fillPageFields(QTextDocument& doc, int page, int pages)
+{
+    struct Range { int from, to; QString text; QTextCharFormat format; };
+    QList<Range> ranges;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            if (!f.hasProperty(rtf::FieldInstructionProperty) || f.isImageFormat()) continue;
+            const QString name = fieldName(f.property(rtf::FieldInstructionProperty).toByteArray());
+            const int n = name == u"PAGE" ? page : name == u"NUMPAGES" || name == u"SECTIONPAGES" ? pages : 0;
+            if (n > 0 && frag.text() != QString::number(n))
+                ranges.append({frag.position(), frag.position() + frag.length(), QString::number(n), f});
+        }
+    // From the end, so that the positions before stay true.
+    for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
+        QTextCursor c(&doc);
+        c.setPosition(r->from);
+        c.setPosition(r->to, QTextCursor::KeepAnchor);
+        c.insertText(r->text, r->format);
+    }
+}
+
+}  // namespace
+
+struct PageDecorations::Part {
+    QByteArray kind;
+    int section = 0;
+    mutable QTextDocument doc;  // drawing lays it out
+};
+
+struct PageDecorations::Note {
+    int position = 0;  // of the mark, in the printed copy
+    int page = 0;      // where the mark falls; 0 for an endnote
+    mutable QTextDocument doc;
+};
+
+PageDecorations::PageDecorations(const QTextDocument& doc)
+{
+    gap_ = kNotePointSize * rtf::layoutDpi() / 72.0;
+    extras_ = rtf::extrasOf(doc);
+    const rtf::DocumentExtras& extras = extras_;
+    titlePage_ = extras.titlePage;
+    facingPages_ = extras.facingPages;
+    for (const rtf::PagePart& kept : extras.pageParts) {
+        auto part = std::make_unique<Part>();
+        part->kind = kept.kind;
+        part->section = kept.section;
+        // The group, less its destination word, stands as a document of its own in the
+        // file's fonts and colours.
+        if (!rtf::read(rtf::standaloneRtf(extras, rtf::groupContent(kept.group)), part->doc))
+            continue;
+        part->doc.setDefaultFont(doc.defaultFont());
+        part->doc.setDocumentMargin(0);
+        parts_.push_back(std::move(part));
+    }
+}
+
+void PageDecorations::setWidth(double width)
+{
+    width_ = width;
+    for (const auto& p : parts_) prepare(p->doc, width);
+}
+
+PageDecorations::~PageDecorations() = default;
+
+// \header applies to every page, \headerl and \headerr to left (even) and right (odd) ones,
+// \headerf to the first when the document has \titlepg; without \facingp, left and right
+// are the same, and a header of either kind is every page's. A section without a header of a
+// kind keeps the one of the section before it.
+QTextDocument* PageDecorations::partFor(bool header, int page, int section) const
+{
+    const QByteArray base = header ? "header" : "footer";
+    const auto find = [&](const char* suffix) -> QTextDocument* {
+        QTextDocument* found = nullptr;
+        int foundSection = -1;
+        for (const auto& p : parts_)
+            if (p->kind == base + suffix && p->section <= section && p->section > foundSection) {
+                found = &p->doc;
+                foundSection = p->section;
+            }
+        return found;
+    };
+    if (page == 1 && titlePage_) return find("f");
+    if (facingPages_) {
+        if (QTextDocument* side = find(page % 2 ? "r" : "l")) return side;
+        return find("");
+    }
+    for (const char* kind : {"", "r", "l"})
+        if (QTextDocument* part = find(kind)) return part;
+    return nullptr;
+}
+
+double PageDecorations::notesHeight(int page) const
+{
+    double height = 0;
+    for (const auto& n : notes_)
+        if (n->page == page) height += n->doc.size().height();
+    return height > 0 ? height + gap_ : 0;
+}
+
+// The note as its group formats it, its \chftn the mark's number; as plain text when the
+// group cannot be read.
+void PageDecorations::readNote(Note& note, const QTextCharFormat& mark, const QString& number,
+                               const QTextCharFormat& plain) const
+{
+    const QByteArray group = mark.property(rtf::NoteGroupProperty).toByteArray();
+    static const QRegularExpression chftn(QStringLiteral("\\\\chftn(?![a-z]) ?"));
+    QString inside = QString::fromLatin1(rtf::groupContent(group));
+    // An empty group ends a control word before the number, which would take it; a note
+    // without a \chftn of its own starts with the number all the same.
+    if (inside.contains(chftn))
+        inside.replace(chftn, QStringLiteral("{}") + number);
+    else
+        inside.insert(1, number + QStringLiteral("{}"));
+    if (!rtf::read(rtf::standaloneRtf(extras_, inside.toLatin1()), note.doc)
+        || note.doc.isEmpty()) {
+        QTextCursor c(&note.doc);
+        QString text = number + mark.stringProperty(rtf::NoteTextProperty);
+        text.replace(u'\n', QChar::LineSeparator);
+        c.insertText(text, plain);
+    }
+    // Notes print smaller than the body.
+    QTextCursor all(&note.doc);
+    all.select(QTextCursor::Document);
+    QTextCharFormat size;
+    size.setFontPointSize(kNotePointSize);
+    all.mergeCharFormat(size);
+    prepare(note.doc, width_);
+}
+
+int PageDecorations::sectionOf(int partPage) const
+{
+    int section = section_;
+    for (const auto& [page, index] : sectionStarts_)
+        if (page <= partPage) section = index;
+    return section;
+}
+
+void PageDecorations::layOut(QTextDocument& copy, bool last)
+{
+    setWidth(copy.pageSize().width());
+    notes_.clear();
+    // The section the part starts in is the one the last part ended in.
+    if (!sectionStarts_.empty()) section_ = sectionStarts_.back().second;
+    sectionStarts_.clear();
+    QTextCharFormat plain;
+    plain.setFontPointSize(kNotePointSize);
+    std::vector<std::unique_ptr<Note>> endnotes;
+    for (QTextBlock b = copy.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.hasProperty(rtf::NoteTextProperty)) continue;
+            auto note = std::make_unique<Note>();
+            note->position = it.fragment().position();
+            readNote(*note, f, it.fragment().text(), plain);
+            (f.boolProperty(rtf::NoteEndProperty) ? endnotes : notes_).push_back(std::move(note));
+        }
+
+    if (!endnotes.empty() && last) {
+        QTextCursor end(&copy);
+        end.movePosition(QTextCursor::End);
+        // A rule parts the notes from the body, as word processors draw it.
+        QTextBlockFormat rule;
+        rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                         QTextLength(QTextLength::PercentageLength, 30));
+        end.insertBlock(rule, plain);
+        for (const auto& n : endnotes) {
+            end.insertBlock(QTextBlockFormat(), plain);
+            end.insertText(n->doc.toPlainText(), plain);
+        }
+    }
+    if (!notes_.empty()) makeRoomForNotes(copy);
+    for (QTextBlock b = copy.begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().hasProperty(rtf::SectionIndexProperty))
+            sectionStarts_.emplace_back(pageOf(copy, b.position()),
+                                        b.blockFormat().intProperty(rtf::SectionIndexProperty));
+}
+
+void PageDecorations::makeRoomForNotes(QTextDocument& copy)
+{
+    // Page by page: a paragraph that runs into the room its page's notes need goes to the next
+    // page, taking its own marks along, until the rest fits.
+    const double pageHeight = copy.pageSize().height();
+    for (int page = 1; page <= copy.pageCount(); ++page) {
+        for (int tries = 0; tries < 64; ++tries) {
+            for (const auto& n : notes_) n->page = pageOf(copy, n->position);
+            const double need = notesHeight(page);
+            if (need <= 0) break;
+            const double limit = page * pageHeight - need;
+            QTextBlock moved;
+            for (QTextBlock b = copy.begin(); b.isValid(); b = b.next()) {
+                const QRectF r = copy.documentLayout()->blockBoundingRect(b);
+                if (r.bottom() <= limit || r.top() >= page * pageHeight) continue;
+                moved = b;
+                break;
+            }
+            // The first paragraph of a page stays: moving it would only leave the page empty.
+            if (!moved.isValid() || moved == copy.begin()
+                || copy.documentLayout()->blockBoundingRect(moved).top()
+                       <= (page - 1) * pageHeight + 1)
+                break;
+            if (QTextCursor(moved).currentTable()) break;  // rows are the table code's to break
+            QTextBlockFormat f;
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(moved).mergeBlockFormat(f);
+        }
+    }
+    for (const auto& n : notes_) n->page = pageOf(copy, n->position);
+}
+
+void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRectF& body,
+                            int pages) const
+{
+    for (const bool header : {true, false}) {
+        QTextDocument* part = partFor(header, page, sectionOf(partPage));
+        if (!part || part->isEmpty()) continue;
+        fillPageFields(*part, page, pages);
+        const double height = part->size().height();
+        // In the margin, next to the body: a header ends above it, a footer starts below it.
+        const double top = header ? body.top() - height : body.bottom();
+        painter.save();
+        painter.translate(body.left(), top);
+        part->drawContents(&painter);
+        painter.restore();
+    }
+    const double need = notesHeight(partPage);
+    if (need <= 0) return;
+    double y = body.bottom() - need;
+    painter.save();
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawLine(QPointF(body.left(), y + gap_ / 2), QPointF(body.left() + body.width() * 0.3, y + gap_ / 2));
+    y += gap_;
+    for (const auto& n : notes_) {
+        if (n->page != partPage) continue;
+        painter.save();
+        painter.translate(body.left(), y);
+        n->doc.drawContents(&painter);
+        painter.restore();
+        y += n->doc.size().height();
+    }
+    painter.restore();
+}
+
+}  // namespace richedit

@@ -1,0 +1,55 @@
+// What a printed page shows besides the body: the document's headers and footers (in the
+// page margins, next to the body), its footnotes (at the foot of the page where their marks
+// fall) and its endnotes (after the body), from what the RTF reader kept.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QRectF>
+#include <QTextCharFormat>
+
+#include "rtf/extras.h"
+
+class QPainter;
+class QTextDocument;
+
+namespace richedit {
+
+class PageDecorations {
+public:
+    // For printing `doc`; everything is laid out in layout pixels (rtf/lengths.h).
+    explicit PageDecorations(const QTextDocument& doc);
+    ~PageDecorations();
+
+    // Prepares `part` (of the document being printed, already given its page size): moves
+    // paragraphs to the next page until each page's footnotes fit below its text, and, when
+    // `last`, appends the endnotes after it.
+    void layOut(QTextDocument& part, bool last);
+    // Draws the header above `body`, the footnotes of page `partPage` of the part at its foot
+    // and the footer below it; `page` is the page's number in the document (from 1), of
+    // `pages` (what PAGE and NUMPAGES fields show).
+    void paint(QPainter& painter, int page, int partPage, const QRectF& body, int pages) const;
+
+private:
+    struct Part;
+    struct Note;
+    QTextDocument* partFor(bool header, int page, int section) const;
+    int sectionOf(int partPage) const;
+    double notesHeight(int page) const;
+    void makeRoomForNotes(QTextDocument& copy);
+    void setWidth(double width);
+    void readNote(Note& note, const QTextCharFormat& mark, const QString& number,
+                  const QTextCharFormat& plain) const;
+    std::vector<std::unique_ptr<Part>> parts_;
+    std::vector<std::unique_ptr<Note>> notes_;
+    double width_ = 0;
+    double gap_;  // between the body and its footnotes
+    bool titlePage_ = false;
+    bool facingPages_ = false;
+    std::vector<std::pair<int, int>> sectionStarts_;  // (page of the part, section), in order
+    int section_ = 0;  // the section the part starts in
+    rtf::DocumentExtras extras_;
+};
+
+}  // namespace richedit

@@ -1,0 +1,111 @@
+// Shapes ({\shp ...}): kept whole and written back as read. A picture shape (its "pib"
+// property) shows its picture at the anchor in the shape's size; a text box (\shptxt) shows
+// its text in a framed box at the anchor; other shapes show nothing but are kept.
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include "rtf/keywords.h"
+#include "rtf/lengths.h"
+#include "rtf/reader.h"
+
+namespace rtf {
+
+bool Reader::shapeWord(const Word& w)
+{
+    State& s = st();
+    switch (w.kw) {
+    case Kw::Shp:
+        if (s.dest != Dest::Body || shape_ || !wordOpensGroup_) {
+            if (s.dest != Dest::Body) s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::Shape;
+        s.ownsShape = true;
+        shape_.emplace();
+        return true;
+    case Kw::ShpInst:
+        s.dest = s.dest == Dest::Shape ? Dest::Shape : Dest::Skip;
+        return true;
+    case Kw::ShpRslt:
+        // What a reader without shapes shows instead; ours shows the shape.
+        s.dest = Dest::Skip;
+        return true;
+    case Kw::ShpTxt:
+        if (s.dest != Dest::Shape || !shape_) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::Skip;  // read on its own when the shape ends
+        s.ownsShapeText = true;
+        return true;
+    case Kw::Sn:
+        if (s.dest != Dest::Shape) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::ShapeName;
+        shape_->property.clear();
+        return true;
+    case Kw::Sv:
+        if (s.dest != Dest::Shape) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::ShapeValue;
+        return true;
+    case Kw::ShpLeft: if (shape_) shape_->left = w.param; return true;
+    case Kw::ShpTop: if (shape_) shape_->top = w.param; return true;
+    case Kw::ShpRight: if (shape_) shape_->right = w.param; return true;
+    case Kw::ShpBottom: if (shape_) shape_->bottom = w.param; return true;
+    default:
+        return false;
+    }
+}
+
+void Reader::finishShape(const State& closed)
+{
+    ShapeState shape = std::move(*shape_);
+    shape_.reset();
+    if (truncated_ || st().dest != Dest::Body) return;
+    shapesKept_ = true;
+    const QByteArray group = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+    const double width = pixelsFromTwips(qBound(0, shape.right - shape.left, 4 * limits::MaxTwips));
+    const double height = pixelsFromTwips(qBound(0, shape.bottom - shape.top, 4 * limits::MaxTwips));
+    beforeContent();
+    if (!shape.text.isEmpty()) {
+        // A framed box as wide as the shape, its text read as a document of its own.
+        QTextCursor& at = builder_.cursor();
+        QTextFrameFormat box;
+        box.setBorder(1);
+        box.setPadding(4);
+        box.setMargin(2);
+        if (width > 0) box.setWidth(width);
+        box.setProperty(ShapeGroupProperty, group);
+        QTextFrame* frame = at.insertFrame(box);
+        QTextCursor inside = frame->firstCursorPosition();
+        DocumentExtras tables;
+        tables.codePage = documentCodePage_;
+        for (auto it = fonts_.cbegin(); it != fonts_.cend(); ++it)
+            tables.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
+        tables.colors = QList<QColor>(colors_.begin(), colors_.end());
+        ReadOptions plain;
+        const QByteArray text = standaloneRtf(tables, groupContent(shape.text));
+        Reader(text, inside, plain).run(false);
+        at.setPosition(frame->lastPosition() + 1);
+        return;
+    }
+    QTextImageFormat f = shape.picture;
+    if (f.name().isEmpty()) {
+        // Nothing we draw: the shape stays in the text, unseen, to be written back.
+        f = placeholderFormat(QSizeF(1, 1), *cursor_.document());
+        f.setWidth(0);
+        f.setHeight(0);
+    } else if (width > 0 && height > 0) {
+        f.setWidth(width);
+        f.setHeight(height);
+    }
+    f.setProperty(ShapeGroupProperty, group);
+    builder_.image(f);
+}
+
+}  // namespace rtf

@@ -1,0 +1,128 @@
+// What pages show besides the body: headers and footers in the margins (the first page its
+// own with \titlepg), footnotes at the foot of the page where their marks fall, endnotes
+// after the body.
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include "fixtures.h"
+#include "richedit/printing.h"
+#include "rtf/rtf.h"
+
+namespace richedit::test {
+namespace {
+
+// Sixty paragraphs over two pages or more, the page's number in the footer, a note marked in every twentieth ("MarkN",
+// "NoteN"), and an endnote ("Late") at the start.
+QByteArray decoratedDocument()
+{
+    QByteArray rtf = R"({\rtf1\ansi{\fonttbl{\f0 Times New Roman;}}\titlepg)"
+                     R"({\headerf\pard FirstHeader\par}{\header\pard RunningHeader\par})"
+                     R"({\footer\pard RunningFooter {\field{\*\fldinst PAGE}{\fldrslt 9}}\par})"
+                     R"(\pard Start{\super\chftn}{\footnote\ftnalt{\super\chftn} Late}\par)";
+    for (int i = 1; i <= 60; ++i) {
+        rtf += "\\pard Paragraph " + QByteArray::number(i)
+               + " has words enough to fill most of a line on the page.";
+        if (i % 20 == 0)
+            rtf += " Mark" + QByteArray::number(i) + "{\\super\\chftn}{\\footnote{\\super\\chftn} Note"
+                   + QByteArray::number(i) + " {\\b says} this.}";
+        rtf += "\\par\n";
+    }
+    return rtf + "}";
+}
+
+const PdfWord* find(const QList<PdfWord>& words, const QString& text)
+{
+    for (const PdfWord& w : words)
+        if (w.text == text) return &w;
+    return nullptr;
+}
+
+TEST(PageDecorations, HeadersFootersAndNotesPrintWhereTheyBelong)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(decoratedDocument(), doc));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    ASSERT_TRUE(printDocument(doc, printer, {720, 720, 720, 720}));
+
+    const QList<PdfWord> words = pdfWords(printer.outputFileName());
+    ASSERT_FALSE(words.isEmpty());
+    const int pages = words.last().page;
+    ASSERT_GE(pages, 3);
+    const double halfInch = 36, slack = 2, height = QPageSize(QPageSize::A5).size(QPageSize::Point).height();
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        int headers = 0, footers = 0;
+        for (const PdfWord& w : words) {
+            if (w.page != page) continue;
+            if (w.text.endsWith("Header")) {
+                ++headers;
+                EXPECT_EQ(w.text, page == 1 ? "FirstHeader" : "RunningHeader");
+                EXPECT_LE(w.yMax, halfInch + slack);
+            }
+            if (w.text == "RunningFooter") {
+                ++footers;
+                EXPECT_GE(w.yMin, height - halfInch - slack);
+            }
+            // The footer's PAGE field shows the page's number.
+            if (w.text == QString::number(page) && w.yMin >= height - halfInch - slack) ++footers;
+        }
+        EXPECT_EQ(headers, 1);
+        EXPECT_EQ(footers, page == 1 ? 0 : 2);  // the first page has a footer of its own: none
+    }
+    for (const char* n : {"20", "40", "60"}) {
+        SCOPED_TRACE(n);
+        const PdfWord* mark = find(words, QStringLiteral("Mark") + n);
+        const PdfWord* note = find(words, QStringLiteral("Note") + n);
+        ASSERT_TRUE(mark && note);
+        EXPECT_EQ(note->page, mark->page);
+        // Below every line of the body, above the footer.
+        for (const PdfWord& w : words)
+            if (w.page == note->page && w.text.startsWith("Paragraph")) EXPECT_LT(w.yMax, note->yMin);
+        EXPECT_LE(note->yMax, height - halfInch + slack);
+    }
+    const PdfWord* late = find(words, QStringLiteral("Late"));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->page, pages);  // an endnote follows the body
+    for (const PdfWord& w : words)
+        if (w.page == pages && w.text.startsWith("Paragraph")) EXPECT_LT(w.yMax, late->yMin);
+}
+
+// Each section has headers of its own; without \facingp a right-page header is every page's.
+TEST(PageDecorations, SectionsPrintTheirOwnHeaders)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1{\headerr\pard HeadOne\par}\pard BodyOne\par\page\pard BodyOneMore\par)"
+                          R"(\sect\sectd{\header\pard HeadTwo\par}\pard BodyTwo\par})",
+                          doc));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    ASSERT_TRUE(printDocument(doc, printer, {720, 720, 720, 720}));
+    const QList<PdfWord> words = pdfWords(printer.outputFileName());
+    const auto headerOf = [&](const QString& body) {
+        const PdfWord* b = find(words, body);
+        if (!b) return QString();
+        for (const PdfWord& w : words)
+            if (w.page == b->page && w.text.startsWith("Head")) return w.text;
+        return QString();
+    };
+    EXPECT_EQ(headerOf("BodyOne"), "HeadOne");
+    EXPECT_EQ(headerOf("BodyOneMore"), "HeadOne");  // a left page: the right page's header
+    EXPECT_EQ(headerOf("BodyTwo"), "HeadTwo");
+}
+
+}  // namespace
+}  // namespace richedit::test

@@ -1,0 +1,90 @@
+// Fields keep their instructions and results and are written back whole; a field without a
+// result shows what it stands for; bookmarks name their text.
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "rtf/rtf.h"
+#include "fixtures.h"
+
+namespace {
+
+struct FieldCase {
+    const char* name;
+    const char* field;
+    const char16_t* shown;
+};
+
+const FieldCase fieldCases[] = {
+    {"resultIsShown", R"({\field{\*\fldinst DATE \\@ "d MMMM yyyy"}{\fldrslt xxx}})", u"xxx"},
+    {"pageWithoutResult", R"({\field{\*\fldinst PAGE}{\fldrslt }})", u"1"},
+    {"pageNumberWord", R"(\chpgn{})", u"1"},
+    {"equationShowsItsText", R"({\field{\*\fldinst{ EQ \\s\\do5({\fs16 1})}}{\fldrslt }})", u"1"},
+    {"unknownFieldShowsItsText", R"({\field{\*\fldinst SYMBOLIC thing}})", u"thing"},
+    {"checkBox", R"({\field{\*\fldinst FORMCHECKBOX {\*\formfield{\fftype1\ffres25\ffdefres1}}}{\fldrslt }})",
+     u"\uFFFC"},
+};
+
+QTextCharFormat formatAt(QTextDocument& doc, int pos)
+{
+    QTextCursor c(&doc);
+    c.setPosition(pos + 1);
+    return c.charFormat();
+}
+
+}  // namespace
+
+TEST(RtfFields, ShownAndWrittenBackWithTheirInstructions)
+{
+    for (const FieldCase& c : fieldCases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(QByteArray("{\\rtf1 a ") + c.field + " b}", doc));
+        const QString shown = QStringLiteral("a ") + QString::fromUtf16(c.shown) + QStringLiteral(" b");
+        EXPECT_EQ(rtftest::rawText(doc), shown);
+        EXPECT_TRUE(formatAt(doc, 2).hasProperty(rtf::FieldInstructionProperty));
+        const QByteArray written = rtf::write(doc);
+        EXPECT_TRUE(written.contains("{\\field{\\*\\fldinst")) << written.constData();
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(rtftest::rawText(again), shown) << written.constData();
+    }
+}
+
+TEST(RtfFields, MadeResultsAreNotText)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1 a {\field{\*\fldinst PAGE}{\fldrslt }} {\field{\*\fldinst PAGE}{\fldrslt 7}}})", doc));
+    EXPECT_TRUE(rtf::isGeneratedText(formatAt(doc, 2)));   // made up: no result in the file
+    EXPECT_FALSE(rtf::isGeneratedText(formatAt(doc, 4)));  // the file's own result
+}
+
+TEST(RtfFields, CheckBoxShowsItsState)
+{
+    for (const auto& [ffres, checked] : {std::pair{"\\ffres25\\ffdefres1", true},
+                                         {"\\ffres0\\ffdefres1", false},
+                                         {"\\ffres1", true}, {"", false}}) {
+        SCOPED_TRACE(ffres);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1 {\field{\*\fldinst FORMCHECKBOX {\*\formfield{\fftype1)")
+                                  + ffres + "}}}{\\fldrslt }}}",
+                              doc));
+        const QTextCharFormat f = formatAt(doc, 0);
+        ASSERT_TRUE(f.isImageFormat());
+        EXPECT_EQ(f.toImageFormat().name(),
+                  checked ? QStringLiteral("qn-checkbox:checked") : QStringLiteral("qn-checkbox:empty"));
+    }
+}
+
+TEST(RtfFields, BookmarksNameTheirTextAndAreWrittenBack)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1 {\field{\*\fldinst HYPERLINK \\l "here"}{\fldrslt go}} x{\*\bkmkstart here}target{\*\bkmkend here}})", doc));
+    EXPECT_EQ(rtftest::rawText(doc), QStringLiteral("go xtarget"));
+    EXPECT_EQ(formatAt(doc, 0).anchorHref(), QStringLiteral("#here"));
+    EXPECT_EQ(formatAt(doc, 4).anchorNames(), QStringList{"here"});
+    QTextDocument again;
+    ASSERT_TRUE(rtf::read(rtf::write(doc), again));
+    EXPECT_EQ(formatAt(again, 4).anchorNames(), QStringList{"here"});
+}

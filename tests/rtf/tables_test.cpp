@@ -1,0 +1,196 @@
+// Tables as the file draws them: borders only where stated, shading, alignment, the row's
+// indent and header rows, read and written back.
+#include <gtest/gtest.h>
+
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include "rtf/lengths.h"
+#include "rtf/rtf.h"
+
+namespace {
+
+QTextTable* firstTable(const QTextDocument& doc)
+{
+    for (QTextFrame* f : doc.rootFrame()->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(f)) return t;
+    return nullptr;
+}
+
+struct Sides {
+    bool top, left, bottom, right;
+};
+
+Sides sidesOf(const QTextTableCellFormat& f)
+{
+    return {f.hasProperty(QTextFormat::TableCellTopBorder),
+            f.hasProperty(QTextFormat::TableCellLeftBorder),
+            f.hasProperty(QTextFormat::TableCellBottomBorder),
+            f.hasProperty(QTextFormat::TableCellRightBorder)};
+}
+
+TEST(RtfTables, CellsHaveTheBordersTheFileDrawsAndNoOthers)
+{
+    struct Case {
+        const char* name;
+        const char* definition;  // of a one-cell row
+        Sides sides;
+    };
+    const Case cases[] = {
+        {"none", R"(\cellx2000)", {false, false, false, false}},
+        {"bottom only", R"(\clbrdrb\brdrs\brdrw10\cellx2000)", {false, false, true, false}},
+        {"box", R"(\clbrdrt\brdrs\clbrdrl\brdrdb\clbrdrb\brdrdot\clbrdrr\brdrdash\cellx2000)",
+         {true, true, true, true}},
+        {"the row's", R"(\trbrdrt\brdrs\trbrdrb\brdrs\cellx2000)", {true, false, true, false}},
+        {"a side said to have none", R"(\clbrdrb\brdrnone\cellx2000)", {false, false, false, false}},
+        {"a paragraph's border is not the cell's", R"(\cellx2000)", {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        const QByteArray rtf = QByteArray(R"({\rtf1\trowd)") + c.definition
+                               + R"(\pard\intbl\brdrb\brdrs x\cell\row})";
+        ASSERT_TRUE(rtf::read(rtf, doc));
+        QTextTable* t = firstTable(doc);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->format().border(), 0);
+        // Written and read again, the cell keeps its borders.
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(rtf::write(doc), again));
+        for (QTextTable* table : {t, firstTable(again)}) {
+            ASSERT_NE(table, nullptr);
+            const Sides s = sidesOf(table->cellAt(0, 0).format().toTableCellFormat());
+            EXPECT_EQ(s.top, c.sides.top);
+            EXPECT_EQ(s.left, c.sides.left);
+            EXPECT_EQ(s.bottom, c.sides.bottom);
+            EXPECT_EQ(s.right, c.sides.right);
+        }
+    }
+}
+
+TEST(RtfTables, BorderKindsWidthsColoursShadingAndAlignmentAreKept)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(
+        R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
+        R"(\trowd\trleft-108\trhdr\clbrdrb\brdrdb\brdrw20\brdrcf1\clcbpat2\clvertalc\cellx2000)"
+        R"(\clshdng5000\clvertalb\cellx4000\pard\intbl a\cell b\cell\row)"
+        R"(\trowd\trleft-108\cellx2000\cellx4000\pard\intbl c\cell d\cell\row})",
+        doc));
+    for (const QByteArray& rtf : {QByteArray(), rtf::write(doc)}) {
+        SCOPED_TRACE(rtf.isEmpty() ? "read" : "written and read again");
+        QTextDocument copy;
+        if (!rtf.isEmpty()) ASSERT_TRUE(rtf::read(rtf, copy));
+        QTextTable* t = firstTable(rtf.isEmpty() ? doc : copy);
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(t->format().leftMargin(), rtf::pixelsFromTwips(-108), 0.1);
+        EXPECT_EQ(t->format().headerRowCount(), 1);
+        const QTextTableCellFormat a = t->cellAt(0, 0).format().toTableCellFormat();
+        EXPECT_EQ(a.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Double);
+        EXPECT_EQ(a.bottomBorderBrush().color(), QColor(255, 0, 0));
+        EXPECT_EQ(a.background().color(), QColor(0, 0, 255));
+        EXPECT_EQ(a.verticalAlignment(), QTextCharFormat::AlignMiddle);
+        const QTextTableCellFormat b = t->cellAt(0, 1).format().toTableCellFormat();
+        EXPECT_EQ(b.background().color().rgb(), QColor(128, 128, 128).rgb());  // half black
+        EXPECT_EQ(b.verticalAlignment(), QTextCharFormat::AlignBottom);
+        EXPECT_FALSE(t->cellAt(1, 0).format().hasProperty(QTextFormat::TableCellBottomBorder));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RtfTables, TextBetweenTrowdAndRowIsInTheRowWithoutIntbl)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1\trowd\cellx2000\cellx4000 A\cell B\cell\row\pard after})",
+                          doc));
+    QTextTable* t = firstTable(doc);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->columns(), 2);
+    const auto text = [&](int c) {
+        QTextCursor cur = t->cellAt(0, c).firstCursorPosition();
+        cur.setPosition(t->cellAt(0, c).lastPosition(), QTextCursor::KeepAnchor);
+        return cur.selectedText();
+    };
+    EXPECT_EQ(text(0), "A");
+    EXPECT_EQ(text(1), "B");
+    EXPECT_EQ(doc.lastBlock().text(), "after");
+}
+
+}  // namespace
+
+namespace {
+
+// Rows with different boundaries share one grid of them all: no row gains cells or width, and
+// each is written back as it was read.
+TEST(RtfTables, RowsKeepTheirOwnCellsOnOneGrid)
+{
+    const QByteArray rows[] = {
+        R"(\trowd\trgaph0\trleft0\cellx3000\cellx6000)",
+        R"(\trowd\trgaph0\trleft0\cellx1500\cellx3000\cellx4500\cellx6000)",
+        R"(\trowd\trgaph0\trleft1500\cellx4500)",
+    };
+    const QByteArray rtf = "{\\rtf1" + rows[0] + R"(\pard\intbl A\cell B\cell\row)" + rows[1]
+                           + R"(\pard\intbl c1\cell c2\cell c3\cell c4\cell\row)" + rows[2]
+                           + R"(\pard\intbl mid\cell\row\pard after})";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(rtf, doc));
+    QTextTable* t = firstTable(doc);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->columns(), 4);
+    double width = 0;
+    for (const QTextLength& l : t->format().columnWidthConstraints()) width += l.rawValue();
+    EXPECT_NEAR(width, rtf::pixelsFromTwips(6000), 0.01);
+    EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(0, 2).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(1, 3).columnSpan(), 1);
+    EXPECT_EQ(t->cellAt(2, 1).columnSpan(), 2);
+    QTextCursor mid = t->cellAt(2, 1).firstCursorPosition();
+    mid.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    EXPECT_EQ(mid.selectedText(), "mid");
+
+    const QByteArray written = rtf::write(doc);
+    for (const QByteArray& row : rows) EXPECT_TRUE(written.contains(row + '\n')) << written.constData();
+    QTextDocument again;
+    ASSERT_TRUE(rtf::read(written, again));
+    EXPECT_EQ(again.toRawText(), doc.toRawText());
+}
+
+}  // namespace
+
+namespace {
+
+// A \cellx that gives no boundary of its own takes the cell's preferred width.
+TEST(RtfTables, PreferredWidthsStandForMissingBoundaries)
+{
+    struct Case {
+        const char* name;
+        const char* definition;
+        double widths[2];  // twips
+    };
+    const Case cases[] = {
+        {"twips", R"(\clftsWidth3\clwWidth2000\cellx0\clftsWidth3\clwWidth3000\cellx0)",
+         {2000, 3000}},
+        {"percent of the text width", R"(\clftsWidth2\clwWidth2500\cellx0\clftsWidth2\clwWidth1250\cellx0)",
+         {4320, 2160}},
+        {"a boundary wins", R"(\clftsWidth3\clwWidth2000\cellx1000\cellx3000)", {1000, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1\trowd\trgaph0)") + c.definition
+                                  + R"(\pard\intbl a\cell b\cell\row})",
+                              doc));
+        QTextTable* t = firstTable(doc);
+        ASSERT_NE(t, nullptr);
+        const QList<QTextLength> widths = t->format().columnWidthConstraints();
+        ASSERT_EQ(widths.size(), 2);
+        EXPECT_NEAR(widths[0].rawValue(), rtf::pixelsFromTwips(c.widths[0]), 0.01);
+        EXPECT_NEAR(widths[1].rawValue(), rtf::pixelsFromTwips(c.widths[1]), 0.01);
+    }
+}
+
+}  // namespace
