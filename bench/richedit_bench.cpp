@@ -1,11 +1,14 @@
 // How long the rich-edit widget takes to show the result of Compress (one line of hexadecimal
 // digits, two per byte of the document) and of Uncompress (ordinary text), from the
 // replacement of the whole text until the text is laid out and painted. Targets: the line of a
-// 100 KB document within 0.5 s, of a 1 MB document within 5 s.
+// 100 KB document within 0.5 s, of a 1 MB document within 5 s; a line of 100 million digits (50 MB
+// compressed) shown and its end reached, each within a second.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QTextEdit>
 
@@ -110,6 +113,34 @@ void BM_ShowSetCompressed(benchmark::State& state)
     }
 }
 
+// What Compress of 50 MB puts in the view: one line of 100 million digits, shown, then Ctrl+End
+// with the end shown (counted apart as "end_ms").
+void BM_ShowHugeCompressedAndGoToEnd(benchmark::State& state)
+{
+    const QByteArray line = hexLine(state.range(0) * 1000);
+    richedit::RichTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    double endMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit.setPlainText("short");
+        show(edit);
+        edit.selectAll();
+        state.ResumeTiming();
+        edit.replaceSelectionUtf8(line);
+        show(edit);
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(&edit, &end);
+        show(edit);
+        endMs = double(timer.nsecsElapsed()) / 1e6;
+    }
+    state.counters["end_ms"] = endMs;
+    state.counters["drawn"] = edit.drawsLongLines();
+}
+
 // For comparison: a plain QTextEdit wrapping such a line at word boundaries (argument 50: one
 // line of 100,000 digits).
 void BM_QTextEditDefaultWrap(benchmark::State& state)
@@ -139,6 +170,7 @@ BENCHMARK(BM_ShowCompressed)->Apply(sizes);
 BENCHMARK(BM_ShowUncompressed)->Apply(sizes);
 BENCHMARK(BM_ShowOpenedCompressed)->Apply(sizes);
 BENCHMARK(BM_ShowSetCompressed)->Apply(sizes);
+BENCHMARK(BM_ShowHugeCompressedAndGoToEnd)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QTextEditDefaultWrap)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

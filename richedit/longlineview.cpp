@@ -17,8 +17,9 @@ LongLineView::Geometry LongLineView::geometry() const
 {
     const QTextDocument& doc = *m_edit->document();
     Geometry g;
+    // By position: moving by a character would have Qt analyse the whole paragraph.
     QTextCursor first(const_cast<QTextDocument*>(&doc));
-    first.movePosition(QTextCursor::NextCharacter);
+    first.setPosition(qMin(1, doc.characterCount() - 1));
     g.font = first.charFormat().font().resolve(doc.defaultFont());
     const QFontMetricsF metrics(g.font);
     // Hexadecimal digits, the text this is for, and a wide letter decide the cell's width.

@@ -28,17 +28,21 @@ bool check(const QByteArray& bytes, QString* error)
 // paragraphs that reading makes.
 qsizetype paragraphEnds(QByteArrayView bytes)
 {
-    static const QByteArrayView words[] = {"par", "sect", "page", "cell", "nestcell"};
     const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isWord = [&](QByteArrayView rest, QByteArrayView word) {
+        return rest.startsWith(word) && (rest.size() == word.size() || !isLetter(rest[word.size()]));
+    };
     qsizetype count = 0;
-    for (qsizetype at = bytes.indexOf('\\'); at >= 0; at = bytes.indexOf('\\', at + 1)) {
+    for (qsizetype at = bytes.indexOf('\\'); at >= 0 && at + 1 < bytes.size();
+         at = bytes.indexOf('\\', at + 1)) {
         const QByteArrayView rest = bytes.sliced(at + 1);
-        for (const QByteArrayView word : words)
-            if (rest.startsWith(word)
-                && (rest.size() == word.size() || !isLetter(rest[word.size()]))) {
-                ++count;
-                break;
-            }
+        switch (rest[0]) {  // most words are none of these: one look decides
+        case 'p': count += isWord(rest, "par") || isWord(rest, "page"); break;
+        case 's': count += isWord(rest, "sect"); break;
+        case 'c': count += isWord(rest, "cell"); break;
+        case 'n': count += isWord(rest, "nestcell"); break;
+        default: break;
+        }
     }
     return count;
 }
