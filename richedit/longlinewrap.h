@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QStringView>
 
 class QTextDocument;
@@ -33,6 +34,9 @@ public:
     static bool hasLongRun(QStringView text);
     static bool documentHasLongRun(const QTextDocument& doc);
     static bool isDrawn(const QTextDocument& doc);
+    // Characters `from` to `from + count` of `doc`, read without a cursor: placing a cursor has
+    // Qt analyse the paragraph's whole text for its layout.
+    static QString textAt(const QTextDocument& doc, int from, int count);
 
     // Has `doc` wrap anywhere before it receives `incoming`, when that holds a long run, so that
     // the text is laid out once; edits that show the document follow when they see the change.
