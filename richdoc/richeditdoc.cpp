@@ -28,6 +28,7 @@
 #include "objects/verbs.h"
 #include "richedit/richtextedit.h"
 #include "richedit/textfile.h"
+#include "rtf/extras.h"
 #include "richdoc/richedititem.h"
 #include "richdoc/richeditview.h"
 #include "rtf/picture.h"
@@ -448,6 +449,7 @@ bool RichEditDocument::onOpenDocument(const QString& path) {
 void RichEditDocument::deleteContents() {
     clearObjects();
     m_text->clear();
+    rtf::setExtras(*m_text, {});  // the last file's headers, footers and list tables go too
     resetUndo();
 }
 

@@ -240,12 +240,12 @@ void PageDecorations::makeRoomForNotes(QTextDocument& copy)
             const double need = notesHeight(page);
             if (need <= 0) break;
             const double limit = page * pageHeight - need;
-            QTextBlock moved;
-            for (QTextBlock b = copy.begin(); b.isValid(); b = b.next()) {
-                const QRectF r = copy.documentLayout()->blockBoundingRect(b);
-                if (r.bottom() <= limit || r.top() >= page * pageHeight) continue;
-                moved = b;
-                break;
+            // The paragraph at the room's top edge.
+            const int at = copy.documentLayout()->hitTest(QPointF(0, limit + 1), Qt::FuzzyHit);
+            QTextBlock moved = at >= 0 ? copy.findBlock(at) : QTextBlock();
+            if (moved.isValid()) {
+                const QRectF r = copy.documentLayout()->blockBoundingRect(moved);
+                if (r.bottom() <= limit || r.top() >= page * pageHeight) moved = QTextBlock();
             }
             // The first paragraph of a page stays: moving it would only leave the page empty.
             if (!moved.isValid() || moved == copy.begin()

@@ -104,8 +104,27 @@ void RichTextEdit::resizeEvent(QResizeEvent* event)
     refreshDrawn();
 }
 
+bool RichTextEdit::goToBookmark(const QString& name)
+{
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorNames().contains(name)) {
+                QTextCursor cursor(document());
+                cursor.setPosition(it.fragment().position());
+                setTextCursor(cursor);
+                ensureCursorVisible();
+                return true;
+            }
+    return false;
+}
+
 void RichTextEdit::mousePressEvent(QMouseEvent* event)
 {
+    // A link within the document goes to its bookmark.
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        const QString href = anchorAt(event->position().toPoint());
+        if (href.startsWith(u'#') && goToBookmark(href.mid(1))) return;
+    }
     if (!m_wrap->drawn() || event->button() != Qt::LeftButton) {
         QTextEdit::mousePressEvent(event);
         return;

@@ -36,6 +36,10 @@ public:
     using PasteOptionProvider = std::function<void(const QMimeData&, QList<PasteOption>&)>;
 
     explicit RichTextEdit(QWidget* parent = nullptr);
+
+    // Puts the cursor at the bookmark `name` (a HYPERLINK \l target) and shows it; false when
+    // the document has no such bookmark. Ctrl+click on a link to a bookmark does this.
+    bool goToBookmark(const QString& name);
     ~RichTextEdit() override;
 
     // Hides QTextEdit::setDocument so that the edit follows the new document; views that share

@@ -5,6 +5,7 @@
 
 #include "richedit/longlinewrap.h"
 #include "richedit/textbridge.h"
+#include "rtf/extras.h"
 
 namespace richedit {
 
@@ -26,6 +27,7 @@ bool loadDocumentBytes(const QByteArray& bytes, QTextDocument& doc, const rtf::R
     if (rtf::isRtf(bytes))
         return rtf::read(bytes, doc, options, error);
     loadPlainText(bytes, doc);
+    rtf::setExtras(doc, {});  // plain text has no headers, footers or list tables
     return true;
 }
 

@@ -358,12 +358,18 @@ bool Reader::paragraphWord(const Word& w)
     case Kw::LtrPar: p.rtl = false; return true;
     case Kw::Tx:
         if (p.tabCount < limits::MaxTabStops)
-            p.tabs[p.tabCount++] = TabStop{qBound(0, w.param, limits::MaxTwips), p.nextTabKind};
-        p.nextTabKind = 0;
+            p.tabs[p.tabCount++] =
+                TabStop{qBound(0, w.param, limits::MaxTwips), p.nextTabKind, p.nextTabLeader};
+        p.nextTabKind = p.nextTabLeader = 0;
         return true;
     case Kw::Tqr: p.nextTabKind = 1; return true;
     case Kw::Tqc: p.nextTabKind = 2; return true;
     case Kw::Tqdec: p.nextTabKind = 3; return true;
+    case Kw::TlDot: p.nextTabLeader = 1; return true;
+    case Kw::TlHyph: p.nextTabLeader = 2; return true;
+    case Kw::TlUl: p.nextTabLeader = 3; return true;
+    case Kw::TlTh: p.nextTabLeader = 4; return true;
+    case Kw::TlEq: p.nextTabLeader = 5; return true;
     default:
         return false;
     }

@@ -94,6 +94,13 @@ QTextBlockFormat Reader::blockFormat() const
             tabs.append(t);
         }
         f.setTabPositions(tabs);
+        QList<int> leaders;
+        bool anyLeader = false;
+        for (int i = 0; i < p.tabCount; ++i) {
+            leaders.append(p.tabs[size_t(i)].leader);
+            anyLeader = anyLeader || p.tabs[size_t(i)].leader != 0;
+        }
+        if (anyLeader) f.setProperty(TabLeadersProperty, QVariant::fromValue(leaders));
     }
     return f;
 }

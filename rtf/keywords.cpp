@@ -71,6 +71,8 @@ const std::unordered_map<std::string_view, Kw>& table()
         {"intbl", Kw::InTbl}, {"itap", Kw::Itap}, {"pagebb", Kw::PageBb},
         {"rtlpar", Kw::RtlPar}, {"ltrpar", Kw::LtrPar}, {"tx", Kw::Tx}, {"tqr", Kw::Tqr},
         {"tqc", Kw::Tqc}, {"tqdec", Kw::Tqdec},
+        {"tldot", Kw::TlDot}, {"tlhyph", Kw::TlHyph}, {"tlul", Kw::TlUl}, {"tlth", Kw::TlTh},
+        {"tleq", Kw::TlEq}, {"tlmdot", Kw::TlDot},
         {"par", Kw::Par}, {"line", Kw::Line}, {"tab", Kw::Tab}, {"page", Kw::Page},
         {"sect", Kw::Sect}, {"emdash", Kw::Emdash}, {"endash", Kw::Endash},
         {"emspace", Kw::Emspace}, {"enspace", Kw::Enspace}, {"qmspace", Kw::Qmspace},

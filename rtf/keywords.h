@@ -21,7 +21,7 @@ enum class Kw {
     Cf, Cb, Highlight, Super, Sub, NoSuperSub, V, Caps, Scaps,
     // paragraph formats
     Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, InTbl, Itap, PageBb, RtlPar, LtrPar,
-    Tx, Tqr, Tqc, Tqdec,
+    Tx, Tqr, Tqc, Tqdec, TlDot, TlHyph, TlUl, TlTh, TlEq,
     // text
     Par, Line, Tab, Page, Sect, Emdash, Endash, Emspace, Enspace, Qmspace, Bullet, Lquote,
     Rquote, Ldblquote, Rdblquote, Zwj, Zwnj, LtrMark, RtlMark, U, Uc, Bin, Chftn,

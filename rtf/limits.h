@@ -27,7 +27,8 @@ constexpr int MaxFieldInstruction = 4096;  // characters kept of a field's instr
 constexpr int MaxFonts = 32768;            // entries of the font table
 constexpr int MaxColors = 32768;           // entries of the colour table
 constexpr int MaxFields = 65536;           // fields whose instructions are kept
-constexpr int MaxNoteText = 65536;         // characters of a note kept as its text
+constexpr int MaxNoteText = 65536;
+constexpr int MaxTextBoxDepth = 4;         // text boxes in text boxes that show their text         // characters of a note kept as its text
 constexpr int MaxCachedFormats = 4096;     // character formats the reader keeps for reuse
 
 }  // namespace rtf::limits

@@ -26,8 +26,7 @@ void Reader::finishNote(const State& closed)
     if (!noteMarkPending_) mark.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     noteMarkPending_ = false;
     const QString number = QString::number(++footnotes_);
-    QString text = noteText_.trimmed();
-    // The note's own mark (its \chftn) is its number.
+    const QString text = noteText_.trimmed();
     mark.setProperty(NoteGroupProperty,
                      bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray());
     mark.setProperty(NoteTextProperty, text);

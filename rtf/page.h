@@ -16,6 +16,10 @@ enum PageProperty : int {
     // QSizeF, on the format of a section's first block: that section's paper in twips (\pgwsxn,
     // \pghsxn, \lndscpsxn); empty when it states none, and the document's paper applies.
     SectionPageSizeProperty,
+    // QList<int>, on a block format with tab stops: each stop's leader (0 none, 1 dots,
+    // 2 hyphens, 3 underline, 4 thick line, 5 equal signs), which Qt's layout cannot draw;
+    // kept so that writing gives them back.
+    TabLeadersProperty,
 };
 
 // The paper the file stated for the whole document, in twips; empty when it stated none.

@@ -146,7 +146,10 @@ void Reader::groupEnd()
     if (closed.ownsList) listGroupEnd(closed);
     if (closed.ownsNote) finishNote(closed);
     if (closed.ownsShapeText && shape_ && !truncated_)
+    {
         shape_->text = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+        shape_->textAt = closed.groupPos;
+    }
     if (closed.ownsShape && shape_) finishShape(closed);
     if (closed.ownsPart && !truncated_ && extras_.pageParts.size() < 16)
         extras_.pageParts.append(PagePart{

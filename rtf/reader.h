@@ -55,6 +55,7 @@ private:
     struct TabStop {
         int twips;
         quint8 kind;
+        quint8 leader;  // 0 none, 1 \tldot, 2 \tlhyph, 3 \tlul, 4 \tlth, 5 \tleq
     };
     struct ParaState {
         int align = 0;  // 0 left, 1 centre, 2 right, 3 justify
@@ -64,7 +65,7 @@ private:
         int tabCount = 0;
         int ls = 0, ilvl = 0;  // \ls, \ilvl: the paragraph's list and level
         OldNumbering pn;      // {\pn ...}
-        quint8 nextTabKind = 0;
+        quint8 nextTabKind = 0, nextTabLeader = 0;
         std::array<TabStop, limits::MaxTabStops> tabs{};
     };
     struct State {
@@ -202,6 +203,7 @@ private:
         QString property;            // the \sn being read
         QTextImageFormat picture;    // its "pib"
         QByteArray text;             // its {\shptxt ...} group
+        qsizetype textAt = 0;        // where that group starts in the file
     };
     std::optional<ShapeState> shape_;
     bool shapesKept_ = false;

@@ -44,6 +44,8 @@ enum Property : int {
     // QByteArray, on a picture's format or a text box's frame: the {\shp ...} group as read,
     // written back in its place.
     ShapeGroupProperty,
+    // int, on a text box's frame: where in ShapeGroupProperty its {\shptxt ...} goes back.
+    ShapeTextOffsetProperty,
     // int, on the block format of a section's first paragraph: the section's number, from 1
     // (the document's first section has none), for its headers and footers.
     SectionIndexProperty,

@@ -1,6 +1,7 @@
 // Shapes ({\shp ...}): kept whole and written back as read. A picture shape (its "pib"
 // property) shows its picture at the anchor in the shape's size; a text box (\shptxt) shows
-// its text in a framed box at the anchor; other shapes show nothing but are kept.
+// its text in a framed box at the anchor (the text is the frame's, edited there and written
+// back from it); other shapes show nothing but are kept.
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -72,7 +73,11 @@ void Reader::finishShape(const State& closed)
     const double width = pixelsFromTwips(qBound(0, shape.right - shape.left, 4 * limits::MaxTwips));
     const double height = pixelsFromTwips(qBound(0, shape.bottom - shape.top, 4 * limits::MaxTwips));
     beforeContent();
-    if (!shape.text.isEmpty()) {
+    // A text box is read by a reader of its own; one inside another inside another ... stops
+    // showing its text (it is kept all the same) before the call stack is at risk.
+    static thread_local int boxDepth = 0;
+    if (!shape.text.isEmpty() && boxDepth < limits::MaxTextBoxDepth) {
+        ++boxDepth;
         // A framed box as wide as the shape, its text read as a document of its own.
         QTextCursor& at = builder_.cursor();
         QTextFrameFormat box;
@@ -80,7 +85,11 @@ void Reader::finishShape(const State& closed)
         box.setPadding(4);
         box.setMargin(2);
         if (width > 0) box.setWidth(width);
-        box.setProperty(ShapeGroupProperty, group);
+        // The group less its text, which is the frame's now and is written from it.
+        const qsizetype textAt = shape.textAt - closed.groupPos;
+        box.setProperty(ShapeGroupProperty,
+                        group.first(textAt) + group.sliced(textAt + shape.text.size()));
+        box.setProperty(ShapeTextOffsetProperty, int(textAt));
         QTextFrame* frame = at.insertFrame(box);
         QTextCursor inside = frame->firstCursorPosition();
         DocumentExtras tables;
@@ -92,6 +101,7 @@ void Reader::finishShape(const State& closed)
         const QByteArray text = standaloneRtf(tables, groupContent(shape.text));
         Reader(text, inside, plain).run(false);
         at.setPosition(frame->lastPosition() + 1);
+        --boxDepth;
         return;
     }
     QTextImageFormat f = shape.picture;

@@ -135,6 +135,11 @@ int Writer::colorIndex(const QColor& c) const { return colorIndex_.value(c.rgb()
 QByteArray Writer::run()
 {
     extras_ = extrasOf(resources_);
+    // A copied range takes the tables its text refers to, not the document's page furniture.
+    if (&doc_ != &resources_) {
+        extras_.pageParts.clear();
+        extras_.titlePage = extras_.facingPages = extras_.endnotes = false;
+    }
     collect();
     out_.reserve(doc_.characterCount() + 4096);
     out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
@@ -157,6 +162,10 @@ QByteArray Writer::run()
         out_ += renumbered(extras_.listOverrideTable, keptFonts_, keptColors_) + '\n';
     out_ += "{\\*\\generator qn;}\\viewkind4";
     writePage();
+    if (doc_.begin().blockFormat().hasProperty(SectionPageSizeProperty)) {
+        out_ += "\\sectd";
+        writeSectionPaper(doc_.begin().blockFormat());
+    }
     out_ += "\n";
     if (extras_.titlePage) out_ += "\\titlepg\n";
     if (extras_.facingPages) out_ += "\\facingp\n";
@@ -178,6 +187,21 @@ void Writer::writePage()
     out_ += "\\deftab" + num(qBound(qint64(1), qRound64(defaultTab(resources_)), qint64(31680)));
 }
 
+// A text box: its shape as read, with its text as the frame holds it now.
+void Writer::writeTextBox(QTextFrame* frame)
+{
+    const QTextFrameFormat f = frame->frameFormat();
+    const QByteArray shape = f.property(ShapeGroupProperty).toByteArray();
+    const qsizetype at = qBound(qsizetype(0), qsizetype(f.intProperty(ShapeTextOffsetProperty)),
+                                shape.size());
+    out_ += renumbered(shape.first(at), keptFonts_, keptColors_);
+    out_ += "{\\shptxt ";
+    writeItems(frame->begin(), 0, "");  // its last paragraph is the one the group's end closes
+    out_ += '}';
+    out_ += renumbered(shape.sliced(at), keptFonts_, keptColors_);
+    out_ += '\n';
+}
+
 // The headers and footers of section `section` (from 0).
 void Writer::writePageParts(int section)
 {
@@ -190,17 +214,30 @@ void Writer::writePageParts(int section)
 QByteArray Writer::blockEnd(const QTextBlock& block, const char* end)
 {
     const QTextBlock next = block.next();
-    if (*end == '\0' || !next.isValid() || !next.blockFormat().hasProperty(SectionIndexProperty))
+    if (*end == '\0' || !next.isValid()
+        || (!next.blockFormat().hasProperty(SectionIndexProperty)
+            && !next.blockFormat().hasProperty(SectionPageSizeProperty)))
         return end;
     const qsizetype start = out_.size();
     out_ += "\\sect\\sectd";
+    writeSectionPaper(next.blockFormat());
     // A section that goes on on the same page says so; a new page is a section's default.
     if (!(next.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) out_ += "\\sbknone";
     out_ += '\n';
-    writePageParts(next.blockFormat().intProperty(SectionIndexProperty));
+    if (next.blockFormat().hasProperty(SectionIndexProperty))
+        writePageParts(next.blockFormat().intProperty(SectionIndexProperty));
     QByteArray written = out_.sliced(start);
     out_.truncate(start);
     return written;
+}
+
+// A section's own paper, as the reader keeps it on the section's first block.
+void Writer::writeSectionPaper(const QTextBlockFormat& f)
+{
+    const QSizeF paper = f.property(SectionPageSizeProperty).toSizeF();
+    if (paper.isEmpty()) return;
+    out_ += "\\pgwsxn" + num(qRound64(paper.width())) + "\\pghsxn" + num(qRound64(paper.height()));
+    if (paper.width() > paper.height()) out_ += "\\lndscpsxn";
 }
 
 void Writer::writeFrame(QTextFrame* frame)
@@ -222,9 +259,8 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
                 writeTable(table, depth + 1);
-            else if (const QByteArray shape = child->frameFormat().property(ShapeGroupProperty).toByteArray();
-                     !shape.isEmpty())
-                out_ += renumbered(shape, keptFonts_, keptColors_) + '\n';  // a text box
+            else if (child->frameFormat().hasProperty(ShapeGroupProperty))
+                writeTextBox(child);
             else
                 writeItems(child->begin(), depth, "\\par");
             continue;
@@ -388,7 +424,14 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     }
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) out_ += "\\pagebb";
     if (f.layoutDirection() == Qt::RightToLeft) out_ += "\\rtlpar";
+    const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
+    int tab = 0;
     for (const QTextOption::Tab& t : f.tabPositions()) {
+        static const char* const leaderWords[] = {"", "\\tldot", "\\tlhyph", "\\tlul",
+                                                  "\\tlth", "\\tleq"};
+        const int leader = tab < leaders.size() ? leaders[tab] : 0;
+        ++tab;
+        if (leader > 0 && leader <= 5) out_ += leaderWords[leader];
         switch (t.type) {
         case QTextOption::RightTab: out_ += "\\tqr"; break;
         case QTextOption::CenterTab: out_ += "\\tqc"; break;

@@ -29,8 +29,10 @@ private:
     QString family(const QTextCharFormat& f) const;
 
     void writePage();
+    void writeSectionPaper(const QTextBlockFormat& f);
     void writeFrame(QTextFrame* frame);
     void writePageParts(int section);
+    void writeTextBox(QTextFrame* frame);
     QByteArray blockEnd(const QTextBlock& block, const char* end);
     void writeItems(QTextFrame::iterator it, int depth, const char* lastEnd);
     void writeTable(QTextTable* table, int depth);

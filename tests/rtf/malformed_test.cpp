@@ -60,6 +60,14 @@ std::vector<BrokenCase> brokenCases()
          "ab"},
         {"charactersTheDocumentReserves", "{\\rtf1 a\\u-4?\\u-560?\\u-559?\\u8233?b}", "a\u2028b"},
         {"onlyTheMagic", "{\\rtf", ""},
+        {"textBoxesInTextBoxes",
+         "{\\rtf1 " + repeated("{\\shp{\\*\\shpinst{\\shptxt a", 3000) + repeated("}}}", 3000) + "x}", "x"},
+        {"notesInNotesAndOrphanMarks",
+         "{\\rtf1 " + repeated("{\\footnote\\chftn ", 3000) + "x" + repeated("}", 3000)
+             + "\\chftn\\chftn y}",
+         "y"},
+        {"listsWithoutTables", "{\\rtf1 \\ls7\\ilvl99 a{\\*\\pn\\pnlvl999\\pnstart-5{\\pntxta .}}b"
+                               "{\\*\\listoverridetable{\\listoverride\\ls1}}\\ls1 c\\par}", "abc"},
     };
 }
 

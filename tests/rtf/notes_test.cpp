@@ -84,3 +84,13 @@ TEST(RtfNotes, WrittenBackTheyReadTheSameInTheWritersFonts)
         EXPECT_EQ(checked, 1);
     }
 }
+
+TEST(RtfNotes, ACopiedRangeTakesItsNotesButNotTheHeaders)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(kDocument, doc));
+    const QByteArray part = rtf::write(doc, 0, 6);  // "Body" and the mark
+    EXPECT_TRUE(part.contains("{\\footnote")) << part.constData();
+    EXPECT_FALSE(part.contains("{\\header")) << part.constData();
+    EXPECT_FALSE(part.contains("{\\footer")) << part.constData();
+}

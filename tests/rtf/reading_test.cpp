@@ -34,6 +34,8 @@ const TextCase textCases[] = {
      "{\\rtf1\\ansi\\ansicpg932 \\'83}\\'8a}", u"\u30DE\u7B20"},
     {"trailByteThatIsABackslash",  // "ソ" is 83 5C, after a raw lead byte too
      "{\\rtf1\\ansi\\ansicpg932 \\'83\\x\x83\\}", u"\u30BDx\u30BD"},
+    {"trailByteInASkippedGroup",  // a list's name "к" is 84 7B: its `{` opens no group
+     "{\\rtf1\\ansi\\ansicpg932 {\\*\\listname \\'84{}x}", u"x"},
     {"trailByteInAFontCharset",  // Big5 "許" is B3 5C
      R"({\rtf1{\fonttbl{\f1\fcharset136 PMingLiU;}}\f1 \'b3\a\'b3\'5c})", u"\u8A31a\u8A31"},
     {"symbolFontBullet", R"({\rtf1{\fonttbl{\f3\fcharset2 Symbol;}}{\f3 \'b7 a}})", u"• α"},

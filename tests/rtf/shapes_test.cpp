@@ -76,3 +76,17 @@ TEST(RtfShapes, ShapesAreWrittenBackAsRead)
     EXPECT_EQ(images(again).size(), 2);
     EXPECT_EQ(boxes(again).size(), 1);
 }
+
+TEST(RtfShapes, ATextBoxIsWrittenBackWithItsTextAsEdited)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(shapes(), doc));
+    QTextCursor inside = boxes(doc).value(0)->firstCursorPosition();
+    inside.insertText(QStringLiteral("Edited "));
+    const QByteArray written = rtf::write(doc);
+    EXPECT_EQ(written.count("{\\shptxt "), 1) << written.constData();
+    QTextDocument again;
+    ASSERT_TRUE(rtf::read(written, again));
+    ASSERT_EQ(boxes(again).size(), 1);
+    EXPECT_TRUE(again.toPlainText().contains(QStringLiteral("Edited Boxed mono")));
+}
