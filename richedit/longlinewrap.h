@@ -25,8 +25,9 @@ public:
     // A run of this many characters without a break opportunity counts as very long.
     static constexpr int kLongRun = 10000;
     // A paragraph longer than this, with a long run, has the document drawn, if the document
-    // has no more than kMaxDrawnBlocks paragraphs and no tables or frames.
-    static constexpr int kDrawnParagraph = 1 << 20;
+    // has no more than kMaxDrawnBlocks paragraphs and no tables or frames. Qt takes a quarter of
+    // a second to lay out 200,000 digits, and its time grows faster than the length.
+    static constexpr int kDrawnParagraph = 1 << 17;
     static constexpr int kMaxDrawnBlocks = 64;
 
     explicit LongLineWrap(QTextEdit* edit);
