@@ -18,6 +18,7 @@
 #include "richedit/replacedialog.h"
 #include "richedit/richtextmime.h"
 #include "richedit/textbridge.h"
+#include "rtf/rtf.h"
 
 namespace richedit {
 
@@ -29,6 +30,19 @@ RichTextEdit::RichTextEdit(QWidget* parent)
     // and has a long document laid out a second time.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_wrap, &LongLineWrap::drawnChanged, this, &RichTextEdit::onDrawnChanged);
+    // What is typed next to a list's number or a note's mark is the author's text, not theirs.
+    connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& f) {
+        if (!rtf::isGeneratedText(f))
+            return;
+        QTextCharFormat typed = f;
+        if (f.boolProperty(rtf::FieldMadeProperty))
+            typed.clearProperty(rtf::FieldInstructionProperty);
+        for (const int made : {int(rtf::ListMarkerProperty), int(rtf::NoteGroupProperty),
+                               int(rtf::NoteTextProperty), int(rtf::NoteEndProperty),
+                               int(rtf::FieldMadeProperty), int(QTextFormat::TextToolTip)})
+            typed.clearProperty(made);
+        setCurrentCharFormat(typed);
+    });
     followDocument();
 }
 

@@ -146,8 +146,15 @@ bool Reader::destinationWord(const Word& w)
         s.dest = Dest::ColorTable;
         red_ = green_ = blue_ = -1;
         return true;
-    case Kw::SkipDest:
     case Kw::NonShpPict:
+        if (s.dest == Dest::Body && !s.pictAlternative) {
+            s.pictAlternative = 2;
+            s.ownsAlternative = true;
+            return true;
+        }
+        s.dest = Dest::Skip;
+        return true;
+    case Kw::SkipDest:
     case Kw::NoNestTables:
         s.dest = Dest::Skip;
         return true;
@@ -245,6 +252,11 @@ bool Reader::destinationWord(const Word& w)
         listTextFormat_ = charFormat();
         return true;
     case Kw::ShpPict:
+        // Its picture is held until the \nonshppict after it, and the better one is shown.
+        if (s.dest == Dest::Body && !s.pictAlternative) {
+            s.pictAlternative = 1;
+            s.ownsAlternative = true;
+        }
         return true;
     default:
         return false;
