@@ -210,8 +210,7 @@ bool RichTextEdit::drawnKey(QKeyEvent* event)
             cursor.setPosition(back ? position - 1 : position + 1, QTextCursor::KeepAnchor);
         }
         cursor.removeSelectedText();
-        setTextCursor(cursor);
-        revealCursor();
+        setCursorAfterEdit(cursor);
         return true;
     default: return false;
     }
@@ -234,7 +233,18 @@ void RichTextEdit::replaceSelectionUtf8(QByteArrayView utf8)
     QTextCursor cursor = textCursor();
     // Choose the wrap mode once the old text is out and before the new one is laid out.
     replaceSelection(cursor, text, [&] { m_wrap->prepareFor(text); });
-    setTextCursor(cursor);
+    setCursorAfterEdit(cursor);
+}
+
+// The edit's own cursor has followed the edit to where `cursor` is. Setting it would have Qt
+// find the cursor's line in the layout, which for a drawn paragraph means analysing all of it,
+// about a second for a hundred million characters.
+void RichTextEdit::setCursorAfterEdit(const QTextCursor& cursor)
+{
+    if (m_wrap->drawn() && textCursor() == cursor)
+        revealCursor();
+    else
+        setTextCursor(cursor);
 }
 
 // Messages

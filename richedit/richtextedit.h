@@ -104,6 +104,7 @@ private:
     void refreshDrawn();
     bool drawnKey(QKeyEvent* event);
     void revealCursor();
+    void setCursorAfterEdit(const QTextCursor& cursor);
     QWidget* messageParent();
     void notFound(const FindRequest& request);
 
