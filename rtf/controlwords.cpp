@@ -42,6 +42,17 @@ bool isObjectWord(Kw k)
     }
 }
 
+bool keepsItsGroup(Kw k)
+{
+    switch (k) {
+    case Kw::Object: case Kw::Field: case Kw::FldInst: case Kw::Footnote: case Kw::PagePart:
+    case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Shp: case Kw::ShpTxt:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 const Reader::WordHandler Reader::kWordHandlers[] = {
@@ -64,9 +75,10 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
 void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
 {
     Kw k = keyword(word);
-    // An object is a group that \object opens; elsewhere the word would take the enclosing
-    // group (the whole document, say) for the object's RTF.
-    if (k == Kw::Object && !wordOpensGroup_) k = Kw::Unknown;
+    // A group that is kept and written back as read (an object, a field's instruction, a note,
+    // a header, the list tables, a shape) is one that its word opens; elsewhere the word would
+    // take the enclosing group (the whole document, say) for its own, and write it again.
+    if (!wordOpensGroup_ && keepsItsGroup(k)) k = Kw::Unknown;
     skip_ = 0;  // fallback text is characters: a control word ends it
     if (k == Kw::Bin) {
         takeBinary(hasParam, param);
