@@ -45,8 +45,8 @@ bool isObjectWord(Kw k)
 bool keepsItsGroup(Kw k)
 {
     switch (k) {
-    case Kw::Object: case Kw::Field: case Kw::FldInst: case Kw::Footnote: case Kw::PagePart:
-    case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Shp: case Kw::ShpTxt:
+    case Kw::Object: case Kw::Field: case Kw::FldInst: case Kw::FldRslt: case Kw::Footnote:
+    case Kw::PagePart: case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Shp: case Kw::ShpTxt:
         return true;
     default:
         return false;
@@ -75,9 +75,10 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
 void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
 {
     Kw k = keyword(word);
-    // A group that is kept and written back as read (an object, a field's instruction, a note,
-    // a header, the list tables, a shape) is one that its word opens; elsewhere the word would
-    // take the enclosing group (the whole document, say) for its own, and write it again.
+    // A destination whose group is kept and written back as read (an object, a field with its
+    // instruction and result, a note, a header or footer, the list tables, a shape and its
+    // text) is one that its word opens; elsewhere the word would take the enclosing group (the
+    // whole document, say) for its own, and that group would be written again.
     if (!wordOpensGroup_ && keepsItsGroup(k)) k = Kw::Unknown;
     skip_ = 0;  // fallback text is characters: a control word ends it
     if (k == Kw::Bin) {
