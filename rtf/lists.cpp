@@ -334,6 +334,7 @@ void Reader::startParagraph()
     lastPn_ = p.pn;
     lastPnParagraph_ = p.pn.kind != OldNumbering::None;
     listText_.clear();
+    marker.removeIf(unwritable);  // written back, it would be read as less
     if (marker.isEmpty() && follow == 2) return;
     if (follow == 0) marker += u'\t';
     if (follow == 1) marker += u' ';

@@ -146,6 +146,7 @@ private:
 
     void addBytes(QByteArrayView bytes);
     void flushBytes();
+    static bool unwritable(QChar c);
     void addText(const QString& text);
     void addChar(QChar c) { addText(QString(c)); }
     int currentCodePage() const;
