@@ -30,6 +30,7 @@ void Reader::finishNote(const State& closed)
     mark.setProperty(NoteGroupProperty,
                      bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray());
     mark.setProperty(NoteTextProperty, text);
+    mark.setProperty(NoteNumberProperty, footnotes_);
     mark.setToolTip(text);
     if (noteIsEndnote_ || extras_.endnotes) mark.setProperty(NoteEndProperty, true);
     mark.clearProperty(QTextFormat::IsAnchor);
