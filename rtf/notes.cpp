@@ -40,13 +40,14 @@ void Reader::finishNote(const State& closed)
     formatValid_ = false;
 }
 
-// A \chftn whose note never came is a number of its own.
+// A \chftn whose note never came is a number of its own: the next note's, which it does not
+// take (written back it is only text, and the notes after it are numbered again).
 void Reader::flushNoteMark()
 {
     if (!noteMarkPending_) return;
     noteMarkPending_ = false;
     builder_.enterDepth(tableDepth(), row_);
-    builder_.text(QString::number(++footnotes_), noteMark_, freshFormatId());
+    builder_.text(QString::number(footnotes_ + 1), noteMark_, freshFormatId());
     formatValid_ = false;
 }
 
