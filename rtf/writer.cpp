@@ -591,6 +591,29 @@ void Writer::writeImage(const QTextImageFormat& f)
     out_ += "}";
 }
 
+const Writer::CharLook& Writer::charLook(const QTextFragment& frag)
+{
+    const int index = frag.charFormatIndex();
+    auto cached = charCache_.constFind(index);
+    if (cached != charCache_.constEnd()) return *cached;
+    const QTextCharFormat f = frag.charFormat();
+    CharLook look;
+    look.field = f.property(FieldInstructionProperty).toByteArray();
+    look.anchors = f.anchorNames();
+    look.made = f.boolProperty(FieldMadeProperty);
+    if (f.isAnchor()) look.href = f.anchorHref();
+    look.image = f.isImageFormat();
+    look.note = !f.property(NoteGroupProperty).toByteArray().isEmpty();
+    look.marker = f.boolProperty(ListMarkerProperty);
+    if (!look.made && !look.image && !look.note) {
+        const qsizetype start = out_.size();
+        writeCharFormat(f);
+        look.rtf = out_.sliced(start);
+        out_.truncate(start);
+    }
+    return *charCache_.insert(index, std::move(look));
+}
+
 void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
 {
     // Formats repeat: each one's RTF is made once, keyed by the document's format index.
@@ -610,30 +633,33 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
     }
     QString href;
     QByteArray field;  // the instruction of the field whose result is being written
+    // The fragments' text is sliced from the block's, read once.
+    const QString text = block.text();
+    qsizetype at = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
-        const QTextCharFormat f = frag.charFormat();
+        const QStringView fragText = QStringView(text).sliced(at, frag.length());
+        at += frag.length();
+        const CharLook& look = charLook(frag);
         // A field: its instruction as read, its result as the document has it now, less what
         // the reader made up for a field without one.
-        const QByteArray fragField = f.property(FieldInstructionProperty).toByteArray();
-        if (fragField != field) {
+        if (look.field != field) {
             if (!field.isEmpty()) out_ += "}}";
-            field = fragField;
+            field = look.field;
             if (!field.isEmpty())
                 out_ += "{\\field" + renumbered(field, keptFonts_, keptColors_) + "{\\fldrslt ";
         }
-        for (const QString& name : f.anchorNames()) {
+        for (const QString& name : look.anchors) {
             out_ += "{\\*\\bkmkstart ";
             writeText(name);
             out_ += "}{\\*\\bkmkend ";
             writeText(name);
             out_ += '}';
         }
-        if (f.boolProperty(FieldMadeProperty)) continue;
-        const QString fragHref = f.isAnchor() ? f.anchorHref() : QString();
-        if (fragHref != href) {
+        if (look.made) continue;
+        if (look.href != href) {
             if (!href.isEmpty()) out_ += "}}";
-            href = fragHref;
+            href = look.href;
             if (!href.isEmpty()) {
                 out_ += "{\\field{\\*\\fldinst HYPERLINK ";
                 QString target = href;
@@ -648,15 +674,15 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
                 out_ += "\"}{\\fldrslt ";
             }
         }
-        if (f.isImageFormat()) {
-            const QTextImageFormat image = f.toImageFormat();
+        if (look.image) {
+            const QTextImageFormat image = frag.charFormat().toImageFormat();
             for (qsizetype i = 0; i < frag.length(); ++i) writeImage(image);
             continue;
         }
         // A note's mark: the reader numbers it again from \chftn, and its note follows.
-        const QByteArray note = f.property(NoteGroupProperty).toByteArray();
-        if (!note.isEmpty()) {
-            QTextCharFormat mark = f;
+        if (look.note) {
+            QTextCharFormat mark = frag.charFormat();
+            const QByteArray note = mark.property(NoteGroupProperty).toByteArray();
             mark.clearProperty(NoteGroupProperty);
             out_ += '{';
             writeCharFormat(mark);
@@ -665,17 +691,9 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             continue;
         }
         // A list's number: other readers show it as it is, ours makes it again from the list.
-        const bool marker = f.boolProperty(ListMarkerProperty);
-        out_ += marker ? "{\\listtext " : "{";
-        auto cachedChar = charCache_.constFind(frag.charFormatIndex());
-        if (cachedChar == charCache_.constEnd()) {
-            const qsizetype start = out_.size();
-            writeCharFormat(f);
-            charCache_.insert(frag.charFormatIndex(), out_.sliced(start));
-        } else {
-            out_ += *cachedChar;
-        }
-        writeText(frag.text());
+        out_ += look.marker ? "{\\listtext " : "{";
+        out_ += look.rtf;
+        writeText(fragText);
         out_ += '}';
     }
     if (!href.isEmpty()) out_ += "}}";
