@@ -1,5 +1,6 @@
 #include "rtf/writer.h"
 
+#include <array>
 #include <charconv>
 #include <functional>
 
@@ -478,21 +479,23 @@ void Writer::writeCharFormat(const QTextCharFormat& f)
 void Writer::writeText(QStringView text)
 {
     static const char digits[] = "0123456789abcdef";
+    // Plain ASCII goes out as it is: a run of it is copied as it is scanned, into room made
+    // for the rest of the text at one byte a character.
+    static constexpr auto plain = [] {
+        std::array<bool, 128> table{};
+        for (int c = 0x20; c < 0x7F; ++c) table[size_t(c)] = c != '\\' && c != '{' && c != '}';
+        return table;
+    }();
     const QChar* p = text.data();
     const QChar* const end = p + text.size();
     while (p != end) {
-        // Plain ASCII goes out as it is, in one piece.
-        const QChar* run = p;
-        while (p != end && p->unicode() >= 0x20 && p->unicode() < 0x7F && p->unicode() != '\\'
-               && p->unicode() != '{' && p->unicode() != '}')
-            ++p;
-        if (p != run) {
-            const qsizetype start = out_.size();
-            out_.resize(start + (p - run));
-            char* o = out_.data() + start;
-            for (const QChar* q = run; q != p; ++q) *o++ = char(q->unicode());
-            if (p == end) break;
-        }
+        const qsizetype start = out_.size();
+        out_.resize(start + (end - p));
+        char* const first = out_.data() + start;
+        char* o = first;
+        while (p != end && p->unicode() < 0x80 && plain[p->unicode()]) *o++ = char((p++)->unicode());
+        out_.truncate(start + (o - first));
+        if (p == end) break;
         const char16_t u = (p++)->unicode();
         switch (u) {
         case u'\\': out_ += "\\\\"; continue;
