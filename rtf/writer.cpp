@@ -636,13 +636,18 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
     }
     QString href;
     QByteArray field;  // the instruction of the field whose result is being written
-    // The fragments' text is sliced from the block's, read once.
-    const QString text = block.text();
-    qsizetype at = 0;
+    Q_ASSERT(block.document() == &doc_);  // its positions index text_
+    if (!textRead_) {
+        text_ = doc_.toRawText();
+        textRead_ = true;
+    }
+    // The fragments follow one another from the block's start.
+    qsizetype at = block.position();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
-        const QStringView fragText = QStringView(text).sliced(at, frag.length());
-        at += frag.length();
+        const int length = frag.length();
+        const QStringView fragText = QStringView(text_).sliced(at, length);
+        at += length;
         const CharLook& look = charLook(frag);
         // A field: its instruction as read, its result as the document has it now, less what
         // the reader made up for a field without one.
@@ -679,7 +684,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         }
         if (look.image) {
             const QTextImageFormat image = frag.charFormat().toImageFormat();
-            for (qsizetype i = 0; i < frag.length(); ++i) writeImage(image);
+            for (int i = 0; i < length; ++i) writeImage(image);
             continue;
         }
         // A note's mark: the reader numbers it again from \chftn, and its note follows.
@@ -694,8 +699,9 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             continue;
         }
         // A list's number: other readers show it as it is, ours makes it again from the list.
-        out_ += look.marker ? "{\\listtext " : "{";
-        out_ += look.rtf;
+        if (look.marker) out_ += "{\\listtext ";
+        else out_ += '{';
+        out_.append(look.rtf.constData(), look.rtf.size());
         writeText(fragText);
         out_ += '}';
     }
