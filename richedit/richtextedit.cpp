@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include "richedit/finddialog.h"
@@ -17,6 +18,7 @@
 #include "richedit/pasteformatsdialog.h"
 #include "richedit/replacedialog.h"
 #include "richedit/richtextmime.h"
+#include "richedit/tableaders.h"
 #include "richedit/textbridge.h"
 
 namespace richedit {
@@ -92,10 +94,32 @@ void RichTextEdit::paintEvent(QPaintEvent* event)
 {
     if (!m_wrap->drawn()) {
         QTextEdit::paintEvent(event);
+        paintLeaders(event->rect());
         return;
     }
     QPainter painter(viewport());
     m_longLines->paint(painter, event->rect(), hasFocus());
+}
+
+// Tab leaders, which Qt's layout leaves out, over the text in `rect` of the viewport.
+void RichTextEdit::paintLeaders(const QRect& rect)
+{
+    QPainter painter(viewport());
+    const QScrollBar* across = horizontalScrollBar();
+    const QPoint offset(isRightToLeft() ? across->maximum() - across->value() : across->value(),
+                        verticalScrollBar()->value());
+    painter.translate(-offset);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(rect.translated(offset));
+    context.palette = palette();
+    if (textCursor().hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = textCursor();
+        selection.format.setForeground(palette().brush(
+            hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    drawTabLeaders(painter, *document(), context);
 }
 
 void RichTextEdit::resizeEvent(QResizeEvent* event)

@@ -102,6 +102,7 @@ private:
     void followDocument();
     void onDrawnChanged();
     void refreshDrawn();
+    void paintLeaders(const QRect& rect);
     bool drawnKey(QKeyEvent* event);
     void revealCursor();
     QWidget* messageParent();
