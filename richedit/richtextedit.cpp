@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "richedit/cellgrid.h"
 #include "richedit/finddialog.h"
 #include "richedit/longlineview.h"
 #include "richedit/longlinewrap.h"
@@ -93,6 +94,7 @@ void RichTextEdit::revealCursor()
 void RichTextEdit::paintEvent(QPaintEvent* event)
 {
     if (!m_wrap->drawn()) {
+        paintCellGrid(event->rect());
         QTextEdit::paintEvent(event);
         paintLeaders(event->rect());
         return;
@@ -101,13 +103,35 @@ void RichTextEdit::paintEvent(QPaintEvent* event)
     m_longLines->paint(painter, event->rect(), hasFocus());
 }
 
+// Where the viewport's top left corner lies in the document, as QTextEdit paints it.
+QPoint RichTextEdit::viewOffset() const
+{
+    const QScrollBar* across = horizontalScrollBar();
+    return {isRightToLeft() ? across->maximum() - across->value() : across->value(),
+            verticalScrollBar()->value()};
+}
+
+// Under the text in `rect` of the viewport: the faint grid of cells without borders, for
+// editing only (printing leaves it out).
+void RichTextEdit::paintCellGrid(const QRect& rect)
+{
+    QPainter painter(viewport());
+    const QPoint offset = viewOffset();
+    painter.translate(-offset);
+    // A third of the way from the background to the text, opaque: where the sides of two
+    // cells meet, the line drawn twice stays as faint.
+    const QColor base = palette().color(QPalette::Base), text = palette().color(QPalette::Text);
+    const auto mix = [](int from, int to) { return from + (to - from) / 3; };
+    const QColor faint(mix(base.red(), text.red()), mix(base.green(), text.green()),
+                       mix(base.blue(), text.blue()));
+    drawCellGrid(painter, *document(), QRectF(rect.translated(offset)), faint);
+}
+
 // Tab leaders, which Qt's layout leaves out, over the text in `rect` of the viewport.
 void RichTextEdit::paintLeaders(const QRect& rect)
 {
     QPainter painter(viewport());
-    const QScrollBar* across = horizontalScrollBar();
-    const QPoint offset(isRightToLeft() ? across->maximum() - across->value() : across->value(),
-                        verticalScrollBar()->value());
+    const QPoint offset = viewOffset();
     painter.translate(-offset);
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = QRectF(rect.translated(offset));
