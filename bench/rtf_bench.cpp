@@ -3,7 +3,8 @@
 // colour, some indented or centred), and on inputs that stress the document's layout: nested
 // tables and a very long run of empty paragraphs. Targets: reading and writing 10 MB together
 // within 0.4 s (`qn --save-as` does both; `rtf_bench --sample FILE` writes that document for it),
-// 16 nested tables open within 1 s.
+// 16 nested tables open within 1 s, a million empty paragraphs (the most a document may hold)
+// within 20 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -67,7 +68,7 @@ void BM_NestedTables(benchmark::State& state)
     for (auto _ : state) readAndLayOut(rtf);
 }
 
-// Megabytes of nothing but \par.
+// Megabytes of nothing but \par (4: a million paragraphs, the most a document may hold).
 void BM_EmptyParagraphs(benchmark::State& state)
 {
     const QByteArray rtf = "{\\rtf1 " + QByteArray("\\par").repeated(state.range(0) * 250000) + '}';
@@ -82,7 +83,7 @@ BENCHMARK(BM_Read)->Apply(sizes);
 BENCHMARK(BM_Write)->Apply(sizes);
 BENCHMARK(BM_ReadWrite)->Apply(sizes);
 BENCHMARK(BM_NestedTables)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_EmptyParagraphs)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EmptyParagraphs)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

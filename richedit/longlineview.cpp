@@ -11,16 +11,19 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "richedit/longlinewrap.h"
+
 namespace richedit {
 
 LongLineView::Geometry LongLineView::geometry() const
 {
     const QTextDocument& doc = *m_edit->document();
     Geometry g;
-    // By position: moving by a character would have Qt analyse the whole paragraph.
-    QTextCursor first(const_cast<QTextDocument*>(&doc));
-    first.setPosition(qMin(1, doc.characterCount() - 1));
-    g.font = first.charFormat().font().resolve(doc.defaultFont());
+    // From the fragment: a cursor would have Qt analyse the whole paragraph.
+    const QTextBlock::iterator fragment = doc.begin().begin();
+    const QTextCharFormat format =
+        fragment.atEnd() ? doc.begin().charFormat() : fragment.fragment().charFormat();
+    g.font = format.font().resolve(doc.defaultFont());
     const QFontMetricsF metrics(g.font);
     // Hexadecimal digits, the text this is for, and a wide letter decide the cell's width.
     for (const QChar c : QStringLiteral("0123456789ABCDEFMW"))
@@ -78,16 +81,13 @@ void LongLineView::paint(QPainter& painter, const QRect& exposed, bool showCaret
     const int lastRow = std::min(g.rows - 1, int((exposed.bottom() + top - g.margin) / g.rowHeight));
     const QTextCursor cursor = m_edit->textCursor();
     const int selStart = cursor.selectionStart(), selEnd = cursor.selectionEnd();
-    QTextCursor reader(m_edit->document());
     for (int row = firstRow; row <= lastRow; ++row) {
         const Block& b = blockOfRow(g, row);
         const int from = b.position + (row - b.firstRow) * g.perRow;
         const int count = std::min(g.perRow, b.position + b.length - from);
         if (count <= 0)
             continue;
-        reader.setPosition(from);
-        reader.setPosition(from + count, QTextCursor::KeepAnchor);
-        const QString text = reader.selectedText();
+        const QString text = LongLineWrap::textAt(*m_edit->document(), from, count);
         const qreal y = g.margin + row * g.rowHeight - top;
         for (int i = 0; i < int(text.size()); ++i) {
             const QRectF cell(g.margin + i * g.cell, y, g.cell, g.rowHeight);

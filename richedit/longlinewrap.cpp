@@ -1,7 +1,6 @@
 #include "richedit/longlinewrap.h"
 
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -35,6 +34,14 @@ bool LongLineWrap::hasLongRun(QStringView text)
     return false;
 }
 
+QString LongLineWrap::textAt(const QTextDocument& doc, int from, int count)
+{
+    QString text(qMax(0, count), Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        text[i] = doc.characterAt(from + i);
+    return text;
+}
+
 // Looks at a long paragraph piece by piece: a run is mostly found in the first piece, and a
 // copy of the whole text of a paragraph of millions of characters costs more than the search.
 static bool blockHasLongRun(const QTextBlock& block)
@@ -42,14 +49,12 @@ static bool blockHasLongRun(const QTextBlock& block)
     constexpr int kPiece = 1 << 16;
     if (block.length() <= LongLineWrap::kLongRun)
         return false;
-    QTextCursor cursor(block);
+    const QTextDocument& doc = *block.document();
     const int end = block.position() + block.length() - 1;
     for (int from = block.position(); from < end; from += kPiece) {
         // Overlapping pieces, so that a run across two of them is seen whole.
         const int start = from == block.position() ? from : from - LongLineWrap::kLongRun;
-        cursor.setPosition(start);
-        cursor.setPosition(qMin(end, from + kPiece), QTextCursor::KeepAnchor);
-        if (LongLineWrap::hasLongRun(cursor.selectedText()))
+        if (LongLineWrap::hasLongRun(LongLineWrap::textAt(doc, start, qMin(end, from + kPiece) - start)))
             return true;
     }
     return false;

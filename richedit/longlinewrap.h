@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QStringView>
 
 class QTextDocument;
@@ -24,8 +25,9 @@ public:
     // A run of this many characters without a break opportunity counts as very long.
     static constexpr int kLongRun = 10000;
     // A paragraph longer than this, with a long run, has the document drawn, if the document
-    // has no more than kMaxDrawnBlocks paragraphs and no tables or frames.
-    static constexpr int kDrawnParagraph = 1 << 20;
+    // has no more than kMaxDrawnBlocks paragraphs and no tables or frames. Qt takes a quarter of
+    // a second to lay out 200,000 digits, and its time grows faster than the length.
+    static constexpr int kDrawnParagraph = 1 << 17;
     static constexpr int kMaxDrawnBlocks = 64;
 
     explicit LongLineWrap(QTextEdit* edit);
@@ -33,6 +35,9 @@ public:
     static bool hasLongRun(QStringView text);
     static bool documentHasLongRun(const QTextDocument& doc);
     static bool isDrawn(const QTextDocument& doc);
+    // Characters `from` to `from + count` of `doc`, read without a cursor: placing a cursor has
+    // Qt analyse the paragraph's whole text for its layout.
+    static QString textAt(const QTextDocument& doc, int from, int count);
 
     // Has `doc` wrap anywhere before it receives `incoming`, when that holds a long run, so that
     // the text is laid out once; edits that show the document follow when they see the change.

@@ -21,6 +21,7 @@
 #include "richedit/richtextmime.h"
 #include "richedit/tableaders.h"
 #include "richedit/textbridge.h"
+#include "rtf/rtf.h"
 
 namespace richedit {
 
@@ -32,6 +33,19 @@ RichTextEdit::RichTextEdit(QWidget* parent)
     // and has a long document laid out a second time.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_wrap, &LongLineWrap::drawnChanged, this, &RichTextEdit::onDrawnChanged);
+    // What is typed next to a list's number or a note's mark is the author's text, not theirs.
+    connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& f) {
+        if (!rtf::isGeneratedText(f))
+            return;
+        QTextCharFormat typed = f;
+        if (f.boolProperty(rtf::FieldMadeProperty))
+            typed.clearProperty(rtf::FieldInstructionProperty);
+        for (const int made : {int(rtf::ListMarkerProperty), int(rtf::NoteGroupProperty),
+                               int(rtf::NoteTextProperty), int(rtf::NoteEndProperty),
+                               int(rtf::FieldMadeProperty), int(QTextFormat::TextToolTip)})
+            typed.clearProperty(made);
+        setCurrentCharFormat(typed);
+    });
     followDocument();
 }
 
@@ -244,8 +258,7 @@ bool RichTextEdit::drawnKey(QKeyEvent* event)
             cursor.setPosition(back ? position - 1 : position + 1, QTextCursor::KeepAnchor);
         }
         cursor.removeSelectedText();
-        setTextCursor(cursor);
-        revealCursor();
+        setCursorAfterEdit(cursor);
         return true;
     default: return false;
     }
@@ -268,7 +281,18 @@ void RichTextEdit::replaceSelectionUtf8(QByteArrayView utf8)
     QTextCursor cursor = textCursor();
     // Choose the wrap mode once the old text is out and before the new one is laid out.
     replaceSelection(cursor, text, [&] { m_wrap->prepareFor(text); });
-    setTextCursor(cursor);
+    setCursorAfterEdit(cursor);
+}
+
+// The edit's own cursor has followed the edit to where `cursor` is. Setting it would have Qt
+// find the cursor's line in the layout, which for a drawn paragraph means analysing all of it,
+// about a second for a hundred million characters.
+void RichTextEdit::setCursorAfterEdit(const QTextCursor& cursor)
+{
+    if (m_wrap->drawn() && textCursor() == cursor)
+        revealCursor();
+    else
+        setTextCursor(cursor);
 }
 
 // Messages

@@ -107,6 +107,7 @@ private:
     void paintLeaders(const QRect& rect);
     bool drawnKey(QKeyEvent* event);
     void revealCursor();
+    void setCursorAfterEdit(const QTextCursor& cursor);
     QWidget* messageParent();
     void notFound(const FindRequest& request);
 

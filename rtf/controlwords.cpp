@@ -42,6 +42,17 @@ bool isObjectWord(Kw k)
     }
 }
 
+bool keepsItsGroup(Kw k)
+{
+    switch (k) {
+    case Kw::Object: case Kw::Field: case Kw::FldInst: case Kw::FldRslt: case Kw::Footnote:
+    case Kw::PagePart: case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Shp: case Kw::ShpTxt:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 const Reader::WordHandler Reader::kWordHandlers[] = {
@@ -64,9 +75,11 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
 void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
 {
     Kw k = keyword(word);
-    // An object is a group that \object opens; elsewhere the word would take the enclosing
-    // group (the whole document, say) for the object's RTF.
-    if (k == Kw::Object && !wordOpensGroup_) k = Kw::Unknown;
+    // A destination whose group is kept and written back as read (an object, a field with its
+    // instruction and result, a note, a header or footer, the list tables, a shape and its
+    // text) is one that its word opens; elsewhere the word would take the enclosing group (the
+    // whole document, say) for its own, and that group would be written again.
+    if (!wordOpensGroup_ && keepsItsGroup(k)) k = Kw::Unknown;
     skip_ = 0;  // fallback text is characters: a control word ends it
     if (k == Kw::Bin) {
         takeBinary(hasParam, param);
@@ -146,8 +159,15 @@ bool Reader::destinationWord(const Word& w)
         s.dest = Dest::ColorTable;
         red_ = green_ = blue_ = -1;
         return true;
-    case Kw::SkipDest:
     case Kw::NonShpPict:
+        if (s.dest == Dest::Body && !s.pictAlternative) {
+            s.pictAlternative = 2;
+            s.ownsAlternative = true;
+            return true;
+        }
+        s.dest = Dest::Skip;
+        return true;
+    case Kw::SkipDest:
     case Kw::NoNestTables:
         s.dest = Dest::Skip;
         return true;
@@ -245,6 +265,11 @@ bool Reader::destinationWord(const Word& w)
         listTextFormat_ = charFormat();
         return true;
     case Kw::ShpPict:
+        // Its picture is held until the \nonshppict after it, and the better one is shown.
+        if (s.dest == Dest::Body && !s.pictAlternative) {
+            s.pictAlternative = 1;
+            s.ownsAlternative = true;
+        }
         return true;
     default:
         return false;

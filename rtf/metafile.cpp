@@ -54,7 +54,8 @@ QByteArray wmfSvg(const QByteArray& bytes, QSize pixels)
 QByteArray emfSvg(const QByteArray& bytes, QSize pixels)
 {
     generatorOptions options{};
-    options.nameSpace = const_cast<char*>("svg");
+    // No namespace prefix: with one, the library keeps a copy of it it never frees.
+    options.nameSpace = nullptr;
     options.svgDelimiter = true;
     options.emfplus = true;
     options.imgWidth = pixels.width();

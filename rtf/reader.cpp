@@ -69,6 +69,7 @@ void Reader::run(bool wholeDocument)
     overflowDepth_ = 0;
     truncated_ = true;
     while (stack_.size() > 1 && !afterRoot_) groupEnd();
+    if (alternatives_[0] || alternatives_[1]) showAlternative();
     if (stack_.size() > 1) lastFormat_ = blockFormat();
     applyPages(wholeDocument);
     builder_.finish(wholeDocument ? &lastFormat_ : nullptr);
@@ -108,6 +109,7 @@ void Reader::groupStart(qsizetype pos)
     s.ownsNote = false;
     s.ownsPart = false;
     s.ownsShape = s.ownsShapeText = false;
+    s.ownsAlternative = false;
     s.groupPos = pos;
     stack_.push_back(s);
 }
@@ -151,6 +153,7 @@ void Reader::groupEnd()
         shape_->textAt = closed.groupPos;
     }
     if (closed.ownsShape && shape_) finishShape(closed);
+    if (closed.ownsAlternative && closed.pictAlternative == 2) showAlternative();
     if (closed.ownsPart && !truncated_ && extras_.pageParts.size() < 16)
         extras_.pageParts.append(PagePart{
             partKind_, bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray(),
@@ -453,6 +456,7 @@ void Reader::commitColor()
 
 void Reader::beforeContent()
 {
+    if (alternatives_[0] && !st().pictAlternative) showAlternative();
     flushNoteMark();
     builder_.enterDepth(tableDepth(), row_);
     startParagraph();
@@ -489,6 +493,11 @@ void Reader::insertPicture()
         return;
     }
     if (st().dest != Dest::Body || st().chr.hidden) return;
+    if (st().pictAlternative) {
+        alternatives_[st().pictAlternative - 1] = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
+        pict_ = PictureData{};
+        return;
+    }
     beforeContent();
     QTextImageFormat f = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
     const CharState& c = st().chr;

@@ -80,6 +80,8 @@ private:
         bool ownsNote = false;       // a \footnote group (rtf/notes.cpp)
         bool ownsPart = false;       // a header or footer
         bool ownsShape = false, ownsShapeText = false;  // rtf/shapes.cpp
+        quint8 pictAlternative = 0;  // in a \shppict (1) or \nonshppict (2) group
+        bool ownsAlternative = false;
         qsizetype groupPos = 0;  // offset of the group's opening brace
     };
     struct Font {
@@ -124,6 +126,8 @@ private:
     // Shapes (rtf/shapes.cpp).
     bool shapeWord(const Word& w);
     void finishShape(const State& closed);
+    void showAlternative();
+    std::optional<QTextImageFormat> alternatives_[2];  // \shppict's and \nonshppict's pictures
     // Fields (rtf/fields.cpp).
     bool fieldWord(const Word& w);
     void finishField();

@@ -11,6 +11,23 @@
 
 namespace rtf {
 
+// A \shppict and the \nonshppict after it hold one picture twice: the first is shown unless
+// only the second can be drawn.
+void Reader::showAlternative()
+{
+    auto& [shape, other] = alternatives_;
+    const auto drawn = [](const std::optional<QTextImageFormat>& f) {
+        return f && f->name() != QLatin1String("qn-placeholder:box");
+    };
+    std::optional<QTextImageFormat> shown = drawn(shape) || !other ? shape : other;
+    if (!drawn(shown) && drawn(other)) shown = other;
+    shape.reset();
+    other.reset();
+    if (!shown) return;
+    beforeContent();
+    builder_.image(*shown);
+}
+
 bool Reader::shapeWord(const Word& w)
 {
     State& s = st();
@@ -22,7 +39,7 @@ bool Reader::shapeWord(const Word& w)
         }
         s.dest = Dest::Shape;
         s.ownsShape = true;
-        shape_.emplace();
+        shape_ = ShapeState{};
         return true;
     case Kw::ShpInst:
         s.dest = s.dest == Dest::Shape ? Dest::Shape : Dest::Skip;

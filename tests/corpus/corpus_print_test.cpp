@@ -234,10 +234,8 @@ TEST(CorpusPrint, EveryFilePrintsAtLeastAsCloseToTheReferenceAsItsFloor)
         }
         EXPECT_GE(f.wordF1, floor->wordF1) << "word agreement fell below its floor";
         EXPECT_GE(f.lineStarts, floor->lineStarts) << "line starts fell below their floor";
-        // fdo66565: its table, written back, reads as fewer rows (the words are in the file).
-        if (base != "fdo66565")
-            EXPECT_GE(f.savedWordF1, f.wordF1 - kFloorTolerance)
-                << "the saved file, read again, lost words the original printed";
+        EXPECT_GE(f.savedWordF1, f.wordF1 - kFloorTolerance)
+            << "the saved file, read again, lost words the original printed";
     }
     std::printf("# mean %.3f %.3f over %lld files\n", f1Sum / files.size(),
                 linesSum / files.size(), qlonglong(files.size()));

@@ -107,9 +107,9 @@ void press(RichTextEdit& edit, int key, Qt::KeyboardModifiers modifiers = Qt::No
     QCoreApplication::sendEvent(&edit, &event);
 }
 
-// A line of millions of digits is drawn by the edit, never laid out by Qt; its text stays one
+// A very long line of digits is drawn by the edit, never laid out by Qt; its text stays one
 // paragraph, the end is reached at once, and editing keys work on document positions.
-TEST(LongLineWrap, AParagraphOfMillionsOfDigitsIsDrawnAndStaysOneLine)
+TEST(LongLineWrap, AVeryLongLineOfDigitsIsDrawnAndStaysOneLine)
 {
     Edit edit;
     edit.resize(600, 400);
@@ -123,7 +123,8 @@ TEST(LongLineWrap, AParagraphOfMillionsOfDigitsIsDrawnAndStaysOneLine)
     EXPECT_EQ(edit.document()->characterCount(), line.size() + 1);
     EXPECT_LT(edit.document()->documentLayout()->documentSize().height(), 100);
     EXPECT_GT(inkIn(edit), 1000);
-    EXPECT_GT(edit.verticalScrollBar()->maximum(), 100000);
+    // Rows of at most 600 cells, each at least 10 pixels high.
+    EXPECT_GT(edit.verticalScrollBar()->maximum(), line.size() / 600 * 10);
 
     press(edit, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(edit.textCursor().position(), line.size());

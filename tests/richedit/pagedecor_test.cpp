@@ -87,14 +87,18 @@ TEST(PageDecorations, HeadersFootersAndNotesPrintWhereTheyBelong)
         EXPECT_EQ(note->page, mark->page);
         // Below every line of the body, above the footer.
         for (const PdfWord& w : words)
-            if (w.page == note->page && w.text.startsWith("Paragraph")) EXPECT_LT(w.yMax, note->yMin);
+            if (w.page == note->page && w.text.startsWith("Paragraph")) {
+                EXPECT_LT(w.yMax, note->yMin);
+            }
         EXPECT_LE(note->yMax, height - halfInch + slack);
     }
     const PdfWord* late = find(words, QStringLiteral("Late"));
     ASSERT_TRUE(late);
     EXPECT_EQ(late->page, pages);  // an endnote follows the body
     for (const PdfWord& w : words)
-        if (w.page == pages && w.text.startsWith("Paragraph")) EXPECT_LT(w.yMax, late->yMin);
+        if (w.page == pages && w.text.startsWith("Paragraph")) {
+            EXPECT_LT(w.yMax, late->yMin);
+        }
 }
 
 // Each section has headers of its own; without \facingp a right-page header is every page's.

@@ -223,7 +223,9 @@ TEST(Printing, PagesTakeTheFilesPaperAndBreaks)
         EXPECT_EQ(pages.match(out).captured(1).toInt(), c.pages);
         EXPECT_NEAR(text.width, c.width, 1);
         EXPECT_NEAR(text.height, c.height, 1);
-        if (c.pages == 2) EXPECT_EQ(text.words.last().page, 2);
+        if (c.pages == 2) {
+            EXPECT_EQ(text.words.last().page, 2);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // one undo takes back completely.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTextFrame>
 #include <QTextTable>
 
@@ -52,6 +53,19 @@ TEST(TextBridge, ListNumbersAreNotPartOfTheText)
                           *edit.document()));
     edit.selectAll();
     EXPECT_EQ(edit.selectedTextUtf8(), QByteArray("one\ntwo"));
+}
+
+TEST(TextBridge, TextTypedBeforeAListNumberIsText)
+{
+    RichTextEdit edit;
+    ASSERT_TRUE(rtf::read(R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext\'02\'00.;}}\listid1}})"
+                          R"({\*\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 one})",
+                          *edit.document()));
+    QTextCursor start(edit.document());
+    edit.setTextCursor(start);
+    QTest::keyClicks(&edit, "new ");
+    edit.selectAll();
+    EXPECT_EQ(edit.selectedTextUtf8(), QByteArray("new one"));
 }
 
 TEST(TextBridge, SelectedTextOfAPartialSelection)

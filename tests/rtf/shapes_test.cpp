@@ -90,3 +90,25 @@ TEST(RtfShapes, ATextBoxIsWrittenBackWithItsTextAsEdited)
     ASSERT_EQ(boxes(again).size(), 1);
     EXPECT_TRUE(again.toPlainText().contains(QStringLiteral("Edited Boxed mono")));
 }
+
+// A \shppict and its \nonshppict hold one picture twice: the one shown is the one that can be
+// drawn (a PNG rather than a kind qn does not draw), the \shppict's when both can.
+TEST(RtfShapes, OfAPictureAndItsAlternativeTheBetterIsShown)
+{
+    const auto png = [](int goal) {
+        return "{\\pict\\pngblip\\picw4\\pich4\\picwgoal" + QByteArray::number(goal)
+               + "\\pichgoal" + QByteArray::number(goal) + " " + kPng + "}";
+    };
+    const QByteArray unknown = R"({\pict\macpict\picw4\pich4\picwgoal300\pichgoal300 0102})";
+    for (const auto& [first, second, width] :
+         {std::tuple{png(1440), png(2880), 1440}, {png(1440), unknown, 1440},
+          {unknown, png(2880), 2880}, {unknown, unknown, 300}}) {
+        SCOPED_TRACE(width);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read("{\\rtf1 a{\\*\\shppict" + first + "}{\\nonshppict" + second + "}b}", doc));
+        const QList<QTextImageFormat> shown = images(doc);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_NEAR(shown[0].width(), rtf::pixelsFromTwips(width), 0.01);
+        EXPECT_EQ(doc.toPlainText(), QStringLiteral("a\uFFFCb"));
+    }
+}

@@ -81,7 +81,9 @@ TEST(RtfTables, BorderKindsWidthsColoursShadingAndAlignmentAreKept)
     for (const QByteArray& rtf : {QByteArray(), rtf::write(doc)}) {
         SCOPED_TRACE(rtf.isEmpty() ? "read" : "written and read again");
         QTextDocument copy;
-        if (!rtf.isEmpty()) ASSERT_TRUE(rtf::read(rtf, copy));
+        if (!rtf.isEmpty()) {
+            ASSERT_TRUE(rtf::read(rtf, copy));
+        }
         QTextTable* t = firstTable(rtf.isEmpty() ? doc : copy);
         ASSERT_NE(t, nullptr);
         EXPECT_NEAR(t->format().leftMargin(), rtf::pixelsFromTwips(-108), 0.1);
