@@ -642,17 +642,15 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
     }
     QString href;
     QByteArray field;  // the instruction of the field whose result is being written
-    Q_ASSERT(block.document() == &doc_);  // its positions index text_
-    if (!textRead_) {
-        text_ = doc_.toRawText();
-        textRead_ = true;
-    }
-    // The fragments follow one another from the block's start.
-    qsizetype at = block.position();
+    // The fragments' text is sliced from the block's, read once (reading the whole document's
+    // text instead saves as much and costs its size in fresh memory). A fragment's length is
+    // a lookup too.
+    const QString text = block.text();
+    qsizetype at = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const int length = frag.length();
-        const QStringView fragText = QStringView(text_).sliced(at, length);
+        const QStringView fragText = QStringView(text).sliced(at, length);
         at += length;
         const CharLook& look = charLook(frag);
         // A field: its instruction as read, its result as the document has it now, less what

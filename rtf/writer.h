@@ -68,10 +68,6 @@ private:
     };
     const CharLook& charLook(const QTextFragment& frag);
     QHash<int, CharLook> charCache_;        // by character format index
-    // The document's text, read once when the first block is written: a block's or a
-    // fragment's own text is assembled from the document's pieces each time it is asked for.
-    QString text_;
-    bool textRead_ = false;
     QHash<qint64, QByteArray> blockCache_;  // of each block format index and depth
     QString defaultFamily_;
     double defaultSize_ = 12;
