@@ -3,11 +3,11 @@
 #include <array>
 #include <charconv>
 #include <functional>
+#include <vector>
 
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
-#include <QSet>
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QUrl>
@@ -115,12 +115,14 @@ void Writer::collect()
     };
     addTableColors(doc_.rootFrame());
     // Each format once: a long document has many fragments in a few formats.
-    QSet<int> seen;
+    std::vector<bool> seen;  // by format index: the document's formats are numbered from 0
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (seen.contains(fragment.charFormatIndex())) continue;
-            seen.insert(fragment.charFormatIndex());
+            const size_t index = size_t(fragment.charFormatIndex());
+            if (index >= seen.size()) seen.resize(index + 1);
+            if (seen[index]) continue;
+            seen[index] = true;
             const QTextCharFormat f = fragment.charFormat();
             addFont(family(f));
             addColor(f.foreground());
