@@ -477,6 +477,7 @@ bool Reader::tableWord(const Word& w)
             row_.cellRight.push_back(cellRight(w.param));
             row_.merge.push_back(cellMerge_);
             row_.look.push_back(row_.next);
+            row_.fits.push_back(cellWidthUnit_ == 1);
         }
         row_.next = CellLook{};
         cellWidth_ = cellWidthUnit_ = 0;
