@@ -302,7 +302,9 @@ void Reader::startParagraph()
     if (paragraphStarted_) return;
     paragraphStarted_ = true;
     const ParaState& p = st().para;
-    paraList_ = {p.ls, p.ilvl, p.pn.kind != OldNumbering::None};
+    // A list defined only later gave this paragraph no number: it is not one of the list's.
+    paraList_ = {p.ls > 0 && lists_.level(p.ls, p.ilvl) ? p.ls : 0, p.ilvl,
+                 p.pn.kind != OldNumbering::None};
     QString marker;
     int font = -1;
     int follow = 0;
