@@ -223,8 +223,11 @@ bool Reader::destinationWord(const Word& w)
         s.ownsFieldInst = true;
         return true;
     case Kw::FldRslt:
-        if (s.dest == Dest::FieldInst || s.dest == Dest::Body) {
-            s.dest = Dest::Body;
+        // One inside the instruction is kept with it and written back there: shown, it would
+        // be shown again.
+        if (s.dest == Dest::FieldInst) {
+            s.dest = Dest::Skip;
+        } else if (s.dest == Dest::Body) {
             startFieldResult();
         }
         return true;
