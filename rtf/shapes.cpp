@@ -39,7 +39,7 @@ bool Reader::shapeWord(const Word& w)
         }
         s.dest = Dest::Shape;
         s.ownsShape = true;
-        shape_.emplace();
+        shape_ = ShapeState{};
         return true;
     case Kw::ShpInst:
         s.dest = s.dest == Dest::Shape ? Dest::Shape : Dest::Skip;
