@@ -84,10 +84,12 @@ unsigned char SumOf(const unsigned char* in, std::size_t n)
 // The compress tile's three passes, 32 bytes at once, for processors that have AVX2 (chosen
 // when the program starts; the passes above and in runencoder.h remain for the others).
 
+bool avx2Allowed = true;
+
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && avx2Allowed;
 }
 
 // The 32 bytes at `from` in reverse order.
@@ -200,6 +202,15 @@ __attribute__((target("avx2"))) std::size_t HexEncodeAvx2(const unsigned char* i
 #endif
 
 } // namespace
+
+void CompressStream::AllowAvx2(bool allowed)
+{
+#if defined(QN_STREAM_AVX2)
+    avx2Allowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
 
 CompressStream::CompressStream(std::int64_t textLength, unsigned char first, StreamSink* to,
                                std::size_t tileBytes, std::size_t pieceBytes)

@@ -185,7 +185,11 @@ std::string TextReaching(const std::string& elements)
 class StreamTest : public ::testing::Test {
 protected:
     void SetUp() override { ReportSetStream(nullptr); }
-    void TearDown() override { ReportSetStream(stdout); }
+    void TearDown() override
+    {
+        ReportSetStream(stdout);
+        CompressStream::AllowAvx2(true);
+    }
 };
 
 TEST_F(StreamTest, CompressAndUncompressAsTheChainAcrossTilesAndBlocks)
@@ -200,6 +204,18 @@ TEST_F(StreamTest, CompressAndUncompressAsTheChainAcrossTilesAndBlocks)
     }
     CheckBothWays("a");
     CheckBothWays("Hello, world!\n");
+}
+
+// The loops for processors without AVX2, which this one would not run otherwise.
+TEST_F(StreamTest, CompressWithoutAvx2AsTheChain)
+{
+    CompressStream::AllowAvx2(false);
+    std::mt19937 random(12);
+    CheckBothWays(RandomBytes(random, 3 * 65536 + 5, 600));
+    std::string runs(1, 'x');
+    for (const unsigned length : {1u, 4u, unsigned{RUN_MAX}, unsigned{RUN_MAX} + 1})
+        runs += std::string(length, static_cast<char>(RUN_ESCAPE)) + std::string(length, 'y');
+    CheckBothWays(TextReaching(runs));
 }
 
 // Runs of DPCM elements around the longest run and the escape byte, of the escape itself and
