@@ -137,8 +137,26 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
         const __m256i at2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 2));
         const __m256i e = _mm256_sub_epi8(at, at1);
         const __m256i before = _mm256_sub_epi8(at1, at2);
-        const std::uint32_t special = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_or_si256(_mm256_cmpeq_epi8(e, escape), _mm256_cmpeq_epi8(e, before))));
+        const std::uint32_t escapes =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(e, escape)));
+        const std::uint32_t repeats =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(e, before)));
+        // Runs of two or three are written as their elements: a block without the escape byte
+        // and without four equal elements in a row (the open run's counted in) is written as
+        // it is, after the open run, whose last elements stay open.
+        if ((escapes | (repeats & (repeats >> 1) & (repeats >> 2))) == 0 &&
+            counter.count - 1 + static_cast<unsigned>(std::countr_one(repeats)) < 3 &&
+            counter.current != RUN_ESCAPE) {
+            const std::int32_t open = std::countl_one(repeats) + 1; // the last run's length
+            p = WriteRun(p, counter.count, counter.current);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);
+            p += 32 - open;
+            counter.current = static_cast<unsigned char>(in[i + 31] - in[i + 30]);
+            counter.count = static_cast<unsigned>(open);
+            i += 32;
+            continue;
+        }
+        const std::uint32_t special = escapes | repeats;
         if (special & 1) {
             const unsigned char first = static_cast<unsigned char>(in[i] - in[i - 1]);
             if (first != counter.current) { // an escape byte opening a run

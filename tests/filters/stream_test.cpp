@@ -238,6 +238,25 @@ TEST_F(StreamTest, RunsOfEveryLengthAroundTheRunLimits)
     }
 }
 
+// Runs of two and three DPCM elements are written as they are, four and more as an escape:
+// each length at every place of the 32 elements compress takes at once, and two runs apart.
+TEST_F(StreamTest, ShortRunsAtEveryPlaceOfABlock)
+{
+    for (const unsigned length : {2u, 3u, 4u, 5u}) {
+        for (unsigned start = 0; start < 70; ++start) {
+            SCOPED_TRACE(testing::Message() << length << " equal elements at " << start);
+            std::string elements(1, 'x');
+            for (unsigned i = 0; i < 100; ++i) {
+                const bool inRun = (i >= start && i < start + length) ||
+                                   (i >= start + 33 && i < start + 33 + length);
+                const unsigned step = inRun ? 7 : 11 + i % 64; // never RUN_ESCAPE
+                elements += static_cast<char>(elements.back() + step);
+            }
+            CheckBothWays(TextReaching(elements));
+        }
+    }
+}
+
 TEST_F(StreamTest, EveryByteValue)
 {
     std::string all;
