@@ -142,11 +142,12 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
         const std::uint32_t repeats =
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(e, before)));
         // Runs of two or three are written as their elements: a block without the escape byte
-        // and without four equal elements in a row (the open run's counted in) is written as
-        // it is, after the open run, whose last elements stay open.
-        if ((escapes | (repeats & (repeats >> 1) & (repeats >> 2))) == 0 &&
-            counter.count - 1 + static_cast<unsigned>(std::countr_one(repeats)) < 3 &&
-            counter.current != RUN_ESCAPE) {
+        // and without four equal elements in a row (the open run's counted in, unless it is of
+        // escape bytes, which the block cannot go on) is written as it is, after the open run,
+        // whose last elements stay open.
+        if ((escapes | (repeats & (repeats >> 1) & (repeats >> 2))) == 0 && counter.count != 0 &&
+            (counter.count + static_cast<unsigned>(std::countr_one(repeats)) <= 3 ||
+             counter.current == RUN_ESCAPE)) {
             const std::int32_t open = std::countl_one(repeats) + 1; // the last run's length
             p = WriteRun(p, counter.count, counter.current);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);
@@ -182,6 +183,14 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
         const std::int32_t plain = special ? std::countr_zero(special) : 32;
         p = WriteRun(p, counter.count, counter.current);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e); // room for 3 bytes an element
+        if (plain < 32 && !(repeats >> plain & 1)) {
+            // A single escape byte opens the next run: the last before it is a literal too.
+            p += plain;
+            counter.current = RUN_ESCAPE;
+            counter.count = 1;
+            i += plain + 1;
+            continue;
+        }
         p += plain - 1;
         counter.current = p[0];
         counter.count = 1;
