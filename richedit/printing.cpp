@@ -16,6 +16,7 @@
 #include <QTextFrame>
 
 #include "richedit/pagedecor.h"
+#include "richedit/tableaders.h"
 #include "rtf/lengths.h"
 #include "rtf/page.h"
 
@@ -185,6 +186,7 @@ public:
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = view.adjusted(0, kEdge, 0, -2 * kEdge);
         stretch.documentLayout()->draw(&m_painter, context);
+        drawTabLeaders(m_painter, stretch, context);
         m_painter.setClipping(false);
         m_painter.translate(0, view.top());
         if (m_decorations)

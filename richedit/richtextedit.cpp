@@ -9,14 +9,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTextBlock>
 
+#include "richedit/cellgrid.h"
 #include "richedit/finddialog.h"
 #include "richedit/longlineview.h"
 #include "richedit/longlinewrap.h"
 #include "richedit/pasteformatsdialog.h"
 #include "richedit/replacedialog.h"
 #include "richedit/richtextmime.h"
+#include "richedit/tableaders.h"
 #include "richedit/textbridge.h"
 #include "rtf/rtf.h"
 
@@ -105,11 +108,56 @@ void RichTextEdit::revealCursor()
 void RichTextEdit::paintEvent(QPaintEvent* event)
 {
     if (!m_wrap->drawn()) {
+        paintCellGrid(event->rect());
         QTextEdit::paintEvent(event);
+        paintLeaders(event->rect());
         return;
     }
     QPainter painter(viewport());
     m_longLines->paint(painter, event->rect(), hasFocus());
+}
+
+// Where the viewport's top left corner lies in the document, as QTextEdit paints it.
+QPoint RichTextEdit::viewOffset() const
+{
+    const QScrollBar* across = horizontalScrollBar();
+    return {isRightToLeft() ? across->maximum() - across->value() : across->value(),
+            verticalScrollBar()->value()};
+}
+
+// Under the text in `rect` of the viewport: the faint grid of cells without borders, for
+// editing only (printing leaves it out).
+void RichTextEdit::paintCellGrid(const QRect& rect)
+{
+    QPainter painter(viewport());
+    const QPoint offset = viewOffset();
+    painter.translate(-offset);
+    // A third of the way from the background to the text, opaque: where the sides of two
+    // cells meet, the line drawn twice stays as faint.
+    const QColor base = palette().color(QPalette::Base), text = palette().color(QPalette::Text);
+    const auto mix = [](int from, int to) { return from + (to - from) / 3; };
+    const QColor faint(mix(base.red(), text.red()), mix(base.green(), text.green()),
+                       mix(base.blue(), text.blue()));
+    drawCellGrid(painter, *document(), QRectF(rect.translated(offset)), faint);
+}
+
+// Tab leaders, which Qt's layout leaves out, over the text in `rect` of the viewport.
+void RichTextEdit::paintLeaders(const QRect& rect)
+{
+    QPainter painter(viewport());
+    const QPoint offset = viewOffset();
+    painter.translate(-offset);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(rect.translated(offset));
+    context.palette = palette();
+    if (textCursor().hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = textCursor();
+        selection.format.setForeground(palette().brush(
+            hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    drawTabLeaders(painter, *document(), context);
 }
 
 void RichTextEdit::resizeEvent(QResizeEvent* event)

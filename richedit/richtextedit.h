@@ -102,6 +102,9 @@ private:
     void followDocument();
     void onDrawnChanged();
     void refreshDrawn();
+    QPoint viewOffset() const;
+    void paintCellGrid(const QRect& rect);
+    void paintLeaders(const QRect& rect);
     bool drawnKey(QKeyEvent* event);
     void revealCursor();
     void setCursorAfterEdit(const QTextCursor& cursor);

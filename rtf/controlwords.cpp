@@ -42,6 +42,17 @@ bool isObjectWord(Kw k)
     }
 }
 
+bool keepsItsGroup(Kw k)
+{
+    switch (k) {
+    case Kw::Object: case Kw::Field: case Kw::FldInst: case Kw::FldRslt: case Kw::Footnote:
+    case Kw::PagePart: case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Shp: case Kw::ShpTxt:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 const Reader::WordHandler Reader::kWordHandlers[] = {
@@ -64,9 +75,11 @@ const Reader::WordHandler Reader::kWordHandlers[] = {
 void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
 {
     Kw k = keyword(word);
-    // An object is a group that \object opens; elsewhere the word would take the enclosing
-    // group (the whole document, say) for the object's RTF.
-    if (k == Kw::Object && !wordOpensGroup_) k = Kw::Unknown;
+    // A destination whose group is kept and written back as read (an object, a field with its
+    // instruction and result, a note, a header or footer, the list tables, a shape and its
+    // text) is one that its word opens; elsewhere the word would take the enclosing group (the
+    // whole document, say) for its own, and that group would be written again.
+    if (!wordOpensGroup_ && keepsItsGroup(k)) k = Kw::Unknown;
     skip_ = 0;  // fallback text is characters: a control word ends it
     if (k == Kw::Bin) {
         takeBinary(hasParam, param);
@@ -464,6 +477,7 @@ bool Reader::tableWord(const Word& w)
             row_.cellRight.push_back(cellRight(w.param));
             row_.merge.push_back(cellMerge_);
             row_.look.push_back(row_.next);
+            row_.fits.push_back(cellWidthUnit_ == 1);
         }
         row_.next = CellLook{};
         cellWidth_ = cellWidthUnit_ = 0;

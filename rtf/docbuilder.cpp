@@ -170,11 +170,20 @@ void DocBuilder::resolve(Level& level, const RowDefinition& row)
         }
         if (level.columns >= limits::MaxTableColumns) return;  // the rest stays in this cell
         appendColumn(level.table);
+        // A cell that the row does not define (no \cellx) is as wide as its content.
         if (!level.grid.empty()) {
-            // The new column takes the width of the last one.
             const int last = level.grid.back() - level.grid[level.grid.size() - 2];
+            level.fits.resize(level.grid.size() - 1, false);
+            level.fits.push_back(true);
             level.grid.push_back(level.grid.back() + last);
             setGridWidths(level);
+        } else {
+            QTextTableFormat f = level.table->format();
+            QList<QTextLength> widths = f.columnWidthConstraints();
+            widths.resize(level.columns + 1, QTextLength(QTextLength::VariableLength, 0));
+            widths.last() = QTextLength(QTextLength::VariableLength, widths.last().rawValue());
+            f.setColumnWidthConstraints(widths);
+            level.table->setFormat(f);
         }
         if (!level.cellColumns.empty()) level.cellColumns.push_back(level.columns);
         ++level.columns;
@@ -210,8 +219,12 @@ void DocBuilder::setGridWidths(Level& level)
 {
     QTextTableFormat f = level.table->format();
     QList<QTextLength> widths;
+    // A column that fits its content keeps its boundaries' width for writing (Qt's layout
+    // reads no width of a variable column).
     for (size_t i = 1; i < level.grid.size(); ++i)
-        widths.append(QTextLength(QTextLength::FixedLength,
+        widths.append(QTextLength(i - 1 < level.fits.size() && level.fits[i - 1]
+                                      ? QTextLength::VariableLength
+                                      : QTextLength::FixedLength,
                                   pixelsFromTwips(level.grid[i] - level.grid[i - 1])));
     f.setColumnWidthConstraints(widths);
     level.table->setFormat(f);
@@ -238,6 +251,12 @@ void DocBuilder::shapeRow(Level& level, const RowDefinition& row)
         if (at != level.grid.end() && *at == x) continue;
         if (level.columns >= limits::MaxTableColumns) return;
         const int k = int(at - level.grid.begin());
+        // A column split in two fits its content in both halves; one added at an end does not.
+        if (level.fits.size() == level.grid.size() - 1) {
+            const bool inside = k > 0 && k < int(level.grid.size());
+            level.fits.insert(level.fits.begin() + qMin(size_t(k), level.fits.size()),
+                              inside && level.fits[size_t(k - 1)]);
+        }
         level.grid.insert(at, x);
         widened = true;
         if (k == 0) {
@@ -309,8 +328,14 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     QTextTableFormat f = level.table->format();
     QList<QTextLength> widths;
     int left = row.left;
-    for (int right : row.cellRight) {
-        widths.append(QTextLength(QTextLength::FixedLength, pixelsFromTwips(qMax(1, right - left))));
+    for (size_t i = 0; i < row.cellRight.size(); ++i) {
+        const int right = row.cellRight[i];
+        if (i < row.fits.size() && row.fits[i])
+            widths.append(QTextLength(QTextLength::VariableLength,
+                                      pixelsFromTwips(qMax(0, right - left))));
+        else
+            widths.append(QTextLength(QTextLength::FixedLength,
+                                      pixelsFromTwips(qMax(1, right - left))));
         left = right;
     }
     f.setColumnWidthConstraints(widths);
@@ -425,6 +450,7 @@ void DocBuilder::openTable(const RowDefinition& row, bool nested)
     if (!nested) {
         if (std::vector<int> b = boundaries(row); int(b.size()) == columns + 1) {
             level.grid = std::move(b);
+            level.fits = row.fits;
             setGridWidths(level);
         } else {
             setWidths(level, row);

@@ -46,6 +46,7 @@ struct RowDefinition {
     std::vector<int> cellRight;
     std::vector<quint8> merge;  // per cell: \clmgf, \clmrg, \clvmgf, \clvmrg
     std::vector<CellLook> look;  // per cell
+    std::vector<bool> fits;      // per cell: as wide as its content (\clftsWidth1)
     Border rowBorders[6];        // \trbrdrt, l, b, r, h, v: where a cell states no border
     int gap = 0;   // \trgaph: half the space between cells
     int left = 0;  // \trleft: the row's left edge
@@ -92,6 +93,7 @@ private:
         // cell spans the columns between its own. Empty for tables whose rows give none in
         // order (nested ones: their definition follows their cells); a cell is a column then.
         std::vector<int> grid;
+        std::vector<bool> fits;  // per grid column: as wide as its content, not its boundaries
         int rowCells = 1;              // cells of the row being filled, with fillers
         int firstCell = 0;             // its first own cell: 1 after a filler on its left
         std::vector<int> cellColumns;  // its cells' first columns; empty: one cell a column

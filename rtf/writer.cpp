@@ -303,9 +303,13 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
     qint64 right = left;
     for (int c = 0; c < columns; ++c) {
         double w = TextWidthTwips / columns;
+        // As wide as its content: said so, with the width it was read with (else an even share
+        // of the text width) for readers that need a boundary.
+        const bool fits = c < widths.size() && widths[c].type() == QTextLength::VariableLength;
         if (c < widths.size()) {
             const QTextLength& l = widths[c];
-            if (l.type() == QTextLength::FixedLength) w = twipsFromPixels(l.rawValue());
+            if (l.type() == QTextLength::FixedLength || (fits && l.rawValue() > 0))
+                w = twipsFromPixels(l.rawValue());
             else if (l.type() == QTextLength::PercentageLength) w = l.rawValue() * TextWidthTwips / 100;
         }
         right += qMax<qint64>(1, qRound64(w));
@@ -316,7 +320,8 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
             if (cell.rowSpan() > 1 || cell.row() != row)
                 cells += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
             cells += cell.column() == c ? "\\clmgf" : "\\clmrg";
-            cells += cellLook(cell.format().toTableCellFormat()) + "\\cellx" + num(right);
+            cells += cellLook(cell.format().toTableCellFormat()) + (fits ? "\\clftsWidth1" : "")
+                     + "\\cellx" + num(right);
             continue;
         }
         if (cell.column() + cell.columnSpan() - 1 != c) continue;  // its span goes on
@@ -326,7 +331,8 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
         }
         if (cell.rowSpan() > 1 || cell.row() != row)
             cells += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
-        cells += cellLook(cell.format().toTableCellFormat()) + "\\cellx" + num(right);
+        cells += cellLook(cell.format().toTableCellFormat()) + (fits ? "\\clftsWidth1" : "")
+                 + "\\cellx" + num(right);
     }
     QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left);
     if (row < tf.headerRowCount()) def += "\\trhdr";

@@ -196,3 +196,55 @@ TEST(RtfTables, PreferredWidthsStandForMissingBoundaries)
 }
 
 }  // namespace
+
+namespace {
+
+// Cells whose width is automatic (\clftsWidth1), and cells that the row does not define (no
+// \cellx), are as wide as their content: Qt's variable columns, written back as automatic.
+// The row keeps all its cells.
+TEST(RtfTables, AutomaticAndUndefinedCellsFitTheirContent)
+{
+    using L = QTextLength;
+    struct Case {
+        const char* name;
+        const char* definition;
+        QList<L::Type> columns;
+    };
+    const Case cases[] = {
+        {"automatic", R"(\clftsWidth1\cellx2000\clftsWidth1\cellx4000\cellx6000)",
+         {L::VariableLength, L::VariableLength, L::FixedLength}},
+        {"automatic without boundaries", R"(\clftsWidth1\cellx0\clftsWidth1\cellx0\cellx3000)",
+         {L::VariableLength, L::VariableLength, L::FixedLength}},
+        {"no \\cellx, only preferred widths", R"(\clwWidth2000\clftsWidth3\clwWidth3000)",
+         {L::VariableLength, L::VariableLength, L::VariableLength}},
+        {"the last cell undefined", R"(\cellx2000\cellx4000)",
+         {L::FixedLength, L::FixedLength, L::VariableLength}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1\trowd\trgaph0)") + c.definition
+                                  + R"(\pard\intbl a\cell bb bb\cell c\cell\row})",
+                              doc));
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(rtf::write(doc), again));
+        for (const QTextDocument* d : {&doc, &again}) {
+            SCOPED_TRACE(d == &doc ? "read" : "written and read again");
+            QTextTable* t = firstTable(*d);
+            ASSERT_NE(t, nullptr);
+            ASSERT_EQ(t->rows(), 1);
+            ASSERT_EQ(t->columns(), 3);
+            QList<L::Type> types;
+            for (const QTextLength& l : t->format().columnWidthConstraints()) types << l.type();
+            EXPECT_EQ(types, c.columns);
+            const QStringList texts = {"a", "bb bb", "c"};
+            for (int i = 0; i < 3; ++i) {
+                QTextCursor cell = t->cellAt(0, i).firstCursorPosition();
+                cell.setPosition(t->cellAt(0, i).lastPosition(), QTextCursor::KeepAnchor);
+                EXPECT_EQ(cell.selectedText(), texts[i]);
+            }
+        }
+    }
+}
+
+}  // namespace

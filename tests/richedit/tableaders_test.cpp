@@ -1,0 +1,192 @@
+// Tab leaders fill a tab's gap with their dots, hyphens, lines or equal signs, on paper and on
+// screen; a tab without one stays empty.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+#include "fixtures.h"
+#include "richedit/printing.h"
+#include "richedit/richtextedit.h"
+#include "rtf/rtf.h"
+
+namespace richedit::test {
+namespace {
+
+constexpr int kDpi = 144;  // of the rendered pages: a dot of 12-point text is some 3 pixels
+
+bool printRtf(const QByteArray& rtfText, const QString& pdf)
+{
+    QTextDocument doc;
+    rtf::read(rtfText, doc);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    return printDocument(doc, printer, TwipsMargins{720, 720, 720, 720});
+}
+
+QString plainText(const QString& pdf)
+{
+    QProcess process;
+    process.start("pdftotext", {pdf, "-"});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QImage firstPage(const QString& pdf)
+{
+    QProcess render;
+    render.start("pdftoppm", {"-r", QString::number(kDpi), "-gray", "-png", "-f", "1", "-l", "1",
+                              "-singlefile", pdf, pdf + "-page"});
+    render.waitForFinished();
+    return QImage(pdf + "-page.png");
+}
+
+// The columns from `left` to `right` that hold a dark pixel between `top` and `bottom`.
+QList<int> inkedColumns(const QImage& image, QRectF box)
+{
+    QList<int> columns;
+    const QRect pixels = box.toAlignedRect() & image.rect();
+    for (int x = pixels.left(); x <= pixels.right(); ++x)
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 160) {
+                columns.append(x);
+                break;
+            }
+    return columns;
+}
+
+// The gap between the words `before` and `after` of a PDF's first line that holds them, in
+// pixels of the rendered page, a pixel in from each word.
+QRectF gapBetween(const QList<PdfWord>& words, const QString& before, const QString& after)
+{
+    const double scale = kDpi / 72.0;
+    for (const PdfWord& b : words)
+        for (const PdfWord& a : words)
+            if (b.text == before && a.text == after && qAbs(a.yMin - b.yMin) < 1)
+                return QRectF(QPointF(b.xMax * scale + 1, b.yMin * scale),
+                              QPointF(a.xMin * scale - 1, b.yMax * scale));
+    return {};
+}
+
+TEST(TabLeaders, EachKindPrintsBetweenTheWordsAndATabWithoutOneStaysEmpty)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        const char* stops;  // the paragraph's tab stops
+        char glyph;         // what the text shows `repeats` times or more; 0: a line, or nothing
+        int repeats;
+        bool inked;
+    };
+    // Mostly a right tab at six inches: a gap of some 380 points.
+    const Case cases[] = {
+        {"dots", "\\tqr\\tldot\\tx8640", '.', 40, true},
+        {"hyphens", "\\tqr\\tlhyph\\tx8640", '-', 40, true},
+        {"equal signs", "\\tqr\\tleq\\tx8640", '=', 40, true},
+        {"underline", "\\tqr\\tlul\\tx8640", 0, 0, true},
+        {"thick line", "\\tqr\\tlth\\tx8640", 0, 0, true},
+        {"none", "\\tqr\\tx8640", 0, 0, false},
+        // Qt measures stops from the start of the line, past the indent: the tab reaches the
+        // first stop, 100 points in, and its dots.
+        {"the stop an indented line reaches", "\\li2880\\tldot\\tx2000\\tlhyph\\tx8640", '.', 10,
+         true},
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = QByteArray("{\\rtf1{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24")
+                               + c.stops + " Chapter\\tab 12\\par}";
+        ASSERT_TRUE(printRtf(rtf, pdf));
+        if (c.glyph) {
+            const QRegularExpression shown(
+                QString("Chapter\\s*\\%1{%2,}\\s*12").arg(c.glyph).arg(c.repeats));
+            EXPECT_TRUE(shown.match(plainText(pdf)).hasMatch()) << qPrintable(plainText(pdf));
+        }
+        const QRectF gap = gapBetween(pdfWords(pdf), "Chapter", "12");
+        ASSERT_GT(gap.width(), 100);
+        const QList<int> ink = inkedColumns(firstPage(pdf), gap);
+        if (!c.inked) {
+            EXPECT_TRUE(ink.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(ink.isEmpty());
+        // From one end of the gap to the other, a dot at least every few columns.
+        const double dot = 2 * kDpi / 72.0;
+        EXPECT_LT(ink.first() - gap.left(), 3 * dot);
+        EXPECT_LT(gap.right() - ink.last(), 3 * dot);
+        EXPECT_GT(ink.size(), gap.width() / 5);
+    }
+}
+
+// The dots of two lines stand in the same columns, whatever the text before them.
+TEST(TabLeaders, DotsLineUpFromLineToLine)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    ASSERT_TRUE(printRtf(R"({\rtf1{\fonttbl{\f0 Times New Roman;}}\f0\fs24\tqr\tldot\tx8640)"
+                         R"( One\tab 1\par A longer title\tab 22\par})",
+                         pdf));
+    const QList<PdfWord> words = pdfWords(pdf);
+    const QImage page = firstPage(pdf);
+    const QRectF first = gapBetween(words, "One", "1"), second = gapBetween(words, "title", "22");
+    ASSERT_GT(first.width(), 300);
+    ASSERT_GT(second.width(), 300);
+    // Where both lines may hold a dot: a dot's width in from either end.
+    const double dot = 3 * kDpi / 72.0;
+    const double left = qMax(first.left(), second.left()) + dot;
+    const double right = qMin(first.right(), second.right()) - dot;
+    const auto columns = [&](QRectF gap) {
+        gap.setLeft(left);
+        gap.setRight(right);
+        return inkedColumns(page, gap);
+    };
+    const QList<int> above = columns(first), below = columns(second);
+    ASSERT_GT(above.size(), 20);
+    EXPECT_EQ(above, below);
+}
+
+// The edit draws the leaders too: dots in the gap of a tab with a leader, nothing in one's
+// without.
+TEST(TabLeaders, TheEditShowsThem)
+{
+    RichTextEdit edit;
+    edit.resize(800, 200);
+    rtf::read(R"({\rtf1\tqr\tldot\tx5760 Chapter\tab 12\par)"
+              R"(\pard\tqr\tx5760 Chapter\tab 12})",
+              *edit.document());
+    const QImage view = edit.viewport()->grab().toImage();
+    const double margin = edit.document()->documentMargin();
+    ASSERT_EQ(edit.document()->blockCount(), 2);
+    int block = 0;
+    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next(), ++block) {
+        SCOPED_TRACE(block);
+        const QTextLine line = b.layout()->lineAt(0);
+        const int tab = int(b.text().indexOf(u'\t'));
+        const QPointF at = edit.document()->documentLayout()->blockBoundingRect(b).topLeft();
+        const QRectF gap(QPointF(at.x() + line.cursorToX(tab) + 2, at.y() + line.y()),
+                         QPointF(at.x() + line.cursorToX(tab + 1) - 2,
+                                 at.y() + line.y() + line.height()));
+        ASSERT_GT(gap.width(), 200);
+        ASSERT_GE(gap.left(), margin);
+        const QList<int> ink = inkedColumns(view, gap);
+        if (block == 0)
+            EXPECT_GT(ink.size(), gap.width() / 6);
+        else
+            EXPECT_TRUE(ink.isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace richedit::test
