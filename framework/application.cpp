@@ -185,7 +185,11 @@ bool Application::executeCommandLine(const CommandLineInfo& info) {
 bool Application::runBatch(const CommandLineInfo& info) {
     m_exitStatus = 1;
     if (m_templates.empty() || info.files.isEmpty()) return false;
-    Document* doc = m_templates.front()->openDocumentFile(info.files.constFirst(), false);
+    // Saving needs no window; printing prints what the window's view lays out.
+    const QString& path = info.files.constFirst();
+    Document* doc = info.command == CommandLineInfo::FileSaveAs
+                        ? m_templates.front()->openDocumentFileWithoutWindow(path)
+                        : m_templates.front()->openDocumentFile(path, false);
     if (!doc) return false;
     bool ok = false;
     if (info.command == CommandLineInfo::FileSaveAs) {

@@ -86,6 +86,23 @@ Document* MultiDocTemplate::openDocumentFile(const QString& path, bool makeVisib
     return doc;
 }
 
+Document* MultiDocTemplate::openDocumentFileWithoutWindow(const QString& path) {
+    Document* doc = createDocument();
+    if (!doc) {
+        messageBox(QCoreApplication::translate("fw", "Cannot create a document of type %1.")
+                       .arg(QLatin1String(m_documentClass.name)),
+                   MessageButtons::Ok, MessageIcon::Error);
+        return nullptr;
+    }
+    if (!doc->onOpenDocument(path)) {
+        removeDocument(doc);
+        delete doc;
+        return nullptr;
+    }
+    doc->setPathName(path, false);
+    return doc;
+}
+
 ChildFrame* MultiDocTemplate::createNewFrame(Document* doc) {
     ChildFrame* frame = createFrame(doc);
     if (!frame) return nullptr;

@@ -48,6 +48,10 @@ public:
     // window area when visible, else a hidden window that only holds the view (printing and
     // saving from the command line). Null when that fails; then no window is left behind.
     Document* openDocumentFile(const QString& path, bool makeVisible = true);
+    // The file at `path` in a document with no window, for a job that only writes it again
+    // (saving from the command line): no view takes the text, so nothing lays it out. Null
+    // when reading fails; the reason was shown.
+    Document* openDocumentFileWithoutWindow(const QString& path);
 
     // Another window on `doc` ("New Window").
     ChildFrame* createNewFrame(Document* doc);

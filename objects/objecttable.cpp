@@ -1,5 +1,7 @@
 #include "objects/objecttable.h"
 
+#include <algorithm>
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
@@ -94,6 +96,11 @@ int ObjectTable::insert(QTextCursor& cursor, Object object) {
 
 QList<int> ObjectTable::idsInText(bool linkedOnly) const {
     QList<int> ids;
+    // Only the table's objects count, so a document without any needs no walk of its text.
+    if (m_objects.empty()) return ids;
+    if (linkedOnly && std::none_of(m_objects.begin(), m_objects.end(),
+                                   [](const auto& entry) { return entry.second.linked; }))
+        return ids;
     forEachObjectChar(*document(), [&](int, int id) {
         const Object* o = object(id);
         if (o && (!linkedOnly || o->linked) && !ids.contains(id)) ids.append(id);

@@ -60,10 +60,11 @@ QString withParagraphBreaks(QString text)
 
 QTextCharFormat replacementFormat(const QTextCursor& cursor)
 {
+    // The format of the first character replaced, which the cursor just after it reports.
+    // Found by position: moving by a character has Qt analyse the whole paragraph, which for
+    // a whole compressed document is one line of millions of digits.
     QTextCursor first(cursor);
-    first.setPosition(cursor.selectionStart());
-    if (cursor.hasSelection())
-        first.movePosition(QTextCursor::NextCharacter);
+    first.setPosition(cursor.selectionStart() + (cursor.hasSelection() ? 1 : 0));
     QTextCharFormat format = first.charFormat();
     if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
         format = first.blockCharFormat();

@@ -163,6 +163,11 @@ void CodePageDecoder::decode(int codePage, QByteArrayView bytes, QString& out)
     if (c == NoConverter) {
         const qsizetype start = out.size();
         out.append(QLatin1StringView(bytes.data(), bytes.size()));
+        // Text is mostly ASCII, which Latin-1 and Windows-1252 share: only bytes with the high
+        // bit need a second look.
+        uchar high = 0;
+        for (char b : bytes) high |= uchar(b);  // no early exit: the loop vectorises
+        if (high < 0x80) return;
         for (QChar* p = out.data() + start, *end = out.data() + out.size(); p != end; ++p)
             if (p->unicode() >= 0x80 && p->unicode() < 0xA0) *p = cp1252Char(uchar(p->unicode()));
         return;

@@ -12,7 +12,19 @@ QTextCharFormat& Reader::charFormat()
 {
     const CharState& c = st().chr;
     if (formatValid_ && c == formatState_) return format_;
-    if (!formatValid_) formatCache_.clear();
+    if (!formatValid_) {
+        formatCache_.clear();
+        previousValid_ = false;
+    } else if (previousValid_ && c == previousState_) {
+        std::swap(formatState_, previousState_);
+        std::swap(format_, previous_.format);
+        std::swap(formatId_, previous_.id);
+        return format_;
+    } else {
+        previousState_ = formatState_;
+        previous_ = CachedFormat{format_, formatId_};
+        previousValid_ = true;
+    }
     formatState_ = c;
     formatValid_ = true;
     if (const auto it = formatCache_.constFind(c); it != formatCache_.constEnd()) {

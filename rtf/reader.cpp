@@ -202,6 +202,7 @@ void Reader::addText(const QString& text)
         // U+FDD1 for objects and frames; none of them can be written back.
         const auto unfit = [](QChar c) {
             const char16_t u = c.unicode();
+            if (u >= 0x20 && u < 0x7F) return false;  // most text: one test a character
             return (u < 0x20 && u != u'\t') || u == 0x7F || u == 0xFFFC || u == 0xFDD0
                    || u == 0xFDD1 || u == QChar::ParagraphSeparator;
         };

@@ -305,6 +305,11 @@ private:
         quint64 id;
     };
     QHash<CharState, CachedFormat> formatCache_;
+    // The format before format_: a group's end most often goes back to it, and finding it here
+    // spares hashing the state.
+    CharState previousState_;
+    CachedFormat previous_;
+    bool previousValid_ = false;
     quint64 nextFormatId_ = 0;
     // The builder joins runs that carry the same id into one insertion, so text in a format
     // of its own (a list's number, a note's mark) takes an id that no other format has.

@@ -1,5 +1,6 @@
 #include "rtf/tokenizer.h"
 
+#include <array>
 #include <climits>
 
 namespace rtf {
@@ -19,6 +20,14 @@ int hexValue(char c)
 
 // Control words longer than this are not RTF; their extra letters are dropped.
 constexpr qsizetype MaxWordLength = 32;
+
+// The bytes that end a text run, as a table: text is most of a file, and one look a byte
+// scans it faster than five comparisons.
+constexpr auto kEndsText = [] {
+    std::array<bool, 256> ends{};
+    for (unsigned char c : {'\\', '{', '}', '\r', '\n'}) ends[c] = true;
+    return ends;
+}();
 
 }  // namespace
 
@@ -62,11 +71,7 @@ Token Tokenizer::next()
 Token Tokenizer::textRun(Token t)
 {
     qsizetype end = pos_;
-    while (end < size_) {
-        const char d = data_[end];
-        if (d == '\\' || d == '{' || d == '}' || d == '\r' || d == '\n') break;
-        ++end;
-    }
+    while (end < size_ && !kEndsText[uchar(data_[end])]) ++end;
     t.type = Token::Text;
     t.word = QByteArrayView(data_ + pos_, end - pos_);
     pos_ = end;

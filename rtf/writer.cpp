@@ -1,12 +1,13 @@
 #include "rtf/writer.h"
 
+#include <array>
 #include <charconv>
 #include <functional>
+#include <vector>
 
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
-#include <QSet>
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QUrl>
@@ -114,12 +115,14 @@ void Writer::collect()
     };
     addTableColors(doc_.rootFrame());
     // Each format once: a long document has many fragments in a few formats.
-    QSet<int> seen;
+    std::vector<bool> seen;  // by format index: the document's formats are numbered from 0
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (seen.contains(fragment.charFormatIndex())) continue;
-            seen.insert(fragment.charFormatIndex());
+            const size_t index = size_t(fragment.charFormatIndex());
+            if (index >= seen.size()) seen.resize(index + 1);
+            if (seen[index]) continue;
+            seen[index] = true;
             const QTextCharFormat f = fragment.charFormat();
             addFont(family(f));
             addColor(f.foreground());
@@ -484,21 +487,23 @@ void Writer::writeCharFormat(const QTextCharFormat& f)
 void Writer::writeText(QStringView text)
 {
     static const char digits[] = "0123456789abcdef";
+    // Plain ASCII goes out as it is: a run of it is copied as it is scanned, into room made
+    // for the rest of the text at one byte a character.
+    static constexpr auto plain = [] {
+        std::array<bool, 128> table{};
+        for (int c = 0x20; c < 0x7F; ++c) table[size_t(c)] = c != '\\' && c != '{' && c != '}';
+        return table;
+    }();
     const QChar* p = text.data();
     const QChar* const end = p + text.size();
     while (p != end) {
-        // Plain ASCII goes out as it is, in one piece.
-        const QChar* run = p;
-        while (p != end && p->unicode() >= 0x20 && p->unicode() < 0x7F && p->unicode() != '\\'
-               && p->unicode() != '{' && p->unicode() != '}')
-            ++p;
-        if (p != run) {
-            const qsizetype start = out_.size();
-            out_.resize(start + (p - run));
-            char* o = out_.data() + start;
-            for (const QChar* q = run; q != p; ++q) *o++ = char(q->unicode());
-            if (p == end) break;
-        }
+        const qsizetype start = out_.size();
+        out_.resize(start + (end - p));
+        char* const first = out_.data() + start;
+        char* o = first;
+        while (p != end && p->unicode() < 0x80 && plain[p->unicode()]) *o++ = char((p++)->unicode());
+        out_.truncate(start + (o - first));
+        if (p == end) break;
         const char16_t u = (p++)->unicode();
         switch (u) {
         case u'\\': out_ += "\\\\"; continue;
@@ -597,6 +602,29 @@ void Writer::writeImage(const QTextImageFormat& f)
     out_ += "}";
 }
 
+const Writer::CharLook& Writer::charLook(const QTextFragment& frag)
+{
+    const int index = frag.charFormatIndex();
+    auto cached = charCache_.constFind(index);
+    if (cached != charCache_.constEnd()) return *cached;
+    const QTextCharFormat f = frag.charFormat();
+    CharLook look;
+    look.field = f.property(FieldInstructionProperty).toByteArray();
+    look.anchors = f.anchorNames();
+    look.made = f.boolProperty(FieldMadeProperty);
+    if (f.isAnchor()) look.href = f.anchorHref();
+    look.image = f.isImageFormat();
+    look.note = !f.property(NoteGroupProperty).toByteArray().isEmpty();
+    look.marker = f.boolProperty(ListMarkerProperty);
+    if (!look.made && !look.image && !look.note) {
+        const qsizetype start = out_.size();
+        writeCharFormat(f);
+        look.rtf = out_.sliced(start);
+        out_.truncate(start);
+    }
+    return *charCache_.insert(index, std::move(look));
+}
+
 void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
 {
     // Formats repeat: each one's RTF is made once, keyed by the document's format index.
@@ -616,30 +644,36 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
     }
     QString href;
     QByteArray field;  // the instruction of the field whose result is being written
+    // The fragments' text is sliced from the block's, read once (reading the whole document's
+    // text instead saves as much and costs its size in fresh memory). A fragment's length is
+    // a lookup too.
+    const QString text = block.text();
+    qsizetype at = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
-        const QTextCharFormat f = frag.charFormat();
+        const int length = frag.length();
+        const QStringView fragText = QStringView(text).sliced(at, length);
+        at += length;
+        const CharLook& look = charLook(frag);
         // A field: its instruction as read, its result as the document has it now, less what
         // the reader made up for a field without one.
-        const QByteArray fragField = f.property(FieldInstructionProperty).toByteArray();
-        if (fragField != field) {
+        if (look.field != field) {
             if (!field.isEmpty()) out_ += "}}";
-            field = fragField;
+            field = look.field;
             if (!field.isEmpty())
                 out_ += "{\\field" + renumbered(field, keptFonts_, keptColors_) + "{\\fldrslt ";
         }
-        for (const QString& name : f.anchorNames()) {
+        for (const QString& name : look.anchors) {
             out_ += "{\\*\\bkmkstart ";
             writeText(name);
             out_ += "}{\\*\\bkmkend ";
             writeText(name);
             out_ += '}';
         }
-        if (f.boolProperty(FieldMadeProperty)) continue;
-        const QString fragHref = f.isAnchor() ? f.anchorHref() : QString();
-        if (fragHref != href) {
+        if (look.made) continue;
+        if (look.href != href) {
             if (!href.isEmpty()) out_ += "}}";
-            href = fragHref;
+            href = look.href;
             if (!href.isEmpty()) {
                 out_ += "{\\field{\\*\\fldinst HYPERLINK ";
                 QString target = href;
@@ -654,15 +688,15 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
                 out_ += "\"}{\\fldrslt ";
             }
         }
-        if (f.isImageFormat()) {
-            const QTextImageFormat image = f.toImageFormat();
-            for (qsizetype i = 0; i < frag.length(); ++i) writeImage(image);
+        if (look.image) {
+            const QTextImageFormat image = frag.charFormat().toImageFormat();
+            for (int i = 0; i < length; ++i) writeImage(image);
             continue;
         }
         // A note's mark: the reader numbers it again from \chftn, and its note follows.
-        const QByteArray note = f.property(NoteGroupProperty).toByteArray();
-        if (!note.isEmpty()) {
-            QTextCharFormat mark = f;
+        if (look.note) {
+            QTextCharFormat mark = frag.charFormat();
+            const QByteArray note = mark.property(NoteGroupProperty).toByteArray();
             mark.clearProperty(NoteGroupProperty);
             out_ += '{';
             writeCharFormat(mark);
@@ -671,17 +705,10 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             continue;
         }
         // A list's number: other readers show it as it is, ours makes it again from the list.
-        const bool marker = f.boolProperty(ListMarkerProperty);
-        out_ += marker ? "{\\listtext " : "{";
-        auto cachedChar = charCache_.constFind(frag.charFormatIndex());
-        if (cachedChar == charCache_.constEnd()) {
-            const qsizetype start = out_.size();
-            writeCharFormat(f);
-            charCache_.insert(frag.charFormatIndex(), out_.sliced(start));
-        } else {
-            out_ += *cachedChar;
-        }
-        writeText(frag.text());
+        if (look.marker) out_ += "{\\listtext ";
+        else out_ += '{';
+        out_.append(look.rtf.constData(), look.rtf.size());
+        writeText(fragText);
         out_ += '}';
     }
     if (!href.isEmpty()) out_ += "}}";

@@ -54,7 +54,20 @@ private:
     QList<QColor> colors_;
     QHash<QRgb, int> colorIndex_;
     QHash<QString, QByteArray> pngCache_;
-    QHash<int, QByteArray> charCache_;      // RTF of each character format index
+    // What the writer asks of a character format, asked once for each format index: most
+    // fragments share a few formats, and each property read costs a lookup and a copy.
+    struct CharLook {
+        QByteArray field;     // the instruction of the field the text is the result of
+        QStringList anchors;  // the bookmarks that start here
+        QString href;
+        bool made = false;    // a field result the reader made up: not written
+        bool image = false;
+        bool note = false;    // a note's mark, with its note
+        bool marker = false;  // a list's number
+        QByteArray rtf;       // the format's control words
+    };
+    const CharLook& charLook(const QTextFragment& frag);
+    QHash<int, CharLook> charCache_;        // by character format index
     QHash<qint64, QByteArray> blockCache_;  // of each block format index and depth
     QString defaultFamily_;
     double defaultSize_ = 12;

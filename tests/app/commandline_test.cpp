@@ -1,7 +1,5 @@
 // The built qn run as a user runs it from a shell, on the offscreen platform.
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include <QTextDocument>
 
 #include "rtf/rtf.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -149,17 +148,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     EXPECT_TRUE(wrong.err.contains("no-such-option"));
 }
 
-// The immutable flag: while it is set not even root can make a file in the folder.
-bool setImmutable(const QString& folder, bool on) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
-}
+using testsupport::setImmutable;
 
 // Makes a folder that was made to refuse new files take them again when it goes.
 struct WritableAgain {

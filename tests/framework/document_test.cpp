@@ -142,6 +142,21 @@ TEST_F(DocumentTest, SaveAsAsksForANameAndTheAnswersToTheSavePromptHold) {
     setFileDialogPresenter(previousDialog);
 }
 
+TEST_F(DocumentTest, ADocumentOpenedWithoutAWindowHasNoViewAndSavesWhatItRead) {
+    ASSERT_TRUE(writeFile(path("in.txt"), "text"));
+    Document* doc = tmpl->openDocumentFileWithoutWindow(path("in.txt"));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->views().isEmpty());
+    EXPECT_EQ(doc->pathName(), path("in.txt"));
+    EXPECT_TRUE(doc->onSaveDocument(path("out.txt")));
+    EXPECT_EQ(readFile(path("out.txt")), "text");
+    doc->onCloseDocument();
+    flush();
+    EXPECT_EQ(tmpl->openDocumentFileWithoutWindow(path("missing.txt")), nullptr);
+    EXPECT_TRUE(app.documents().isEmpty());  // neither is left behind
+    EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 0);
+}
+
 TEST_F(DocumentTest, CommandLineJobsRunWithoutWindows) {
     ASSERT_TRUE(writeFile(path("in.txt"), "text"));
     struct Case {

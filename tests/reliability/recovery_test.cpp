@@ -2,9 +2,6 @@
 // on save, close and a normal exit; what a run that did not end normally kept is offered, and
 // restored (modified, under its name) or discarded as the user answers. The folder is the
 // user's alone: hostile states of it are refused and said once, and its files are owner-only.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,18 +174,7 @@ bool makeFolder(const QString& path, mode_t mode) {
     return ::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), mode) == 0;
 }
 
-// The immutable flag: not even the owner can change the folder's mode while it is set.
-bool setImmutable(const QString& path, bool on) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
-}
+using testsupport::setImmutable;
 
 bool link(const QString& target, const QString& at) {
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -11,7 +12,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "richedit/printing.h"
 #include "richedit/richtextmime.h"
+#include "rtf/rtf.h"
 #include "tests/support/testsupport.h"
 
 namespace richedit::test {
@@ -68,6 +71,19 @@ inline QList<PdfWord> pdfWords(const QString& pdf)
                           m.captured(3).toDouble(), m.captured(4).toDouble()});
     }
     return words;
+}
+
+// Prints RTF with qn's half-inch margins into the PDF file `pdf`, on A4 unless the document
+// states its paper.
+inline bool printRtfToPdf(const QByteArray& rtfText, const QString& pdf, QString* error = nullptr)
+{
+    QTextDocument doc;
+    rtf::read(rtfText, doc);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    return printDocument(doc, printer, TwipsMargins{720, 720, 720, 720}, error);
 }
 
 }  // namespace richedit::test

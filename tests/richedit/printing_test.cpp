@@ -111,14 +111,7 @@ TEST(Printing, PdfPagesCarryTheTextHalfAnInchFromTheEdges)
 // none) and gives the words.
 PdfText printRtf(const QByteArray& rtfText, const QString& pdf, QString* error = nullptr)
 {
-    QTextDocument doc;
-    rtf::read(rtfText, doc);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    if (!printDocument(doc, printer, TwipsMargins{720, 720, 720, 720}, error)) return {};
-    return readWords(pdf);
+    return printRtfToPdf(rtfText, pdf, error) ? readWords(pdf) : PdfText{};
 }
 
 const Word* findWord(const PdfText& text, const QString& word)

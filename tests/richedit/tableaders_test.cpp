@@ -21,16 +21,7 @@ namespace {
 
 constexpr int kDpi = 144;  // of the rendered pages: a dot of 12-point text is some 3 pixels
 
-bool printRtf(const QByteArray& rtfText, const QString& pdf)
-{
-    QTextDocument doc;
-    rtf::read(rtfText, doc);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    return printDocument(doc, printer, TwipsMargins{720, 720, 720, 720});
-}
+bool printRtf(const QByteArray& rtfText, const QString& pdf) { return printRtfToPdf(rtfText, pdf); }
 
 QString plainText(const QString& pdf)
 {

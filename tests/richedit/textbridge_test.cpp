@@ -153,5 +153,40 @@ TEST(TextBridge, ReplacementTakesTheTextFormatButNotThePictureOrLink)
     EXPECT_EQ(edit.toPlainText(), "plain");
 }
 
+TEST(TextBridge, ReplacementTakesTheFormatOfTheFirstCharacterReplaced)
+{
+    struct Case {
+        const char* name;
+        int from, to;  // the selection in "ab" (plain), "CD" (bold), a paragraph end, "ef" (italic)
+        bool bold, italic;
+    };
+    const Case cases[] = {
+        {"starting at a bold character after plain ones", 2, 4, true, false},
+        {"starting at a plain character", 1, 3, false, false},
+        {"starting at a paragraph's end", 4, 6, false, true},
+        {"no selection, after bold text", 4, 4, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextEdit edit;
+        QTextCursor cursor(edit.document());
+        QTextCharFormat bold, italic;
+        bold.setFontWeight(QFont::Bold);
+        italic.setFontItalic(true);
+        cursor.insertText("ab", QTextCharFormat());
+        cursor.insertText("CD", bold);
+        cursor.insertBlock();
+        cursor.insertText("ef", italic);
+        cursor.setPosition(c.from);
+        cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+        edit.replaceSelectionUtf8("x");
+        QTextCursor inserted(edit.document());
+        inserted.setPosition(c.from + 1);
+        EXPECT_EQ(inserted.charFormat().fontWeight() == QFont::Bold, c.bold);
+        EXPECT_EQ(inserted.charFormat().fontItalic(), c.italic);
+    }
+}
+
 }  // namespace
 }  // namespace richedit::test

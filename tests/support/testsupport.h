@@ -21,6 +21,10 @@ void setApplicationArguments(const QStringList& arguments);
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
+// Sets or clears a folder's immutable flag (root only): while it is set nobody, not even root,
+// can make a file in it or change its mode. False when the flag cannot be changed.
+bool setImmutable(const QString& folder, bool on);
+
 }  // namespace testsupport
 
 // Readable failure messages.
