@@ -42,6 +42,7 @@ RichTextEdit::RichTextEdit(QWidget* parent)
             typed.clearProperty(rtf::FieldInstructionProperty);
         for (const int made : {int(rtf::ListMarkerProperty), int(rtf::NoteGroupProperty),
                                int(rtf::NoteTextProperty), int(rtf::NoteEndProperty),
+                               int(rtf::NoteNumberProperty),
                                int(rtf::FieldMadeProperty), int(QTextFormat::TextToolTip)})
             typed.clearProperty(made);
         setCurrentCharFormat(typed);

@@ -216,6 +216,9 @@ bool Reader::destinationWord(const Word& w)
         s.ownsField = true;
         return true;
     case Kw::FldInst:
+        // Of a field's instructions the last is kept and written back: what it shows is read
+        // from that one alone.
+        if (s.dest != Dest::FieldInst && !fields_.empty()) fields_.back().instruction.clear();
         s.dest = Dest::FieldInst;
         s.ownsFieldInst = true;
         return true;

@@ -302,6 +302,7 @@ void Reader::startParagraph()
     if (paragraphStarted_) return;
     paragraphStarted_ = true;
     const ParaState& p = st().para;
+    paraList_ = {p.ls, p.ilvl, p.pn.kind != OldNumbering::None};
     QString marker;
     int font = -1;
     int follow = 0;
@@ -333,6 +334,7 @@ void Reader::startParagraph()
     lastPn_ = p.pn;
     lastPnParagraph_ = p.pn.kind != OldNumbering::None;
     listText_.clear();
+    marker.removeIf(unwritable);  // written back, it would be read as less
     if (marker.isEmpty() && follow == 2) return;
     if (follow == 0) marker += u'\t';
     if (follow == 1) marker += u' ';
@@ -347,16 +349,19 @@ void Reader::startParagraph()
 }
 
 // A list paragraph's block: the level's indents unless the paragraph has its own, the
-// hanging indent as a tab stop (as word processors treat it), and the list it belongs to.
+// hanging indent as a tab stop (as word processors treat it), and the list it belongs to:
+// the one it started in, whose number went before its first content (a \ls after that
+// would make it a list paragraph without a number, which written back would get one).
 void Reader::listBlockFormat(QTextBlockFormat& f) const
 {
     const ParaState& p = st().para;
-    const ListLevel* level = p.ls > 0 ? lists_.level(p.ls, p.ilvl) : nullptr;
-    if (!level && p.pn.kind == OldNumbering::None) return;
+    const ParaList& list = paraList_;
+    const ListLevel* level = list.ls > 0 ? lists_.level(list.ls, list.ilvl) : nullptr;
+    if (!level && !list.pn) return;
     // Pasted, the paragraph's list would be one of the other document's.
     if (level && wholeDocument_) {
-        f.setProperty(ListOverrideProperty, p.ls);
-        f.setProperty(ListLevelProperty, p.ilvl);
+        f.setProperty(ListOverrideProperty, list.ls);
+        f.setProperty(ListLevelProperty, list.ilvl);
         if (level->hasIndent && !p.left && !p.first) {
             f.setLeftMargin(pixelsFromTwips(level->left));
             f.setTextIndent(pixelsFromTwips(level->first));

@@ -30,6 +30,7 @@ void Reader::finishNote(const State& closed)
     mark.setProperty(NoteGroupProperty,
                      bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray());
     mark.setProperty(NoteTextProperty, text);
+    mark.setProperty(NoteNumberProperty, footnotes_);
     mark.setToolTip(text);
     if (noteIsEndnote_ || extras_.endnotes) mark.setProperty(NoteEndProperty, true);
     mark.clearProperty(QTextFormat::IsAnchor);
@@ -39,13 +40,14 @@ void Reader::finishNote(const State& closed)
     formatValid_ = false;
 }
 
-// A \chftn whose note never came is a number of its own.
+// A \chftn whose note never came is a number of its own: the next note's, which it does not
+// take (written back it is only text, and the notes after it are numbered again).
 void Reader::flushNoteMark()
 {
     if (!noteMarkPending_) return;
     noteMarkPending_ = false;
     builder_.enterDepth(tableDepth(), row_);
-    builder_.text(QString::number(++footnotes_), noteMark_, freshFormatId());
+    builder_.text(QString::number(footnotes_ + 1), noteMark_, freshFormatId());
     formatValid_ = false;
 }
 

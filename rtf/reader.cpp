@@ -190,22 +190,30 @@ void Reader::flushBytes()
     addText(decoded_);
 }
 
+// Control characters (but tabs) are no text, and the document keeps U+FFFC, U+FDD0 and U+FDD1
+// for objects and frames; none of them can be written back.
+bool Reader::unwritable(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0x20 && u < 0x7F) return false;  // most text: one test a character
+    return (u < 0x20 && u != u'\t') || u == 0x7F || u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1
+           || u == QChar::ParagraphSeparator;
+}
+
 void Reader::addText(const QString& text)
 {
     State& s = st();
     switch (s.dest) {
     case Dest::Body: {
         if (s.chr.hidden || text.isEmpty()) return;
+        const auto unfit = unwritable;
+        // Nothing to show starts no paragraph (and puts no list number before it).
+        if (std::all_of(text.begin(), text.end(), [](QChar c) {
+                return unwritable(c) && c != QChar::ParagraphSeparator;
+            }))
+            return;
         beforeContent();
         const QTextCharFormat& format = charFormat();  // may renew formatId_
-        // Control characters (but tabs) are no text, and the document keeps U+FFFC, U+FDD0 and
-        // U+FDD1 for objects and frames; none of them can be written back.
-        const auto unfit = [](QChar c) {
-            const char16_t u = c.unicode();
-            if (u >= 0x20 && u < 0x7F) return false;  // most text: one test a character
-            return (u < 0x20 && u != u'\t') || u == 0x7F || u == 0xFFFC || u == 0xFDD0
-                   || u == 0xFDD1 || u == QChar::ParagraphSeparator;
-        };
         if (s.chr.field >= 0 && !fields_.empty()) fields_.back().shown = true;
         if (!anchor_.isEmpty()) {
             // A bookmark names its first character.

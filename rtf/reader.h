@@ -146,6 +146,7 @@ private:
 
     void addBytes(QByteArrayView bytes);
     void flushBytes();
+    static bool unwritable(QChar c);
     void addText(const QString& text);
     void addChar(QChar c) { addText(QString(c)); }
     int currentCodePage() const;
@@ -287,6 +288,10 @@ private:
     QString listText_;                 // a \listtext's text, shown when no list is defined
     QTextCharFormat listTextFormat_;
     bool paragraphStarted_ = false;    // the paragraph has content (or its number)
+    struct ParaList {                  // the list (or \pn) the paragraph started in
+        int ls = 0, ilvl = 0;
+        bool pn = false;
+    } paraList_;
     OldNumbering lastPn_;              // the numbering of the last paragraph, and its count
     OldNumbering pn_;                  // the {\pn ...} being read
     bool pnAfter_ = false;

@@ -51,6 +51,9 @@ enum Property : int {
     SectionIndexProperty,
     // bool, on a note's mark: the note is an endnote (\ftnalt), printed after the body.
     NoteEndProperty,
+    // int, on a note's mark: the note's number. Two notes alike would otherwise have one
+    // format, and their marks side by side one fragment, one mark (written back, one note).
+    NoteNumberProperty,
 };
 
 // True for text that the reader made rather than read (a list's number, a note's mark):

@@ -286,11 +286,13 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
     }
 }
 
-static bool isFiller(const QTextTableCell& cell)
+static bool isFiller(const QTextTable* table, const QTextTableCell& cell)
 {
-    // Text that went to a filler (a row with more cells than it defined) is the row's.
+    // Text that went to a filler (a row with more cells than it defined) is the row's. So is
+    // a filler that cells follow (they ran past it): left out, it would not be a cell at all.
     return cell.format().boolProperty(FillerCellProperty)
-           && cell.firstPosition() == cell.lastPosition();
+           && cell.firstPosition() == cell.lastPosition()
+           && (cell.column() == 0 || cell.column() + cell.columnSpan() == table->columns());
 }
 
 // Writes each row as it was read: a cell spanning columns is one cell ending at its span's
@@ -328,7 +330,7 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
             continue;
         }
         if (cell.column() + cell.columnSpan() - 1 != c) continue;  // its span goes on
-        if (isFiller(cell)) {
+        if (isFiller(table, cell)) {
             if (cell.column() == 0) left = right;
             continue;
         }
@@ -387,7 +389,7 @@ void Writer::writeTable(QTextTable* table, int depth)
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             const bool joined = cell.format().boolProperty(JoinedCellProperty);
-            if ((cell.column() != c && !joined) || isFiller(cell)) continue;
+            if ((cell.column() != c && !joined) || isFiller(table, cell)) continue;
             if (cell.row() != r || cell.column() != c) {
                 // A cell covered by a merged one: empty in RTF.
                 writeBlockFormat(QTextBlockFormat(), depth);
