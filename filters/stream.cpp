@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QN_STREAM_AVX2 1
+#endif
 
 #include "core/qnbuffer.h"
 #include "filters/bits.h"
@@ -75,7 +79,165 @@ unsigned char SumOf(const unsigned char* in, std::size_t n)
     return static_cast<unsigned char>(total);
 }
 
+#if defined(QN_STREAM_AVX2)
+
+// The compress tile's three passes, 32 bytes at once, for processors that have AVX2 (chosen
+// when the program starts; the passes above and in runencoder.h remain for the others).
+
+bool avx2Allowed = true;
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && avx2Allowed;
+}
+
+// The 32 bytes at `from` in reverse order.
+__attribute__((target("avx2"))) inline __m256i LoadReversed(const unsigned char* from)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i inLane = _mm256_shuffle_epi8(
+        v, _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
+                            11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+    return _mm256_permute4x64_epi64(inLane, 0x4E);
+}
+
+// Scramble's loop: x[j] for j from 1 while 32 fit; returns the first j not done. x[j] takes
+// its low bits from b[j - 1] = bytes[n - j], which the second load reads.
+__attribute__((target("avx2"))) std::size_t ScrambleAvx2(const unsigned char* bytes,
+                                                         std::size_t n, unsigned char* x)
+{
+    const __m256i lowMask = _mm256_set1_epi8(static_cast<char>(0xFF >> SHIFT));
+    const __m256i highMask = _mm256_set1_epi8(static_cast<char>(0xFF << (8 - SHIFT)));
+    const __m256i key = _mm256_set1_epi8(static_cast<char>(KEY));
+    std::size_t j = 1;
+    for (; j + 32 <= n; j += 32) {
+        const __m256i b = LoadReversed(bytes + n - j - 32);
+        const __m256i before = LoadReversed(bytes + n - j - 31);
+        const __m256i low = _mm256_and_si256(_mm256_srli_epi16(b, SHIFT), lowMask);
+        const __m256i high = _mm256_and_si256(_mm256_slli_epi16(before, 8 - SHIFT), highMask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + j),
+                            _mm256_xor_si256(_mm256_or_si256(low, high), key));
+    }
+    return j;
+}
+
+// FeedRuns<true> of runencoder.h, 32 elements at once, going back to a single element only at
+// an escape byte: a stretch of literals is stored whole and a run is counted whole, so the
+// vector loop resumes right after either.
+__attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
+                                                            const unsigned char* in,
+                                                            std::int32_t i, std::int32_t end,
+                                                            unsigned char* p)
+{
+    const __m256i escape = _mm256_set1_epi8(static_cast<char>(RUN_ESCAPE));
+    while (i + 32 <= end) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i at1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 1));
+        const __m256i at2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 2));
+        const __m256i e = _mm256_sub_epi8(at, at1);
+        const __m256i before = _mm256_sub_epi8(at1, at2);
+        const std::uint32_t escapes =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(e, escape)));
+        const std::uint32_t repeats =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(e, before)));
+        // Runs of two or three are written as their elements: a block without the escape byte
+        // and without four equal elements in a row (the open run's counted in, unless it is of
+        // escape bytes, which the block cannot go on) is written as it is, after the open run,
+        // whose last elements stay open.
+        if ((escapes | (repeats & (repeats >> 1) & (repeats >> 2))) == 0 && counter.count != 0 &&
+            (counter.count + static_cast<unsigned>(std::countr_one(repeats)) <= 3 ||
+             counter.current == RUN_ESCAPE)) {
+            const std::int32_t open = std::countl_one(repeats) + 1; // the last run's length
+            p = WriteRun(p, counter.count, counter.current);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);
+            p += 32 - open;
+            counter.current = static_cast<unsigned char>(in[i + 31] - in[i + 30]);
+            counter.count = static_cast<unsigned>(open);
+            i += 32;
+            continue;
+        }
+        const std::uint32_t special = escapes | repeats;
+        if (special & 1) {
+            const unsigned char first = static_cast<unsigned char>(in[i] - in[i - 1]);
+            if (first != counter.current) { // an escape byte opening a run
+                p = counter.Feed(first, p);
+                ++i;
+                continue;
+            }
+            // The open run goes on for as many elements as equal it.
+            const std::uint32_t same = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(e, _mm256_set1_epi8(static_cast<char>(first)))));
+            const std::int32_t length = std::countr_one(same);
+            unsigned total = counter.count + static_cast<unsigned>(length);
+            while (total >= RUN_MAX) {
+                p = WriteRun(p, RUN_MAX, first);
+                total -= RUN_MAX;
+            }
+            counter.count = total;
+            i += length;
+            continue;
+        }
+        // Up to the first special element: the open run ends, all but the last are literals,
+        // the last opens a run.
+        const std::int32_t plain = special ? std::countr_zero(special) : 32;
+        p = WriteRun(p, counter.count, counter.current);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e); // room for 3 bytes an element
+        if (plain < 32 && !(repeats >> plain & 1)) {
+            // A single escape byte opens the next run: the last before it is a literal too.
+            p += plain;
+            counter.current = RUN_ESCAPE;
+            counter.count = 1;
+            i += plain + 1;
+            continue;
+        }
+        p += plain - 1;
+        counter.current = p[0];
+        counter.count = 1;
+        i += plain;
+    }
+    for (; i < end; ++i)
+        p = counter.Feed(static_cast<unsigned char>(in[i] - in[i - 1]), p);
+    return p;
+}
+
+// HexEncode, 32 bytes at once; returns the bytes done.
+__attribute__((target("avx2"))) std::size_t HexEncodeAvx2(const unsigned char* in, std::size_t n,
+                                                          unsigned char* out)
+{
+    const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A',
+                                            'B', 'C', 'D', 'E', 'F', '0', '1', '2', '3', '4', '5',
+                                            '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i high =
+            _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+        const __m256i low = _mm256_shuffle_epi8(digits, _mm256_and_si256(v, nibble));
+        // Pairs of bytes 0-7 and 16-23, then of 8-15 and 24-31.
+        const __m256i first = _mm256_unpacklo_epi8(high, low);
+        const __m256i second = _mm256_unpackhi_epi8(high, low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i),
+                            _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i + 32),
+                            _mm256_permute2x128_si256(first, second, 0x31));
+    }
+    return i;
+}
+
+#endif
+
 } // namespace
+
+void CompressStream::AllowAvx2(bool allowed)
+{
+#if defined(QN_STREAM_AVX2)
+    avx2Allowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
 
 CompressStream::CompressStream(std::int64_t textLength, unsigned char first, StreamSink* to,
                                std::size_t tileBytes, std::size_t pieceBytes)
@@ -107,6 +269,14 @@ void CompressStream::Scramble(const unsigned char* bytes, std::size_t n, unsigne
 {
     std::size_t j = 0;
     std::uint64_t before = carry;
+#if defined(QN_STREAM_AVX2)
+    if (HasAvx2() && n > 32) {
+        x[0] = static_cast<unsigned char>(((bytes[n - 1] >> SHIFT) | (before << (8 - SHIFT))) ^
+                                          KEY);
+        j = ScrambleAvx2(bytes, n, x);
+        before = bytes[n - j];
+    }
+#endif
     for (; j + 8 <= n; j += 8) {
         const std::uint64_t word = LoadReversedBits(bytes + n - j);
         StoreBits(x + j, ((word >> SHIFT) | (before << (64 - SHIFT))) ^ KEY_WORD);
@@ -139,8 +309,14 @@ bool CompressStream::Code(unsigned char* x, std::size_t n)
     }
     if (i < n) {
         RunCounter counter{current, count};
-        p = FeedRuns<true>(counter, x, static_cast<std::int32_t>(i), static_cast<std::int32_t>(n),
-                           p);
+        const auto from = static_cast<std::int32_t>(i);
+        const auto end = static_cast<std::int32_t>(n);
+#if defined(QN_STREAM_AVX2)
+        p = HasAvx2() ? FeedRunsAvx2(counter, x, from, end, p)
+                      : FeedRuns<true>(counter, x, from, end, p);
+#else
+        p = FeedRuns<true>(counter, x, from, end, p);
+#endif
         current = counter.current;
         count = counter.count;
     }
@@ -162,7 +338,12 @@ bool CompressStream::Emit(const unsigned char* bytes, std::size_t n)
         return true;
     while (n > 0) {
         const std::size_t k = std::min(n, (piece - held) / 2);
-        HexEncode(bytes, static_cast<std::int32_t>(k), digits.data() + held);
+        std::size_t done = 0;
+#if defined(QN_STREAM_AVX2)
+        if (HasAvx2())
+            done = HexEncodeAvx2(bytes, k, digits.data() + held);
+#endif
+        HexEncode(bytes + done, static_cast<std::int32_t>(k - done), digits.data() + held + 2 * done);
         held += 2 * k;
         bytes += k;
         n -= k;

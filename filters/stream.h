@@ -58,6 +58,10 @@ public:
     // After the whole text: writes the last run and the digits still held.
     bool Finish();
 
+    // Streams take the processor's AVX2 loops where it has them, else (or after
+    // AllowAvx2(false), which tests use) the loops every processor runs; the bytes are the same.
+    static void AllowAvx2(bool allowed);
+
     bool TooLarge() const { return tooLarge; }
     // Bytes the DPCM stage gave so far; twice that many digits.
     std::int64_t RunCodedLength() const { return runCoded; }

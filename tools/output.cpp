@@ -13,6 +13,16 @@
 
 namespace {
 
+// A pipe of the default 64 KiB holds one Write: the writer then waits for its reader after
+// every piece. A larger one (best effort: the system may refuse) lets both run at once.
+void WidenPipe(int fd)
+{
+    constexpr int PIPE_SIZE = 1 << 20;
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode))
+        fcntl(fd, F_SETPIPE_SZ, PIPE_SIZE);
+}
+
 // The temporary file being written, removed when a signal ends the program.
 char pendingTemporary[4096];
 
@@ -107,6 +117,7 @@ bool Output::Open(const std::string& path, std::string& error)
     name = path.empty() ? "standard output" : path;
     if (path.empty()) {
         fd = STDOUT_FILENO;
+        WidenPipe(fd);
         return true;
     }
     struct stat status;
@@ -125,6 +136,7 @@ bool Output::Open(const std::string& path, std::string& error)
             error = std::strerror(errno);
             return false;
         }
+        WidenPipe(fd);
         return true;
     }
     target = RenameTarget(path);

@@ -185,7 +185,11 @@ std::string TextReaching(const std::string& elements)
 class StreamTest : public ::testing::Test {
 protected:
     void SetUp() override { ReportSetStream(nullptr); }
-    void TearDown() override { ReportSetStream(stdout); }
+    void TearDown() override
+    {
+        ReportSetStream(stdout);
+        CompressStream::AllowAvx2(true);
+    }
 };
 
 TEST_F(StreamTest, CompressAndUncompressAsTheChainAcrossTilesAndBlocks)
@@ -200,6 +204,18 @@ TEST_F(StreamTest, CompressAndUncompressAsTheChainAcrossTilesAndBlocks)
     }
     CheckBothWays("a");
     CheckBothWays("Hello, world!\n");
+}
+
+// The loops for processors without AVX2, which this one would not run otherwise.
+TEST_F(StreamTest, CompressWithoutAvx2AsTheChain)
+{
+    CompressStream::AllowAvx2(false);
+    std::mt19937 random(12);
+    CheckBothWays(RandomBytes(random, 3 * 65536 + 5, 600));
+    std::string runs(1, 'x');
+    for (const unsigned length : {1u, 4u, unsigned{RUN_MAX}, unsigned{RUN_MAX} + 1})
+        runs += std::string(length, static_cast<char>(RUN_ESCAPE)) + std::string(length, 'y');
+    CheckBothWays(TextReaching(runs));
 }
 
 // Runs of DPCM elements around the longest run and the escape byte, of the escape itself and
@@ -218,6 +234,25 @@ TEST_F(StreamTest, RunsOfEveryLengthAroundTheRunLimits)
                 elements += static_cast<char>(elements.back() + step);
             CheckBothWays(TextReaching(elements));
             CheckBothWays(TextReaching(std::string(length, static_cast<char>(step))));
+        }
+    }
+}
+
+// Runs of two and three DPCM elements are written as they are, four and more as an escape:
+// each length at every place of the 32 elements compress takes at once, and two runs apart.
+TEST_F(StreamTest, ShortRunsAtEveryPlaceOfABlock)
+{
+    for (const unsigned length : {2u, 3u, 4u, 5u}) {
+        for (unsigned start = 0; start < 70; ++start) {
+            SCOPED_TRACE(testing::Message() << length << " equal elements at " << start);
+            std::string elements(1, 'x');
+            for (unsigned i = 0; i < 100; ++i) {
+                const bool inRun = (i >= start && i < start + length) ||
+                                   (i >= start + 33 && i < start + 33 + length);
+                const unsigned step = inRun ? 7 : 11 + i % 64; // never RUN_ESCAPE
+                elements += static_cast<char>(elements.back() + step);
+            }
+            CheckBothWays(TextReaching(elements));
         }
     }
 }
