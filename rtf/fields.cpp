@@ -115,7 +115,7 @@ void Reader::finishField()
     if (field.shown || truncated_ || st().dest != Dest::Body || st().chr.hidden) return;
     if (!hyperlinkTarget(field.instruction).isEmpty()) return;
     const QByteArray instruction = field.result >= 0 ? fieldInstructions_[field.result]
-                                                     : fieldInstruction_;
+                                                     : field.group;
     if (instruction.isEmpty()) return;
     const QString name = fieldName(field.instruction);
     if (name == u"FORMCHECKBOX") {

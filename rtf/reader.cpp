@@ -139,8 +139,10 @@ void Reader::groupEnd()
     if (closed.ownsPict) insertPicture();
     if (closed.ownsObject) finishObject();
     if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) anchor_ = bookmark_.trimmed();
-    if (closed.ownsFieldInst && !truncated_)
+    if (closed.ownsFieldInst && !truncated_) {
         fieldInstruction_ = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+        if (!fields_.empty()) fields_.back().group = fieldInstruction_;
+    }
     if (closed.ownsField && !fields_.empty()) {
         finishField();
         fields_.pop_back();
@@ -548,8 +550,10 @@ void Reader::startFieldResult()
     const QString target = hyperlinkTarget(fields_.back().instruction);
     if (target.isEmpty()) {
         // The result is the field's: its text carries the instruction, written back with it.
-        if (!fieldInstruction_.isEmpty() && fieldInstructions_.size() < limits::MaxFields) {
-            fieldInstructions_.append(fieldInstruction_);
+        // Its own instruction: a field nested before its result closed one of its own since.
+        const QByteArray& instruction = fields_.back().group;
+        if (!instruction.isEmpty() && fieldInstructions_.size() < limits::MaxFields) {
+            fieldInstructions_.append(instruction);
             fields_.back().result = int(fieldInstructions_.size() - 1);
             st().chr.field = fields_.back().result;
         }

@@ -90,6 +90,7 @@ private:
     };
     struct Field {
         QString instruction;
+        QByteArray group;        // its {\*\fldinst ...} group as read (the last, if several)
         int result = -1;         // index into fieldInstructions_ once its result starts
         bool shown = false;      // its result put something in the document
         int checked = -1;        // a check box's \ffres (25: its \ffdefres)
