@@ -169,6 +169,12 @@ void DocBuilder::resolve(Level& level, const RowDefinition& row)
             return;
         }
         if (level.columns >= limits::MaxTableColumns) return;  // the rest stays in this cell
+        // So it does past the widest boundary a row can state: written back, a boundary there
+        // would be read as a narrower one, and the rows would lose the grid.
+        if (!level.grid.empty()
+            && 2 * qint64(level.grid.back()) - level.grid[level.grid.size() - 2]
+                   > 4 * qint64(limits::MaxTwips))
+            return;
         appendColumn(level.table);
         // A cell that the row does not define (no \cellx) is as wide as its content.
         if (!level.grid.empty()) {
