@@ -468,6 +468,9 @@ bool Reader::textWord(const Word& w)
 bool Reader::tableWord(const Word& w)
 {
     State& s = st();
+    // A field's instruction is kept and written back as read: a row word in it would define
+    // the row here and again where the instruction is read back.
+    if (s.dest == Dest::FieldInst) return false;
     switch (w.kw) {
     case Kw::Trowd:
         rowOpen_ = s.dest == Dest::Body;
