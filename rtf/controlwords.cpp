@@ -154,7 +154,11 @@ bool Reader::destinationWord(const Word& w)
 {
     State& s = st();
     switch (w.kw) {
-    case Kw::FontTable: s.dest = Dest::FontTable; return true;
+    case Kw::FontTable:
+        // One in a field's instruction, which is written back as read, would name the fonts
+        // again where it is read back, the writer's own among them.
+        s.dest = s.dest == Dest::FieldInst ? Dest::Skip : Dest::FontTable;
+        return true;
     case Kw::ColorTable:
         s.dest = Dest::ColorTable;
         red_ = green_ = blue_ = -1;
