@@ -78,8 +78,8 @@ void Application::startRecovery() {
     m_recovery = std::make_unique<RecoveryManager>(*this);
     m_recovery->offerRestore();
     m_recovery->setInterval(settings()
-                                .value(QLatin1String(RecoveryManager::IntervalSetting),
-                                       RecoveryManager::DefaultIntervalSeconds)
+                                .value(QLatin1String(RecoveryManager::kIntervalSetting),
+                                       RecoveryManager::kDefaultIntervalSeconds)
                                 .toInt());
 }
 

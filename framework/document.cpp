@@ -95,9 +95,9 @@ ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason, Li
     if (!S_ISREG(before.st_mode))
         return refuse(reason,
                       QStringLiteral("it is not a regular file but a device, pipe or socket"));
-    if (before.st_size > MaxDocumentFileBytes)
+    if (before.st_size > kMaxDocumentFileBytes)
         return refuse(reason, QStringLiteral("it is %1 MB, more than the %2 MB that can be opened")
-                                  .arg(megabytes(before.st_size), megabytes(MaxDocumentFileBytes)));
+                                  .arg(megabytes(before.st_size), megabytes(kMaxDocumentFileBytes)));
 
     // One byte more than the file holds, to see it grow.
     QByteArray data(qsizetype(before.st_size) + 1, Qt::Uninitialized);

@@ -22,14 +22,14 @@ class MultiDocTemplate;
 class View;
 
 // The largest document file that is opened: a larger one is refused before it is read.
-constexpr qint64 MaxDocumentFileBytes = qint64(512) * 1024 * 1024;
+constexpr qint64 kMaxDocumentFileBytes = qint64(512) * 1024 * 1024;
 
 // Whether a path that is a symbolic link is read through (a document the user named) or refused
 // (a file in a folder of the program's own, where a link can only have been planted).
 enum class Links { Follow, Refuse };
 
 // Reads a whole document file into `bytes`. Only a regular file of at most
-// MaxDocumentFileBytes is read (never a folder, device or pipe, which could block or never
+// kMaxDocumentFileBytes is read (never a folder, device or pipe, which could block or never
 // end), and only as it was at one moment: a file that changes while it is read is read again,
 // up to three times. False, with the reason in `reason`, otherwise.
 bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason,

@@ -51,8 +51,8 @@ class RecoveryManager : public QObject {
 
 public:
     // The default interval and the setting that changes it (seconds; 0 or less: never).
-    static constexpr int DefaultIntervalSeconds = 120;
-    static constexpr char IntervalSetting[] = "Recovery/IntervalSeconds";
+    static constexpr int kDefaultIntervalSeconds = 120;
+    static constexpr char kIntervalSetting[] = "Recovery/IntervalSeconds";
     // The user's data folder + "/recovery".
     static QString defaultFolder();
 

@@ -13,7 +13,7 @@
 namespace objects {
 namespace {
 // Embedded data lives in memory and twice over as hexadecimal in the file.
-constexpr qint64 MaxObjectBytes = qint64(256) << 20;
+constexpr qint64 kMaxObjectBytes = qint64(256) << 20;
 
 void fail(QString* error, const QString& text) {
     if (error) *error = text;
@@ -30,7 +30,7 @@ std::optional<QByteArray> readFile(const QString& path, QString* error) {
         fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
         return std::nullopt;
     }
-    if (file.size() > MaxObjectBytes) {
+    if (file.size() > kMaxObjectBytes) {
         fail(error, QStringLiteral("%1: larger than 256 MB, too large for a document").arg(path));
         return std::nullopt;
     }
@@ -64,7 +64,7 @@ bool Object::isPicture() const {
 
 QSize Object::shownSize() const {
     const QSize own = presentation.isNull() ? QSize(32, 32) : presentation.size();
-    const int s = qBound(MinScale, scale, MaxScale);
+    const int s = qBound(kMinScale, scale, kMaxScale);
     return QSize(qMax(1, own.width() * s / 100), qMax(1, own.height() * s / 100));
 }
 

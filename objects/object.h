@@ -35,8 +35,8 @@ struct Object {
     QSize shownSize() const;  // presentation size times scale, at least 1 by 1
 };
 
-constexpr int MinScale = 1;
-constexpr int MaxScale = 1000;
+constexpr int kMinScale = 1;
+constexpr int kMaxScale = 1000;
 
 // The object of file `path`, embedded (its bytes read now) or linked (its path, and its bytes
 // for the presentation). Null with a reason naming the file when it cannot be read.

@@ -7,13 +7,13 @@ namespace objects {
 namespace {
 constexpr quint32 Magic = 0x514E4F42;  // "QNOB"
 constexpr quint16 Version = 1;
-constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_0;
+constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 }  // namespace
 
 QByteArray encodeObject(const Object& object) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(StreamVersion);
+    out.setVersion(kStreamVersion);
     out << Magic << Version << object.mimeType << object.name << quint8(object.linked ? 1 : 0)
         << (object.linked ? QByteArray() : object.data) << object.source
         << quint8(object.display == Display::Icon ? 1 : 0) << quint16(object.scale)
@@ -27,7 +27,7 @@ std::optional<Object> decodeObject(const QByteArray& bytes, QString* error) {
         return std::nullopt;
     };
     QDataStream in(bytes);
-    in.setVersion(StreamVersion);
+    in.setVersion(kStreamVersion);
     quint32 magic = 0;
     quint16 version = 0;
     in >> magic >> version;
@@ -38,7 +38,7 @@ std::optional<Object> decodeObject(const QByteArray& bytes, QString* error) {
     quint16 scale = 100;
     in >> o.mimeType >> o.name >> linked >> o.data >> o.source >> display >> scale >> manual;
     if (in.status() != QDataStream::Ok) return fail("object data is truncated or damaged");
-    if (linked > 1 || display > 1 || manual > 1 || scale < MinScale || scale > MaxScale)
+    if (linked > 1 || display > 1 || manual > 1 || scale < kMinScale || scale > kMaxScale)
         return fail("object options out of range");
     if (linked && o.source.isEmpty()) return fail("linked object without a source");
     o.linked = linked;

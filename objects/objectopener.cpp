@@ -61,8 +61,8 @@ void offerToSave(const Object& o, const QString& name, const DocumentCheck& chec
                        fw::MessageButtons::Ok, fw::MessageIcon::Error);
 }
 
-constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
-constexpr QFile::Permissions OwnerFolder = OwnerOnly | QFile::ExeOwner;
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerFolder = kOwnerOnly | QFile::ExeOwner;
 }  // namespace
 
 ObjectOpener::Launcher ObjectOpener::setLauncher(Launcher l) {
@@ -115,7 +115,7 @@ bool ObjectOpener::open(int id, QString* error) {
     if (path.isEmpty()) {
         // One folder per object keeps the object's own file name for the application's title.
         const QString folder = QStringLiteral("%1/doc%2-object%3").arg(root).arg(m_serial).arg(id);
-        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, OwnerFolder))
+        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, kOwnerFolder))
             return fail(QStringLiteral("%1: cannot make the folder").arg(folder));
         path = folder + QLatin1Char('/') + name;
     }
@@ -123,7 +123,7 @@ bool ObjectOpener::open(int id, QString* error) {
     QString reason;
     if (!fw::writeFileAtomically(path, o->data, &reason))
         return fail(QStringLiteral("%1: %2").arg(path, reason));
-    if (!QFile::setPermissions(path, OwnerOnly))
+    if (!QFile::setPermissions(path, kOwnerOnly))
         return fail(QStringLiteral("%1: cannot make it readable by its owner only").arg(path));
     m_files[id] = path;
     m_watcher->addPath(path);

@@ -13,7 +13,7 @@
 namespace objects {
 
 PictureServer::PictureServer(const QImage& picture, int scale, QWidget* parent)
-    : QWidget(parent), m_picture(picture), m_scale(qBound(MinScale, scale, MaxScale)),
+    : QWidget(parent), m_picture(picture), m_scale(qBound(kMinScale, scale, kMaxScale)),
       m_menu(new QMenu(tr("&Picture"), this)) {
     setObjectName(QStringLiteral("pictureServer"));
     setFocusPolicy(Qt::StrongFocus);
@@ -48,7 +48,7 @@ void PictureServer::flipVertical() { setPicture(m_picture.mirrored(false, true))
 void PictureServer::originalSize() { setScale(100); }
 
 void PictureServer::setScale(int percent) {
-    percent = qBound(MinScale, percent, MaxScale);
+    percent = qBound(kMinScale, percent, kMaxScale);
     if (percent == m_scale) return;
     m_scale = percent;
     m_modified = true;
@@ -60,7 +60,7 @@ void PictureServer::askScale() {
     bool ok = false;
     const int percent = QInputDialog::getInt(this, tr("Scale"),
                                              tr("Scale (percent):"), m_scale,
-                                             MinScale, MaxScale, 1, &ok);
+                                             kMinScale, kMaxScale, 1, &ok);
     if (ok) setScale(percent);
 }
 
@@ -76,13 +76,13 @@ void PictureServer::placeOver(const QRect& pictureRect) {
 }
 
 QList<QRect> PictureServer::handles() const {
-    const QRect r = rect().adjusted(0, 0, -HandleSide, -HandleSide);
+    const QRect r = rect().adjusted(0, 0, -kHandleSide, -kHandleSide);
     const int cx = r.center().x(), cy = r.center().y();
     QList<QRect> list;
     for (const QPoint& p : {r.topLeft(), QPoint(cx, r.top()), r.topRight(), QPoint(r.right(), cy),
                             r.bottomRight(), QPoint(cx, r.bottom()), r.bottomLeft(),
                             QPoint(r.left(), cy)})
-        list.append(QRect(p, QSize(HandleSide, HandleSide)));
+        list.append(QRect(p, QSize(kHandleSide, kHandleSide)));
     return list;
 }
 

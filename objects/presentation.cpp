@@ -19,12 +19,12 @@
 
 namespace objects {
 namespace {
-constexpr int IconSide = 48;
-constexpr int LabelWidth = 160;  // the name is elided beyond this
-constexpr int MaxPictureSide = 4096;
-constexpr int TextPageWidth = 360;
-constexpr int TextPageMaxHeight = 240;
-constexpr qsizetype TextPageBytes = 64 * 1024;
+constexpr int kIconSide = 48;
+constexpr int kLabelWidth = 160;  // the name is elided beyond this
+constexpr int kMaxPictureSide = 4096;
+constexpr int kTextPageWidth = 360;
+constexpr int kTextPageMaxHeight = 240;
+constexpr qsizetype kTextPageBytes = 64 * 1024;
 
 QImage decodePicture(const QByteArray& data) {
     QBuffer buffer;
@@ -33,8 +33,8 @@ QImage decodePicture(const QByteArray& data) {
     reader.setAutoTransform(true);
     // Very large pictures are shown reduced: the data itself stays as it is.
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > MaxPictureSide || size.height() > MaxPictureSide))
-        reader.setScaledSize(size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio));
+    if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide))
+        reader.setScaledSize(size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
     return reader.read();
 }
 
@@ -82,16 +82,16 @@ QImage drawTextPage(const Object& object) {
     font.setPixelSize(12);
     text.setDefaultFont(font);
     // Only the start is shown: a large file is cut before it is laid out.
-    const QByteArray start = object.data.left(TextPageBytes);
+    const QByteArray start = object.data.left(kTextPageBytes);
     if (!rtf::isRtf(start) || !rtf::read(start, text))
         text.setPlainText(rtf::decodePlainText(start));
     text.setDocumentMargin(6);
-    text.setTextWidth(TextPageWidth);
-    const int height = std::clamp(int(std::ceil(text.size().height())), 24, TextPageMaxHeight);
-    QImage image(TextPageWidth, height, QImage::Format_ARGB32);
+    text.setTextWidth(kTextPageWidth);
+    const int height = std::clamp(int(std::ceil(text.size().height())), 24, kTextPageMaxHeight);
+    QImage image(kTextPageWidth, height, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    text.drawContents(&p, QRectF(0, 0, TextPageWidth, height));
+    text.drawContents(&p, QRectF(0, 0, kTextPageWidth, height));
     p.setPen(QColor(160, 160, 160));
     p.drawRect(image.rect().adjusted(0, 0, -1, -1));
     return image;
@@ -127,20 +127,20 @@ QImage drawPresentation(const Object& object) {
     }
     if (object.display == Display::Content && !object.data.isEmpty() && isText(object))
         return drawTextPage(object);
-    const QImage icon = typeIcon(object, IconSide);
+    const QImage icon = typeIcon(object, kIconSide);
     QFont font = QGuiApplication::font();
     font.setPixelSize(12);
     const QFontMetrics metrics(font);
-    const QString label = metrics.elidedText(object.name, Qt::ElideMiddle, LabelWidth);
-    const int width = qMax(IconSide + 16, metrics.horizontalAdvance(label) + 8);
-    const int height = IconSide + 6 + metrics.height() + 4;
+    const QString label = metrics.elidedText(object.name, Qt::ElideMiddle, kLabelWidth);
+    const int width = qMax(kIconSide + 16, metrics.horizontalAdvance(label) + 8);
+    const int height = kIconSide + 6 + metrics.height() + 4;
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.drawImage(QRect((width - IconSide) / 2, 2, IconSide, IconSide), icon);
+    p.drawImage(QRect((width - kIconSide) / 2, 2, kIconSide, kIconSide), icon);
     p.setFont(font);
     p.setPen(Qt::black);
-    p.drawText(QRect(0, IconSide + 6, width, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+    p.drawText(QRect(0, kIconSide + 6, width, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
                label);
     return image;
 }

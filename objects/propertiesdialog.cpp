@@ -38,7 +38,7 @@ PropertiesDialog::PropertiesDialog(ObjectTable& table, int id, QWidget* parent)
     display->addWidget(m_content);
     display->addWidget(m_icon);
     form->addRow(tr("Display:"), display);
-    m_scale->setRange(MinScale, MaxScale);
+    m_scale->setRange(kMinScale, kMaxScale);
     m_scale->setSuffix(QStringLiteral(" %"));
     form->addRow(tr("&Scale:"), m_scale);
     if (o && o->linked) {

@@ -89,11 +89,11 @@ struct PageDecorations::Note {
 
 PageDecorations::PageDecorations(const QTextDocument& doc)
 {
-    gap_ = kNotePointSize * rtf::layoutDpi() / 72.0;
-    extras_ = rtf::extrasOf(doc);
-    const rtf::DocumentExtras& extras = extras_;
-    titlePage_ = extras.titlePage;
-    facingPages_ = extras.facingPages;
+    m_gap = kNotePointSize * rtf::layoutDpi() / 72.0;
+    m_extras = rtf::extrasOf(doc);
+    const rtf::DocumentExtras& extras = m_extras;
+    m_titlePage = extras.titlePage;
+    m_facingPages = extras.facingPages;
     for (const rtf::PagePart& kept : extras.pageParts) {
         auto part = std::make_unique<Part>();
         part->kind = kept.kind;
@@ -104,14 +104,14 @@ PageDecorations::PageDecorations(const QTextDocument& doc)
             continue;
         part->doc.setDefaultFont(doc.defaultFont());
         part->doc.setDocumentMargin(0);
-        parts_.push_back(std::move(part));
+        m_parts.push_back(std::move(part));
     }
 }
 
 void PageDecorations::setWidth(double width)
 {
-    width_ = width;
-    for (const auto& p : parts_) prepare(p->doc, width);
+    m_width = width;
+    for (const auto& p : m_parts) prepare(p->doc, width);
 }
 
 PageDecorations::~PageDecorations() = default;
@@ -126,15 +126,15 @@ QTextDocument* PageDecorations::partFor(bool header, int page, int section) cons
     const auto find = [&](const char* suffix) -> QTextDocument* {
         QTextDocument* found = nullptr;
         int foundSection = -1;
-        for (const auto& p : parts_)
+        for (const auto& p : m_parts)
             if (p->kind == base + suffix && p->section <= section && p->section > foundSection) {
                 found = &p->doc;
                 foundSection = p->section;
             }
         return found;
     };
-    if (page == 1 && titlePage_) return find("f");
-    if (facingPages_) {
+    if (page == 1 && m_titlePage) return find("f");
+    if (m_facingPages) {
         if (QTextDocument* side = find(page % 2 ? "r" : "l")) return side;
         return find("");
     }
@@ -146,9 +146,9 @@ QTextDocument* PageDecorations::partFor(bool header, int page, int section) cons
 double PageDecorations::notesHeight(int page) const
 {
     double height = 0;
-    for (const auto& n : notes_)
+    for (const auto& n : m_notes)
         if (n->page == page) height += n->doc.size().height();
-    return height > 0 ? height + gap_ : 0;
+    return height > 0 ? height + m_gap : 0;
 }
 
 // The note as its group formats it, its \chftn the mark's number; as plain text when the
@@ -165,7 +165,7 @@ void PageDecorations::readNote(Note& note, const QTextCharFormat& mark, const QS
         inside.replace(chftn, QStringLiteral("{}") + number);
     else
         inside.insert(1, number + QStringLiteral("{}"));
-    if (!rtf::read(rtf::standaloneRtf(extras_, inside.toLatin1()), note.doc)
+    if (!rtf::read(rtf::standaloneRtf(m_extras, inside.toLatin1()), note.doc)
         || note.doc.isEmpty()) {
         QTextCursor c(&note.doc);
         QString text = number + mark.stringProperty(rtf::NoteTextProperty);
@@ -178,13 +178,13 @@ void PageDecorations::readNote(Note& note, const QTextCharFormat& mark, const QS
     QTextCharFormat size;
     size.setFontPointSize(kNotePointSize);
     all.mergeCharFormat(size);
-    prepare(note.doc, width_);
+    prepare(note.doc, m_width);
 }
 
 int PageDecorations::sectionOf(int partPage) const
 {
-    int section = section_;
-    for (const auto& [page, index] : sectionStarts_)
+    int section = m_section;
+    for (const auto& [page, index] : m_sectionStarts)
         if (page <= partPage) section = index;
     return section;
 }
@@ -192,10 +192,10 @@ int PageDecorations::sectionOf(int partPage) const
 void PageDecorations::layOut(QTextDocument& copy, bool last)
 {
     setWidth(copy.pageSize().width());
-    notes_.clear();
+    m_notes.clear();
     // The section the part starts in is the one the last part ended in.
-    if (!sectionStarts_.empty()) section_ = sectionStarts_.back().second;
-    sectionStarts_.clear();
+    if (!m_sectionStarts.empty()) m_section = m_sectionStarts.back().second;
+    m_sectionStarts.clear();
     QTextCharFormat plain;
     plain.setFontPointSize(kNotePointSize);
     std::vector<std::unique_ptr<Note>> endnotes;
@@ -206,7 +206,7 @@ void PageDecorations::layOut(QTextDocument& copy, bool last)
             auto note = std::make_unique<Note>();
             note->position = it.fragment().position();
             readNote(*note, f, it.fragment().text(), plain);
-            (f.boolProperty(rtf::NoteEndProperty) ? endnotes : notes_).push_back(std::move(note));
+            (f.boolProperty(rtf::NoteEndProperty) ? endnotes : m_notes).push_back(std::move(note));
         }
 
     if (!endnotes.empty() && last) {
@@ -222,10 +222,10 @@ void PageDecorations::layOut(QTextDocument& copy, bool last)
             end.insertText(n->doc.toPlainText(), plain);
         }
     }
-    if (!notes_.empty()) makeRoomForNotes(copy);
+    if (!m_notes.empty()) makeRoomForNotes(copy);
     for (QTextBlock b = copy.begin(); b.isValid(); b = b.next())
         if (b.blockFormat().hasProperty(rtf::SectionIndexProperty))
-            sectionStarts_.emplace_back(pageOf(copy, b.position()),
+            m_sectionStarts.emplace_back(pageOf(copy, b.position()),
                                         b.blockFormat().intProperty(rtf::SectionIndexProperty));
 }
 
@@ -236,7 +236,7 @@ void PageDecorations::makeRoomForNotes(QTextDocument& copy)
     const double pageHeight = copy.pageSize().height();
     for (int page = 1; page <= copy.pageCount(); ++page) {
         for (int tries = 0; tries < 64; ++tries) {
-            for (const auto& n : notes_) n->page = pageOf(copy, n->position);
+            for (const auto& n : m_notes) n->page = pageOf(copy, n->position);
             const double need = notesHeight(page);
             if (need <= 0) break;
             const double limit = page * pageHeight - need;
@@ -258,7 +258,7 @@ void PageDecorations::makeRoomForNotes(QTextDocument& copy)
             QTextCursor(moved).mergeBlockFormat(f);
         }
     }
-    for (const auto& n : notes_) n->page = pageOf(copy, n->position);
+    for (const auto& n : m_notes) n->page = pageOf(copy, n->position);
 }
 
 void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRectF& body,
@@ -281,9 +281,9 @@ void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRe
     double y = body.bottom() - need;
     painter.save();
     painter.setPen(QPen(Qt::black, 0));
-    painter.drawLine(QPointF(body.left(), y + gap_ / 2), QPointF(body.left() + body.width() * 0.3, y + gap_ / 2));
-    y += gap_;
-    for (const auto& n : notes_) {
+    painter.drawLine(QPointF(body.left(), y + m_gap / 2), QPointF(body.left() + body.width() * 0.3, y + m_gap / 2));
+    y += m_gap;
+    for (const auto& n : m_notes) {
         if (n->page != partPage) continue;
         painter.save();
         painter.translate(body.left(), y);

@@ -41,15 +41,15 @@ private:
     void setWidth(double width);
     void readNote(Note& note, const QTextCharFormat& mark, const QString& number,
                   const QTextCharFormat& plain) const;
-    std::vector<std::unique_ptr<Part>> parts_;
-    std::vector<std::unique_ptr<Note>> notes_;
-    double width_ = 0;
-    double gap_;  // between the body and its footnotes
-    bool titlePage_ = false;
-    bool facingPages_ = false;
-    std::vector<std::pair<int, int>> sectionStarts_;  // (page of the part, section), in order
-    int section_ = 0;  // the section the part starts in
-    rtf::DocumentExtras extras_;
+    std::vector<std::unique_ptr<Part>> m_parts;
+    std::vector<std::unique_ptr<Note>> m_notes;
+    double m_width = 0;
+    double m_gap;  // between the body and its footnotes
+    bool m_titlePage = false;
+    bool m_facingPages = false;
+    std::vector<std::pair<int, int>> m_sectionStarts;  // (page of the part, section), in order
+    int m_section = 0;  // the section the part starts in
+    rtf::DocumentExtras m_extras;
 };
 
 }  // namespace richedit

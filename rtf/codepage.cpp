@@ -63,7 +63,7 @@ bool isLeadByte(int codePage, uchar b)
 
 int symbolCodePage(const QString& name)
 {
-    if (name.startsWith(u"Symbol", Qt::CaseInsensitive)) return SymbolFontCodePage;
+    if (name.startsWith(u"Symbol", Qt::CaseInsensitive)) return kSymbolFontCodePage;
     if (name.startsWith(u"Wingdings", Qt::CaseInsensitive)) return WingdingsCodePage;
     return 0;
 }
@@ -121,7 +121,7 @@ char16_t wingdingsChar(uchar b)
 QChar symbolChar(int codePage, uchar b)
 {
     char16_t u = 0;
-    if (codePage == SymbolFontCodePage && b >= 0x20) u = symbolTable[b - 0x20];
+    if (codePage == kSymbolFontCodePage && b >= 0x20) u = symbolTable[b - 0x20];
     if (codePage == WingdingsCodePage) u = wingdingsChar(b);
     return u ? QChar(u) : cp1252Char(b);
 }
@@ -139,17 +139,17 @@ QChar cp1252Char(uchar b)
 
 CodePageDecoder::~CodePageDecoder()
 {
-    for (void* c : std::as_const(converters_))
+    for (void* c : std::as_const(m_converters))
         if (iconv_t(c) != NoConverter) iconv_close(iconv_t(c));
 }
 
 void* CodePageDecoder::converterFor(int codePage)
 {
-    auto it = converters_.constFind(codePage);
-    if (it != converters_.constEnd()) return *it;
+    auto it = m_converters.constFind(codePage);
+    if (it != m_converters.constEnd()) return *it;
     iconv_t c = NoConverter;
     if (codePage > 0 && codePage != 1252) c = iconv_open("UTF-16LE", iconvName(codePage).constData());
-    converters_.insert(codePage, c);
+    m_converters.insert(codePage, c);
     return c;
 }
 

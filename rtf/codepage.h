@@ -12,10 +12,10 @@ namespace rtf {
 int codePageOfCharset(int charset);
 
 // \fcharset of symbol fonts, whose bytes are glyph positions rather than characters.
-constexpr int SymbolCharset = 2;
+constexpr int kSymbolCharset = 2;
 // Pseudo code pages of the symbol fonts that the decoder knows: their bytes become the
 // Unicode characters of the glyphs (a bullet in Symbol is U+2022, not a middle dot).
-constexpr int SymbolFontCodePage = -2, WingdingsCodePage = -3;
+constexpr int kSymbolFontCodePage = -2, WingdingsCodePage = -3;
 // The pseudo code page for a symbol font of that name; 0 when the font is none we know.
 int symbolCodePage(const QString& fontName);
 
@@ -36,7 +36,7 @@ public:
 
 private:
     void* converterFor(int codePage);
-    QHash<int, void*> converters_;  // iconv_t per code page; (void*)-1 when iconv has none
+    QHash<int, void*> m_converters;  // iconv_t per code page; (void*)-1 when iconv has none
 };
 
 // Windows-1252 of one byte.

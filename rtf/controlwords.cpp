@@ -6,7 +6,7 @@ namespace rtf {
 
 namespace {
 
-int clampTwips(int v) { return qBound(-limits::MaxTwips, v, limits::MaxTwips); }
+int clampTwips(int v) { return qBound(-limits::kMaxTwips, v, limits::kMaxTwips); }
 
 bool isDestination(Kw k)
 {
@@ -79,19 +79,19 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
     // instruction and result, a note, a header or footer, the list tables, a shape and its
     // text) is one that its word opens; elsewhere the word would take the enclosing group (the
     // whole document, say) for its own, and that group would be written again.
-    if (!wordOpensGroup_ && keepsItsGroup(k)) k = Kw::Unknown;
-    skip_ = 0;  // fallback text is characters: a control word ends it
+    if (!m_wordOpensGroup && keepsItsGroup(k)) k = Kw::Unknown;
+    m_skip = 0;  // fallback text is characters: a control word ends it
     if (k == Kw::Bin) {
         takeBinary(hasParam, param);
         return;
     }
     State& s = st();
     if (s.dest == Dest::Skip) return;
-    if (starPending_ && !isDestination(k)) {
+    if (m_starPending && !isDestination(k)) {
         s.dest = Dest::Skip;
         return;
     }
-    if (object_ && !isObjectWord(k)) {
+    if (m_object && !isObjectWord(k)) {
         if (isDestination(k)) s.dest = Dest::Skip;  // with its text
         return;
     }
@@ -104,16 +104,16 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
 bool Reader::documentWord(const Word& w)
 {
     switch (w.kw) {
-    case Kw::Ansi: documentCodePage_ = 1252; return true;
-    case Kw::Mac: documentCodePage_ = 10000; return true;
-    case Kw::Pc: documentCodePage_ = 437; return true;
-    case Kw::Pca: documentCodePage_ = 850; return true;
+    case Kw::Ansi: m_documentCodePage = 1252; return true;
+    case Kw::Mac: m_documentCodePage = 10000; return true;
+    case Kw::Pc: m_documentCodePage = 437; return true;
+    case Kw::Pca: m_documentCodePage = 850; return true;
     case Kw::AnsiCpg:
-        if (w.hasParam && w.param > 0) documentCodePage_ = w.param;
+        if (w.hasParam && w.param > 0) m_documentCodePage = w.param;
         return true;
     case Kw::Deff:
-        defaultFont_ = w.param;
-        for (State& each : stack_)
+        m_defaultFont = w.param;
+        for (State& each : m_stack)
             if (each.chr.font < 0) each.chr.font = w.param;
         return true;
     default:
@@ -125,23 +125,23 @@ bool Reader::documentWord(const Word& w)
 // The paper of the document and of its sections, the default tab, and how sections break.
 bool Reader::pageWord(const Word& w)
 {
-    const int twips = qBound(0, w.param, 4 * limits::MaxTwips);
+    const int twips = qBound(0, w.param, 4 * limits::kMaxTwips);
     switch (w.kw) {
-    case Kw::PaperW: paper_.width = twips; return true;
-    case Kw::PaperH: paper_.height = twips; return true;
-    case Kw::Landscape: paper_.landscape = w.on; return true;
+    case Kw::PaperW: m_paper.width = twips; return true;
+    case Kw::PaperH: m_paper.height = twips; return true;
+    case Kw::Landscape: m_paper.landscape = w.on; return true;
     case Kw::DefTab:
-        if (w.param > 0) defaultTab_ = qMin(w.param, limits::MaxTwips);
+        if (w.param > 0) m_defaultTab = qMin(w.param, limits::kMaxTwips);
         return true;
-    case Kw::Sectd: section_ = Page{}; return true;
-    case Kw::PgwSxn: section_.width = twips; return true;
-    case Kw::PghSxn: section_.height = twips; return true;
-    case Kw::LndscpSxn: section_.landscape = w.on; return true;
+    case Kw::Sectd: m_section = Page{}; return true;
+    case Kw::PgwSxn: m_section.width = twips; return true;
+    case Kw::PghSxn: m_section.height = twips; return true;
+    case Kw::LndscpSxn: m_section.landscape = w.on; return true;
     case Kw::SbkNone:
-        if (pageBreakFromSection_) pageBreakPending_ = false;
+        if (m_pageBreakFromSection) m_pageBreakPending = false;
         return true;
     case Kw::SbkPage:
-        if (pageBreakFromSection_) pageBreakPending_ = true;
+        if (m_pageBreakFromSection) m_pageBreakPending = true;
         return true;
     default:
         return false;
@@ -161,7 +161,7 @@ bool Reader::destinationWord(const Word& w)
         return true;
     case Kw::ColorTable:
         s.dest = Dest::ColorTable;
-        red_ = green_ = blue_ = -1;
+        m_red = m_green = m_blue = -1;
         return true;
     case Kw::NonShpPict:
         if (s.dest == Dest::Body && !s.pictAlternative) {
@@ -180,49 +180,49 @@ bool Reader::destinationWord(const Word& w)
         return true;
     case Kw::PagePart:
         // Kept whole for printing and writing back; not the body's text.
-        if (s.dest == Dest::Body && wordOpensGroup_) {
+        if (s.dest == Dest::Body && m_wordOpensGroup) {
             s.ownsPart = true;
-            partKind_ = w.word.toByteArray();
-            partSection_ = sections_;
+            m_partKind = w.word.toByteArray();
+            m_partSection = m_sections;
         }
         s.dest = Dest::Skip;
         return true;
     case Kw::TitlePg:
-        extras_.titlePage = true;
+        m_extras.titlePage = true;
         return true;
     case Kw::FacingP:
-        extras_.facingPages = true;
+        m_extras.facingPages = true;
         return true;
     case Kw::FtnAlt:
-        if (s.dest == Dest::Note) noteIsEndnote_ = true;
+        if (s.dest == Dest::Note) m_noteIsEndnote = true;
         return true;
     case Kw::EndDoc:
-        extras_.endnotes = true;
+        m_extras.endnotes = true;
         return true;
     case Kw::Pict:
         if (s.dest != Dest::Body && s.dest != Dest::ObjResult
-            && !(s.dest == Dest::ShapeValue && shape_ && shape_->property == u"pib")) {
+            && !(s.dest == Dest::ShapeValue && m_shape && m_shape->property == u"pib")) {
             s.dest = Dest::Skip;
             return true;
         }
         s.dest = Dest::Pict;
         s.ownsPict = true;
-        pict_ = PictureData{};
-        hexTarget_ = &pict_.bytes;
-        hexNibble_ = -1;
+        m_pict = PictureData{};
+        m_hexTarget = &m_pict.bytes;
+        m_hexNibble = -1;
         return true;
     case Kw::Field:
-        if (fields_.size() >= 64) {
+        if (m_fields.size() >= 64) {
             s.dest = Dest::Skip;
             return true;
         }
-        fields_.push_back(Field{});
+        m_fields.push_back(Field{});
         s.ownsField = true;
         return true;
     case Kw::FldInst:
         // Of a field's instructions the last is kept and written back: what it shows is read
         // from that one alone.
-        if (s.dest != Dest::FieldInst && !fields_.empty()) fields_.back().instruction.clear();
+        if (s.dest != Dest::FieldInst && !m_fields.empty()) m_fields.back().instruction.clear();
         s.dest = Dest::FieldInst;
         s.ownsFieldInst = true;
         return true;
@@ -242,19 +242,19 @@ bool Reader::destinationWord(const Word& w)
         }
         s.dest = Dest::Object;
         s.ownsObject = true;
-        object_.emplace();
+        m_object.emplace();
         return true;
     case Kw::ObjClass:
         s.dest = s.dest == Dest::Object ? Dest::ObjClass : Dest::Skip;
         return true;
     case Kw::ObjData:
-        if (s.dest != Dest::Object || !object_) {
+        if (s.dest != Dest::Object || !m_object) {
             s.dest = Dest::Skip;
             return true;
         }
         s.dest = Dest::ObjData;
-        hexTarget_ = &object_->info.data;
-        hexNibble_ = -1;
+        m_hexTarget = &m_object->info.data;
+        m_hexNibble = -1;
         return true;
     case Kw::Result:
         s.dest = s.dest == Dest::Object ? Dest::ObjResult : Dest::Skip;
@@ -263,7 +263,7 @@ bool Reader::destinationWord(const Word& w)
         // The nested row's \trowd must not replace the definition of the row around it, whose
         // \row may follow.
         if (!s.ownsNestedRow) {
-            outerRows_.push_back(SavedRow{row_, cellMerge_});
+            m_outerRows.push_back(SavedRow{m_row, m_cellMerge});
             s.ownsNestedRow = true;
         }
         return true;
@@ -271,8 +271,8 @@ bool Reader::destinationWord(const Word& w)
         // Its text is the number another reader shows; ours comes from the list table when
         // the paragraph's list is defined there.
         s.dest = s.dest == Dest::Body ? Dest::ListText : Dest::Skip;
-        listText_.clear();
-        listTextFormat_ = charFormat();
+        m_listText.clear();
+        m_listTextFormat = charFormat();
         return true;
     case Kw::ShpPict:
         // Its picture is held until the \nonshppict after it, and the better one is shown.
@@ -295,12 +295,12 @@ bool Reader::fontOrColorWord(const Word& w)
     switch (w.kw) {
     case Kw::F:
         if (s.dest == Dest::FontTable) {
-            if (fontNumber_ >= 0 && !fontName_.trimmed().isEmpty()) commitFont();
-            fontNumber_ = w.param;
-            fontCodePage_ = 0;
-            fontCharset_ = -1;
-            fontCpg_ = false;
-            fontName_.clear();
+            if (m_fontNumber >= 0 && !m_fontName.trimmed().isEmpty()) commitFont();
+            m_fontNumber = w.param;
+            m_fontCodePage = 0;
+            m_fontCharset = -1;
+            m_fontCpg = false;
+            m_fontName.clear();
             s.ownsFont = true;
         } else {
             c.font = w.param;
@@ -308,19 +308,19 @@ bool Reader::fontOrColorWord(const Word& w)
         return true;
     case Kw::FCharset:
         if (s.dest == Dest::FontTable) {
-            fontCharset_ = w.param;
-            if (!fontCpg_) fontCodePage_ = codePageOfCharset(w.param);
+            m_fontCharset = w.param;
+            if (!m_fontCpg) m_fontCodePage = codePageOfCharset(w.param);
         }
         return true;
     case Kw::Cpg:
         if (s.dest == Dest::FontTable && w.param > 0) {
-            fontCodePage_ = w.param;
-            fontCpg_ = true;
+            m_fontCodePage = w.param;
+            m_fontCpg = true;
         }
         return true;
-    case Kw::Red: red_ = qBound(0, w.param, 255); return true;
-    case Kw::Green: green_ = qBound(0, w.param, 255); return true;
-    case Kw::Blue: blue_ = qBound(0, w.param, 255); return true;
+    case Kw::Red: m_red = qBound(0, w.param, 255); return true;
+    case Kw::Green: m_green = qBound(0, w.param, 255); return true;
+    case Kw::Blue: m_blue = qBound(0, w.param, 255); return true;
     default:
         return false;
     }
@@ -335,7 +335,7 @@ bool Reader::characterWord(const Word& w)
     case Kw::Plain: {
         const int href = c.href, field = c.field;
         c = CharState{};
-        c.font = defaultFont_;
+        c.font = m_defaultFont;
         c.href = href;
         c.field = field;
         return true;
@@ -352,7 +352,7 @@ bool Reader::characterWord(const Word& w)
     case Kw::Strike: c.strike = w.on; return true;
     case Kw::Fs:
         c.halfPoints = w.hasParam
-            ? qBound(limits::MinFontHalfPoints, w.param, limits::MaxFontHalfPoints) : 24;
+            ? qBound(limits::kMinFontHalfPoints, w.param, limits::kMaxFontHalfPoints) : 24;
         return true;
     case Kw::Cf: c.foreground = w.hasParam ? w.param : -1; return true;
     case Kw::Cb:
@@ -382,19 +382,19 @@ bool Reader::paragraphWord(const Word& w)
     case Kw::Li: p.left = clampTwips(w.param); return true;
     case Kw::Ri: p.right = clampTwips(w.param); return true;
     case Kw::Fi: p.first = clampTwips(w.param); return true;
-    case Kw::Sb: p.before = qBound(0, w.param, limits::MaxTwips); return true;
-    case Kw::Sa: p.after = qBound(0, w.param, limits::MaxTwips); return true;
+    case Kw::Sb: p.before = qBound(0, w.param, limits::kMaxTwips); return true;
+    case Kw::Sa: p.after = qBound(0, w.param, limits::kMaxTwips); return true;
     case Kw::Sl: p.line = clampTwips(w.param); return true;
     case Kw::SlMult: p.lineMultiple = w.on; return true;
     case Kw::InTbl: p.inTable = w.on; return true;
-    case Kw::Itap: p.nesting = qBound(0, w.param, limits::MaxTableDepth); return true;
+    case Kw::Itap: p.nesting = qBound(0, w.param, limits::kMaxTableDepth); return true;
     case Kw::PageBb: p.pageBreakBefore = w.on; return true;
     case Kw::RtlPar: p.rtl = true; return true;
     case Kw::LtrPar: p.rtl = false; return true;
     case Kw::Tx:
-        if (p.tabCount < limits::MaxTabStops)
+        if (p.tabCount < limits::kMaxTabStops)
             p.tabs[p.tabCount++] =
-                TabStop{qBound(0, w.param, limits::MaxTwips), p.nextTabKind, p.nextTabLeader};
+                TabStop{qBound(0, w.param, limits::kMaxTwips), p.nextTabKind, p.nextTabLeader};
         p.nextTabKind = p.nextTabLeader = 0;
         return true;
     case Kw::Tqr: p.nextTabKind = 1; return true;
@@ -421,14 +421,14 @@ bool Reader::textWord(const Word& w)
         return true;
     case Kw::Sect:
         endParagraph();
-        ++sections_;
-        if (!firstSectionEnded_) firstSection_ = section_;
-        firstSectionEnded_ = true;
-        pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = true;
+        ++m_sections;
+        if (!m_firstSectionEnded) m_firstSection = m_section;
+        m_firstSectionEnded = true;
+        m_pageBreakPending = m_pageBreakFromSection = m_sectionPagePending = true;
         return true;
     case Kw::Page:
         endParagraph();
-        pageBreakPending_ = true;
+        m_pageBreakPending = true;
         return true;
     case Kw::Line: addChar(QChar::LineSeparator); return true;
     case Kw::Tab: addChar(u'\t'); return true;
@@ -450,16 +450,16 @@ bool Reader::textWord(const Word& w)
         if (w.hasParam) {
             const int u = w.param < 0 ? w.param + 65536 : w.param;
             if (u > 0 && u <= 0xFFFF) addChar(QChar(char16_t(u)));
-            skip_ = s.uc;
+            m_skip = s.uc;
         }
         return true;
-    case Kw::Uc: s.uc = qBound(0, w.param, limits::MaxUnicodeSkip); return true;
+    case Kw::Uc: s.uc = qBound(0, w.param, limits::kMaxUnicodeSkip); return true;
     case Kw::Chftn:
         // The mark goes in when its note has been read (rtf/notes.cpp).
         if (s.dest == Dest::Body) {
             flushNoteMark();
-            noteMark_ = charFormat();
-            noteMarkPending_ = true;
+            m_noteMark = charFormat();
+            m_noteMarkPending = true;
         }
         return true;
     default:
@@ -477,82 +477,82 @@ bool Reader::tableWord(const Word& w)
     if (s.dest == Dest::FieldInst) return false;
     switch (w.kw) {
     case Kw::Trowd:
-        rowOpen_ = s.dest == Dest::Body;
-        row_ = RowDefinition{};
-        cellWidth_ = cellWidthUnit_ = 0;
-        cellMerge_ = 0;
-        cellShading_ = Shading{};
-        borderTarget_ = nullptr;
+        m_rowOpen = s.dest == Dest::Body;
+        m_row = RowDefinition{};
+        m_cellWidth = m_cellWidthUnit = 0;
+        m_cellMerge = 0;
+        m_cellShading = Shading{};
+        m_borderTarget = nullptr;
         return true;
     case Kw::Cellx:
-        row_.next.background = shadingColor();
-        if (int(row_.cellRight.size()) < limits::MaxTableColumns) {
-            row_.cellRight.push_back(cellRight(w.param));
-            row_.merge.push_back(cellMerge_);
-            row_.look.push_back(row_.next);
-            row_.fits.push_back(cellWidthUnit_ == 1);
+        m_row.next.background = shadingColor();
+        if (int(m_row.cellRight.size()) < limits::kMaxTableColumns) {
+            m_row.cellRight.push_back(cellRight(w.param));
+            m_row.merge.push_back(m_cellMerge);
+            m_row.look.push_back(m_row.next);
+            m_row.fits.push_back(m_cellWidthUnit == 1);
         }
-        row_.next = CellLook{};
-        cellWidth_ = cellWidthUnit_ = 0;
-        cellMerge_ = 0;
-        cellShading_ = Shading{};
-        borderTarget_ = nullptr;
+        m_row.next = CellLook{};
+        m_cellWidth = m_cellWidthUnit = 0;
+        m_cellMerge = 0;
+        m_cellShading = Shading{};
+        m_borderTarget = nullptr;
         return true;
-    case Kw::ClBrdrT: borderTarget_ = &row_.next.sides[CellLook::Top]; return true;
-    case Kw::ClBrdrL: borderTarget_ = &row_.next.sides[CellLook::Left]; return true;
-    case Kw::ClBrdrB: borderTarget_ = &row_.next.sides[CellLook::Bottom]; return true;
-    case Kw::ClBrdrR: borderTarget_ = &row_.next.sides[CellLook::Right]; return true;
-    case Kw::TrBrdrT: borderTarget_ = &row_.rowBorders[RowDefinition::RowTop]; return true;
-    case Kw::TrBrdrL: borderTarget_ = &row_.rowBorders[RowDefinition::RowLeft]; return true;
-    case Kw::TrBrdrB: borderTarget_ = &row_.rowBorders[RowDefinition::RowBottom]; return true;
-    case Kw::TrBrdrR: borderTarget_ = &row_.rowBorders[RowDefinition::RowRight]; return true;
-    case Kw::TrBrdrH: borderTarget_ = &row_.rowBorders[RowDefinition::RowInsideH]; return true;
-    case Kw::TrBrdrV: borderTarget_ = &row_.rowBorders[RowDefinition::RowInsideV]; return true;
-    case Kw::ParaBorder: borderTarget_ = nullptr; return true;
+    case Kw::ClBrdrT: m_borderTarget = &m_row.next.sides[CellLook::Top]; return true;
+    case Kw::ClBrdrL: m_borderTarget = &m_row.next.sides[CellLook::Left]; return true;
+    case Kw::ClBrdrB: m_borderTarget = &m_row.next.sides[CellLook::Bottom]; return true;
+    case Kw::ClBrdrR: m_borderTarget = &m_row.next.sides[CellLook::Right]; return true;
+    case Kw::TrBrdrT: m_borderTarget = &m_row.rowBorders[RowDefinition::RowTop]; return true;
+    case Kw::TrBrdrL: m_borderTarget = &m_row.rowBorders[RowDefinition::RowLeft]; return true;
+    case Kw::TrBrdrB: m_borderTarget = &m_row.rowBorders[RowDefinition::RowBottom]; return true;
+    case Kw::TrBrdrR: m_borderTarget = &m_row.rowBorders[RowDefinition::RowRight]; return true;
+    case Kw::TrBrdrH: m_borderTarget = &m_row.rowBorders[RowDefinition::RowInsideH]; return true;
+    case Kw::TrBrdrV: m_borderTarget = &m_row.rowBorders[RowDefinition::RowInsideV]; return true;
+    case Kw::ParaBorder: m_borderTarget = nullptr; return true;
     case Kw::BrdrS: case Kw::BrdrDb: case Kw::BrdrDot: case Kw::BrdrDash: case Kw::BrdrTh:
     case Kw::BrdrNone:
-        if (borderTarget_) {
+        if (m_borderTarget) {
             static const Border::Style styles[] = {Border::Single, Border::Double, Border::Dotted,
                                                    Border::Dashed, Border::Thick, Border::None};
-            borderTarget_->style = styles[int(w.kw) - int(Kw::BrdrS)];
+            m_borderTarget->style = styles[int(w.kw) - int(Kw::BrdrS)];
         }
         return true;
     case Kw::BrdrW:
-        if (borderTarget_) borderTarget_->width = qBound(0, w.param, 1440);
+        if (m_borderTarget) m_borderTarget->width = qBound(0, w.param, 1440);
         return true;
     case Kw::BrdrCf:
-        if (borderTarget_ && w.param >= 0 && w.param < int(colors_.size()))
-            borderTarget_->color = colors_[size_t(w.param)];
+        if (m_borderTarget && w.param >= 0 && w.param < int(m_colors.size()))
+            m_borderTarget->color = m_colors[size_t(w.param)];
         return true;
-    case Kw::ClCbPat: cellShading_.background = w.param; return true;
-    case Kw::ClCfPat: cellShading_.pattern = w.param; return true;
-    case Kw::ClShdng: cellShading_.percent = qBound(0, w.param, 10000); return true;
-    case Kw::ClVertAlT: row_.next.vertical = 0; return true;
-    case Kw::ClVertAlC: row_.next.vertical = 1; return true;
-    case Kw::ClVertAlB: row_.next.vertical = 2; return true;
-    case Kw::TrLeft: row_.left = clampTwips(w.param); return true;
-    case Kw::ClWWidth: cellWidth_ = qBound(0, w.param, 4 * limits::MaxTwips); return true;
-    case Kw::ClFtsWidth: cellWidthUnit_ = w.param; return true;
-    case Kw::TrHdr: row_.header = w.on; return true;
-    case Kw::Clmgf: cellMerge_ |= RowDefinition::First; return true;
-    case Kw::Clmrg: cellMerge_ |= RowDefinition::Merged; return true;
-    case Kw::Clvmgf: cellMerge_ |= RowDefinition::FirstOfColumn; return true;
-    case Kw::Clvmrg: cellMerge_ |= RowDefinition::MergedInColumn; return true;
-    case Kw::Trgaph: row_.gap = qBound(0, w.param, limits::MaxTwips); return true;
+    case Kw::ClCbPat: m_cellShading.background = w.param; return true;
+    case Kw::ClCfPat: m_cellShading.pattern = w.param; return true;
+    case Kw::ClShdng: m_cellShading.percent = qBound(0, w.param, 10000); return true;
+    case Kw::ClVertAlT: m_row.next.vertical = 0; return true;
+    case Kw::ClVertAlC: m_row.next.vertical = 1; return true;
+    case Kw::ClVertAlB: m_row.next.vertical = 2; return true;
+    case Kw::TrLeft: m_row.left = clampTwips(w.param); return true;
+    case Kw::ClWWidth: m_cellWidth = qBound(0, w.param, 4 * limits::kMaxTwips); return true;
+    case Kw::ClFtsWidth: m_cellWidthUnit = w.param; return true;
+    case Kw::TrHdr: m_row.header = w.on; return true;
+    case Kw::Clmgf: m_cellMerge |= RowDefinition::First; return true;
+    case Kw::Clmrg: m_cellMerge |= RowDefinition::Merged; return true;
+    case Kw::Clvmgf: m_cellMerge |= RowDefinition::FirstOfColumn; return true;
+    case Kw::Clvmrg: m_cellMerge |= RowDefinition::MergedInColumn; return true;
+    case Kw::Trgaph: m_row.gap = qBound(0, w.param, limits::kMaxTwips); return true;
     case Kw::Cell:
-        if (s.dest == Dest::Body) builder_.endCell(1, blockFormat(), row_);
-        paragraphStarted_ = false;
+        if (s.dest == Dest::Body) m_builder.endCell(1, blockFormat(), m_row);
+        m_paragraphStarted = false;
         return true;
     case Kw::NestCell:
-        if (s.dest == Dest::Body) builder_.endCell(qMax(2, tableDepth()), blockFormat(), row_);
-        paragraphStarted_ = false;
+        if (s.dest == Dest::Body) m_builder.endCell(qMax(2, tableDepth()), blockFormat(), m_row);
+        m_paragraphStarted = false;
         return true;
     case Kw::Row:
-        rowOpen_ = false;
-        if (s.dest == Dest::Body) builder_.endRow(1, row_);
+        m_rowOpen = false;
+        if (s.dest == Dest::Body) m_builder.endRow(1, m_row);
         return true;
     case Kw::NestRow:
-        if (s.dest == Dest::Body) builder_.endRow(qMax(2, tableDepth()), row_);
+        if (s.dest == Dest::Body) m_builder.endRow(qMax(2, tableDepth()), m_row);
         return true;
     default:
         return false;
@@ -568,24 +568,24 @@ bool Reader::pictureOrObjectWord(const Word& w)
     case Kw::PngBlip: case Kw::JpegBlip: case Kw::Wmetafile: case Kw::EmfBlip:
     case Kw::Dibitmap: case Kw::Wbitmap: case Kw::MacPict: case Kw::PmMetafile:
         if (s.dest == Dest::Pict) {
-            pict_.type = w.word.toByteArray();
-            if (w.hasParam) pict_.type += QByteArray::number(w.param);
+            m_pict.type = w.word.toByteArray();
+            if (w.hasParam) m_pict.type += QByteArray::number(w.param);
         }
         return true;
-    case Kw::Picw: pict_.picw = qBound(0, w.param, 1 << 24); return true;
-    case Kw::Pich: pict_.pich = qBound(0, w.param, 1 << 24); return true;
-    case Kw::Picwgoal: pict_.goalw = qBound(0, w.param, 1 << 24); return true;
-    case Kw::Pichgoal: pict_.goalh = qBound(0, w.param, 1 << 24); return true;
-    case Kw::Picscalex: pict_.scalex = w.param; return true;
-    case Kw::Picscaley: pict_.scaley = w.param; return true;
+    case Kw::Picw: m_pict.picw = qBound(0, w.param, 1 << 24); return true;
+    case Kw::Pich: m_pict.pich = qBound(0, w.param, 1 << 24); return true;
+    case Kw::Picwgoal: m_pict.goalw = qBound(0, w.param, 1 << 24); return true;
+    case Kw::Pichgoal: m_pict.goalh = qBound(0, w.param, 1 << 24); return true;
+    case Kw::Picscalex: m_pict.scalex = w.param; return true;
+    case Kw::Picscaley: m_pict.scaley = w.param; return true;
     case Kw::ObjLink:
-        if (s.dest == Dest::Object && object_) object_->info.linked = true;
+        if (s.dest == Dest::Object && m_object) m_object->info.linked = true;
         return true;
     case Kw::ObjW:
-        if (object_) object_->info.widthTwips = qBound(0, w.param, 1 << 24);
+        if (m_object) m_object->info.widthTwips = qBound(0, w.param, 1 << 24);
         return true;
     case Kw::ObjH:
-        if (object_) object_->info.heightTwips = qBound(0, w.param, 1 << 24);
+        if (m_object) m_object->info.heightTwips = qBound(0, w.param, 1 << 24);
         return true;
     default:
         return false;

@@ -27,23 +27,23 @@ void DocBuilder::text(const QString& s, const QTextCharFormat& format, quint64 f
 
 void DocBuilder::addRun(QStringView s, const QTextCharFormat& format, quint64 formatId)
 {
-    if (runs_.empty() || formatId == kNoFormatId || runs_.back().formatId != formatId) {
-        if (pending_.size() >= kMaxPending) flush();
-        runs_.push_back(Run{pending_.size(), 0, format, formatId});
+    if (m_runs.empty() || formatId == kNoFormatId || m_runs.back().formatId != formatId) {
+        if (m_pending.size() >= kMaxPending) flush();
+        m_runs.push_back(Run{m_pending.size(), 0, format, formatId});
     }
-    pending_ += s;
-    runs_.back().length += s.size();
-    markLast_ = false;
+    m_pending += s;
+    m_runs.back().length += s.size();
+    m_markLast = false;
 }
 
 // The run whose format most runs have: the pending text goes in in that format.
 qsizetype DocBuilder::baseRun() const
 {
-    if (runs_.size() < 3) return 0;
+    if (m_runs.size() < 3) return 0;
     QHash<quint64, qsizetype> counts;
     qsizetype best = 0, bestCount = 0;
-    for (qsizetype i = 0; i < qsizetype(runs_.size()); ++i) {
-        const qsizetype n = ++counts[runs_[size_t(i)].formatId];
+    for (qsizetype i = 0; i < qsizetype(m_runs.size()); ++i) {
+        const qsizetype n = ++counts[m_runs[size_t(i)].formatId];
         if (n > bestCount) {
             best = i;
             bestCount = n;
@@ -57,43 +57,43 @@ qsizetype DocBuilder::baseRun() const
 // then only the other runs and paragraphs are given theirs.
 void DocBuilder::flush()
 {
-    if (pending_.isEmpty()) return;
-    if (!marks_.empty()) setBlockFormat(marks_.front().format);  // the block the text starts in
-    const Run& base = runs_[size_t(baseRun())];
-    const int start = cursor_.position();
-    cursor_.insertText(pending_, base.format);
-    const int end = cursor_.position();
+    if (m_pending.isEmpty()) return;
+    if (!m_marks.empty()) setBlockFormat(m_marks.front().format);  // the block the text starts in
+    const Run& base = m_runs[size_t(baseRun())];
+    const int start = m_cursor.position();
+    m_cursor.insertText(m_pending, base.format);
+    const int end = m_cursor.position();
     setPendingBlockFormats(start);
-    for (const Run& run : runs_) {
+    for (const Run& run : m_runs) {
         if (run.formatId == base.formatId || run.format == base.format) continue;
-        cursor_.setPosition(start + int(run.start));
-        cursor_.setPosition(start + int(run.start + run.length), QTextCursor::KeepAnchor);
-        cursor_.setCharFormat(run.format);
+        m_cursor.setPosition(start + int(run.start));
+        m_cursor.setPosition(start + int(run.start + run.length), QTextCursor::KeepAnchor);
+        m_cursor.setCharFormat(run.format);
     }
-    cursor_.setPosition(end);
-    pending_.clear();
-    runs_.clear();
-    marks_.clear();
+    m_cursor.setPosition(end);
+    m_pending.clear();
+    m_runs.clear();
+    m_marks.clear();
 }
 
 // The blocks that the insertion made took the format of the first; each takes that of its
 // paragraph, and the last one, which no mark ends yet, that of the one before it.
 void DocBuilder::setPendingBlockFormats(int start)
 {
-    if (marks_.empty()) return;  // the text stays inside one paragraph
-    const QTextBlockFormat& first = marks_.front().format;
-    const size_t count = marks_.size();
+    if (m_marks.empty()) return;  // the text stays inside one paragraph
+    const QTextBlockFormat& first = m_marks.front().format;
+    const size_t count = m_marks.size();
     const auto wanted = [&](size_t block) -> const QTextBlockFormat& {
-        return marks_[qMin(block + 1, count - 1)].format;
+        return m_marks[qMin(block + 1, count - 1)].format;
     };
     for (size_t block = 0; block < count;) {
         const QTextBlockFormat& format = wanted(block);
         size_t last = block;
         while (last + 1 < count && wanted(last + 1) == format) ++last;
         if (format != first) {
-            cursor_.setPosition(start + int(marks_[block].at) + 1);
-            cursor_.setPosition(start + int(marks_[last].at) + 1, QTextCursor::KeepAnchor);
-            cursor_.setBlockFormat(format);
+            m_cursor.setPosition(start + int(m_marks[block].at) + 1);
+            m_cursor.setPosition(start + int(m_marks[last].at) + 1, QTextCursor::KeepAnchor);
+            m_cursor.setBlockFormat(format);
         }
         block = last + 1;
     }
@@ -102,20 +102,20 @@ void DocBuilder::setPendingBlockFormats(int start)
 QTextCursor& DocBuilder::cursor()
 {
     flush();
-    blockFormatKnown_ = false;  // the caller may move it
-    return cursor_;
+    m_blockFormatKnown = false;  // the caller may move it
+    return m_cursor;
 }
 
 void DocBuilder::image(const QTextImageFormat& format)
 {
     flush();
-    cursor_.insertImage(format);
+    m_cursor.insertImage(format);
 }
 
 // Setting a block's format is an edit of the document; most paragraphs already have theirs.
 void DocBuilder::setBlockFormat(const QTextBlockFormat& format)
 {
-    if (cursor_.blockFormat() != format) cursor_.setBlockFormat(format);
+    if (m_cursor.blockFormat() != format) m_cursor.setBlockFormat(format);
 }
 
 void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat,
@@ -125,17 +125,17 @@ void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat
     // in the format of the text before its mark, if there is text; one that changes the
     // format, or follows such a change, in `charFormat`.
     const QChar mark = QChar::ParagraphSeparator;
-    const bool same = blockFormatKnown_ && format == blockFormat_;
-    if (same && !runs_.empty() && !markLast_) {
-        pending_ += mark;
-        ++runs_.back().length;
+    const bool same = m_blockFormatKnown && format == m_blockFormat;
+    if (same && !m_runs.empty() && !m_markLast) {
+        m_pending += mark;
+        ++m_runs.back().length;
     } else {
         addRun(QStringView(&mark, 1), charFormat, charFormatId);
-        markLast_ = !same;
+        m_markLast = !same;
     }
-    marks_.push_back(Mark{pending_.size() - 1, format});
-    blockFormat_ = format;
-    blockFormatKnown_ = true;
+    m_marks.push_back(Mark{m_pending.size() - 1, format});
+    m_blockFormat = format;
+    m_blockFormatKnown = true;
 }
 
 // Moves the cursor to the cell that content goes to next. Cells follow one another in the
@@ -144,36 +144,36 @@ void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat
 // Rows are added in growing batches for the same reason; finishing the table drops the rest.
 void DocBuilder::resolve(Level& level, const RowDefinition& row)
 {
-    blockFormatKnown_ = false;
+    m_blockFormatKnown = false;
     if (level.rowPending) {
         const int skipped = level.rowCells - 1 - level.column;  // empty cells left in the row
         ++level.row;
         level.column = 0;
         level.rowPending = level.cellPending = false;
         if (level.row < level.rowsMade) {
-            cursor_.setPosition(cursor_.position() + 1 + skipped);
+            m_cursor.setPosition(m_cursor.position() + 1 + skipped);
         } else {
             // The new rows follow the last one, so their first cell is found by counting too.
-            const int next = cursor_.position() + 1 + skipped;
-            const int more = qBound(1, level.rowsMade, limits::TableRowBatch);
+            const int next = m_cursor.position() + 1 + skipped;
+            const int more = qBound(1, level.rowsMade, limits::kTableRowBatch);
             level.table->appendRows(more);
             level.rowsMade += more;
-            cursor_.setPosition(next);
+            m_cursor.setPosition(next);
         }
         shapeRow(level, row);
     } else if (level.cellPending) {
         level.cellPending = false;
         if (level.column + 1 < level.rowCells) {
             ++level.column;
-            cursor_.setPosition(cursor_.position() + 1);
+            m_cursor.setPosition(m_cursor.position() + 1);
             return;
         }
-        if (level.columns >= limits::MaxTableColumns) return;  // the rest stays in this cell
+        if (level.columns >= limits::kMaxTableColumns) return;  // the rest stays in this cell
         // So it does past the widest boundary a row can state: written back, a boundary there
         // would be read as a narrower one, and the rows would lose the grid.
         if (!level.grid.empty()
             && 2 * qint64(level.grid.back()) - level.grid[level.grid.size() - 2]
-                   > 4 * qint64(limits::MaxTwips))
+                   > 4 * qint64(limits::kMaxTwips))
             return;
         appendColumn(level.table);
         // A cell that the row does not define (no \cellx) is as wide as its content.
@@ -195,7 +195,7 @@ void DocBuilder::resolve(Level& level, const RowDefinition& row)
         ++level.columns;
         ++level.rowCells;
         ++level.column;
-        cursor_.setPosition(level.table->cellAt(level.row, columnOf(level, level.column)).firstPosition());
+        m_cursor.setPosition(level.table->cellAt(level.row, columnOf(level, level.column)).firstPosition());
     }
 }
 
@@ -255,7 +255,7 @@ void DocBuilder::shapeRow(Level& level, const RowDefinition& row)
     for (int x : b) {
         const auto at = std::lower_bound(level.grid.begin(), level.grid.end(), x);
         if (at != level.grid.end() && *at == x) continue;
-        if (level.columns >= limits::MaxTableColumns) return;
+        if (level.columns >= limits::kMaxTableColumns) return;
         const int k = int(at - level.grid.begin());
         // A column split in two fits its content in both halves; one added at an end does not.
         if (level.fits.size() == level.grid.size() - 1) {
@@ -305,7 +305,7 @@ void DocBuilder::shapeRow(Level& level, const RowDefinition& row)
     if (trailing) level.cellColumns.push_back(starts.back());
     level.rowCells = int(level.cellColumns.size());
     level.column = level.firstCell = leading ? 1 : 0;
-    cursor_.setPosition(t->cellAt(r, starts.front()).firstPosition());
+    m_cursor.setPosition(t->cellAt(r, starts.front()).firstPosition());
 }
 
 // QTextTable::appendColumns copies the last width constraint through a reference into the
@@ -437,9 +437,9 @@ void DocBuilder::setLooks(Level& level, const RowDefinition& row)
 void DocBuilder::openTable(const RowDefinition& row, bool nested)
 {
     flush();
-    blockFormatKnown_ = false;
+    m_blockFormatKnown = false;
     const int columns =
-        nested ? 1 : qBound(1, int(row.cellRight.size()), limits::MaxTableColumns);
+        nested ? 1 : qBound(1, int(row.cellRight.size()), limits::kMaxTableColumns);
     // Borders only where the file draws them: none around the table, each cell its own
     // (setLooks). \trleft moves the table; a cell's text starts \trgaph inside its boundary.
     QTextTableFormat f;
@@ -451,7 +451,7 @@ void DocBuilder::openTable(const RowDefinition& row, bool nested)
     if (!nested && row.left != 0) f.setLeftMargin(pixelsFromTwips(row.left));
     joinEmptyParagraph();
     Level level;
-    level.table = cursor_.insertTable(1, columns, f);
+    level.table = m_cursor.insertTable(1, columns, f);
     level.columns = level.rowCells = columns;
     if (!nested) {
         if (std::vector<int> b = boundaries(row); int(b.size()) == columns + 1) {
@@ -462,22 +462,22 @@ void DocBuilder::openTable(const RowDefinition& row, bool nested)
             setWidths(level, row);
         }
     }
-    tables_.push_back(level);
+    m_tables.push_back(level);
 }
 
 // A table inserted at the start of a paragraph leaves an empty paragraph before it; joining
 // the paragraph to the one before first keeps the paragraphs as they were.
 void DocBuilder::joinEmptyParagraph()
 {
-    const QTextBlock block = cursor_.block();
+    const QTextBlock block = m_cursor.block();
     const QTextBlock previous = block.previous();
-    if (!cursor_.atBlockStart() || !previous.isValid()) return;
+    if (!m_cursor.atBlockStart() || !previous.isValid()) return;
     QTextCursor before(previous);
-    QTextFrame* frame = cursor_.currentFrame();
+    QTextFrame* frame = m_cursor.currentFrame();
     if (before.currentFrame() != frame) return;
     if (auto* table = qobject_cast<QTextTable*>(frame))
         if (table->cellAt(previous.position()) != table->cellAt(block.position())) return;
-    cursor_.deletePreviousChar();
+    m_cursor.deletePreviousChar();
 }
 
 // Joins the cells that the rows' merge flags join: across first, then down.
@@ -524,8 +524,8 @@ void DocBuilder::mergeCells(const Level& level)
 void DocBuilder::closeTable()
 {
     flush();
-    blockFormatKnown_ = false;
-    Level& level = tables_.back();
+    m_blockFormatKnown = false;
+    Level& level = m_tables.back();
     QTextTable* t = level.table;
     const int used = level.row + 1;
     if (level.rowsMade > used) t->removeRows(used, level.rowsMade - used);
@@ -535,27 +535,27 @@ void DocBuilder::closeTable()
         f.setHeaderRowCount(level.headerRows);
         t->setFormat(f);
     }
-    tables_.pop_back();
-    cursor_.setPosition(t->lastPosition() + 1);
+    m_tables.pop_back();
+    m_cursor.setPosition(t->lastPosition() + 1);
 }
 
 void DocBuilder::enterDepth(int depth, const RowDefinition& row)
 {
-    depth = qBound(0, depth, limits::MaxTableDepth);
-    while (int(tables_.size()) > depth) closeTable();
+    depth = qBound(0, depth, limits::kMaxTableDepth);
+    while (int(m_tables.size()) > depth) closeTable();
     // Each row added costs Qt time in proportion to the table's size; a very long table goes
     // on as another one.
-    if (!tables_.empty() && tables_.back().rowPending
-        && tables_.back().row + 1 >= limits::MaxTableRows)
+    if (!m_tables.empty() && m_tables.back().rowPending
+        && m_tables.back().row + 1 >= limits::kMaxTableRows)
         closeTable();
-    if (!tables_.empty()) {
-        Level& inner = tables_.back();
+    if (!m_tables.empty()) {
+        Level& inner = m_tables.back();
         if (inner.rowPending || inner.cellPending) {
             flush();
             resolve(inner, row);
         }
     }
-    while (int(tables_.size()) < depth) openTable(row, !tables_.empty());
+    while (int(m_tables.size()) < depth) openTable(row, !m_tables.empty());
 }
 
 void DocBuilder::endCell(int depth, const QTextBlockFormat& format, const RowDefinition& row)
@@ -563,16 +563,16 @@ void DocBuilder::endCell(int depth, const QTextBlockFormat& format, const RowDef
     enterDepth(qMax(1, depth), row);
     flush();
     setBlockFormat(format);
-    blockFormatKnown_ = false;
-    tables_.back().cellPending = true;
+    m_blockFormatKnown = false;
+    m_tables.back().cellPending = true;
 }
 
 void DocBuilder::endRow(int depth, const RowDefinition& row)
 {
-    depth = qBound(1, depth, limits::MaxTableDepth);
-    if (int(tables_.size()) < depth) return;  // a row that ends no table
-    while (int(tables_.size()) > depth) closeTable();
-    Level& level = tables_.back();
+    depth = qBound(1, depth, limits::kMaxTableDepth);
+    if (int(m_tables.size()) < depth) return;  // a row that ends no table
+    while (int(m_tables.size()) > depth) closeTable();
+    Level& level = m_tables.back();
     setWidths(level, row);
     setLooks(level, row);
     if (row.header && level.headerRows == level.row) ++level.headerRows;
@@ -593,7 +593,7 @@ void DocBuilder::endRow(int depth, const RowDefinition& row)
 
 void DocBuilder::finish(const QTextBlockFormat* format)
 {
-    while (!tables_.empty()) closeTable();
+    while (!m_tables.empty()) closeTable();
     flush();
     if (format) setBlockFormat(*format);
 }

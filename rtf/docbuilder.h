@@ -57,7 +57,7 @@ struct RowDefinition {
 
 class DocBuilder {
 public:
-    explicit DocBuilder(QTextCursor& cursor) : cursor_(cursor) {}
+    explicit DocBuilder(QTextCursor& cursor) : m_cursor(cursor) {}
 
     // An id that no format has.
     static constexpr quint64 kNoFormatId = ~quint64(0);
@@ -78,7 +78,7 @@ public:
 
     // The cursor where content goes next, with pending text written.
     QTextCursor& cursor();
-    int depth() const { return int(tables_.size()); }
+    int depth() const { return int(m_tables.size()); }
 
 private:
     struct Level {
@@ -132,14 +132,14 @@ private:
     qsizetype baseRun() const;
     void setPendingBlockFormats(int start);
 
-    QTextCursor& cursor_;
-    QString pending_;  // text and paragraph marks not yet in the document
-    std::vector<Run> runs_;
-    std::vector<Mark> marks_;
-    bool markLast_ = false;  // the pending text ends in the mark of a change of format
-    std::vector<Level> tables_;
-    QTextBlockFormat blockFormat_;  // the format of the block at the cursor, when known
-    bool blockFormatKnown_ = false;
+    QTextCursor& m_cursor;
+    QString m_pending;  // text and paragraph marks not yet in the document
+    std::vector<Run> m_runs;
+    std::vector<Mark> m_marks;
+    bool m_markLast = false;  // the pending text ends in the mark of a change of format
+    std::vector<Level> m_tables;
+    QTextBlockFormat m_blockFormat;  // the format of the block at the cursor, when known
+    bool m_blockFormatKnown = false;
 };
 
 }  // namespace rtf

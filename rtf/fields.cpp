@@ -87,10 +87,10 @@ bool Reader::fieldWord(const Word& w)
         s.dest = s.dest == Dest::FieldInst ? Dest::FieldInst : Dest::Skip;
         return true;
     case Kw::FfRes:
-        if (!fields_.empty()) fields_.back().checked = w.param;
+        if (!m_fields.empty()) m_fields.back().checked = w.param;
         return true;
     case Kw::FfDefRes:
-        if (!fields_.empty()) fields_.back().defaultChecked = w.param;
+        if (!m_fields.empty()) m_fields.back().defaultChecked = w.param;
         return true;
     case Kw::Chpgn:
         // The page number, which printing fills in: a PAGE field of its own.
@@ -98,7 +98,7 @@ bool Reader::fieldWord(const Word& w)
         return true;
     case Kw::BkmkStart:
         s.dest = s.dest == Dest::Body ? Dest::Bookmark : Dest::Skip;
-        bookmark_.clear();
+        m_bookmark.clear();
         return true;
     case Kw::BkmkEnd:
         s.dest = Dest::Skip;
@@ -111,21 +111,21 @@ bool Reader::fieldWord(const Word& w)
 // A field whose result put nothing in the document shows what it stands for.
 void Reader::finishField()
 {
-    const Field& field = fields_.back();
-    if (field.shown || truncated_ || st().dest != Dest::Body || st().chr.hidden) return;
+    const Field& field = m_fields.back();
+    if (field.shown || m_truncated || st().dest != Dest::Body || st().chr.hidden) return;
     if (!hyperlinkTarget(field.instruction).isEmpty()) return;
-    const QByteArray instruction = field.result >= 0 ? fieldInstructions_[field.result]
+    const QByteArray instruction = field.result >= 0 ? m_fieldInstructions[field.result]
                                                      : field.group;
     if (instruction.isEmpty()) return;
     const QString name = fieldName(field.instruction);
     if (name == u"FORMCHECKBOX") {
         const int checked = field.checked == 25 || field.checked < 0 ? field.defaultChecked
                                                                       : field.checked;
-        QTextImageFormat f = checkBox(*cursor_.document(), checked != 0, st().chr.halfPoints / 2.0);
+        QTextImageFormat f = checkBox(*m_cursor.document(), checked != 0, st().chr.halfPoints / 2.0);
         f.setProperty(FieldInstructionProperty, instruction);
         f.setProperty(FieldMadeProperty, true);
         beforeContent();
-        builder_.image(f);
+        m_builder.image(f);
         return;
     }
     QString text;
@@ -152,7 +152,7 @@ void Reader::insertFieldText(const QByteArray& instruction, const QString& text,
     if (raise != 0) f.setBaselineOffset(raise * 100 / (st().chr.halfPoints / 2.0));
     f.setProperty(FieldInstructionProperty, instruction);
     f.setProperty(FieldMadeProperty, true);
-    builder_.text(text, f, freshFormatId());
+    m_builder.text(text, f, freshFormatId());
 }
 
 }  // namespace rtf

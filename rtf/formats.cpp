@@ -11,30 +11,30 @@ namespace rtf {
 QTextCharFormat& Reader::charFormat()
 {
     const CharState& c = st().chr;
-    if (formatValid_ && c == formatState_) return format_;
-    if (!formatValid_) {
-        formatCache_.clear();
-        previousValid_ = false;
-    } else if (previousValid_ && c == previousState_) {
-        std::swap(formatState_, previousState_);
-        std::swap(format_, previous_.format);
-        std::swap(formatId_, previous_.id);
-        return format_;
+    if (m_formatValid && c == m_formatState) return m_format;
+    if (!m_formatValid) {
+        m_formatCache.clear();
+        m_previousValid = false;
+    } else if (m_previousValid && c == m_previousState) {
+        std::swap(m_formatState, m_previousState);
+        std::swap(m_format, m_previous.format);
+        std::swap(m_formatId, m_previous.id);
+        return m_format;
     } else {
-        previousState_ = formatState_;
-        previous_ = CachedFormat{format_, formatId_};
-        previousValid_ = true;
+        m_previousState = m_formatState;
+        m_previous = CachedFormat{m_format, m_formatId};
+        m_previousValid = true;
     }
-    formatState_ = c;
-    formatValid_ = true;
-    if (const auto it = formatCache_.constFind(c); it != formatCache_.constEnd()) {
-        format_ = it->format;
-        formatId_ = it->id;
-        return format_;
+    m_formatState = c;
+    m_formatValid = true;
+    if (const auto it = m_formatCache.constFind(c); it != m_formatCache.constEnd()) {
+        m_format = it->format;
+        m_formatId = it->id;
+        return m_format;
     }
     QTextCharFormat f;
-    const auto font = fonts_.constFind(c.font);
-    if (font != fonts_.constEnd() && !font->name.isEmpty()) f.setFontFamilies({font->name});
+    const auto font = m_fonts.constFind(c.font);
+    if (font != m_fonts.constEnd() && !font->name.isEmpty()) f.setFontFamilies({font->name});
     f.setFontPointSize(c.halfPoints / 2.0);
     f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(c.italic);
@@ -46,7 +46,7 @@ QTextCharFormat& Reader::charFormat()
     f.setUnderlineStyle(underlines[c.underline]);
     f.setFontStrikeOut(c.strike);
     const auto color = [&](int i) {
-        return i >= 0 && i < int(colors_.size()) ? colors_[size_t(i)] : QColor();
+        return i >= 0 && i < int(m_colors.size()) ? m_colors[size_t(i)] : QColor();
     };
     if (const QColor fg = color(c.foreground); fg.isValid()) f.setForeground(fg);
     if (const QColor bg = color(c.background); bg.isValid()) f.setBackground(bg);
@@ -54,17 +54,17 @@ QTextCharFormat& Reader::charFormat()
     if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (c.caps == 1) f.setFontCapitalization(QFont::AllUppercase);
     if (c.caps == 2) f.setFontCapitalization(QFont::SmallCaps);
-    if (c.field >= 0 && c.field < fieldInstructions_.size())
-        f.setProperty(FieldInstructionProperty, fieldInstructions_[c.field]);
-    if (c.href >= 0 && c.href < hrefs_.size()) {
+    if (c.field >= 0 && c.field < m_fieldInstructions.size())
+        f.setProperty(FieldInstructionProperty, m_fieldInstructions[c.field]);
+    if (c.href >= 0 && c.href < m_hrefs.size()) {
         f.setAnchor(true);
-        f.setAnchorHref(hrefs_[c.href]);
+        f.setAnchorHref(m_hrefs[c.href]);
     }
-    format_ = f;
-    formatId_ = freshFormatId();
-    if (formatCache_.size() >= limits::MaxCachedFormats) formatCache_.clear();
-    formatCache_.insert(c, CachedFormat{f, formatId_});
-    return format_;
+    m_format = f;
+    m_formatId = freshFormatId();
+    if (m_formatCache.size() >= limits::kMaxCachedFormats) m_formatCache.clear();
+    m_formatCache.insert(c, CachedFormat{f, m_formatId});
+    return m_format;
 }
 
 QTextBlockFormat Reader::blockFormat() const
@@ -88,12 +88,12 @@ QTextBlockFormat Reader::blockFormat() const
         else
             f.setLineHeight(pixelsFromTwips(-p.line), QTextBlockFormat::FixedHeight);
     }
-    if (p.pageBreakBefore || pageBreakPending_)
+    if (p.pageBreakBefore || m_pageBreakPending)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     // A later section's first paragraph says its paper, empty for the document's; the first
     // section's goes on the document's first block (applyPages).
-    if (sectionPagePending_ && firstSectionEnded_)
-        f.setProperty(SectionPageSizeProperty, section_.size());
+    if (m_sectionPagePending && m_firstSectionEnded)
+        f.setProperty(SectionPageSizeProperty, m_section.size());
     if (p.rtl) f.setLayoutDirection(Qt::RightToLeft);
     if (p.tabCount > 0) {
         QList<QTextOption::Tab> tabs;
@@ -131,24 +131,24 @@ QSizeF Reader::Page::size() const
 void Reader::applyPages(bool wholeDocument)
 {
     if (!wholeDocument) return;
-    QTextDocument& doc = *cursor_.document();
-    setDocumentPageSize(doc, paper_.size());
-    setDefaultTab(doc, defaultTab_ > 0 ? defaultTab_ : DefaultTabTwips);
-    const bool askedForPage = pageBreakPending_ && !pageBreakFromSection_;
-    if (!askedForPage && builder_.depth() == 0 && builder_.cursor().block().length() <= 1) {
-        lastFormat_.setPageBreakPolicy(lastFormat_.pageBreakPolicy()
+    QTextDocument& doc = *m_cursor.document();
+    setDocumentPageSize(doc, m_paper.size());
+    setDefaultTab(doc, m_defaultTab > 0 ? m_defaultTab : kDefaultTabTwips);
+    const bool askedForPage = m_pageBreakPending && !m_pageBreakFromSection;
+    if (!askedForPage && m_builder.depth() == 0 && m_builder.cursor().block().length() <= 1) {
+        m_lastFormat.setPageBreakPolicy(m_lastFormat.pageBreakPolicy()
                                        & ~QTextFormat::PageBreak_AlwaysBefore);
-        lastFormat_.clearProperty(SectionPageSizeProperty);
+        m_lastFormat.clearProperty(SectionPageSizeProperty);
     }
     // The first section's paper goes on the document's first block: its first paragraph may be
     // in a table, which printing does not look into.
-    const Page first = firstSectionEnded_ ? firstSection_ : section_;
+    const Page first = m_firstSectionEnded ? m_firstSection : m_section;
     if (const QSizeF page = first.size(); !page.isEmpty()) {
         QTextCursor start(&doc);
         QTextBlockFormat f = start.blockFormat();
         f.setProperty(SectionPageSizeProperty, page);
         start.setBlockFormat(f);
-        if (!start.block().next().isValid()) lastFormat_.setProperty(SectionPageSizeProperty, page);
+        if (!start.block().next().isValid()) m_lastFormat.setProperty(SectionPageSizeProperty, page);
     }
 }
 
@@ -156,9 +156,9 @@ void Reader::applyPages(bool wholeDocument)
 // default) at \clshdng's share; invalid when the file shades nothing.
 QColor Reader::shadingColor() const
 {
-    const Shading& s = cellShading_;
+    const Shading& s = m_cellShading;
     const auto color = [&](int i, QColor fallback) {
-        const QColor c = i >= 0 && i < int(colors_.size()) ? colors_[size_t(i)] : QColor();
+        const QColor c = i >= 0 && i < int(m_colors.size()) ? m_colors[size_t(i)] : QColor();
         return c.isValid() ? c : fallback;
     };
     if (s.percent == 0) return s.background >= 0 ? color(s.background, QColor()) : QColor();
@@ -173,23 +173,23 @@ QColor Reader::shadingColor() const
 // some writers give with a preferred width), when the cell is as wide as \clwWidth says.
 int Reader::cellRight(int cellx) const
 {
-    const int previous = row_.cellRight.empty() ? row_.left : row_.cellRight.back();
-    if (cellx > previous || cellWidth_ <= 0)
-        return qBound(-4 * limits::MaxTwips, cellx, 4 * limits::MaxTwips);
+    const int previous = m_row.cellRight.empty() ? m_row.left : m_row.cellRight.back();
+    if (cellx > previous || m_cellWidth <= 0)
+        return qBound(-4 * limits::kMaxTwips, cellx, 4 * limits::kMaxTwips);
     // The text width of a Letter page with RTF's default margins, for widths in percent.
     constexpr int kTextWidth = 12240 - 2 * 1800;
     int width = 0;
-    if (cellWidthUnit_ == 3) width = cellWidth_;
-    else if (cellWidthUnit_ == 2) width = int(qint64(cellWidth_) * kTextWidth / 5000);
-    if (width <= 0) return qBound(-4 * limits::MaxTwips, cellx, 4 * limits::MaxTwips);
-    return qMin(previous + width, 4 * limits::MaxTwips);
+    if (m_cellWidthUnit == 3) width = m_cellWidth;
+    else if (m_cellWidthUnit == 2) width = int(qint64(m_cellWidth) * kTextWidth / 5000);
+    if (width <= 0) return qBound(-4 * limits::kMaxTwips, cellx, 4 * limits::kMaxTwips);
+    return qMin(previous + width, 4 * limits::kMaxTwips);
 }
 
 int Reader::tableDepth() const
 {
     const ParaState& p = st().para;
     // Between \trowd and \row the text is the row's, \intbl or not.
-    return p.nesting > 0 ? p.nesting : (p.inTable || rowOpen_ ? 1 : 0);
+    return p.nesting > 0 ? p.nesting : (p.inTable || m_rowOpen ? 1 : 0);
 }
 
 }  // namespace rtf

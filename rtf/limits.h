@@ -3,32 +3,32 @@
 
 namespace rtf::limits {
 
-constexpr int MaxGroupStates = 4096;      // group levels that keep their own state
+constexpr int kMaxGroupStates = 4096;      // group levels that keep their own state
 // Paragraphs of one document: each costs Qt about 3 us and 150 bytes to hold, and more to lay
 // out; a million is some thirty long books.
-constexpr int MaxParagraphs = 1'000'000;
+constexpr int kMaxParagraphs = 1'000'000;
 // Nested tables. Qt lays each level out about twice per level above it, so the time doubles
 // with every level: ten levels take a fifth of a second, sixteen half a minute. Cells nested
 // deeper stay in the tenth level's table, their text whole.
-constexpr int MaxTableDepth = 10;
-constexpr int MaxTableColumns = 63;       // cells in one row, as in Word
-constexpr int MaxTableRows = 16384;       // rows of one table; more go on in another
-constexpr int TableRowBatch = 1024;       // rows a table grows by at most at once
-constexpr int MaxUnicodeSkip = 255;       // \uc
-constexpr int MinFontHalfPoints = 2;      // \fs
-constexpr int MaxFontHalfPoints = 3276;
-constexpr int MaxTwips = 31680;           // indents, spacing, cell widths: 22 inches
-constexpr int MaxImageSide = 16384;       // shown size of a picture, pixels
-constexpr int PlaceholderSide = 32;        // the placeholder's own pixels (it is scaled)
-constexpr long long MaxDecodedPixels = 128LL << 20;  // all pictures of one read together
-constexpr int MaxTabStops = 32;
-constexpr int MaxFontNameLength = 256;
-constexpr int MaxFieldInstruction = 4096;  // characters kept of a field's instruction
-constexpr int MaxFonts = 32768;            // entries of the font table
-constexpr int MaxColors = 32768;           // entries of the colour table
-constexpr int MaxFields = 65536;           // fields whose instructions are kept
-constexpr int MaxNoteText = 65536;
-constexpr int MaxTextBoxDepth = 4;         // text boxes in text boxes that show their text         // characters of a note kept as its text
-constexpr int MaxCachedFormats = 4096;     // character formats the reader keeps for reuse
+constexpr int kMaxTableDepth = 10;
+constexpr int kMaxTableColumns = 63;       // cells in one row, as in Word
+constexpr int kMaxTableRows = 16384;       // rows of one table; more go on in another
+constexpr int kTableRowBatch = 1024;       // rows a table grows by at most at once
+constexpr int kMaxUnicodeSkip = 255;       // \uc
+constexpr int kMinFontHalfPoints = 2;      // \fs
+constexpr int kMaxFontHalfPoints = 3276;
+constexpr int kMaxTwips = 31680;           // indents, spacing, cell widths: 22 inches
+constexpr int kMaxImageSide = 16384;       // shown size of a picture, pixels
+constexpr int kPlaceholderSide = 32;        // the placeholder's own pixels (it is scaled)
+constexpr long long kMaxDecodedPixels = 128LL << 20;  // all pictures of one read together
+constexpr int kMaxTabStops = 32;
+constexpr int kMaxFontNameLength = 256;
+constexpr int kMaxFieldInstruction = 4096;  // characters kept of a field's instruction
+constexpr int kMaxFonts = 32768;            // entries of the font table
+constexpr int kMaxColors = 32768;           // entries of the colour table
+constexpr int kMaxFields = 65536;           // fields whose instructions are kept
+constexpr int kMaxNoteText = 65536;
+constexpr int kMaxTextBoxDepth = 4;         // text boxes in text boxes that show their text         // characters of a note kept as its text
+constexpr int kMaxCachedFormats = 4096;     // character formats the reader keeps for reuse
 
 }  // namespace rtf::limits

@@ -55,7 +55,7 @@ QString formatNumber(int n, int format)
 void ListNumbering::addOverride(int override, int listId, const QHash<int, int>& starts,
                                 const QHash<int, ListLevel>& formats)
 {
-    Instance& i = instances_[override];
+    Instance& i = m_instances[override];
     i.listId = listId;
     i.starts = starts;
     i.formats = formats;
@@ -71,20 +71,20 @@ const ListLevel& ListNumbering::levelOf(const Instance& in, const ListDefinition
 
 const ListLevel* ListNumbering::level(int override, int level) const
 {
-    const auto i = instances_.constFind(override);
-    if (i == instances_.constEnd()) return nullptr;
-    const auto list = lists_.constFind(i->listId);
-    if (list == lists_.constEnd()) return nullptr;
+    const auto i = m_instances.constFind(override);
+    if (i == m_instances.constEnd()) return nullptr;
+    const auto list = m_lists.constFind(i->listId);
+    if (list == m_lists.constEnd()) return nullptr;
     return &levelOf(*i, *list, qBound(0, level, kListLevels - 1));
 }
 
 QString ListNumbering::next(int override, int level)
 {
     level = qBound(0, level, kListLevels - 1);
-    const auto in = instances_.find(override);
-    if (in == instances_.end()) return QString();
-    const auto list = lists_.constFind(in->listId);
-    if (list == lists_.constEnd()) return QString();
+    const auto in = m_instances.find(override);
+    if (in == m_instances.end()) return QString();
+    const auto list = m_lists.constFind(in->listId);
+    if (list == m_lists.constEnd()) return QString();
     const auto start = [&](int l) {
         return in->starts.value(l, levelOf(*in, *list, l).startAt);
     };
@@ -134,16 +134,16 @@ bool Reader::listWord(const Word& w)
     case Kw::List:
         if (s.dest != Dest::ListTable) return true;
         s.ownsList = ListGroupList;
-        list_ = ListDefinition{};
-        listId_ = 0;
-        levelIndex_ = 0;
+        m_list = ListDefinition{};
+        m_listId = 0;
+        m_levelIndex = 0;
         return true;
     case Kw::ListLevel:
         if (s.dest != Dest::ListTable) return true;
         s.ownsList = ListGroupLevel;
         s.para = ParaState{};
         s.chr.font = -1;
-        level_ = ListLevel{};
+        m_level = ListLevel{};
         return true;
     case Kw::LevelText:
         if (s.dest != Dest::ListTable) {
@@ -152,35 +152,35 @@ bool Reader::listWord(const Word& w)
         }
         s.dest = Dest::LevelText;
         s.ownsList = ListGroupText;
-        level_.text.clear();
+        m_level.text.clear();
         return true;
-    case Kw::LevelNfc: level_.format = w.param; return true;
+    case Kw::LevelNfc: m_level.format = w.param; return true;
     case Kw::LevelStartAt:
-        if (s.dest == Dest::ListTable && overrideLs_ >= 0 && s.ownsList == ListGroupLfo)
-            overrideStarts_.insert(lfoLevel_, w.param);
-        level_.startAt = w.param;
+        if (s.dest == Dest::ListTable && m_overrideLs >= 0 && s.ownsList == ListGroupLfo)
+            m_overrideStarts.insert(m_lfoLevel, w.param);
+        m_level.startAt = w.param;
         return true;
-    case Kw::LevelFollow: level_.follow = qBound(0, w.param, 2); return true;
+    case Kw::LevelFollow: m_level.follow = qBound(0, w.param, 2); return true;
     case Kw::ListId:
-        if (s.dest == Dest::ListTable) (overrideLs_ >= 0 ? overrideListId_ : listId_) = w.param;
+        if (s.dest == Dest::ListTable) (m_overrideLs >= 0 ? m_overrideListId : m_listId) = w.param;
         return true;
     case Kw::ListOverride:
         if (s.dest != Dest::ListTable) return true;
         s.ownsList = ListGroupOverride;
-        overrideLs_ = 0;
-        overrideListId_ = 0;
-        overrideStarts_.clear();
-        overrideFormats_.clear();
-        lfoLevel_ = -1;
+        m_overrideLs = 0;
+        m_overrideListId = 0;
+        m_overrideStarts.clear();
+        m_overrideFormats.clear();
+        m_lfoLevel = -1;
         return true;
     case Kw::LfoLevel:
-        if (s.dest != Dest::ListTable || overrideLs_ < 0) return true;
+        if (s.dest != Dest::ListTable || m_overrideLs < 0) return true;
         s.ownsList = ListGroupLfo;
-        ++lfoLevel_;
+        ++m_lfoLevel;
         return true;
     case Kw::Ls:
         if (s.dest == Dest::ListTable) {
-            if (overrideLs_ >= 0) overrideLs_ = w.param;
+            if (m_overrideLs >= 0) m_overrideLs = w.param;
         } else {
             s.para.ls = w.param;
         }
@@ -193,7 +193,7 @@ bool Reader::listWord(const Word& w)
         }
         s.ownsList = ListGroupPn;
         s.dest = Dest::ListTable;  // its words describe; it has no text of its own
-        pn_ = OldNumbering{};
+        m_pn = OldNumbering{};
         return true;
     case Kw::PnTxtA:
     case Kw::PnTxtB:
@@ -203,24 +203,24 @@ bool Reader::listWord(const Word& w)
         }
         s.dest = Dest::PnText;
         s.ownsList = ListGroupPnText;
-        pnAfter_ = w.kw == Kw::PnTxtA;
-        (pnAfter_ ? pn_.after : pn_.before).clear();
+        m_pnAfter = w.kw == Kw::PnTxtA;
+        (m_pnAfter ? m_pn.after : m_pn.before).clear();
         return true;
-    case Kw::PnLvlBlt: pn_.kind = OldNumbering::Bullet; return true;
-    case Kw::PnLvlBody: pn_.kind = OldNumbering::Body; return true;
+    case Kw::PnLvlBlt: m_pn.kind = OldNumbering::Bullet; return true;
+    case Kw::PnLvlBody: m_pn.kind = OldNumbering::Body; return true;
     case Kw::PnLvl:
-        pn_.kind = OldNumbering::Level;
-        pn_.level = qBound(0, w.param, 9);
+        m_pn.kind = OldNumbering::Level;
+        m_pn.level = qBound(0, w.param, 9);
         return true;
-    case Kw::PnDec: pn_.format = int(NumberFormat::Decimal); return true;
-    case Kw::PnUcRm: pn_.format = int(NumberFormat::UpperRoman); return true;
-    case Kw::PnLcRm: pn_.format = int(NumberFormat::LowerRoman); return true;
-    case Kw::PnUcLtr: pn_.format = int(NumberFormat::UpperLetter); return true;
-    case Kw::PnLcLtr: pn_.format = int(NumberFormat::LowerLetter); return true;
-    case Kw::PnStart: pn_.start = w.param; return true;
-    case Kw::PnRestart: pn_.restart = true; return true;
+    case Kw::PnDec: m_pn.format = int(NumberFormat::Decimal); return true;
+    case Kw::PnUcRm: m_pn.format = int(NumberFormat::UpperRoman); return true;
+    case Kw::PnLcRm: m_pn.format = int(NumberFormat::LowerRoman); return true;
+    case Kw::PnUcLtr: m_pn.format = int(NumberFormat::UpperLetter); return true;
+    case Kw::PnLcLtr: m_pn.format = int(NumberFormat::LowerLetter); return true;
+    case Kw::PnStart: m_pn.start = w.param; return true;
+    case Kw::PnRestart: m_pn.restart = true; return true;
     case Kw::PnF:
-        pn_.font = w.param;
+        m_pn.font = w.param;
         s.chr.font = w.param;  // the font its texts are in
         return true;
     default:
@@ -231,16 +231,16 @@ bool Reader::listWord(const Word& w)
 // A symbol font's character given as U+F0xx is the glyph of byte xx.
 QString Reader::symbolText(const QString& text, int font)
 {
-    const auto it = fonts_.constFind(font);
+    const auto it = m_fonts.constFind(font);
     // A level whose font is not a symbol font (or is given only for other scripts, \af)
     // still means Symbol by these codes, as word processors read them.
-    const int codePage = it != fonts_.constEnd() && it->codePage < 0 ? it->codePage
-                                                                     : SymbolFontCodePage;
+    const int codePage = it != m_fonts.constEnd() && it->codePage < 0 ? it->codePage
+                                                                     : kSymbolFontCodePage;
     QString out;
     for (const QChar c : text) {
         if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF) {
             const char b = char(c.unicode() - 0xF000);
-            decoder_.decode(codePage, QByteArrayView(&b, 1), out);
+            m_decoder.decode(codePage, QByteArrayView(&b, 1), out);
         } else {
             out += c;
         }
@@ -253,44 +253,44 @@ void Reader::listGroupEnd(const State& closed)
     switch (closed.ownsList) {
     case ListGroupText:
         // Its first character is the length of what follows.
-        if (!level_.text.isEmpty())
-            level_.text = level_.text.mid(1, level_.text.at(0).unicode());
+        if (!m_level.text.isEmpty())
+            m_level.text = m_level.text.mid(1, m_level.text.at(0).unicode());
         break;
     case ListGroupLevel:
-        level_.font = closed.chr.font;
-        level_.text = symbolText(level_.text, level_.font);
-        level_.left = closed.para.left;
-        level_.first = closed.para.first;
-        level_.hasIndent = closed.para.left || closed.para.first;
-        if (overrideLs_ >= 0) {  // a level of an override's own
-            if (lfoLevel_ >= 0 && lfoLevel_ < kListLevels) overrideFormats_.insert(lfoLevel_, level_);
-        } else if (levelIndex_ < kListLevels) {
-            list_.levels[size_t(levelIndex_++)] = level_;
+        m_level.font = closed.chr.font;
+        m_level.text = symbolText(m_level.text, m_level.font);
+        m_level.left = closed.para.left;
+        m_level.first = closed.para.first;
+        m_level.hasIndent = closed.para.left || closed.para.first;
+        if (m_overrideLs >= 0) {  // a level of an override's own
+            if (m_lfoLevel >= 0 && m_lfoLevel < kListLevels) m_overrideFormats.insert(m_lfoLevel, m_level);
+        } else if (m_levelIndex < kListLevels) {
+            m_list.levels[size_t(m_levelIndex++)] = m_level;
         }
         break;
     case ListGroupList:
-        lists_.define(listId_, list_);
+        m_lists.define(m_listId, m_list);
         break;
     case ListGroupOverride:
-        lists_.addOverride(overrideLs_, overrideListId_, overrideStarts_, overrideFormats_);
-        overrideLs_ = -1;
+        m_lists.addOverride(m_overrideLs, m_overrideListId, m_overrideStarts, m_overrideFormats);
+        m_overrideLs = -1;
         break;
     case ListGroupPn:
-        if (st().dest == Dest::Body || st().dest == Dest::ListTable) st().para.pn = pn_;
+        if (st().dest == Dest::Body || st().dest == Dest::ListTable) st().para.pn = m_pn;
         break;
     case ListGroupPnText:
         if (st().ownsList == ListGroupPn)
-            (pnAfter_ ? pn_.after : pn_.before) = symbolText(
-                pnAfter_ ? pn_.after : pn_.before, pn_.font);
+            (m_pnAfter ? m_pn.after : m_pn.before) = symbolText(
+                m_pnAfter ? m_pn.after : m_pn.before, m_pn.font);
         break;
     default:
         break;
     }
     if ((closed.ownsList == ListGroupTable || closed.ownsList == ListGroupOverrideTable)
-        && !truncated_) {
-        QByteArray& kept = closed.ownsList == ListGroupTable ? extras_.listTable
-                                                             : extras_.listOverrideTable;
-        kept = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
+        && !m_truncated) {
+        QByteArray& kept = closed.ownsList == ListGroupTable ? m_extras.listTable
+                                                             : m_extras.listOverrideTable;
+        kept = m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
     }
 }
 
@@ -299,18 +299,18 @@ void Reader::listGroupEnd(const State& closed)
 // the paragraph's text for the text bridge, and the writer gives it back as \listtext.
 void Reader::startParagraph()
 {
-    if (paragraphStarted_) return;
-    paragraphStarted_ = true;
+    if (m_paragraphStarted) return;
+    m_paragraphStarted = true;
     const ParaState& p = st().para;
     // A list defined only later gave this paragraph no number: it is not one of the list's.
-    paraList_ = {p.ls > 0 && lists_.level(p.ls, p.ilvl) ? p.ls : 0, p.ilvl,
+    m_paraList = {p.ls > 0 && m_lists.level(p.ls, p.ilvl) ? p.ls : 0, p.ilvl,
                  p.pn.kind != OldNumbering::None};
     QString marker;
     int font = -1;
     int follow = 0;
     QTextCharFormat format = charFormat();
-    if (const ListLevel* level = p.ls > 0 ? lists_.level(p.ls, p.ilvl) : nullptr) {
-        marker = lists_.next(p.ls, p.ilvl);
+    if (const ListLevel* level = p.ls > 0 ? m_lists.level(p.ls, p.ilvl) : nullptr) {
+        marker = m_lists.next(p.ls, p.ilvl);
         font = level->font;
         follow = level->follow;
         if (marker.isEmpty() && level->format == int(NumberFormat::None)) follow = 2;
@@ -320,34 +320,34 @@ void Reader::startParagraph()
         if (pn.kind == OldNumbering::Bullet) {
             marker = pn.before + pn.after;
         } else {
-            const bool continues = lastPn_.kind == pn.kind && lastPn_.level == pn.level
-                                   && !pn.restart && lastPnParagraph_;
-            pnCount_ = continues ? pnCount_ + 1 : pn.start;
-            marker = pn.before + formatNumber(pnCount_, pn.format) + pn.after;
+            const bool continues = m_lastPn.kind == pn.kind && m_lastPn.level == pn.level
+                                   && !pn.restart && m_lastPnParagraph;
+            m_pnCount = continues ? m_pnCount + 1 : pn.start;
+            marker = pn.before + formatNumber(m_pnCount, pn.format) + pn.after;
         }
-    } else if (!listText_.isEmpty()) {
-        marker = listText_;
-        format = listTextFormat_;
+    } else if (!m_listText.isEmpty()) {
+        marker = m_listText;
+        format = m_listTextFormat;
         follow = 2;  // the \listtext holds its own tab
     } else {
-        lastPnParagraph_ = false;
+        m_lastPnParagraph = false;
         return;
     }
-    lastPn_ = p.pn;
-    lastPnParagraph_ = p.pn.kind != OldNumbering::None;
-    listText_.clear();
+    m_lastPn = p.pn;
+    m_lastPnParagraph = p.pn.kind != OldNumbering::None;
+    m_listText.clear();
     marker.removeIf(unwritable);  // written back, it would be read as less
     if (marker.isEmpty() && follow == 2) return;
     if (follow == 0) marker += u'\t';
     if (follow == 1) marker += u' ';
-    const auto f = fonts_.constFind(font);
+    const auto f = m_fonts.constFind(font);
     // A symbol font's bullet has become its Unicode character, which any font shows.
-    if (f != fonts_.constEnd() && !f->name.isEmpty() && f->codePage >= 0)
+    if (f != m_fonts.constEnd() && !f->name.isEmpty() && f->codePage >= 0)
         format.setFontFamilies({f->name});
     format.setProperty(ListMarkerProperty, true);
     format.clearProperty(QTextFormat::IsAnchor);
     format.clearProperty(QTextFormat::AnchorHref);
-    builder_.text(marker, format, freshFormatId());
+    m_builder.text(marker, format, freshFormatId());
 }
 
 // A list paragraph's block: the level's indents unless the paragraph has its own, the
@@ -357,11 +357,11 @@ void Reader::startParagraph()
 void Reader::listBlockFormat(QTextBlockFormat& f) const
 {
     const ParaState& p = st().para;
-    const ParaList& list = paraList_;
-    const ListLevel* level = list.ls > 0 ? lists_.level(list.ls, list.ilvl) : nullptr;
+    const ParaList& list = m_paraList;
+    const ListLevel* level = list.ls > 0 ? m_lists.level(list.ls, list.ilvl) : nullptr;
     if (!level && !list.pn) return;
     // Pasted, the paragraph's list would be one of the other document's.
-    if (level && wholeDocument_) {
+    if (level && m_wholeDocument) {
         f.setProperty(ListOverrideProperty, list.ls);
         f.setProperty(ListLevelProperty, list.ilvl);
         if (level->hasIndent && !p.left && !p.first) {

@@ -38,7 +38,7 @@ QString formatNumber(int n, int format);
 // The lists of a document and the numbers they have given so far, in reading order.
 class ListNumbering {
 public:
-    void define(int listId, const ListDefinition& list) { lists_.insert(listId, list); }
+    void define(int listId, const ListDefinition& list) { m_lists.insert(listId, list); }
     // \ls `override` is an instance of list `listId`; `starts` gives levels that restart.
     // `formats` levels that it draws in a format of its own (\listoverrideformat).
     void addOverride(int override, int listId, const QHash<int, int>& starts,
@@ -56,8 +56,8 @@ private:
         std::array<int, kListLevels> counters{};  // 0: the level has not started
     };
     const ListLevel& levelOf(const Instance& in, const ListDefinition& list, int level) const;
-    QHash<int, ListDefinition> lists_;
-    QHash<int, Instance> instances_;
+    QHash<int, ListDefinition> m_lists;
+    QHash<int, Instance> m_instances;
 };
 
 // Paragraph numbering of the older kind, one {\pn ...} group per paragraph.

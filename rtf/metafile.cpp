@@ -97,7 +97,7 @@ QByteArray metafileSvg(const QByteArray& bytes, bool emf, QSize pixels)
 QImage drawMetafile(const QByteArray& bytes, bool emf, QSize pixels, qint64* budget)
 {
 #ifdef QN_HAVE_METAFILES
-    pixels = pixels.boundedTo(QSize(limits::MaxImageSide, limits::MaxImageSide));
+    pixels = pixels.boundedTo(QSize(limits::kMaxImageSide, limits::kMaxImageSide));
     const qint64 area = qint64(pixels.width()) * pixels.height();
     if (pixels.isEmpty() || (budget && area > *budget)) return {};
     const QByteArray svg = metafileSvg(bytes, emf, pixels);

@@ -14,41 +14,41 @@ void Reader::startNote()
     }
     s.dest = Dest::Note;
     s.ownsNote = true;
-    noteText_.clear();
-    noteIsEndnote_ = false;
+    m_noteText.clear();
+    m_noteIsEndnote = false;
 }
 
 void Reader::finishNote(const State& closed)
 {
-    if (truncated_ || st().dest != Dest::Body) return;
+    if (m_truncated || st().dest != Dest::Body) return;
     // A note without a \chftn before it is numbered all the same.
-    QTextCharFormat mark = noteMarkPending_ ? noteMark_ : charFormat();
-    if (!noteMarkPending_) mark.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    noteMarkPending_ = false;
-    const QString number = QString::number(++footnotes_);
-    const QString text = noteText_.trimmed();
+    QTextCharFormat mark = m_noteMarkPending ? m_noteMark : charFormat();
+    if (!m_noteMarkPending) mark.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    m_noteMarkPending = false;
+    const QString number = QString::number(++m_footnotes);
+    const QString text = m_noteText.trimmed();
     mark.setProperty(NoteGroupProperty,
-                     bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray());
+                     m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray());
     mark.setProperty(NoteTextProperty, text);
-    mark.setProperty(NoteNumberProperty, footnotes_);
+    mark.setProperty(NoteNumberProperty, m_footnotes);
     mark.setToolTip(text);
-    if (noteIsEndnote_ || extras_.endnotes) mark.setProperty(NoteEndProperty, true);
+    if (m_noteIsEndnote || m_extras.endnotes) mark.setProperty(NoteEndProperty, true);
     mark.clearProperty(QTextFormat::IsAnchor);
     mark.clearProperty(QTextFormat::AnchorHref);
-    builder_.enterDepth(tableDepth(), row_);
-    builder_.text(number, mark, freshFormatId());
-    formatValid_ = false;
+    m_builder.enterDepth(tableDepth(), m_row);
+    m_builder.text(number, mark, freshFormatId());
+    m_formatValid = false;
 }
 
 // A \chftn whose note never came is a number of its own: the next note's, which it does not
 // take (written back it is only text, and the notes after it are numbered again).
 void Reader::flushNoteMark()
 {
-    if (!noteMarkPending_) return;
-    noteMarkPending_ = false;
-    builder_.enterDepth(tableDepth(), row_);
-    builder_.text(QString::number(footnotes_ + 1), noteMark_, freshFormatId());
-    formatValid_ = false;
+    if (!m_noteMarkPending) return;
+    m_noteMarkPending = false;
+    m_builder.enterDepth(tableDepth(), m_row);
+    m_builder.text(QString::number(m_footnotes + 1), m_noteMark, freshFormatId());
+    m_formatValid = false;
 }
 
 }  // namespace rtf

@@ -27,7 +27,7 @@ QSizeF documentPageSize(const QTextDocument& doc);
 void setDocumentPageSize(QTextDocument& doc, QSizeF twips);
 
 // The default tab stop, in twips, as RTF has it (\deftab; 720 when a file says nothing).
-constexpr int DefaultTabTwips = 720;
+constexpr int kDefaultTabTwips = 720;
 void setDefaultTab(QTextDocument& doc, double twips);
 double defaultTab(const QTextDocument& doc);
 

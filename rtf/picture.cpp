@@ -29,8 +29,8 @@ QImage decodeImage(const QByteArray& bytes, const char* format, qint64* budget)
     buffer.setData(bytes);
     QImageReader reader(&buffer, format);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > limits::MaxImageSide
-        || size.height() > limits::MaxImageSide)
+    if (!size.isValid() || size.width() > limits::kMaxImageSide
+        || size.height() > limits::kMaxImageSide)
         return {};
     const qint64 pixels = qint64(size.width()) * size.height();
     if (budget && pixels > *budget) return {};
@@ -60,7 +60,7 @@ QImage decodeDib(const QByteArray& dib, qint64* budget)
     return decodeImage(bmp, "BMP", budget);
 }
 
-double clampSide(double px) { return qBound(1.0, px, double(limits::MaxImageSide)); }
+double clampSide(double px) { return qBound(1.0, px, double(limits::kMaxImageSide)); }
 
 // The shown size in pixels: the goal size when given, else the natural size.
 QSizeF shownSize(const PictureData& p, const QImage& image)
@@ -91,7 +91,7 @@ QTextImageFormat placeholderFormat(QSizeF twips, QTextDocument& doc, QImage* ima
 {
     // One small image for every placeholder: the document scales it to the size shown.
     static const QString name = QStringLiteral("qn-placeholder:box");
-    const int side = limits::PlaceholderSide;
+    const int side = limits::kPlaceholderSide;
     QImage box(side, side, QImage::Format_RGB32);
     box.fill(QColor(0xE0, 0xE0, 0xE0));
     {

@@ -22,57 +22,57 @@ int hexDigit(char c)
 }  // namespace
 
 Reader::Reader(QByteArrayView bytes, QTextCursor& cursor, const ReadOptions& options)
-    : tok_(bytes), bytes_(bytes), cursor_(cursor), options_(options), builder_(cursor)
+    : m_tok(bytes), m_bytes(bytes), m_cursor(cursor), m_options(options), m_builder(cursor)
 {
 }
 
 void Reader::run(bool wholeDocument)
 {
-    wholeDocument_ = wholeDocument;
-    stack_.reserve(64);
-    stack_.push_back(State{});
+    m_wholeDocument = wholeDocument;
+    m_stack.reserve(64);
+    m_stack.push_back(State{});
     for (;;) {
-        const Token t = tok_.next();
+        const Token t = m_tok.next();
         if (t.type == Token::End) break;
         if (t.type != Token::Text && t.type != Token::Hex) flushBytes();
-        if (t.type != Token::Hex) trailExpected_ = false;
-        const bool star = starPending_;
-        starPending_ = false;
-        const bool first = atGroupStart_;
-        atGroupStart_ = false;
+        if (t.type != Token::Hex) m_trailExpected = false;
+        const bool star = m_starPending;
+        m_starPending = false;
+        const bool first = m_atGroupStart;
+        m_atGroupStart = false;
         switch (t.type) {
         case Token::GroupStart:
             groupStart(t.pos);
-            atGroupStart_ = true;
+            m_atGroupStart = true;
             break;
         case Token::GroupEnd: groupEnd(); break;
         case Token::Text: handleText(t.word); break;
         case Token::Hex: handleHex(t.param); break;
         case Token::Symbol:
             handleSymbol(t.param);
-            atGroupStart_ = first && t.param == '*';
+            m_atGroupStart = first && t.param == '*';
             break;
         case Token::Word:
-            starPending_ = star;
-            wordOpensGroup_ = first && overflowDepth_ == 0;
-            wordPos_ = t.pos;
+            m_starPending = star;
+            m_wordOpensGroup = first && m_overflowDepth == 0;
+            m_wordPos = t.pos;
             handleWord(t.word, t.hasParam, t.param);
-            starPending_ = false;
+            m_starPending = false;
             break;
         case Token::End: break;
         }
-        if (afterRoot_) break;
+        if (m_afterRoot) break;
     }
     flushBytes();
     // A truncated file: close what is open so that pictures, objects and fields in
     // progress are kept.
-    overflowDepth_ = 0;
-    truncated_ = true;
-    while (stack_.size() > 1 && !afterRoot_) groupEnd();
-    if (alternatives_[0] || alternatives_[1]) showAlternative();
-    if (stack_.size() > 1) lastFormat_ = blockFormat();
+    m_overflowDepth = 0;
+    m_truncated = true;
+    while (m_stack.size() > 1 && !m_afterRoot) groupEnd();
+    if (m_alternatives[0] || m_alternatives[1]) showAlternative();
+    if (m_stack.size() > 1) m_lastFormat = blockFormat();
     applyPages(wholeDocument);
-    builder_.finish(wholeDocument ? &lastFormat_ : nullptr);
+    m_builder.finish(wholeDocument ? &m_lastFormat : nullptr);
     if (wholeDocument) keepExtras();
 }
 
@@ -80,29 +80,29 @@ void Reader::run(bool wholeDocument)
 // kept groups refer to.
 void Reader::keepExtras()
 {
-    extras_.codePage = documentCodePage_;
-    extras_.defaultFont = defaultFont_;
-    for (auto it = fonts_.cbegin(); it != fonts_.cend(); ++it)
-        extras_.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
-    extras_.colors = QList<QColor>(colors_.begin(), colors_.end());
+    m_extras.codePage = m_documentCodePage;
+    m_extras.defaultFont = m_defaultFont;
+    for (auto it = m_fonts.cbegin(); it != m_fonts.cend(); ++it)
+        m_extras.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
+    m_extras.colors = QList<QColor>(m_colors.begin(), m_colors.end());
     // Only what kept groups need: a plain document saves as it would have without them.
-    if (extras_.listTable.isEmpty() && extras_.listOverrideTable.isEmpty()
-        && extras_.pageParts.isEmpty() && footnotes_ == 0 && fieldInstructions_.isEmpty()
-        && !shapesKept_ && !fieldInstruction_.size())
-        extras_ = DocumentExtras{};
-    setExtras(*cursor_.document(), extras_);
+    if (m_extras.listTable.isEmpty() && m_extras.listOverrideTable.isEmpty()
+        && m_extras.pageParts.isEmpty() && m_footnotes == 0 && m_fieldInstructions.isEmpty()
+        && !m_shapesKept && !m_fieldInstruction.size())
+        m_extras = DocumentExtras{};
+    setExtras(*m_cursor.document(), m_extras);
 }
 
 // ---- groups
 
 void Reader::groupStart(qsizetype pos)
 {
-    skip_ = 0;
-    if (int(stack_.size()) >= limits::MaxGroupStates) {
-        ++overflowDepth_;
+    m_skip = 0;
+    if (int(m_stack.size()) >= limits::kMaxGroupStates) {
+        ++m_overflowDepth;
         return;
     }
-    State s = stack_.back();
+    State s = m_stack.back();
     s.ownsPict = s.ownsField = s.ownsObject = s.ownsFont = s.ownsNestedRow = false;
     s.ownsFieldInst = false;
     s.ownsList = 0;
@@ -111,85 +111,85 @@ void Reader::groupStart(qsizetype pos)
     s.ownsShape = s.ownsShapeText = false;
     s.ownsAlternative = false;
     s.groupPos = pos;
-    stack_.push_back(s);
+    m_stack.push_back(s);
 }
 
 void Reader::groupEnd()
 {
-    skip_ = 0;
-    if (overflowDepth_ > 0) {
-        --overflowDepth_;
+    m_skip = 0;
+    if (m_overflowDepth > 0) {
+        --m_overflowDepth;
         return;
     }
-    if (stack_.size() <= 1) return;  // an unbalanced closing brace
-    const State closed = stack_.back();
-    if (closed.ownsObject && object_ && !truncated_) {
+    if (m_stack.size() <= 1) return;  // an unbalanced closing brace
+    const State closed = m_stack.back();
+    if (closed.ownsObject && m_object && !m_truncated) {
         // A cut-off group is not kept: written back, it would swallow what follows it.
-        object_->info.group = keptGroup(closed.groupPos, tok_.pos());
+        m_object->info.group = keptGroup(closed.groupPos, m_tok.pos());
     }
-    if (closed.ownsNestedRow && !outerRows_.empty()) {
-        row_ = std::move(outerRows_.back().row);
-        cellMerge_ = outerRows_.back().cellMerge;
-        outerRows_.pop_back();
+    if (closed.ownsNestedRow && !m_outerRows.empty()) {
+        m_row = std::move(m_outerRows.back().row);
+        m_cellMerge = m_outerRows.back().cellMerge;
+        m_outerRows.pop_back();
     }
-    if (stack_.size() == 2) lastFormat_ = blockFormat();  // the document's last paragraph
-    stack_.pop_back();
+    if (m_stack.size() == 2) m_lastFormat = blockFormat();  // the document's last paragraph
+    m_stack.pop_back();
     if (closed.dest == Dest::FontTable && (closed.ownsFont || st().dest != Dest::FontTable))
         commitFont();
     if (closed.ownsPict) insertPicture();
     if (closed.ownsObject) finishObject();
-    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) anchor_ = bookmark_.trimmed();
-    if (closed.ownsFieldInst && !truncated_) {
-        fieldInstruction_ = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
-        if (!fields_.empty()) fields_.back().group = fieldInstruction_;
+    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) m_anchor = m_bookmark.trimmed();
+    if (closed.ownsFieldInst && !m_truncated) {
+        m_fieldInstruction = m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+        if (!m_fields.empty()) m_fields.back().group = m_fieldInstruction;
     }
-    if (closed.ownsField && !fields_.empty()) {
+    if (closed.ownsField && !m_fields.empty()) {
         finishField();
-        fields_.pop_back();
+        m_fields.pop_back();
     }
     if (closed.ownsList) listGroupEnd(closed);
     if (closed.ownsNote) finishNote(closed);
-    if (closed.ownsShapeText && shape_ && !truncated_)
+    if (closed.ownsShapeText && m_shape && !m_truncated)
     {
-        shape_->text = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
-        shape_->textAt = closed.groupPos;
+        m_shape->text = m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+        m_shape->textAt = closed.groupPos;
     }
-    if (closed.ownsShape && shape_) finishShape(closed);
+    if (closed.ownsShape && m_shape) finishShape(closed);
     if (closed.ownsAlternative && closed.pictAlternative == 2) showAlternative();
-    if (closed.ownsPart && !truncated_ && extras_.pageParts.size() < 16)
-        extras_.pageParts.append(PagePart{
-            partKind_, bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray(),
-            partSection_});
+    if (closed.ownsPart && !m_truncated && m_extras.pageParts.size() < 16)
+        m_extras.pageParts.append(PagePart{
+            m_partKind, m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray(),
+            m_partSection});
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
-    if (stack_.size() == 1) afterRoot_ = true;
+    if (m_stack.size() == 1) m_afterRoot = true;
 }
 
 // ---- text
 
 int Reader::currentCodePage() const
 {
-    if (st().dest == Dest::FontTable) return fontCodePage_ ? fontCodePage_ : documentCodePage_;
-    const auto it = fonts_.constFind(st().chr.font);
-    if (it != fonts_.constEnd() && it->codePage) return it->codePage;
-    return documentCodePage_;
+    if (st().dest == Dest::FontTable) return m_fontCodePage ? m_fontCodePage : m_documentCodePage;
+    const auto it = m_fonts.constFind(st().chr.font);
+    if (it != m_fonts.constEnd() && it->codePage) return it->codePage;
+    return m_documentCodePage;
 }
 
 void Reader::addBytes(QByteArrayView bytes)
 {
     const int cp = currentCodePage();
-    if (!pending_.isEmpty() && cp != pendingCodePage_) flushBytes();
-    pendingCodePage_ = cp;
-    pending_ += bytes;
+    if (!m_pending.isEmpty() && cp != m_pendingCodePage) flushBytes();
+    m_pendingCodePage = cp;
+    m_pending += bytes;
 }
 
 void Reader::flushBytes()
 {
-    if (pending_.isEmpty()) return;
-    decoded_.resize(0);
-    decoder_.decode(pendingCodePage_, pending_, decoded_);
-    pending_.resize(0);
-    addText(decoded_);
+    if (m_pending.isEmpty()) return;
+    m_decoded.resize(0);
+    m_decoder.decode(m_pendingCodePage, m_pending, m_decoded);
+    m_pending.resize(0);
+    addText(m_decoded);
 }
 
 // Control characters (but tabs) are no text, and the document keeps U+FFFC, U+FDD0 and U+FDD1
@@ -215,60 +215,60 @@ void Reader::addText(const QString& text)
             }))
             return;
         beforeContent();
-        const QTextCharFormat& format = charFormat();  // may renew formatId_
-        if (s.chr.field >= 0 && !fields_.empty()) fields_.back().shown = true;
-        if (!anchor_.isEmpty()) {
+        const QTextCharFormat& format = charFormat();  // may renew m_formatId
+        if (s.chr.field >= 0 && !m_fields.empty()) m_fields.back().shown = true;
+        if (!m_anchor.isEmpty()) {
             // A bookmark names its first character.
             QTextCharFormat named = format;
             named.setAnchor(true);
-            named.setAnchorNames({anchor_});
-            anchor_.clear();
-            builder_.text(text.left(1), named, freshFormatId());
+            named.setAnchorNames({m_anchor});
+            m_anchor.clear();
+            m_builder.text(text.left(1), named, freshFormatId());
             if (text.size() > 1) addText(text.mid(1));
             break;
         }
         if (std::none_of(text.begin(), text.end(), unfit)) {
-            builder_.text(text, format, formatId_);
+            m_builder.text(text, format, m_formatId);
             break;
         }
         QString clean = text;
         // A paragraph separator in text would split the paragraph; it stands for a line break.
         clean.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
         clean.removeIf(unfit);
-        builder_.text(clean, format, formatId_);
+        m_builder.text(clean, format, m_formatId);
         break;
     }
     case Dest::FontTable:
-        if (fontName_.size() < limits::MaxFontNameLength) fontName_ += text;
+        if (m_fontName.size() < limits::kMaxFontNameLength) m_fontName += text;
         break;
     case Dest::ShapeName:
-        if (shape_ && shape_->property.size() < limits::MaxFontNameLength)
-            shape_->property += text.trimmed();
+        if (m_shape && m_shape->property.size() < limits::kMaxFontNameLength)
+            m_shape->property += text.trimmed();
         break;
     case Dest::Bookmark:
-        if (bookmark_.size() < limits::MaxFontNameLength) bookmark_ += text;
+        if (m_bookmark.size() < limits::kMaxFontNameLength) m_bookmark += text;
         break;
     case Dest::Note:
-        if (noteText_.size() < limits::MaxNoteText) noteText_ += text;
+        if (m_noteText.size() < limits::kMaxNoteText) m_noteText += text;
         break;
     case Dest::LevelText:
-        if (level_.text.size() < limits::MaxFontNameLength) level_.text += text;
+        if (m_level.text.size() < limits::kMaxFontNameLength) m_level.text += text;
         break;
     case Dest::ListText:
-        if (listText_.size() < limits::MaxFontNameLength) listText_ += text;
+        if (m_listText.size() < limits::kMaxFontNameLength) m_listText += text;
         break;
     case Dest::PnText: {
-        QString& t = pnAfter_ ? pn_.after : pn_.before;
-        if (t.size() < limits::MaxFontNameLength) t += text;
+        QString& t = m_pnAfter ? m_pn.after : m_pn.before;
+        if (t.size() < limits::kMaxFontNameLength) t += text;
         break;
     }
     case Dest::FieldInst:
-        if (!fields_.empty() && fields_.back().instruction.size() < limits::MaxFieldInstruction)
-            fields_.back().instruction += text;
+        if (!m_fields.empty() && m_fields.back().instruction.size() < limits::kMaxFieldInstruction)
+            m_fields.back().instruction += text;
         break;
     case Dest::ObjClass:
-        if (object_ && object_->className.size() < limits::MaxFontNameLength)
-            object_->className += text;
+        if (m_object && m_object->className.size() < limits::kMaxFontNameLength)
+            m_object->className += text;
         break;
     default:
         break;
@@ -277,9 +277,9 @@ void Reader::addText(const QString& text)
 
 void Reader::handleText(QByteArrayView bytes)
 {
-    if (skip_ > 0) {
-        const qsizetype n = qMin<qsizetype>(skip_, bytes.size());
-        skip_ -= int(n);
+    if (m_skip > 0) {
+        const qsizetype n = qMin<qsizetype>(m_skip, bytes.size());
+        m_skip -= int(n);
         bytes = bytes.sliced(n);
         if (bytes.isEmpty()) return;
     }
@@ -290,15 +290,15 @@ void Reader::handleText(QByteArrayView bytes)
         return;
     case Dest::Pict:
     case Dest::ObjData:
-        if (!hexTarget_) return;
+        if (!m_hexTarget) return;
         for (char c : bytes) {
             const int v = hexDigit(c);
             if (v < 0) continue;
-            if (hexNibble_ < 0) {
-                hexNibble_ = v;
+            if (m_hexNibble < 0) {
+                m_hexNibble = v;
             } else {
-                *hexTarget_ += char(hexNibble_ * 16 + v);
-                hexNibble_ = -1;
+                *m_hexTarget += char(m_hexNibble * 16 + v);
+                m_hexNibble = -1;
             }
         }
         return;
@@ -331,20 +331,20 @@ void Reader::expectTrailAfter(QByteArrayView bytes)
     if (!isLeadByte(cp, 0x81)) return;
     bool lead = false;
     for (const char c : bytes) lead = !lead && isLeadByte(cp, uchar(c));
-    if (lead) tok_.expectTrailByte();
+    if (lead) m_tok.expectTrailByte();
 }
 
 void Reader::handleHex(int byte)
 {
-    if (skip_ > 0) {
-        --skip_;
+    if (m_skip > 0) {
+        --m_skip;
         return;
     }
     const char c = char(byte);
     switch (st().dest) {
     case Dest::Body:
         // A carriage return or line feed given as a byte breaks the line, as in other readers.
-        if ((byte == 0x0d || byte == 0x0a) && !trailExpected_) {
+        if ((byte == 0x0d || byte == 0x0a) && !m_trailExpected) {
             flushBytes();
             addChar(QChar::LineSeparator);
             break;
@@ -366,14 +366,14 @@ void Reader::handleHex(int byte)
     }
     // A lead byte's trail byte may be a raw `{`, `}` or `\\`.
     const int cp = currentCodePage();
-    trailExpected_ = !trailExpected_ && isLeadByte(cp, uchar(byte));
-    if (trailExpected_) tok_.expectTrailByte();
+    m_trailExpected = !m_trailExpected && isLeadByte(cp, uchar(byte));
+    if (m_trailExpected) m_tok.expectTrailByte();
 }
 
 void Reader::handleSymbol(int c)
 {
     // Fallback text is characters; a writer that gave none lets a control symbol follow.
-    skip_ = 0;
+    m_skip = 0;
     if (st().dest == Dest::Skip) return;
     switch (c) {
     case '\\': case '{': case '}': {
@@ -384,7 +384,7 @@ void Reader::handleSymbol(int c)
     case '~': addChar(QChar(0x00A0)); break;
     case '_': addChar(QChar(0x2011)); break;
     case '-': addChar(QChar(0x00AD)); break;
-    case '*': starPending_ = true; break;
+    case '*': m_starPending = true; break;
     case '\t': addChar(u'\t'); break;
     default: break;
     }
@@ -392,11 +392,11 @@ void Reader::handleSymbol(int c)
 
 void Reader::takeBinary(bool hasParam, int param)
 {
-    const QByteArrayView data = tok_.takeBinary(hasParam ? param : 0);
-    if (object_) objectBinary_.push_back(BinaryRun{wordPos_, tok_.pos(), data});
+    const QByteArrayView data = m_tok.takeBinary(hasParam ? param : 0);
+    if (m_object) m_objectBinary.push_back(BinaryRun{m_wordPos, m_tok.pos(), data});
     if (st().dest == Dest::Pict || st().dest == Dest::ObjData) {
-        if (hexTarget_) *hexTarget_ += data;
-        hexNibble_ = -1;
+        if (m_hexTarget) *m_hexTarget += data;
+        m_hexNibble = -1;
     }
 }
 
@@ -406,17 +406,17 @@ void Reader::takeBinary(bool hasParam, int param)
 // \bin data becomes the hexadecimal that means the same. Other groups stay as read.
 QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
 {
-    const QByteArrayView group = bytes_.sliced(from, to - from);
+    const QByteArrayView group = m_bytes.sliced(from, to - from);
     if (!group.contains('\0')) return group.toByteArray();
     static const char digits[] = "0123456789abcdef";
     QByteArray out;
     out.reserve(group.size() * 2);
     const auto copy = [&](qsizetype begin, qsizetype end) {
-        for (const char c : bytes_.sliced(begin, end - begin))
+        for (const char c : m_bytes.sliced(begin, end - begin))
             out += c == '\0' ? ' ' : c;
     };
     qsizetype at = from;
-    for (const BinaryRun& run : objectBinary_) {
+    for (const BinaryRun& run : m_objectBinary) {
         if (run.start < at || run.end > to) continue;
         copy(at, run.start);
         out += ' ';  // ends a control word before it
@@ -434,133 +434,133 @@ QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
 
 void Reader::commitFont()
 {
-    if (fontNumber_ < 0) return;
-    QString name = fontName_.trimmed();
+    if (m_fontNumber < 0) return;
+    QString name = m_fontName.trimmed();
     if (name.endsWith(u';')) name.chop(1);
-    int codePage = fontCodePage_;
+    int codePage = m_fontCodePage;
     // Symbol fonts by their charset, or by their name when the table gives no charset.
-    if (fontCharset_ == SymbolCharset || (fontCharset_ < 0 && !fontCpg_))
+    if (m_fontCharset == kSymbolCharset || (m_fontCharset < 0 && !m_fontCpg))
         if (const int symbol = symbolCodePage(name)) codePage = symbol;
-    if (fonts_.size() < limits::MaxFonts || fonts_.contains(fontNumber_))
-        fonts_.insert(fontNumber_, Font{name, codePage});
-    fontNumber_ = -1;
-    fontName_.clear();
-    fontCodePage_ = 0;
-    fontCharset_ = -1;
-    fontCpg_ = false;
-    formatValid_ = false;
+    if (m_fonts.size() < limits::kMaxFonts || m_fonts.contains(m_fontNumber))
+        m_fonts.insert(m_fontNumber, Font{name, codePage});
+    m_fontNumber = -1;
+    m_fontName.clear();
+    m_fontCodePage = 0;
+    m_fontCharset = -1;
+    m_fontCpg = false;
+    m_formatValid = false;
 }
 
 void Reader::commitColor()
 {
-    if (int(colors_.size()) < limits::MaxColors) {
-        if (red_ < 0 && green_ < 0 && blue_ < 0)
-            colors_.push_back(QColor());
+    if (int(m_colors.size()) < limits::kMaxColors) {
+        if (m_red < 0 && m_green < 0 && m_blue < 0)
+            m_colors.push_back(QColor());
         else
-            colors_.push_back(QColor(qMax(red_, 0), qMax(green_, 0), qMax(blue_, 0)));
+            m_colors.push_back(QColor(qMax(m_red, 0), qMax(m_green, 0), qMax(m_blue, 0)));
     }
-    red_ = green_ = blue_ = -1;
-    formatValid_ = false;
+    m_red = m_green = m_blue = -1;
+    m_formatValid = false;
 }
 
 // ---- content
 
 void Reader::beforeContent()
 {
-    if (alternatives_[0] && !st().pictAlternative) showAlternative();
+    if (m_alternatives[0] && !st().pictAlternative) showAlternative();
     flushNoteMark();
-    builder_.enterDepth(tableDepth(), row_);
+    m_builder.enterDepth(tableDepth(), m_row);
     startParagraph();
 }
 
 void Reader::endParagraph()
 {
-    if (st().dest == Dest::Note) noteText_ += u'\n';
+    if (st().dest == Dest::Note) m_noteText += u'\n';
     if (st().dest != Dest::Body) return;
     beforeContent();
     QTextBlockFormat f = blockFormat();
     listBlockFormat(f);
-    if (sections_ > 0 && f.hasProperty(SectionPageSizeProperty)) f.setProperty(SectionIndexProperty, sections_);
-    const QTextCharFormat& mark = charFormat();  // may renew formatId_
-    builder_.paragraph(f, mark, formatId_);
-    pageBreakPending_ = pageBreakFromSection_ = sectionPagePending_ = false;
-    paragraphStarted_ = false;
+    if (m_sections > 0 && f.hasProperty(SectionPageSizeProperty)) f.setProperty(SectionIndexProperty, m_sections);
+    const QTextCharFormat& mark = charFormat();  // may renew m_formatId
+    m_builder.paragraph(f, mark, m_formatId);
+    m_pageBreakPending = m_pageBreakFromSection = m_sectionPagePending = false;
+    m_paragraphStarted = false;
 }
 
 void Reader::insertPicture()
 {
-    hexTarget_ = nullptr;
-    QTextDocument& doc = *cursor_.document();
+    m_hexTarget = nullptr;
+    QTextDocument& doc = *m_cursor.document();
     // In an object a picture can only be its result (nothing else there reads one), wherever
     // the group around it stands: \result and \pict may even be words of the object's group.
-    if (object_) {
-        ObjectState& o = *object_;
-        o.result = pictureFormat(pict_, doc, &o.info.result, &pixelBudget_);
+    if (m_object) {
+        ObjectState& o = *m_object;
+        o.result = pictureFormat(m_pict, doc, &o.info.result, &m_pixelBudget);
         return;
     }
-    if (st().dest == Dest::ShapeValue && shape_) {
-        shape_->picture = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
-        pict_ = PictureData{};
+    if (st().dest == Dest::ShapeValue && m_shape) {
+        m_shape->picture = pictureFormat(m_pict, doc, nullptr, &m_pixelBudget);
+        m_pict = PictureData{};
         return;
     }
     if (st().dest != Dest::Body || st().chr.hidden) return;
     if (st().pictAlternative) {
-        alternatives_[st().pictAlternative - 1] = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
-        pict_ = PictureData{};
+        m_alternatives[st().pictAlternative - 1] = pictureFormat(m_pict, doc, nullptr, &m_pixelBudget);
+        m_pict = PictureData{};
         return;
     }
     beforeContent();
-    QTextImageFormat f = pictureFormat(pict_, doc, nullptr, &pixelBudget_);
+    QTextImageFormat f = pictureFormat(m_pict, doc, nullptr, &m_pixelBudget);
     const CharState& c = st().chr;
-    if (c.href >= 0 && c.href < hrefs_.size()) {
+    if (c.href >= 0 && c.href < m_hrefs.size()) {
         f.setAnchor(true);
-        f.setAnchorHref(hrefs_[c.href]);
+        f.setAnchorHref(m_hrefs[c.href]);
     }
-    builder_.image(f);
-    pict_ = PictureData{};
+    m_builder.image(f);
+    m_pict = PictureData{};
 }
 
 void Reader::finishObject()
 {
-    if (!object_) return;
-    ObjectState o = std::move(*object_);
-    object_.reset();
-    objectBinary_.clear();
-    hexTarget_ = nullptr;
+    if (!m_object) return;
+    ObjectState o = std::move(*m_object);
+    m_object.reset();
+    m_objectBinary.clear();
+    m_hexTarget = nullptr;
     o.info.className = o.className.trimmed().toUtf8();
     if (st().dest != Dest::Body) return;
     beforeContent();
-    if (options_.objectHandler) {
-        options_.objectHandler(builder_.cursor(), o.info);
+    if (m_options.objectHandler) {
+        m_options.objectHandler(m_builder.cursor(), o.info);
         return;
     }
     QTextImageFormat f = o.result;
     if (f.name().isEmpty()) {
         QSizeF twips(o.info.widthTwips, o.info.heightTwips);
         if (twips.width() <= 0 || twips.height() <= 0) twips = QSizeF(480, 480);
-        f = placeholderFormat(twips, *cursor_.document(), &o.info.result);
+        f = placeholderFormat(twips, *m_cursor.document(), &o.info.result);
     }
     if (!o.info.group.isEmpty()) f.setProperty(ObjectGroupProperty, o.info.group);
-    builder_.image(f);
+    m_builder.image(f);
 }
 
 void Reader::startFieldResult()
 {
-    if (fields_.empty()) return;
-    const QString target = hyperlinkTarget(fields_.back().instruction);
+    if (m_fields.empty()) return;
+    const QString target = hyperlinkTarget(m_fields.back().instruction);
     if (target.isEmpty()) {
         // The result is the field's: its text carries the instruction, written back with it.
         // Its own instruction: a field nested before its result closed one of its own since.
-        const QByteArray& instruction = fields_.back().group;
-        if (!instruction.isEmpty() && fieldInstructions_.size() < limits::MaxFields) {
-            fieldInstructions_.append(instruction);
-            fields_.back().result = int(fieldInstructions_.size() - 1);
-            st().chr.field = fields_.back().result;
+        const QByteArray& instruction = m_fields.back().group;
+        if (!instruction.isEmpty() && m_fieldInstructions.size() < limits::kMaxFields) {
+            m_fieldInstructions.append(instruction);
+            m_fields.back().result = int(m_fieldInstructions.size() - 1);
+            st().chr.field = m_fields.back().result;
         }
         return;
     }
-    hrefs_.append(target);
-    st().chr.href = int(hrefs_.size() - 1);
+    m_hrefs.append(target);
+    st().chr.href = int(m_hrefs.size() - 1);
 }
 
 }  // namespace rtf

@@ -40,8 +40,8 @@ private:
         int font = -1;
         int halfPoints = 24;
         int foreground = -1, background = -1;  // colour table indexes; -1: automatic
-        int href = -1;                         // index into hrefs_
-        int field = -1;                        // index into fieldInstructions_
+        int href = -1;                         // index into m_hrefs
+        int field = -1;                        // index into m_fieldInstructions
         quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0,
                caps = 0;
         bool operator==(const CharState&) const = default;
@@ -66,7 +66,7 @@ private:
         int ls = 0, ilvl = 0;  // \ls, \ilvl: the paragraph's list and level
         OldNumbering pn;      // {\pn ...}
         quint8 nextTabKind = 0, nextTabLeader = 0;
-        std::array<TabStop, limits::MaxTabStops> tabs{};
+        std::array<TabStop, limits::kMaxTabStops> tabs{};
     };
     struct State {
         Dest dest = Dest::Body;
@@ -91,7 +91,7 @@ private:
     struct Field {
         QString instruction;
         QByteArray group;        // its {\*\fldinst ...} group as read (the last, if several)
-        int result = -1;         // index into fieldInstructions_ once its result starts
+        int result = -1;         // index into m_fieldInstructions once its result starts
         bool shown = false;      // its result put something in the document
         int checked = -1;        // a check box's \ffres (25: its \ffdefres)
         int defaultChecked = 0;
@@ -128,7 +128,7 @@ private:
     bool shapeWord(const Word& w);
     void finishShape(const State& closed);
     void showAlternative();
-    std::optional<QTextImageFormat> alternatives_[2];  // \shppict's and \nonshppict's pictures
+    std::optional<QTextImageFormat> m_alternatives[2];  // \shppict's and \nonshppict's pictures
     // Fields (rtf/fields.cpp).
     bool fieldWord(const Word& w);
     void finishField();
@@ -166,44 +166,44 @@ private:
     QTextBlockFormat blockFormat() const;
     int tableDepth() const;
 
-    State& st() { return stack_.back(); }
-    const State& st() const { return stack_.back(); }
+    State& st() { return m_stack.back(); }
+    const State& st() const { return m_stack.back(); }
 
-    Tokenizer tok_;
-    QByteArrayView bytes_;
-    QTextCursor& cursor_;
-    ReadOptions options_;
-    DocBuilder builder_;
-    CodePageDecoder decoder_;
+    Tokenizer m_tok;
+    QByteArrayView m_bytes;
+    QTextCursor& m_cursor;
+    ReadOptions m_options;
+    DocBuilder m_builder;
+    CodePageDecoder m_decoder;
 
-    std::vector<State> stack_;
-    int overflowDepth_ = 0;  // levels beyond MaxGroupStates, sharing the deepest state
-    bool starPending_ = false;
-    bool atGroupStart_ = false;    // the token follows a brace (and an optional \*)
-    bool wordOpensGroup_ = false;  // the control word being handled is its group's first
-    qsizetype wordPos_ = 0;        // offset of that control word
-    int skip_ = 0;           // fallback units of \u still to skip
-    bool afterRoot_ = false;
-    bool truncated_ = false;  // the input ended inside groups
-    bool wholeDocument_ = true;  // read as a document, not pasted into one
+    std::vector<State> m_stack;
+    int m_overflowDepth = 0;  // levels beyond kMaxGroupStates, sharing the deepest state
+    bool m_starPending = false;
+    bool m_atGroupStart = false;    // the token follows a brace (and an optional \*)
+    bool m_wordOpensGroup = false;  // the control word being handled is its group's first
+    qsizetype m_wordPos = 0;        // offset of that control word
+    int m_skip = 0;           // fallback units of \u still to skip
+    bool m_afterRoot = false;
+    bool m_truncated = false;  // the input ended inside groups
+    bool m_wholeDocument = true;  // read as a document, not pasted into one
 
-    QByteArray pending_;     // text bytes not yet decoded
-    QString decoded_;        // their text, a buffer kept between runs
-    int pendingCodePage_ = 0;
-    bool trailExpected_ = false;  // the last byte was a lead byte of a double-byte code page
+    QByteArray m_pending;     // text bytes not yet decoded
+    QString m_decoded;        // their text, a buffer kept between runs
+    int m_pendingCodePage = 0;
+    bool m_trailExpected = false;  // the last byte was a lead byte of a double-byte code page
 
-    int documentCodePage_ = 1252;
-    int defaultFont_ = -1;
-    QHash<int, Font> fonts_;
-    int fontNumber_ = -1, fontCodePage_ = 0, fontCharset_ = -1;
-    bool fontCpg_ = false;
-    QString fontName_;
-    std::vector<QColor> colors_;
-    int red_ = -1, green_ = -1, blue_ = -1;
-    QStringList hrefs_;
-    std::vector<Field> fields_;
-    QList<QByteArray> fieldInstructions_;  // {\*\fldinst ...} groups as read
-    QByteArray fieldInstruction_;          // the last one closed
+    int m_documentCodePage = 1252;
+    int m_defaultFont = -1;
+    QHash<int, Font> m_fonts;
+    int m_fontNumber = -1, m_fontCodePage = 0, m_fontCharset = -1;
+    bool m_fontCpg = false;
+    QString m_fontName;
+    std::vector<QColor> m_colors;
+    int m_red = -1, m_green = -1, m_blue = -1;
+    QStringList m_hrefs;
+    std::vector<Field> m_fields;
+    QList<QByteArray> m_fieldInstructions;  // {\*\fldinst ...} groups as read
+    QByteArray m_fieldInstruction;          // the last one closed
     struct ShapeState {
         int left = 0, top = 0, right = 0, bottom = 0;  // twips
         QString property;            // the \sn being read
@@ -211,15 +211,15 @@ private:
         QByteArray text;             // its {\shptxt ...} group
         qsizetype textAt = 0;        // where that group starts in the file
     };
-    std::optional<ShapeState> shape_;
-    bool shapesKept_ = false;
-    QString bookmark_;                     // the name of the bookmark being read
-    QString anchor_;                       // a bookmark that starts at the next text
+    std::optional<ShapeState> m_shape;
+    bool m_shapesKept = false;
+    QString m_bookmark;                     // the name of the bookmark being read
+    QString m_anchor;                       // a bookmark that starts at the next text
 
-    PictureData pict_;
-    qint64 pixelBudget_ = limits::MaxDecodedPixels;
-    int hexNibble_ = -1;
-    QByteArray* hexTarget_ = nullptr;
+    PictureData m_pict;
+    qint64 m_pixelBudget = limits::kMaxDecodedPixels;
+    int m_hexNibble = -1;
+    QByteArray* m_hexTarget = nullptr;
 
     // The object whose group is open. Objects do not nest: the group is kept as read, so
     // nothing in it but the object's own words is read (see handleWord).
@@ -228,33 +228,33 @@ private:
         QString className;
         QTextImageFormat result;
     };
-    std::optional<ObjectState> object_;
+    std::optional<ObjectState> m_object;
     struct BinaryRun {
         qsizetype start, end;  // the \binN word and its data
         QByteArrayView data;
     };
-    std::vector<BinaryRun> objectBinary_;  // \bin data inside the open object
+    std::vector<BinaryRun> m_objectBinary;  // \bin data inside the open object
 
     struct SavedRow {
         RowDefinition row;
         quint8 cellMerge;
     };
-    std::vector<SavedRow> outerRows_;  // what \nesttableprops groups hide, restored at their end
+    std::vector<SavedRow> m_outerRows;  // what \nesttableprops groups hide, restored at their end
 
-    RowDefinition row_;
-    bool rowOpen_ = false;  // between a row's \trowd and its \row
+    RowDefinition m_row;
+    bool m_rowOpen = false;  // between a row's \trowd and its \row
     // The next cell's preferred width (\clwWidth in the unit \clftsWidth names: 2 fiftieths of
     // a percent of the text width, 3 twips), for a \cellx that gives no boundary of its own.
-    int cellWidth_ = 0, cellWidthUnit_ = 0;
+    int m_cellWidth = 0, m_cellWidthUnit = 0;
     int cellRight(int cellx) const;
-    quint8 cellMerge_ = 0;  // merge flags of the cell whose \cellx comes next
+    quint8 m_cellMerge = 0;  // merge flags of the cell whose \cellx comes next
     // What \brdr* words describe: a side of the next cell, of the row, or of something else.
-    Border* borderTarget_ = nullptr;
+    Border* m_borderTarget = nullptr;
     struct Shading {
         int background = -1, pattern = -1, percent = 0;  // colour indexes; hundredths of a percent
-    } cellShading_;
+    } m_cellShading;
     QColor shadingColor() const;
-    bool pageBreakPending_ = false;
+    bool m_pageBreakPending = false;
     // Pages and sections, in twips. A section's break is a page break unless \sbknone follows
     // its \sect; the page it states goes on its first paragraph.
     struct Page {
@@ -262,64 +262,64 @@ private:
         bool landscape = false;
         QSizeF size() const;  // empty when unstated
     };
-    Page paper_, section_;
-    Page firstSection_;  // the first section's, once it ends
-    bool firstSectionEnded_ = false;
-    bool sectionPagePending_ = true;  // the next paragraph starts a section
-    bool pageBreakFromSection_ = false;
-    int defaultTab_ = 0;              // \deftab; 0 when the file gives none
-    QTextBlockFormat lastFormat_;
-    int footnotes_ = 0;
-    QTextCharFormat noteMark_;      // the format of a \chftn whose note comes next
-    bool noteMarkPending_ = false;
-    QString noteText_;
-    bool noteIsEndnote_ = false;
-    QByteArray partKind_;
-    int partSection_ = 0;
-    int sections_ = 0;  // \sect words so far
+    Page m_paper, m_section;
+    Page m_firstSection;  // the first section's, once it ends
+    bool m_firstSectionEnded = false;
+    bool m_sectionPagePending = true;  // the next paragraph starts a section
+    bool m_pageBreakFromSection = false;
+    int m_defaultTab = 0;              // \deftab; 0 when the file gives none
+    QTextBlockFormat m_lastFormat;
+    int m_footnotes = 0;
+    QTextCharFormat m_noteMark;      // the format of a \chftn whose note comes next
+    bool m_noteMarkPending = false;
+    QString m_noteText;
+    bool m_noteIsEndnote = false;
+    QByteArray m_partKind;
+    int m_partSection = 0;
+    int m_sections = 0;  // \sect words so far
 
     // Lists (rtf/lists.cpp).
-    ListNumbering lists_;
-    ListDefinition list_;
-    ListLevel level_;
-    int listId_ = 0, levelIndex_ = 0;
-    int overrideLs_ = -1, overrideListId_ = 0, lfoLevel_ = 0;
-    QHash<int, int> overrideStarts_;
-    QHash<int, ListLevel> overrideFormats_;  // \listoverrideformat levels, by \lfolevel
-    QString listText_;                 // a \listtext's text, shown when no list is defined
-    QTextCharFormat listTextFormat_;
-    bool paragraphStarted_ = false;    // the paragraph has content (or its number)
+    ListNumbering m_lists;
+    ListDefinition m_list;
+    ListLevel m_level;
+    int m_listId = 0, m_levelIndex = 0;
+    int m_overrideLs = -1, m_overrideListId = 0, m_lfoLevel = 0;
+    QHash<int, int> m_overrideStarts;
+    QHash<int, ListLevel> m_overrideFormats;  // \listoverrideformat levels, by \lfolevel
+    QString m_listText;                 // a \listtext's text, shown when no list is defined
+    QTextCharFormat m_listTextFormat;
+    bool m_paragraphStarted = false;    // the paragraph has content (or its number)
     struct ParaList {                  // the list (or \pn) the paragraph started in
         int ls = 0, ilvl = 0;
         bool pn = false;
-    } paraList_;
-    OldNumbering lastPn_;              // the numbering of the last paragraph, and its count
-    OldNumbering pn_;                  // the {\pn ...} being read
-    bool pnAfter_ = false;
-    bool lastPnParagraph_ = false;
-    int pnCount_ = 0;
+    } m_paraList;
+    OldNumbering m_lastPn;              // the numbering of the last paragraph, and its count
+    OldNumbering m_pn;                  // the {\pn ...} being read
+    bool m_pnAfter = false;
+    bool m_lastPnParagraph = false;
+    int m_pnCount = 0;
 
-    DocumentExtras extras_;
+    DocumentExtras m_extras;
 
-    CharState formatState_;
-    QTextCharFormat format_;
-    quint64 formatId_ = 0;  // format_'s id; never made up by hand: see freshFormatId()
-    bool formatValid_ = false;  // false: the font or colour table changed since format_
+    CharState m_formatState;
+    QTextCharFormat m_format;
+    quint64 m_formatId = 0;  // m_format's id; never made up by hand: see freshFormatId()
+    bool m_formatValid = false;  // false: the font or colour table changed since m_format
     // Each character state's format, made once: groups switch back and forth between a few.
     struct CachedFormat {
         QTextCharFormat format;
         quint64 id;
     };
-    QHash<CharState, CachedFormat> formatCache_;
-    // The format before format_: a group's end most often goes back to it, and finding it here
+    QHash<CharState, CachedFormat> m_formatCache;
+    // The format before m_format: a group's end most often goes back to it, and finding it here
     // spares hashing the state.
-    CharState previousState_;
-    CachedFormat previous_;
-    bool previousValid_ = false;
-    quint64 nextFormatId_ = 0;
+    CharState m_previousState;
+    CachedFormat m_previous;
+    bool m_previousValid = false;
+    quint64 m_nextFormatId = 0;
     // The builder joins runs that carry the same id into one insertion, so text in a format
     // of its own (a list's number, a note's mark) takes an id that no other format has.
-    quint64 freshFormatId() { return ++nextFormatId_; }
+    quint64 freshFormatId() { return ++m_nextFormatId; }
 };
 
 }  // namespace rtf

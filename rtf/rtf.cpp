@@ -51,11 +51,11 @@ qsizetype paragraphEnds(QByteArrayView bytes)
 // can hold is refused before anything is built.
 bool checkSize(const QByteArray& bytes, QString* error)
 {
-    if (paragraphEnds(bytes) <= limits::MaxParagraphs) return true;
+    if (paragraphEnds(bytes) <= limits::kMaxParagraphs) return true;
     if (error)
         *error = QStringLiteral("The document has more than %L1 paragraphs, the most that the "
                                 "editor can hold.")
-                     .arg(limits::MaxParagraphs);
+                     .arg(limits::kMaxParagraphs);
     return false;
 }
 

@@ -96,7 +96,7 @@ bool isRtf(const QByteArray& bytes);
 
 // Replaces the content of `doc` with the RTF in `bytes`. Malformed input (truncated,
 // unbalanced) loads what it holds; false, with a reason in `error`, only when the bytes are
-// not RTF at all or hold more paragraphs than limits::MaxParagraphs (then `doc` is unchanged).
+// not RTF at all or hold more paragraphs than limits::kMaxParagraphs (then `doc` is unchanged).
 bool read(const QByteArray& bytes, QTextDocument& doc, const ReadOptions& options = {},
           QString* error = nullptr);
 

@@ -15,7 +15,7 @@ namespace rtf {
 // only the second can be drawn.
 void Reader::showAlternative()
 {
-    auto& [shape, other] = alternatives_;
+    auto& [shape, other] = m_alternatives;
     const auto drawn = [](const std::optional<QTextImageFormat>& f) {
         return f && f->name() != QLatin1String("qn-placeholder:box");
     };
@@ -25,7 +25,7 @@ void Reader::showAlternative()
     other.reset();
     if (!shown) return;
     beforeContent();
-    builder_.image(*shown);
+    m_builder.image(*shown);
 }
 
 bool Reader::shapeWord(const Word& w)
@@ -33,13 +33,13 @@ bool Reader::shapeWord(const Word& w)
     State& s = st();
     switch (w.kw) {
     case Kw::Shp:
-        if (s.dest != Dest::Body || shape_ || !wordOpensGroup_) {
+        if (s.dest != Dest::Body || m_shape || !m_wordOpensGroup) {
             if (s.dest != Dest::Body) s.dest = Dest::Skip;
             return true;
         }
         s.dest = Dest::Shape;
         s.ownsShape = true;
-        shape_ = ShapeState{};
+        m_shape = ShapeState{};
         return true;
     case Kw::ShpInst:
         s.dest = s.dest == Dest::Shape ? Dest::Shape : Dest::Skip;
@@ -49,7 +49,7 @@ bool Reader::shapeWord(const Word& w)
         s.dest = Dest::Skip;
         return true;
     case Kw::ShpTxt:
-        if (s.dest != Dest::Shape || !shape_) {
+        if (s.dest != Dest::Shape || !m_shape) {
             s.dest = Dest::Skip;
             return true;
         }
@@ -62,7 +62,7 @@ bool Reader::shapeWord(const Word& w)
             return true;
         }
         s.dest = Dest::ShapeName;
-        shape_->property.clear();
+        m_shape->property.clear();
         return true;
     case Kw::Sv:
         if (s.dest != Dest::Shape) {
@@ -71,10 +71,10 @@ bool Reader::shapeWord(const Word& w)
         }
         s.dest = Dest::ShapeValue;
         return true;
-    case Kw::ShpLeft: if (shape_) shape_->left = w.param; return true;
-    case Kw::ShpTop: if (shape_) shape_->top = w.param; return true;
-    case Kw::ShpRight: if (shape_) shape_->right = w.param; return true;
-    case Kw::ShpBottom: if (shape_) shape_->bottom = w.param; return true;
+    case Kw::ShpLeft: if (m_shape) m_shape->left = w.param; return true;
+    case Kw::ShpTop: if (m_shape) m_shape->top = w.param; return true;
+    case Kw::ShpRight: if (m_shape) m_shape->right = w.param; return true;
+    case Kw::ShpBottom: if (m_shape) m_shape->bottom = w.param; return true;
     default:
         return false;
     }
@@ -82,21 +82,21 @@ bool Reader::shapeWord(const Word& w)
 
 void Reader::finishShape(const State& closed)
 {
-    ShapeState shape = std::move(*shape_);
-    shape_.reset();
-    if (truncated_ || st().dest != Dest::Body) return;
-    shapesKept_ = true;
-    const QByteArray group = bytes_.sliced(closed.groupPos, tok_.pos() - closed.groupPos).toByteArray();
-    const double width = pixelsFromTwips(qBound(0, shape.right - shape.left, 4 * limits::MaxTwips));
-    const double height = pixelsFromTwips(qBound(0, shape.bottom - shape.top, 4 * limits::MaxTwips));
+    ShapeState shape = std::move(*m_shape);
+    m_shape.reset();
+    if (m_truncated || st().dest != Dest::Body) return;
+    m_shapesKept = true;
+    const QByteArray group = m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+    const double width = pixelsFromTwips(qBound(0, shape.right - shape.left, 4 * limits::kMaxTwips));
+    const double height = pixelsFromTwips(qBound(0, shape.bottom - shape.top, 4 * limits::kMaxTwips));
     beforeContent();
     // A text box is read by a reader of its own; one inside another inside another ... stops
     // showing its text (it is kept all the same) before the call stack is at risk.
     static thread_local int boxDepth = 0;
-    if (!shape.text.isEmpty() && boxDepth < limits::MaxTextBoxDepth) {
+    if (!shape.text.isEmpty() && boxDepth < limits::kMaxTextBoxDepth) {
         ++boxDepth;
         // A framed box as wide as the shape, its text read as a document of its own.
-        QTextCursor& at = builder_.cursor();
+        QTextCursor& at = m_builder.cursor();
         QTextFrameFormat box;
         box.setBorder(1);
         box.setPadding(4);
@@ -110,10 +110,10 @@ void Reader::finishShape(const State& closed)
         QTextFrame* frame = at.insertFrame(box);
         QTextCursor inside = frame->firstCursorPosition();
         DocumentExtras tables;
-        tables.codePage = documentCodePage_;
-        for (auto it = fonts_.cbegin(); it != fonts_.cend(); ++it)
+        tables.codePage = m_documentCodePage;
+        for (auto it = m_fonts.cbegin(); it != m_fonts.cend(); ++it)
             tables.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
-        tables.colors = QList<QColor>(colors_.begin(), colors_.end());
+        tables.colors = QList<QColor>(m_colors.begin(), m_colors.end());
         ReadOptions plain;
         const QByteArray text = standaloneRtf(tables, groupContent(shape.text));
         Reader(text, inside, plain).run(false);
@@ -124,7 +124,7 @@ void Reader::finishShape(const State& closed)
     QTextImageFormat f = shape.picture;
     if (f.name().isEmpty()) {
         // Nothing we draw: the shape stays in the text, unseen, to be written back.
-        f = placeholderFormat(QSizeF(1, 1), *cursor_.document());
+        f = placeholderFormat(QSizeF(1, 1), *m_cursor.document());
         f.setWidth(0);
         f.setHeight(0);
     } else if (width > 0 && height > 0) {
@@ -132,7 +132,7 @@ void Reader::finishShape(const State& closed)
         f.setHeight(height);
     }
     f.setProperty(ShapeGroupProperty, group);
-    builder_.image(f);
+    m_builder.image(f);
 }
 
 }  // namespace rtf

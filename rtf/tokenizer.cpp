@@ -19,7 +19,7 @@ int hexValue(char c)
 }
 
 // Control words longer than this are not RTF; their extra letters are dropped.
-constexpr qsizetype MaxWordLength = 32;
+constexpr qsizetype kMaxWordLength = 32;
 
 // The bytes that end a text run, as a table: text is most of a file, and one look a byte
 // scans it faster than five comparisons.
@@ -33,36 +33,36 @@ constexpr auto kEndsText = [] {
 
 Token Tokenizer::next()
 {
-    if (trailPending_) {
-        trailPending_ = false;
+    if (m_trailPending) {
+        m_trailPending = false;
         // Trail bytes are 0x40 and above; a line end or a \'hh is no trail byte.
-        if (pos_ < size_ && uchar(data_[pos_]) >= 0x40
-            && !(data_[pos_] == '\\' && pos_ + 1 < size_ && data_[pos_ + 1] == '\'')) {
+        if (m_pos < m_size && uchar(m_data[m_pos]) >= 0x40
+            && !(m_data[m_pos] == '\\' && m_pos + 1 < m_size && m_data[m_pos + 1] == '\'')) {
             Token t;
-            t.pos = pos_;
+            t.pos = m_pos;
             t.type = Token::Hex;
-            t.param = uchar(data_[pos_++]);
+            t.param = uchar(m_data[m_pos++]);
             return t;
         }
     }
     // Line ends carry no meaning in RTF.
-    while (pos_ < size_ && (data_[pos_] == '\r' || data_[pos_] == '\n')) ++pos_;
+    while (m_pos < m_size && (m_data[m_pos] == '\r' || m_data[m_pos] == '\n')) ++m_pos;
     Token t;
-    t.pos = pos_;
-    if (pos_ >= size_) return t;
-    switch (data_[pos_]) {
+    t.pos = m_pos;
+    if (m_pos >= m_size) return t;
+    switch (m_data[m_pos]) {
     case '{':
-        ++pos_;
+        ++m_pos;
         t.type = Token::GroupStart;
         return t;
     case '}':
-        ++pos_;
+        ++m_pos;
         t.type = Token::GroupEnd;
         return t;
     case '\\':
-        ++pos_;
-        if (pos_ >= size_) return t;  // a lone backslash at the end
-        return isLetter(data_[pos_]) ? controlWord(t) : controlSymbol(t);
+        ++m_pos;
+        if (m_pos >= m_size) return t;  // a lone backslash at the end
+        return isLetter(m_data[m_pos]) ? controlWord(t) : controlSymbol(t);
     default:
         return textRun(t);
     }
@@ -70,28 +70,28 @@ Token Tokenizer::next()
 
 Token Tokenizer::textRun(Token t)
 {
-    qsizetype end = pos_;
-    while (end < size_ && !kEndsText[uchar(data_[end])]) ++end;
+    qsizetype end = m_pos;
+    while (end < m_size && !kEndsText[uchar(m_data[end])]) ++end;
     t.type = Token::Text;
-    t.word = QByteArrayView(data_ + pos_, end - pos_);
-    pos_ = end;
+    t.word = QByteArrayView(m_data + m_pos, end - m_pos);
+    m_pos = end;
     return t;
 }
 
 Token Tokenizer::controlSymbol(Token t)
 {
-    const char s = data_[pos_++];
+    const char s = m_data[m_pos++];
     if (s == '\'') {
-        const int hi = pos_ < size_ ? hexValue(data_[pos_]) : -1;
-        const int lo = pos_ + 1 < size_ ? hexValue(data_[pos_ + 1]) : -1;
+        const int hi = m_pos < m_size ? hexValue(m_data[m_pos]) : -1;
+        const int lo = m_pos + 1 < m_size ? hexValue(m_data[m_pos + 1]) : -1;
         if (hi >= 0 && lo >= 0) {
-            pos_ += 2;
+            m_pos += 2;
             t.type = Token::Hex;
             t.param = hi * 16 + lo;
             return t;
         }
         // A broken \'h: drop it like the writer's other garbage.
-        if (hi >= 0) ++pos_;
+        if (hi >= 0) ++m_pos;
         t.type = Token::Symbol;
         t.param = 0;
         return t;
@@ -109,37 +109,37 @@ Token Tokenizer::controlSymbol(Token t)
 
 Token Tokenizer::controlWord(Token t)
 {
-    const qsizetype start = pos_;
-    while (pos_ < size_ && isLetter(data_[pos_])) ++pos_;
+    const qsizetype start = m_pos;
+    while (m_pos < m_size && isLetter(m_data[m_pos])) ++m_pos;
     t.type = Token::Word;
-    t.word = QByteArrayView(data_ + start, qMin(pos_ - start, MaxWordLength));
+    t.word = QByteArrayView(m_data + start, qMin(m_pos - start, kMaxWordLength));
 
     bool negative = false;
-    if (pos_ < size_ && data_[pos_] == '-' && pos_ + 1 < size_ && isDigit(data_[pos_ + 1])) {
+    if (m_pos < m_size && m_data[m_pos] == '-' && m_pos + 1 < m_size && isDigit(m_data[m_pos + 1])) {
         negative = true;
-        ++pos_;
+        ++m_pos;
     }
-    if (pos_ < size_ && isDigit(data_[pos_])) {
+    if (m_pos < m_size && isDigit(m_data[m_pos])) {
         qint64 value = 0;
-        while (pos_ < size_ && isDigit(data_[pos_])) {
-            if (value < INT_MAX) value = value * 10 + (data_[pos_] - '0');
-            ++pos_;
+        while (m_pos < m_size && isDigit(m_data[m_pos])) {
+            if (value < INT_MAX) value = value * 10 + (m_data[m_pos] - '0');
+            ++m_pos;
         }
         if (value > INT_MAX) value = INT_MAX;
         t.hasParam = true;
         t.param = int(negative ? -value : value);
     }
     // One space ends a control word and belongs to it.
-    if (pos_ < size_ && data_[pos_] == ' ') ++pos_;
+    if (m_pos < m_size && m_data[m_pos] == ' ') ++m_pos;
     return t;
 }
 
 QByteArrayView Tokenizer::takeBinary(qint64 count)
 {
     if (count < 0) count = 0;
-    const qsizetype n = qsizetype(qMin<qint64>(count, size_ - pos_));
-    QByteArrayView v(data_ + pos_, n);
-    pos_ += n;
+    const qsizetype n = qsizetype(qMin<qint64>(count, m_size - m_pos));
+    QByteArrayView v(m_data + m_pos, n);
+    m_pos += n;
     return v;
 }
 

@@ -16,7 +16,7 @@ struct Token {
 
 class Tokenizer {
 public:
-    explicit Tokenizer(QByteArrayView bytes) : data_(bytes.data()), size_(bytes.size()) {}
+    explicit Tokenizer(QByteArrayView bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
 
     Token next();
     // Takes up to `count` raw bytes (the data of \binN), clipped to what the input holds.
@@ -24,9 +24,9 @@ public:
     // In a double-byte code page the byte after a lead byte is its trail byte, whatever it
     // is: the next token is that byte as a Hex token, even when it is `{`, `}` or `\`
     // (unless it is a \'hh of its own).
-    void expectTrailByte() { trailPending_ = true; }
-    qsizetype pos() const { return pos_; }
-    qsizetype size() const { return size_; }
+    void expectTrailByte() { m_trailPending = true; }
+    qsizetype pos() const { return m_pos; }
+    qsizetype size() const { return m_size; }
 
 private:
     // Each starts at the token's first byte after the backslash, if any.
@@ -34,10 +34,10 @@ private:
     Token controlSymbol(Token t);
     Token controlWord(Token t);
 
-    const char* data_;
-    qsizetype size_;
-    qsizetype pos_ = 0;
-    bool trailPending_ = false;
+    const char* m_data;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+    bool m_trailPending = false;
 };
 
 }  // namespace rtf

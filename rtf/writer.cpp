@@ -22,7 +22,7 @@ namespace rtf {
 namespace {
 
 // The width that variable and percentage columns share: a Letter page less its margins.
-constexpr double TextWidthTwips = 9360;
+constexpr double kTextWidthTwips = 9360;
 
 QByteArray num(qint64 v) { return QByteArray::number(v); }
 qint64 twips(double pixels) { return qRound64(twipsFromPixels(pixels)); }
@@ -49,47 +49,47 @@ QImage imageOf(const QVariant& v)
 
 Writer::Writer(const QTextDocument& content, const QTextDocument& resources,
                const WriteOptions& options)
-    : doc_(content), resources_(resources), options_(options)
+    : m_doc(content), m_resources(resources), m_options(options)
 {
     const QFont f = content.defaultFont();
-    defaultFamily_ = f.family();
-    if (f.pointSizeF() > 0) defaultSize_ = f.pointSizeF();
+    m_defaultFamily = f.family();
+    if (f.pointSizeF() > 0) m_defaultSize = f.pointSizeF();
 }
 
 QString Writer::family(const QTextCharFormat& f) const
 {
     const QStringList families = f.fontFamilies().toStringList();
     if (!families.isEmpty() && !families.first().isEmpty()) return families.first();
-    return defaultFamily_;
+    return m_defaultFamily;
 }
 
 void Writer::collect()
 {
     const auto addFont = [&](const QString& name) {
-        if (!fontIndex_.contains(name)) {
-            fontIndex_.insert(name, int(fonts_.size()));
-            fonts_.append(name);
+        if (!m_fontIndex.contains(name)) {
+            m_fontIndex.insert(name, int(m_fonts.size()));
+            m_fonts.append(name);
         }
     };
     const auto addColor = [&](const QBrush& b) {
         if (b.style() == Qt::NoBrush) return;
         const QRgb rgb = b.color().rgb();
-        if (!colorIndex_.contains(rgb)) {
-            colorIndex_.insert(rgb, int(colors_.size()) + 1);
-            colors_.append(b.color());
+        if (!m_colorIndex.contains(rgb)) {
+            m_colorIndex.insert(rgb, int(m_colors.size()) + 1);
+            m_colors.append(b.color());
         }
     };
-    addFont(defaultFamily_);
+    addFont(m_defaultFamily);
     // Kept groups (list tables, headers, notes) name the file's fonts and colours by number.
-    for (auto it = extras_.fonts.cbegin(); it != extras_.fonts.cend(); ++it) {
+    for (auto it = m_extras.fonts.cbegin(); it != m_extras.fonts.cend(); ++it) {
         if (it->name.isEmpty()) continue;
         addFont(it->name);
-        keptFonts_.insert(it.key(), fontIndex_.value(it->name));
+        m_keptFonts.insert(it.key(), m_fontIndex.value(it->name));
     }
-    for (qsizetype i = 0; i < extras_.colors.size(); ++i) {
-        if (!extras_.colors[i].isValid()) continue;
-        addColor(QBrush(extras_.colors[i]));
-        keptColors_.insert(int(i), colorIndex_.value(extras_.colors[i].rgb()));
+    for (qsizetype i = 0; i < m_extras.colors.size(); ++i) {
+        if (!m_extras.colors[i].isValid()) continue;
+        addColor(QBrush(m_extras.colors[i]));
+        m_keptColors.insert(int(i), m_colorIndex.value(m_extras.colors[i].rgb()));
     }
     // Cell borders and shading name colours too.
     const std::function<void(QTextFrame*)> addTableColors = [&](QTextFrame* frame) {
@@ -113,10 +113,10 @@ void Writer::collect()
             addTableColors(child);
         }
     };
-    addTableColors(doc_.rootFrame());
+    addTableColors(m_doc.rootFrame());
     // Each format once: a long document has many fragments in a few formats.
     std::vector<bool> seen;  // by format index: the document's formats are numbered from 0
-    for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const size_t index = size_t(fragment.charFormatIndex());
@@ -131,63 +131,63 @@ void Writer::collect()
     }
 }
 
-int Writer::fontIndex(const QTextCharFormat& f) const { return fontIndex_.value(family(f), 0); }
+int Writer::fontIndex(const QTextCharFormat& f) const { return m_fontIndex.value(family(f), 0); }
 
-int Writer::colorIndex(const QColor& c) const { return colorIndex_.value(c.rgb(), 0); }
+int Writer::colorIndex(const QColor& c) const { return m_colorIndex.value(c.rgb(), 0); }
 
 QByteArray Writer::run()
 {
-    extras_ = extrasOf(resources_);
+    m_extras = extrasOf(m_resources);
     // A copied range takes the tables its text refers to, not the document's page furniture.
-    if (&doc_ != &resources_) {
-        extras_.pageParts.clear();
-        extras_.titlePage = extras_.facingPages = extras_.endnotes = false;
+    if (&m_doc != &m_resources) {
+        m_extras.pageParts.clear();
+        m_extras.titlePage = m_extras.facingPages = m_extras.endnotes = false;
     }
     collect();
-    out_.reserve(doc_.characterCount() + 4096);
-    out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
-    for (qsizetype i = 0; i < fonts_.size(); ++i) {
+    m_out.reserve(m_doc.characterCount() + 4096);
+    m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         // A symbol font's bytes are glyphs: its charset says so to the reader.
-        out_ += "{\\f" + num(i) + (symbolCodePage(fonts_[i]) ? "\\fnil\\fcharset2 " : "\\fnil\\fcharset0 ");
-        QString name = fonts_[i];
+        m_out += "{\\f" + num(i) + (symbolCodePage(m_fonts[i]) ? "\\fnil\\fcharset2 " : "\\fnil\\fcharset0 ");
+        QString name = m_fonts[i];
         name.remove(u';');
         writeText(name);
-        out_ += ";}";
+        m_out += ";}";
     }
-    out_ += "}\n{\\colortbl;";
-    for (const QColor& c : std::as_const(colors_))
-        out_ += "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue())
+    m_out += "}\n{\\colortbl;";
+    for (const QColor& c : std::as_const(m_colors))
+        m_out += "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue())
                 + ';';
-    out_ += "}\n";
-    if (!extras_.listTable.isEmpty())
-        out_ += renumbered(extras_.listTable, keptFonts_, keptColors_) + '\n';
-    if (!extras_.listOverrideTable.isEmpty())
-        out_ += renumbered(extras_.listOverrideTable, keptFonts_, keptColors_) + '\n';
-    out_ += "{\\*\\generator qn;}\\viewkind4";
+    m_out += "}\n";
+    if (!m_extras.listTable.isEmpty())
+        m_out += renumbered(m_extras.listTable, m_keptFonts, m_keptColors) + '\n';
+    if (!m_extras.listOverrideTable.isEmpty())
+        m_out += renumbered(m_extras.listOverrideTable, m_keptFonts, m_keptColors) + '\n';
+    m_out += "{\\*\\generator qn;}\\viewkind4";
     writePage();
-    if (doc_.begin().blockFormat().hasProperty(SectionPageSizeProperty)) {
-        out_ += "\\sectd";
-        writeSectionPaper(doc_.begin().blockFormat());
+    if (m_doc.begin().blockFormat().hasProperty(SectionPageSizeProperty)) {
+        m_out += "\\sectd";
+        writeSectionPaper(m_doc.begin().blockFormat());
     }
-    out_ += "\n";
-    if (extras_.titlePage) out_ += "\\titlepg\n";
-    if (extras_.facingPages) out_ += "\\facingp\n";
-    if (extras_.endnotes) out_ += "\\enddoc\n";
+    m_out += "\n";
+    if (m_extras.titlePage) m_out += "\\titlepg\n";
+    if (m_extras.facingPages) m_out += "\\facingp\n";
+    if (m_extras.endnotes) m_out += "\\enddoc\n";
     writePageParts(0);
-    documentLast_ = doc_.lastBlock();
-    writeFrame(doc_.rootFrame());
-    out_ += "}\n";
-    return out_;
+    m_documentLast = m_doc.lastBlock();
+    writeFrame(m_doc.rootFrame());
+    m_out += "}\n";
+    return m_out;
 }
 
 // The paper the file was read with, and the default tab: the whole document's, also for a range.
 void Writer::writePage()
 {
-    if (const QSizeF paper = documentPageSize(resources_); !paper.isEmpty()) {
-        out_ += "\\paperw" + num(qRound64(paper.width())) + "\\paperh" + num(qRound64(paper.height()));
-        if (paper.width() > paper.height()) out_ += "\\landscape";
+    if (const QSizeF paper = documentPageSize(m_resources); !paper.isEmpty()) {
+        m_out += "\\paperw" + num(qRound64(paper.width())) + "\\paperh" + num(qRound64(paper.height()));
+        if (paper.width() > paper.height()) m_out += "\\landscape";
     }
-    out_ += "\\deftab" + num(qBound(qint64(1), qRound64(defaultTab(resources_)), qint64(31680)));
+    m_out += "\\deftab" + num(qBound(qint64(1), qRound64(defaultTab(m_resources)), qint64(31680)));
 }
 
 // A text box: its shape as read, with its text as the frame holds it now.
@@ -197,19 +197,19 @@ void Writer::writeTextBox(QTextFrame* frame)
     const QByteArray shape = f.property(ShapeGroupProperty).toByteArray();
     const qsizetype at = qBound(qsizetype(0), qsizetype(f.intProperty(ShapeTextOffsetProperty)),
                                 shape.size());
-    out_ += renumbered(shape.first(at), keptFonts_, keptColors_);
-    out_ += "{\\shptxt ";
+    m_out += renumbered(shape.first(at), m_keptFonts, m_keptColors);
+    m_out += "{\\shptxt ";
     writeItems(frame->begin(), 0, "");  // its last paragraph is the one the group's end closes
-    out_ += '}';
-    out_ += renumbered(shape.sliced(at), keptFonts_, keptColors_);
-    out_ += '\n';
+    m_out += '}';
+    m_out += renumbered(shape.sliced(at), m_keptFonts, m_keptColors);
+    m_out += '\n';
 }
 
 // The headers and footers of section `section` (from 0).
 void Writer::writePageParts(int section)
 {
-    for (const PagePart& part : std::as_const(extras_.pageParts))
-        if (part.section == section) out_ += renumbered(part.group, keptFonts_, keptColors_) + '\n';
+    for (const PagePart& part : std::as_const(m_extras.pageParts))
+        if (part.section == section) m_out += renumbered(part.group, m_keptFonts, m_keptColors) + '\n';
 }
 
 // How a paragraph ends: \sect before the first paragraph of a section (with that section's
@@ -221,16 +221,16 @@ QByteArray Writer::blockEnd(const QTextBlock& block, const char* end)
         || (!next.blockFormat().hasProperty(SectionIndexProperty)
             && !next.blockFormat().hasProperty(SectionPageSizeProperty)))
         return end;
-    const qsizetype start = out_.size();
-    out_ += "\\sect\\sectd";
+    const qsizetype start = m_out.size();
+    m_out += "\\sect\\sectd";
     writeSectionPaper(next.blockFormat());
     // A section that goes on on the same page says so; a new page is a section's default.
-    if (!(next.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) out_ += "\\sbknone";
-    out_ += '\n';
+    if (!(next.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) m_out += "\\sbknone";
+    m_out += '\n';
     if (next.blockFormat().hasProperty(SectionIndexProperty))
         writePageParts(next.blockFormat().intProperty(SectionIndexProperty));
-    QByteArray written = out_.sliced(start);
-    out_.truncate(start);
+    QByteArray written = m_out.sliced(start);
+    m_out.truncate(start);
     return written;
 }
 
@@ -239,8 +239,8 @@ void Writer::writeSectionPaper(const QTextBlockFormat& f)
 {
     const QSizeF paper = f.property(SectionPageSizeProperty).toSizeF();
     if (paper.isEmpty()) return;
-    out_ += "\\pgwsxn" + num(qRound64(paper.width())) + "\\pghsxn" + num(qRound64(paper.height()));
-    if (paper.width() > paper.height()) out_ += "\\lndscpsxn";
+    m_out += "\\pgwsxn" + num(qRound64(paper.width())) + "\\pghsxn" + num(qRound64(paper.height()));
+    if (paper.width() > paper.height()) m_out += "\\lndscpsxn";
 }
 
 void Writer::writeFrame(QTextFrame* frame)
@@ -250,8 +250,8 @@ void Writer::writeFrame(QTextFrame* frame)
         return;
     }
     // Only paragraphs: walking the blocks is quicker than Qt's frame iterator.
-    for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next())
-        writeBlock(b, 0, b == documentLast_ ? "" : blockEnd(b, "\\par").constData());
+    for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next())
+        writeBlock(b, 0, b == m_documentLast ? "" : blockEnd(b, "\\par").constData());
 }
 
 // Writes the blocks and frames from `it` to the end of its frame; every paragraph ends with
@@ -279,7 +279,7 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
             writeBlock(block, depth, "");
         else if (!last)
             writeBlock(block, depth, depth == 0 ? blockEnd(block, "\\par").constData() : "\\par");
-        else if (depth == 0 && block == documentLast_)
+        else if (depth == 0 && block == m_documentLast)
             writeBlock(block, depth, "");
         else
             writeBlock(block, depth, lastEnd);
@@ -307,7 +307,7 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
     QByteArray cells;
     qint64 right = left;
     for (int c = 0; c < columns; ++c) {
-        double w = TextWidthTwips / columns;
+        double w = kTextWidthTwips / columns;
         // As wide as its content: said so, with the width it was read with (else an even share
         // of the text width) for readers that need a boundary.
         const bool fits = c < widths.size() && widths[c].type() == QTextLength::VariableLength;
@@ -315,7 +315,7 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
             const QTextLength& l = widths[c];
             if (l.type() == QTextLength::FixedLength || (fits && l.rawValue() > 0))
                 w = twipsFromPixels(l.rawValue());
-            else if (l.type() == QTextLength::PercentageLength) w = l.rawValue() * TextWidthTwips / 100;
+            else if (l.type() == QTextLength::PercentageLength) w = l.rawValue() * kTextWidthTwips / 100;
         }
         right += qMax<qint64>(1, qRound64(w));
         const QTextTableCell cell = table->cellAt(row, c);
@@ -385,7 +385,7 @@ void Writer::writeTable(QTextTable* table, int depth)
     const char* cellEnd = depth > 1 ? "\\nestcell" : "\\cell";
     for (int r = 0; r < table->rows(); ++r) {
         const QByteArray def = rowDefinition(table, r);
-        if (depth == 1) out_ += def + "\n";
+        if (depth == 1) m_out += def + "\n";
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             const bool joined = cell.format().boolProperty(JoinedCellProperty);
@@ -393,48 +393,48 @@ void Writer::writeTable(QTextTable* table, int depth)
             if (cell.row() != r || cell.column() != c) {
                 // A cell covered by a merged one: empty in RTF.
                 writeBlockFormat(QTextBlockFormat(), depth);
-                out_ += cellEnd;
-                out_ += '\n';
+                m_out += cellEnd;
+                m_out += '\n';
                 continue;
             }
             writeItems(cell.begin(), depth, cellEnd);
         }
         if (depth == 1)
-            out_ += "\\row\n";
+            m_out += "\\row\n";
         else
-            out_ += "{\\*\\nesttableprops " + def + "\\nestrow}{\\nonesttables\\par}\n";
+            m_out += "{\\*\\nesttableprops " + def + "\\nestrow}{\\nonesttables\\par}\n";
     }
 }
 
 void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
 {
-    out_ += "\\pard";
-    if (depth > 0) out_ += "\\intbl";
-    if (depth > 1) out_ += "\\itap" + num(depth);
+    m_out += "\\pard";
+    if (depth > 0) m_out += "\\intbl";
+    if (depth > 1) m_out += "\\itap" + num(depth);
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter) out_ += "\\qc";
-    else if (a & Qt::AlignJustify) out_ += "\\qj";
-    else if (a & (Qt::AlignRight)) out_ += "\\qr";
-    if (f.leftMargin() != 0) out_ += "\\li" + num(twips(f.leftMargin()));
-    if (f.rightMargin() != 0) out_ += "\\ri" + num(twips(f.rightMargin()));
-    if (f.textIndent() != 0) out_ += "\\fi" + num(twips(f.textIndent()));
-    if (f.topMargin() != 0) out_ += "\\sb" + num(twips(f.topMargin()));
-    if (f.bottomMargin() != 0) out_ += "\\sa" + num(twips(f.bottomMargin()));
+    if (a & Qt::AlignHCenter) m_out += "\\qc";
+    else if (a & Qt::AlignJustify) m_out += "\\qj";
+    else if (a & (Qt::AlignRight)) m_out += "\\qr";
+    if (f.leftMargin() != 0) m_out += "\\li" + num(twips(f.leftMargin()));
+    if (f.rightMargin() != 0) m_out += "\\ri" + num(twips(f.rightMargin()));
+    if (f.textIndent() != 0) m_out += "\\fi" + num(twips(f.textIndent()));
+    if (f.topMargin() != 0) m_out += "\\sb" + num(twips(f.topMargin()));
+    if (f.bottomMargin() != 0) m_out += "\\sa" + num(twips(f.bottomMargin()));
     switch (f.lineHeightType()) {
     case QTextBlockFormat::ProportionalHeight:
-        out_ += "\\sl" + num(qRound64(f.lineHeight() * 240 / 100)) + "\\slmult1";
+        m_out += "\\sl" + num(qRound64(f.lineHeight() * 240 / 100)) + "\\slmult1";
         break;
     case QTextBlockFormat::MinimumHeight:
-        out_ += "\\sl" + num(twips(f.lineHeight())) + "\\slmult0";
+        m_out += "\\sl" + num(twips(f.lineHeight())) + "\\slmult0";
         break;
     case QTextBlockFormat::FixedHeight:
-        out_ += "\\sl-" + num(twips(f.lineHeight())) + "\\slmult0";
+        m_out += "\\sl-" + num(twips(f.lineHeight())) + "\\slmult0";
         break;
     default:
         break;
     }
-    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) out_ += "\\pagebb";
-    if (f.layoutDirection() == Qt::RightToLeft) out_ += "\\rtlpar";
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) m_out += "\\pagebb";
+    if (f.layoutDirection() == Qt::RightToLeft) m_out += "\\rtlpar";
     const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
     int tab = 0;
     for (const QTextOption::Tab& t : f.tabPositions()) {
@@ -442,48 +442,48 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
                                                   "\\tlth", "\\tleq"};
         const int leader = tab < leaders.size() ? leaders[tab] : 0;
         ++tab;
-        if (leader > 0 && leader <= 5) out_ += leaderWords[leader];
+        if (leader > 0 && leader <= 5) m_out += leaderWords[leader];
         switch (t.type) {
-        case QTextOption::RightTab: out_ += "\\tqr"; break;
-        case QTextOption::CenterTab: out_ += "\\tqc"; break;
-        case QTextOption::DelimiterTab: out_ += "\\tqdec"; break;
+        case QTextOption::RightTab: m_out += "\\tqr"; break;
+        case QTextOption::CenterTab: m_out += "\\tqc"; break;
+        case QTextOption::DelimiterTab: m_out += "\\tqdec"; break;
         default: break;
         }
-        out_ += "\\tx" + num(twips(t.position));
+        m_out += "\\tx" + num(twips(t.position));
     }
     if (f.hasProperty(ListOverrideProperty))
-        out_ += "\\ls" + num(f.intProperty(ListOverrideProperty)) + "\\ilvl"
+        m_out += "\\ls" + num(f.intProperty(ListOverrideProperty)) + "\\ilvl"
                 + num(f.intProperty(ListLevelProperty));
-    out_ += ' ';
+    m_out += ' ';
 }
 
 void Writer::writeCharFormat(const QTextCharFormat& f)
 {
-    out_ += "\\f" + num(fontIndex(f));
-    const double size = f.fontPointSize() > 0 ? f.fontPointSize() : defaultSize_;
-    out_ += "\\fs" + num(qBound(qint64(2), qRound64(size * 2), qint64(3276)));
-    if (f.fontWeight() >= QFont::DemiBold) out_ += "\\b";
-    if (f.fontItalic()) out_ += "\\i";
+    m_out += "\\f" + num(fontIndex(f));
+    const double size = f.fontPointSize() > 0 ? f.fontPointSize() : m_defaultSize;
+    m_out += "\\fs" + num(qBound(qint64(2), qRound64(size * 2), qint64(3276)));
+    if (f.fontWeight() >= QFont::DemiBold) m_out += "\\b";
+    if (f.fontItalic()) m_out += "\\i";
     switch (f.underlineStyle()) {
     case QTextCharFormat::NoUnderline: break;
-    case QTextCharFormat::DotLine: out_ += "\\uld"; break;
-    case QTextCharFormat::DashUnderline: out_ += "\\uldash"; break;
-    case QTextCharFormat::DashDotLine: out_ += "\\uldashd"; break;
-    case QTextCharFormat::DashDotDotLine: out_ += "\\uldashdd"; break;
+    case QTextCharFormat::DotLine: m_out += "\\uld"; break;
+    case QTextCharFormat::DashUnderline: m_out += "\\uldash"; break;
+    case QTextCharFormat::DashDotLine: m_out += "\\uldashd"; break;
+    case QTextCharFormat::DashDotDotLine: m_out += "\\uldashdd"; break;
     case QTextCharFormat::WaveUnderline:
-    case QTextCharFormat::SpellCheckUnderline: out_ += "\\ulwave"; break;
-    default: out_ += "\\ul"; break;
+    case QTextCharFormat::SpellCheckUnderline: m_out += "\\ulwave"; break;
+    default: m_out += "\\ul"; break;
     }
-    if (f.fontStrikeOut()) out_ += "\\strike";
+    if (f.fontStrikeOut()) m_out += "\\strike";
     if (f.foreground().style() != Qt::NoBrush)
-        out_ += "\\cf" + num(colorIndex(f.foreground().color()));
+        m_out += "\\cf" + num(colorIndex(f.foreground().color()));
     if (f.background().style() != Qt::NoBrush)
-        out_ += "\\highlight" + num(colorIndex(f.background().color()));
-    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) out_ += "\\super";
-    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) out_ += "\\sub";
-    if (f.fontCapitalization() == QFont::AllUppercase) out_ += "\\caps";
-    if (f.fontCapitalization() == QFont::SmallCaps) out_ += "\\scaps";
-    out_ += ' ';
+        m_out += "\\highlight" + num(colorIndex(f.background().color()));
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) m_out += "\\super";
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) m_out += "\\sub";
+    if (f.fontCapitalization() == QFont::AllUppercase) m_out += "\\caps";
+    if (f.fontCapitalization() == QFont::SmallCaps) m_out += "\\scaps";
+    m_out += ' ';
 }
 
 void Writer::writeText(QStringView text)
@@ -499,36 +499,36 @@ void Writer::writeText(QStringView text)
     const QChar* p = text.data();
     const QChar* const end = p + text.size();
     while (p != end) {
-        const qsizetype start = out_.size();
-        out_.resize(start + (end - p));
-        char* const first = out_.data() + start;
+        const qsizetype start = m_out.size();
+        m_out.resize(start + (end - p));
+        char* const first = m_out.data() + start;
         char* o = first;
         while (p != end && p->unicode() < 0x80 && plain[p->unicode()]) *o++ = char((p++)->unicode());
-        out_.truncate(start + (o - first));
+        m_out.truncate(start + (o - first));
         if (p == end) break;
         const char16_t u = (p++)->unicode();
         switch (u) {
-        case u'\\': out_ += "\\\\"; continue;
-        case u'{': out_ += "\\{"; continue;
-        case u'}': out_ += "\\}"; continue;
-        case u'\t': out_ += "\\tab "; continue;
-        case 0x2028: case 0x2029: out_ += "\\line "; continue;
-        case 0x00A0: out_ += "\\~"; continue;
-        case 0x00AD: out_ += "\\-"; continue;
-        case 0x2011: out_ += "\\_"; continue;
+        case u'\\': m_out += "\\\\"; continue;
+        case u'{': m_out += "\\{"; continue;
+        case u'}': m_out += "\\}"; continue;
+        case u'\t': m_out += "\\tab "; continue;
+        case 0x2028: case 0x2029: m_out += "\\line "; continue;
+        case 0x00A0: m_out += "\\~"; continue;
+        case 0x00AD: m_out += "\\-"; continue;
+        case 0x2011: m_out += "\\_"; continue;
         case 0xFFFC: continue;
         default: break;
         }
         if (u < 0x20 || u == 0x7F) continue;
         char buffer[16] = "\\u";
         const auto r = std::to_chars(buffer + 2, buffer + sizeof buffer, int(qint16(u)));
-        out_.append(buffer, r.ptr - buffer);
+        m_out.append(buffer, r.ptr - buffer);
         if (const uchar b = cp1252Byte(u)) {
-            out_ += "\\'";
-            out_ += digits[b >> 4];
-            out_ += digits[b & 15];
+            m_out += "\\'";
+            m_out += digits[b >> 4];
+            m_out += digits[b & 15];
         } else {
-            out_ += '?';
+            m_out += '?';
         }
     }
 }
@@ -536,31 +536,31 @@ void Writer::writeText(QStringView text)
 void Writer::writeHex(const QByteArray& bytes)
 {
     static const char digits[] = "0123456789abcdef";
-    out_.reserve(out_.size() + bytes.size() * 2 + bytes.size() / 64 + 2);
+    m_out.reserve(m_out.size() + bytes.size() * 2 + bytes.size() / 64 + 2);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (i % 64 == 0) out_ += '\n';
+        if (i % 64 == 0) m_out += '\n';
         const uchar b = uchar(bytes[i]);
-        out_ += digits[b >> 4];
-        out_ += digits[b & 15];
+        m_out += digits[b >> 4];
+        m_out += digits[b & 15];
     }
 }
 
 void Writer::writeImage(const QTextImageFormat& f)
 {
-    if (options_.objectWriter) {
-        const QByteArray own = options_.objectWriter(f);
+    if (m_options.objectWriter) {
+        const QByteArray own = m_options.objectWriter(f);
         if (!own.isEmpty()) {
-            out_ += own;
+            m_out += own;
             return;
         }
     }
     if (const QByteArray shape = f.property(ShapeGroupProperty).toByteArray(); !shape.isEmpty()) {
-        out_ += renumbered(shape, keptFonts_, keptColors_);
+        m_out += renumbered(shape, m_keptFonts, m_keptColors);
         return;
     }
     const QByteArray group = f.property(ObjectGroupProperty).toByteArray();
     if (!group.isEmpty()) {
-        out_ += group;
+        m_out += group;
         return;
     }
     QSizeF goal(f.width() * twipsPerPixel(), f.height() * twipsPerPixel());
@@ -570,45 +570,45 @@ void Writer::writeImage(const QTextImageFormat& f)
         if (goal.width() <= 0 || goal.height() <= 0)
             goal = f.property(PictureGoalSizeProperty).toSizeF();
         const QSize natural = f.property(PictureNaturalSizeProperty).toSize();
-        out_ += "{\\pict\\" + type.toLatin1();
+        m_out += "{\\pict\\" + type.toLatin1();
         if (natural.width() > 0 && natural.height() > 0)
-            out_ += "\\picw" + num(natural.width()) + "\\pich" + num(natural.height());
+            m_out += "\\picw" + num(natural.width()) + "\\pich" + num(natural.height());
         if (goal.width() > 0 && goal.height() > 0)
-            out_ += "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal"
+            m_out += "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal"
                     + num(qRound64(goal.height()));
         writeHex(kept);
-        out_ += "}";
+        m_out += "}";
         return;
     }
     const QString name = f.name();
-    auto cached = pngCache_.constFind(name);
+    auto cached = m_pngCache.constFind(name);
     QByteArray png;
     QSize pixels;
-    const QImage image = imageOf(resources_.resource(QTextDocument::ImageResource, QUrl(name)));
+    const QImage image = imageOf(m_resources.resource(QTextDocument::ImageResource, QUrl(name)));
     if (image.isNull()) return;  // nothing to show, nothing to write
     pixels = image.size();
-    if (cached != pngCache_.constEnd()) {
+    if (cached != m_pngCache.constEnd()) {
         png = *cached;
     } else {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-        pngCache_.insert(name, png);
+        m_pngCache.insert(name, png);
     }
     if (goal.width() <= 0 || goal.height() <= 0)
         goal = QSizeF(pixels.width() * twipsPerPixel(), pixels.height() * twipsPerPixel());
-    out_ += "{\\pict\\pngblip\\picw" + num(pixels.width()) + "\\pich" + num(pixels.height())
+    m_out += "{\\pict\\pngblip\\picw" + num(pixels.width()) + "\\pich" + num(pixels.height())
             + "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal"
             + num(qRound64(goal.height()));
     writeHex(png);
-    out_ += "}";
+    m_out += "}";
 }
 
 const Writer::CharLook& Writer::charLook(const QTextFragment& frag)
 {
     const int index = frag.charFormatIndex();
-    auto cached = charCache_.constFind(index);
-    if (cached != charCache_.constEnd()) return *cached;
+    auto cached = m_charCache.constFind(index);
+    if (cached != m_charCache.constEnd()) return *cached;
     const QTextCharFormat f = frag.charFormat();
     CharLook look;
     look.field = f.property(FieldInstructionProperty).toByteArray();
@@ -619,30 +619,30 @@ const Writer::CharLook& Writer::charLook(const QTextFragment& frag)
     look.note = !f.property(NoteGroupProperty).toByteArray().isEmpty();
     look.marker = f.boolProperty(ListMarkerProperty);
     if (!look.made && !look.image && !look.note) {
-        const qsizetype start = out_.size();
+        const qsizetype start = m_out.size();
         writeCharFormat(f);
-        look.rtf = out_.sliced(start);
-        out_.truncate(start);
+        look.rtf = m_out.sliced(start);
+        m_out.truncate(start);
     }
-    return *charCache_.insert(index, std::move(look));
+    return *m_charCache.insert(index, std::move(look));
 }
 
 void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
 {
     // Formats repeat: each one's RTF is made once, keyed by the document's format index.
     const qint64 blockKey = qint64(block.blockFormatIndex()) * 64 + depth;
-    auto cachedBlock = blockCache_.constFind(blockKey);
-    if (cachedBlock == blockCache_.constEnd()) {
-        const qsizetype start = out_.size();
+    auto cachedBlock = m_blockCache.constFind(blockKey);
+    if (cachedBlock == m_blockCache.constEnd()) {
+        const qsizetype start = m_out.size();
         writeBlockFormat(block.blockFormat(), depth);
-        blockCache_.insert(blockKey, out_.sliced(start));
+        m_blockCache.insert(blockKey, m_out.sliced(start));
     } else {
-        out_ += *cachedBlock;
+        m_out += *cachedBlock;
     }
     if (QTextList* list = block.textList()) {
-        out_ += "{\\listtext ";
+        m_out += "{\\listtext ";
         writeText(list->itemText(block));
-        out_ += "\\tab}";
+        m_out += "\\tab}";
     }
     QString href;
     QByteArray field;  // the instruction of the field whose result is being written
@@ -660,34 +660,34 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         // A field: its instruction as read, its result as the document has it now, less what
         // the reader made up for a field without one.
         if (look.field != field) {
-            if (!field.isEmpty()) out_ += "}}";
+            if (!field.isEmpty()) m_out += "}}";
             field = look.field;
             if (!field.isEmpty())
-                out_ += "{\\field" + renumbered(field, keptFonts_, keptColors_) + "{\\fldrslt ";
+                m_out += "{\\field" + renumbered(field, m_keptFonts, m_keptColors) + "{\\fldrslt ";
         }
         for (const QString& name : look.anchors) {
-            out_ += "{\\*\\bkmkstart ";
+            m_out += "{\\*\\bkmkstart ";
             writeText(name);
-            out_ += "}{\\*\\bkmkend ";
+            m_out += "}{\\*\\bkmkend ";
             writeText(name);
-            out_ += '}';
+            m_out += '}';
         }
         if (look.made) continue;
         if (look.href != href) {
-            if (!href.isEmpty()) out_ += "}}";
+            if (!href.isEmpty()) m_out += "}}";
             href = look.href;
             if (!href.isEmpty()) {
-                out_ += "{\\field{\\*\\fldinst HYPERLINK ";
+                m_out += "{\\field{\\*\\fldinst HYPERLINK ";
                 QString target = href;
                 target.replace(u'"', QStringLiteral("%22"));
                 if (target.startsWith(u'#')) {
-                    out_ += "\\\\l \"";
+                    m_out += "\\\\l \"";
                     writeText(QStringView(target).sliced(1));
                 } else {
-                    out_ += '"';
+                    m_out += '"';
                     writeText(target);
                 }
-                out_ += "\"}{\\fldrslt ";
+                m_out += "\"}{\\fldrslt ";
             }
         }
         if (look.image) {
@@ -700,23 +700,23 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             QTextCharFormat mark = frag.charFormat();
             const QByteArray note = mark.property(NoteGroupProperty).toByteArray();
             mark.clearProperty(NoteGroupProperty);
-            out_ += '{';
+            m_out += '{';
             writeCharFormat(mark);
-            out_ += "\\chftn}";
-            out_ += renumbered(note, keptFonts_, keptColors_);
+            m_out += "\\chftn}";
+            m_out += renumbered(note, m_keptFonts, m_keptColors);
             continue;
         }
         // A list's number: other readers show it as it is, ours makes it again from the list.
-        if (look.marker) out_ += "{\\listtext ";
-        else out_ += '{';
-        out_.append(look.rtf.constData(), look.rtf.size());
+        if (look.marker) m_out += "{\\listtext ";
+        else m_out += '{';
+        m_out.append(look.rtf.constData(), look.rtf.size());
         writeText(fragText);
-        out_ += '}';
+        m_out += '}';
     }
-    if (!href.isEmpty()) out_ += "}}";
-    if (!field.isEmpty()) out_ += "}}";
-    out_ += end;
-    out_ += '\n';
+    if (!href.isEmpty()) m_out += "}}";
+    if (!field.isEmpty()) m_out += "}}";
+    m_out += end;
+    m_out += '\n';
 }
 
 }  // namespace rtf

@@ -45,15 +45,15 @@ private:
     void writeImage(const QTextImageFormat& f);
     void writeHex(const QByteArray& bytes);
 
-    const QTextDocument& doc_;
-    const QTextDocument& resources_;
-    WriteOptions options_;
-    QByteArray out_;
-    QStringList fonts_;
-    QHash<QString, int> fontIndex_;
-    QList<QColor> colors_;
-    QHash<QRgb, int> colorIndex_;
-    QHash<QString, QByteArray> pngCache_;
+    const QTextDocument& m_doc;
+    const QTextDocument& m_resources;
+    WriteOptions m_options;
+    QByteArray m_out;
+    QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
+    QList<QColor> m_colors;
+    QHash<QRgb, int> m_colorIndex;
+    QHash<QString, QByteArray> m_pngCache;
     // What the writer asks of a character format, asked once for each format index: most
     // fragments share a few formats, and each property read costs a lookup and a copy.
     struct CharLook {
@@ -67,13 +67,13 @@ private:
         QByteArray rtf;       // the format's control words
     };
     const CharLook& charLook(const QTextFragment& frag);
-    QHash<int, CharLook> charCache_;        // by character format index
-    QHash<qint64, QByteArray> blockCache_;  // of each block format index and depth
-    QString defaultFamily_;
-    double defaultSize_ = 12;
-    QTextBlock documentLast_;
-    DocumentExtras extras_;
-    QHash<int, int> keptFonts_, keptColors_;  // the file's numbers to ours, for kept groups
+    QHash<int, CharLook> m_charCache;        // by character format index
+    QHash<qint64, QByteArray> m_blockCache;  // of each block format index and depth
+    QString m_defaultFamily;
+    double m_defaultSize = 12;
+    QTextBlock m_documentLast;
+    DocumentExtras m_extras;
+    QHash<int, int> m_keptFonts, m_keptColors;  // the file's numbers to ours, for kept groups
 };
 
 }  // namespace rtf

@@ -31,7 +31,7 @@ TEST(PictureServer, TheHatchedFrameIsDrawnSharpAtEveryScale) {
         drawn.fill(Qt::gray);
         server.render(&drawn);
         // Along the top side of the frame, between the corner's handle and the middle one.
-        const int y = 3 * scale, from = 2 * PictureServer::HandleSide * scale,
+        const int y = 3 * scale, from = 2 * PictureServer::kHandleSide * scale,
                   to = from + 32 * scale;
         QList<int> lines;  // the width of each black run
         bool blended = false;

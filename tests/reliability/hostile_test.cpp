@@ -45,7 +45,7 @@ HostileCase cases[] = {
     {"LargerThanTheLimit",
      [](const QString& p, QString*) {
          QFile f(p);  // sparse: nothing is written
-         return f.open(QIODevice::WriteOnly) && f.resize(MaxDocumentFileBytes + 1);
+         return f.open(QIODevice::WriteOnly) && f.resize(kMaxDocumentFileBytes + 1);
      },
      "more than the 512 MB that can be opened"},
     {"Device",

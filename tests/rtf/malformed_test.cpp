@@ -103,7 +103,7 @@ TEST(RtfMalformed, TablesNestNoDeeperThanTheLimit)
     for (QTextFrame* frame = at.currentFrame(); frame != doc.rootFrame();
          frame = frame->parentFrame())
         depth += qobject_cast<QTextTable*>(frame) ? 1 : 0;
-    EXPECT_EQ(depth, rtf::limits::MaxTableDepth);
+    EXPECT_EQ(depth, rtf::limits::kMaxTableDepth);
 }
 
 // A file of more paragraphs than a document can hold is refused before anything is read, with
@@ -113,9 +113,9 @@ TEST(RtfMalformed, TooManyParagraphsAreRefused)
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("kept"));
     QString error;
-    const QByteArray marks = QByteArray("\\par").repeated(rtf::limits::MaxParagraphs);
+    const QByteArray marks = QByteArray("\\par").repeated(rtf::limits::kMaxParagraphs);
     EXPECT_FALSE(rtf::read("{\\rtf1 " + marks + "\\sect}", doc, {}, &error));
-    EXPECT_TRUE(error.contains(QLocale().toString(rtf::limits::MaxParagraphs)))
+    EXPECT_TRUE(error.contains(QLocale().toString(rtf::limits::kMaxParagraphs)))
         << error.toStdString();
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("kept"));
 }
