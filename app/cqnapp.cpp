@@ -11,23 +11,27 @@
 #include "framework/startupservices.h"
 #include "res/resource.h"
 
+// clang-format off
 FW_BEGIN_COMMAND_MAP(CQnApp, fw::Application)
     fw::onCommand<&CQnApp::OnAppAbout>(ID_APP_ABOUT),
     fw::onCommand<&fw::Application::onFileNew>(ID_FILE_NEW),
     fw::onCommand<&fw::Application::onFileOpen>(ID_FILE_OPEN),
     fw::onCommand<&fw::Application::onFilePrintSetup>(ID_FILE_PRINT_SETUP),
 FW_END_COMMAND_MAP()
+// clang-format on
 
 CQnApp::CQnApp() : fw::Application(nullptr) {}
 
-fw::CommandLineTexts CQnApp::commandLineTexts() const {
+fw::CommandLineTexts CQnApp::commandLineTexts() const
+{
     return {QObject::tr("Edits rich-text documents; with no file, starts with a new one."),
             QObject::tr("Print FILE on the default printer and exit."),
             QObject::tr("Print FILE into the PDF file OUT and exit."),
             QObject::tr("Open FILE, save it as OUT and exit."), QObject::tr("Documents to open.")};
 }
 
-bool CQnApp::InitInstance() {
+bool CQnApp::InitInstance()
+{
     // Nothing else uses the socket layer: this only guards the start.
     if (!fw::startSocketLayer()) {
         fw::messageBox(IDP_SOCKETS_INIT_FAILED);
@@ -67,7 +71,8 @@ bool CQnApp::InitInstance() {
     return true;
 }
 
-void CQnApp::OnAppAbout() {
+void CQnApp::OnAppAbout()
+{
     CAboutDialog aboutDlg;
     aboutDlg.runModal();
 }

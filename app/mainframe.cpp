@@ -18,7 +18,8 @@ CMainFrame::CMainFrame() = default;
 
 bool CMainFrame::PreCreateWindow(std::uint32_t&) { return true; }
 
-bool CMainFrame::LoadFrame(int resourceId, std::uint32_t style) {
+bool CMainFrame::LoadFrame(int resourceId, std::uint32_t style)
+{
     if (!PreCreateWindow(style)) {
         deleteLater();
         return false;
@@ -26,14 +27,16 @@ bool CMainFrame::LoadFrame(int resourceId, std::uint32_t style) {
     return loadFrame(resourceId, style);
 }
 
-int CMainFrame::OnCreate() {
+int CMainFrame::OnCreate()
+{
     if (MainFrame::onCreate() == -1) return -1;
     // As Qt's MDI example builds its window: each step a function that says whether it worked.
     if (!createToolBar() || !createButtonBar() || !createBands() || !createStatusBar()) return -1;
     return 0;
 }
 
-bool CMainFrame::createToolBar() {
+bool CMainFrame::createToolBar()
+{
     using namespace fw;
     if (!m_wndToolBar.create(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
                              QMargins(0, 0, 0, 0), AFX_IDW_TOOLBAR) ||
@@ -46,7 +49,8 @@ bool CMainFrame::createToolBar() {
     return true;
 }
 
-bool CMainFrame::createButtonBar() {
+bool CMainFrame::createButtonBar()
+{
     if (!m_wndDlgBar.create(this, IDR_MAINFRAME, fw::CBRS_ALIGN_TOP, AFX_IDW_DIALOGBAR))
         return false;
     // The two buttons have no prompt string; say what they do to assistive technology.
@@ -58,7 +62,8 @@ bool CMainFrame::createButtonBar() {
     return true;
 }
 
-bool CMainFrame::createBands() {
+bool CMainFrame::createBands()
+{
     using namespace fw;
     if (!m_wndReBar.create(this, RBS_BANDBORDERS,
                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_TOP,
@@ -70,7 +75,8 @@ bool CMainFrame::createBands() {
     return true;
 }
 
-bool CMainFrame::createStatusBar() {
+bool CMainFrame::createStatusBar()
+{
     return m_wndStatusBar.create(this, fw::WS_CHILD | fw::WS_VISIBLE | fw::CBRS_BOTTOM,
                                  AFX_IDW_STATUS_BAR) &&
            m_wndStatusBar.setIndicators(indicators);

@@ -6,4 +6,5 @@
 FW_IMPLEMENT_SERIAL(CQnCntrItem, richdoc::RichEditItem, 0)
 
 CQnCntrItem::CQnCntrItem(const rtf::ObjectInfo* description, CQnDoc* container)
-    : richdoc::RichEditItem(description, container) {}
+    : richdoc::RichEditItem(description, container)
+{}

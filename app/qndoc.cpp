@@ -11,6 +11,7 @@
 
 FW_IMPLEMENT_DYNCREATE(CQnDoc, richdoc::RichEditDocument)
 
+// clang-format off
 FW_BEGIN_COMMAND_MAP(CQnDoc, richdoc::RichEditDocument)
     fw::onCommand<&CQnDoc::OnCompress>(IDC_COMPRESS),
     fw::onCommand<&CQnDoc::OnUncompress>(IDC_UNCOMPRESS),
@@ -19,6 +20,7 @@ FW_BEGIN_COMMAND_MAP(CQnDoc, richdoc::RichEditDocument)
     fw::onUpdateRange<&richdoc::RichEditDocument::onUpdateObjectVerbMenu>(ID_OLE_VERB_FIRST,
                                                                     ID_OLE_VERB_LAST),
 FW_END_COMMAND_MAP()
+// clang-format on
 
 namespace {
 // The wait cursor for as long as the object lives.
@@ -37,7 +39,8 @@ bool CQnDoc::OnNewDocument() { return richdoc::RichEditDocument::onNewDocument()
 
 void CQnDoc::Serialize(fw::Archive& ar) { richdoc::RichEditDocument::serialize(ar); }
 
-richdoc::RichEditItem* CQnDoc::CreateClientItem(const rtf::ObjectInfo* description) const {
+richdoc::RichEditItem* CQnDoc::CreateClientItem(const rtf::ObjectInfo* description) const
+{
     return new CQnCntrItem(description, const_cast<CQnDoc*>(this));
 }
 
@@ -45,7 +48,8 @@ void CQnDoc::OnCompress() { FilterWholeText(0); }
 
 void CQnDoc::OnUncompress() { FilterWholeText(1); }
 
-void CQnDoc::FilterWholeText(int direction) {
+void CQnDoc::FilterWholeText(int direction)
+{
     richdoc::RichEditView* pView = GetView();
     if (!pView) {
         fw::messageBox(QStringLiteral("pView==NULL"));

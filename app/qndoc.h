@@ -25,7 +25,8 @@ public:
 protected:
     bool onNewDocument() override { return OnNewDocument(); }
     void serialize(fw::Archive& ar) override { Serialize(ar); }
-    richdoc::RichEditItem* createClientItem(const rtf::ObjectInfo* description) const override {
+    richdoc::RichEditItem* createClientItem(const rtf::ObjectInfo* description) const override
+    {
         return CreateClientItem(description);
     }
 

@@ -28,36 +28,39 @@ namespace {
 
 CQnApp* g_app = nullptr;
 
-CQnView* activeView() {
-    return qobject_cast<CQnView*>(g_app->mainWindow()->activeView());
-}
+CQnView* activeView() { return qobject_cast<CQnView*>(g_app->mainWindow()->activeView()); }
 
 // Lays out and paints what the user sees.
-void show(CQnView& view) {
+void show(CQnView& view)
+{
     view.editor()->document()->documentLayout()->documentSize();
     view.editor()->viewport()->repaint();
     QCoreApplication::processEvents();
 }
 
-void setText(CQnView& view, const QByteArray& utf8) {
+void setText(CQnView& view, const QByteArray& utf8)
+{
     view.selectAll();
     view.replaceSelectionUtf8(utf8);
     view.editor()->document()->clearUndoRedoStacks();
     show(view);
 }
 
-QByteArray english(benchmark::State& state) {
+QByteArray english(benchmark::State& state)
+{
     return QByteArray::fromStdString(EnglishText(std::size_t(state.range(0)) * 1000));
 }
 
-QByteArray compressed(const QByteArray& text, CQnView& view) {
+QByteArray compressed(const QByteArray& text, CQnView& view)
+{
     setText(view, text);
     view.GetDocument()->OnCompress();
     view.selectAll();
     return view.selectedTextUtf8();
 }
 
-void BM_Compress(benchmark::State& state) {
+void BM_Compress(benchmark::State& state)
+{
     CQnView& view = *activeView();
     const QByteArray text = english(state);
     for (auto _ : state) {
@@ -70,7 +73,8 @@ void BM_Compress(benchmark::State& state) {
     state.counters["digits"] = double(view.editor()->document()->characterCount() - 1);
 }
 
-void BM_Uncompress(benchmark::State& state) {
+void BM_Uncompress(benchmark::State& state)
+{
     CQnView& view = *activeView();
     const QByteArray hex = compressed(english(state), view);
     for (auto _ : state) {
@@ -83,7 +87,8 @@ void BM_Uncompress(benchmark::State& state) {
 }
 
 // A compressed document saved, then opened in a window of its own.
-void BM_OpenCompressed(benchmark::State& state) {
+void BM_OpenCompressed(benchmark::State& state)
+{
     CQnView& view = *activeView();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("compressed.rtf"));
@@ -100,7 +105,8 @@ void BM_OpenCompressed(benchmark::State& state) {
 }
 
 // One line of hexadecimal digits in a text file, opened in a window of its own, then Ctrl+End.
-void BM_OpenLongLine(benchmark::State& state) {
+void BM_OpenLongLine(benchmark::State& state)
+{
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("line.txt"));
     QByteArray line(state.range(0) * 1000, '0');
@@ -128,7 +134,8 @@ void BM_OpenLongLine(benchmark::State& state) {
 }
 
 // Opening a 10 MB RTF document and saving it under another name, as `qn --save-as` does.
-void BM_OpenAndSaveAs(benchmark::State& state) {
+void BM_OpenAndSaveAs(benchmark::State& state)
+{
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.rtf")), out = dir.filePath("out.rtf");
     QFile file(in);
@@ -147,7 +154,8 @@ void BM_OpenAndSaveAs(benchmark::State& state) {
     }
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
+void sizes(benchmark::internal::Benchmark* b)
+{
     b->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 BENCHMARK(BM_Compress)->Apply(sizes);
@@ -158,7 +166,8 @@ BENCHMARK(BM_OpenAndSaveAs)->Arg(10000)->Unit(benchmark::kMillisecond)->Iteratio
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
     // The editor's own command line is empty: it starts with Qn1, as with no argument.

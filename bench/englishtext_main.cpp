@@ -13,7 +13,7 @@ namespace {
 std::string RandomBytes(std::size_t size)
 {
     std::string bytes(size, '\0');
-    std::uint64_t state = 0x9E3779B97F4A7C15ull; // xorshift64*, fixed seed
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;  // xorshift64*, fixed seed
     for (std::size_t i = 0; i < size; i += 8) {
         state ^= state >> 12;
         state ^= state << 25;
@@ -24,7 +24,7 @@ std::string RandomBytes(std::size_t size)
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -72,8 +72,8 @@ ChainData& Data()
 void Measure(benchmark::State& state, std::int64_t bytes, long faults)
 {
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 void Stage(benchmark::State& state, int stage, int direction)
@@ -161,8 +161,7 @@ void Register()
 {
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         for (int direction = 0; direction < 2; ++direction) {
-            const std::string name =
-                std::string(direction ? "Decode/" : "Encode/") + STAGES[stage];
+            const std::string name = std::string(direction ? "Decode/" : "Encode/") + STAGES[stage];
             benchmark::RegisterBenchmark(name.c_str(), Stage, stage, direction)
                 ->Unit(benchmark::kMillisecond);
         }
@@ -174,14 +173,13 @@ void Register()
     benchmark::RegisterBenchmark("Stream/Uncompress", Stream, 1)->Unit(benchmark::kMillisecond);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     Register();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -24,8 +24,8 @@ QByteArray rows(int count)
 {
     QByteArray rtf = "{\\rtf1 ";
     for (int i = 0; i < count; ++i)
-        rtf += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl r" + QByteArray::number(i)
-               + "\\cell x\\cell\\row\n";
+        rtf += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl r" + QByteArray::number(i) +
+               "\\cell x\\cell\\row\n";
     return rtf + "}";
 }
 
@@ -39,8 +39,8 @@ QByteArray longParagraph(int bytes)
 
 QByteArray nestedTables(int depth)
 {
-    return "{\\rtf1 \\pard\\intbl\\itap" + QByteArray::number(depth)
-           + " x\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\row}";
+    return "{\\rtf1 \\pard\\intbl\\itap" + QByteArray::number(depth) +
+           " x\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\row}";
 }
 
 void print(benchmark::State& state, const QByteArray& rtf)
@@ -65,13 +65,19 @@ void BM_PrintLongParagraph(benchmark::State& state)
 {
     print(state, longParagraph(int(state.range(0))));
 }
-void BM_PrintNestedTables(benchmark::State& state) { print(state, nestedTables(int(state.range(0)))); }
+void BM_PrintNestedTables(benchmark::State& state)
+{
+    print(state, nestedTables(int(state.range(0))));
+}
 
 }  // namespace
 
 BENCHMARK(BM_PrintParagraphs)->Arg(150000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_PrintTableRows)->Arg(200000)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_PrintLongParagraph)->Arg(180 << 10)->Arg(190 << 10)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PrintLongParagraph)
+    ->Arg(180 << 10)
+    ->Arg(190 << 10)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_PrintNestedTables)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 

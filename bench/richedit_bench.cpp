@@ -21,8 +21,7 @@ QByteArray hexLine(qsizetype bytes)
 {
     QRandomGenerator random(1);
     QByteArray line(2 * bytes, '0');
-    for (char& digit : line)
-        digit = "0123456789ABCDEF"[random.bounded(16)];
+    for (char& digit : line) digit = "0123456789ABCDEF"[random.bounded(16)];
     return line;
 }
 
@@ -170,13 +169,15 @@ BENCHMARK(BM_ShowCompressed)->Apply(sizes);
 BENCHMARK(BM_ShowUncompressed)->Apply(sizes);
 BENCHMARK(BM_ShowOpenedCompressed)->Apply(sizes);
 BENCHMARK(BM_ShowSetCompressed)->Apply(sizes);
-BENCHMARK(BM_ShowHugeCompressedAndGoToEnd)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShowHugeCompressedAndGoToEnd)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_QTextEditDefaultWrap)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -63,8 +63,8 @@ void BM_ReadWrite(benchmark::State& state)
 // Tables nested `depth` deep around one character.
 void BM_NestedTables(benchmark::State& state)
 {
-    const QByteArray rtf = "{\\rtf1 \\pard\\intbl\\itap" + QByteArray::number(state.range(0))
-                           + " x\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\row}";
+    const QByteArray rtf = "{\\rtf1 \\pard\\intbl\\itap" + QByteArray::number(state.range(0)) +
+                           " x\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\row}";
     for (auto _ : state) readAndLayOut(rtf);
 }
 

@@ -6,10 +6,9 @@
 
 QByteArray richDocument(qsizetype bytes)
 {
-    static const char* const words[] = {"the",   "editor", "compresses", "text",   "into",
-                                        "one",   "line",   "of",         "digits", "and",
-                                        "back",  "again",  "while",      "fonts",  "colours",
-                                        "tables", "stay"};
+    static const char* const words[] = {"the",   "editor", "compresses", "text",   "into", "one",
+                                        "line",  "of",     "digits",     "and",    "back", "again",
+                                        "while", "fonts",  "colours",    "tables", "stay"};
     QRandomGenerator random(1);
     QByteArray rtf =
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}"
@@ -17,8 +16,9 @@ QByteArray richDocument(qsizetype bytes)
         "\n";
     rtf.reserve(bytes + 4096);
     for (int n = 1; rtf.size() < bytes; ++n) {
-        rtf += n % 7 == 0 ? "\\pard\\qc\\sb120\\sa120 " : n % 3 == 0 ? "\\pard\\li720\\fi-360 "
-                                                                     : "\\pard ";
+        rtf += n % 7 == 0   ? "\\pard\\qc\\sb120\\sa120 "
+               : n % 3 == 0 ? "\\pard\\li720\\fi-360 "
+                            : "\\pard ";
         for (int run = int(random.bounded(3, 9)); run > 0; --run) {
             QByteArray text;
             for (int w = int(random.bounded(3, 16)); w > 0; --w) {

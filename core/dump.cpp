@@ -7,7 +7,7 @@
 void qnbuffer::Dump() const
 {
     if (!LogIsOn())
-        return; // every byte is a call of its own: skip the loop while nothing is written
+        return;  // every byte is a call of its own: skip the loop while nothing is written
     char text[64];
     std::snprintf(text, sizeof text, "\n--- dump (ptr:%ld,length:%ld) ---\n",
                   static_cast<long>(reinterpret_cast<std::intptr_t>(data)),

@@ -12,16 +12,14 @@ constexpr const char* LOG_FILE_NAME = "logfile.log";
 int logSwitch = 0;
 std::FILE* logFile = nullptr;
 
-} // namespace
+}  // namespace
 
 void LogWrite(int level, const char* text)
 {
-    if (!logSwitch || !text || !*text || level > LEVEL_THRESHOLD)
-        return;
+    if (!logSwitch || !text || !*text || level > LEVEL_THRESHOLD) return;
     char line[LONGEST_TEXT + 1];
     std::size_t length = 0;
-    while (length < LONGEST_TEXT && text[length])
-        ++length;
+    while (length < LONGEST_TEXT && text[length]) ++length;
     for (std::size_t i = 0; i < length; ++i) {
         const signed char c = static_cast<signed char>(text[i]);
         line[i] = (c < 32 && c != '\n' && c != '\r') ? ' ' : text[i];
@@ -29,26 +27,18 @@ void LogWrite(int level, const char* text)
     line[length] = 0;
     if (!logFile) {
         logFile = std::fopen(LOG_FILE_NAME, "w+");
-        if (!logFile)
-            return; // dropped; the next text tries again
+        if (!logFile) return;  // dropped; the next text tries again
     }
     std::fputs(line, logFile);
     std::fflush(logFile);
 }
 
-void LogSetSwitch(int on)
-{
-    logSwitch = on != 0;
-}
+void LogSetSwitch(int on) { logSwitch = on != 0; }
 
-int LogIsOn()
-{
-    return logSwitch;
-}
+int LogIsOn() { return logSwitch; }
 
 void LogClose()
 {
-    if (logFile)
-        std::fclose(logFile);
+    if (logFile) std::fclose(logFile);
     logFile = nullptr;
 }

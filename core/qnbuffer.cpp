@@ -17,36 +17,29 @@ std::size_t BytesOf(std::int32_t blocks)
     return static_cast<std::size_t>(blocks) * qnbuffer::BLOCK_SIZE;
 }
 
-} // namespace
+}  // namespace
 
 qnbuffer::qnbuffer() : data(nullptr), length(0), blockCount(0), ownerCount(0) {}
 
-qnbuffer::qnbuffer(const qnbuffer& other) : qnbuffer()
-{
-    Append(other.data, other.length);
-}
+qnbuffer::qnbuffer(const qnbuffer& other) : qnbuffer() { Append(other.data, other.length); }
 
 qnbuffer::qnbuffer(const void* wrapped, std::int32_t wrappedLength)
-    : data(static_cast<char*>(const_cast<void*>(wrapped))), length(wrappedLength),
-      blockCount(wrappedLength / BLOCK_SIZE + 1), ownerCount(0)
-{
-}
+    : data(static_cast<char*>(const_cast<void*>(wrapped))),
+      length(wrappedLength),
+      blockCount(wrappedLength / BLOCK_SIZE + 1),
+      ownerCount(0)
+{}
 
-qnbuffer::~qnbuffer()
-{
-    Free();
-}
+qnbuffer::~qnbuffer() { Free(); }
 
 bool qnbuffer::ResizeTo(std::int32_t blocks)
 {
     char* block = ownerCount ? StorageResize(data, BytesOf(blockCount), BytesOf(blocks))
-                               : StorageObtain(BytesOf(blocks));
-    if (!block)
-        return false;
+                             : StorageObtain(BytesOf(blocks));
+    if (!block) return false;
     if (!ownerCount && data && length > 0)
-        std::memcpy(block, data, static_cast<std::size_t>(length)); // leave the wrapped memory
-    if (!ownerCount && length < 0)
-        length = 0;
+        std::memcpy(block, data, static_cast<std::size_t>(length));  // leave the wrapped memory
+    if (!ownerCount && length < 0) length = 0;
     data = block;
     blockCount = blocks;
     ownerCount = 1;
@@ -55,27 +48,22 @@ bool qnbuffer::ResizeTo(std::int32_t blocks)
 
 bool qnbuffer::Reserve(std::int64_t needed)
 {
-    if (ownerCount && needed < static_cast<std::int64_t>(blockCount) * BLOCK_SIZE)
-        return true;
-    if (!ownerCount && !data)
-        length = 0;
+    if (ownerCount && needed < static_cast<std::int64_t>(blockCount) * BLOCK_SIZE) return true;
+    if (!ownerCount && !data) length = 0;
     const std::int32_t blocks = BlocksFor(needed);
     return blocks != 0 && ResizeTo(blocks);
 }
 
 int qnbuffer::Append(const void* source, std::int32_t count)
 {
-    if (!source || count < 1)
-        return 0;
+    if (!source || count < 1) return 0;
     const char* from = static_cast<const char*>(source);
     // Appending part of itself: growing may move the bytes, so find them again afterwards.
     const bool inside = ownerCount && from >= data && from < data + length;
     const std::ptrdiff_t offset = inside ? from - data : 0;
     const std::int32_t held = (ownerCount || data) && length > 0 ? length : 0;
-    if (!Reserve(static_cast<std::int64_t>(held) + count))
-        return 0;
-    if (inside)
-        from = data + offset;
+    if (!Reserve(static_cast<std::int64_t>(held) + count)) return 0;
+    if (inside) from = data + offset;
     std::memmove(data + length, from, static_cast<std::size_t>(count));
     length += count;
     data[length] = 0;
@@ -95,16 +83,14 @@ int qnbuffer::AppendByte(int value)
 
 int qnbuffer::Assign(const qnbuffer& other)
 {
-    if (&other == this)
-        return data && length > 0;
+    if (&other == this) return data && length > 0;
     Free();
     return Append(other.data, other.length);
 }
 
 int qnbuffer::Take(qnbuffer& other)
 {
-    if (&other == this)
-        return data && length > 0;
+    if (&other == this) return data && length > 0;
     if (!other.ownerCount) {
         const int result = Assign(other);
         other.Free();
@@ -122,8 +108,7 @@ int qnbuffer::Take(qnbuffer& other)
 
 void qnbuffer::Free()
 {
-    if (ownerCount == 1 && data)
-        StorageGiveBack(data, BytesOf(blockCount));
+    if (ownerCount == 1 && data) StorageGiveBack(data, BytesOf(blockCount));
     data = nullptr;
     length = 0;
     blockCount = 0;
@@ -132,13 +117,11 @@ void qnbuffer::Free()
 
 char* qnbuffer::BeginAppend(std::int32_t count)
 {
-    if (count < 1)
-        return nullptr;
+    if (count < 1) return nullptr;
     const std::int32_t held = (ownerCount || data) && length > 0 ? length : 0;
     const bool hadStorage = ownerCount != 0;
     const std::int32_t blocksBefore = hadStorage ? blockCount : 0;
-    if (!Reserve(static_cast<std::int64_t>(held) + count))
-        return nullptr;
+    if (!Reserve(static_cast<std::int64_t>(held) + count)) return nullptr;
     blocksBeforeAppend = blocksBefore;
     return data + length;
 }
@@ -148,12 +131,10 @@ void qnbuffer::EndAppend(std::int32_t written)
     // More than BeginAppend made room for would overrun the storage: keep what fits.
     const std::int64_t room =
         ownerCount ? static_cast<std::int64_t>(blockCount) * BLOCK_SIZE - 1 - length : 0;
-    if (written < 0)
-        written = 0;
-    if (written > room)
-        written = static_cast<std::int32_t>(room);
+    if (written < 0) written = 0;
+    if (written > room) written = static_cast<std::int32_t>(room);
     if (written == 0 && blocksBeforeAppend == 0 && length == 0) {
-        Free(); // nothing appended to a buffer that had no bytes: it stays empty
+        Free();  // nothing appended to a buffer that had no bytes: it stays empty
         return;
     }
     length += written;
@@ -163,5 +144,5 @@ void qnbuffer::EndAppend(std::int32_t written)
     const std::int32_t fit = BlocksFor(length);
     const std::int32_t wanted = fit > blocksBeforeAppend ? fit : blocksBeforeAppend;
     if (wanted < blockCount)
-        ResizeTo(wanted); // should the heap refuse to shrink, the larger block stays valid
+        ResizeTo(wanted);  // should the heap refuse to shrink, the larger block stays valid
 }

@@ -6,7 +6,7 @@ namespace {
 std::FILE* stream = nullptr;
 bool chosen = false;
 
-} // namespace
+}  // namespace
 
 void ReportSetStream(std::FILE* to)
 {
@@ -17,6 +17,5 @@ void ReportSetStream(std::FILE* to)
 void ReportCompression(double rate)
 {
     std::FILE* to = chosen ? stream : stdout;
-    if (to)
-        std::fprintf(to, "taux de compression : %f %% \n", rate);
+    if (to) std::fprintf(to, "taux de compression : %f %% \n", rate);
 }

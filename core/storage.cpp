@@ -30,10 +30,7 @@ Kept::~Kept()
 }
 std::size_t limit = 0;
 
-bool OverLimit(std::size_t bytes)
-{
-    return limit != 0 && bytes > limit;
-}
+bool OverLimit(std::size_t bytes) { return limit != 0 && bytes > limit; }
 
 // The kept block that serves `bytes` best: the smallest that is large enough, else the
 // largest (growing it keeps its pages); -1 when none is kept.
@@ -42,8 +39,7 @@ int BestKept(std::size_t bytes)
     int best = -1;
     for (int i = 0; i < KEPT_SLOTS; ++i) {
         const KeptBlock& slot = kept.slots[i];
-        if (!slot.block)
-            continue;
+        if (!slot.block) continue;
         if (best < 0) {
             best = i;
             continue;
@@ -58,12 +54,11 @@ int BestKept(std::size_t bytes)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 char* StorageObtain(std::size_t bytes)
 {
-    if (bytes == 0 || OverLimit(bytes))
-        return nullptr;
+    if (bytes == 0 || OverLimit(bytes)) return nullptr;
     if (bytes >= KEEP_THRESHOLD && !keptGone) {
         const int slot = BestKept(bytes);
         if (slot >= 0) {
@@ -79,13 +74,11 @@ char* StorageObtain(std::size_t bytes)
 
 char* StorageResize(char* block, std::size_t oldBytes, std::size_t newBytes)
 {
-    if (newBytes == 0 || OverLimit(newBytes))
-        return nullptr;
+    if (newBytes == 0 || OverLimit(newBytes)) return nullptr;
     if (oldBytes < KEEP_THRESHOLD && newBytes >= KEEP_THRESHOLD) {
         // A small block turning large: take a kept block rather than fresh pages.
         char* large = StorageObtain(newBytes);
-        if (!large)
-            return nullptr;
+        if (!large) return nullptr;
         std::memcpy(large, block, oldBytes);
         std::free(block);
         return large;
@@ -95,8 +88,7 @@ char* StorageResize(char* block, std::size_t oldBytes, std::size_t newBytes)
 
 void StorageGiveBack(char* block, std::size_t bytes)
 {
-    if (!block)
-        return;
+    if (!block) return;
     if (bytes < KEEP_THRESHOLD || keptGone) {
         std::free(block);
         return;
@@ -108,8 +100,7 @@ void StorageGiveBack(char* block, std::size_t bytes)
             smallest = i;
             break;
         }
-        if (kept.slots[i].bytes < kept.slots[smallest].bytes)
-            smallest = i;
+        if (kept.slots[i].bytes < kept.slots[smallest].bytes) smallest = i;
     }
     KeptBlock& slot = kept.slots[smallest];
     if (slot.block && slot.bytes >= bytes) {
@@ -122,15 +113,11 @@ void StorageGiveBack(char* block, std::size_t bytes)
 
 void StorageTrim()
 {
-    if (keptGone)
-        return;
+    if (keptGone) return;
     for (KeptBlock& slot : kept.slots) {
         std::free(slot.block);
         slot = KeptBlock{};
     }
 }
 
-void StorageSetLimit(std::size_t bytes)
-{
-    limit = bytes;
-}
+void StorageSetLimit(std::size_t bytes) { limit = bytes; }

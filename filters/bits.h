@@ -15,8 +15,7 @@ inline std::uint64_t LoadBits(const unsigned char* from)
 
 inline void StoreBits(unsigned char* to, std::uint64_t word)
 {
-    if (std::endian::native == std::endian::little)
-        word = __builtin_bswap64(word);
+    if (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
     std::memcpy(to, &word, 8);
 }
 

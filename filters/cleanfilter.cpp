@@ -12,7 +12,7 @@ unsigned Kept(unsigned char c)
            static_cast<unsigned>(static_cast<unsigned char>((c | 0x20) - 'a') < 26);
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t KeepLettersAndDigits(const unsigned char* in, std::int32_t n, unsigned char* out)
 {
@@ -22,8 +22,7 @@ std::int32_t KeepLettersAndDigits(const unsigned char* in, std::int32_t n, unsig
     // Compressed text is all digits and letters: such blocks are copied whole.
     for (; i + BLOCK <= n; i += BLOCK) {
         unsigned all = 1;
-        for (std::int32_t j = 0; j < BLOCK; ++j)
-            all &= Kept(in[i + j]);
+        for (std::int32_t j = 0; j < BLOCK; ++j) all &= Kept(in[i + j]);
         if (all) {
             std::memcpy(out + written, in + i, BLOCK);
             written += BLOCK;
@@ -41,10 +40,7 @@ std::int32_t KeepLettersAndDigits(const unsigned char* in, std::int32_t n, unsig
     return written;
 }
 
-CCleanFilter::CCleanFilter()
-{
-    SetName("CLEAN");
-}
+CCleanFilter::CCleanFilter() { SetName("CLEAN"); }
 
 int CCleanFilter::Encode(const qnbuffer* buffer)
 {
@@ -54,28 +50,20 @@ int CCleanFilter::Encode(const qnbuffer* buffer)
 std::int32_t CCleanFilter::KeptPrefix(const qnbuffer* buffer)
 {
     const unsigned char* in = InputBytes(buffer);
-    if (!in)
-        return -1;
+    if (!in) return -1;
     const std::int32_t n = buffer->GetLength();
     constexpr std::int32_t BLOCK = 64;
     std::int32_t m = 0;
     for (; m + BLOCK <= n; m += BLOCK) {
         unsigned all = 1;
-        for (std::int32_t j = 0; j < BLOCK; ++j)
-            all &= Kept(in[m + j]);
-        if (!all)
-            break;
+        for (std::int32_t j = 0; j < BLOCK; ++j) all &= Kept(in[m + j]);
+        if (!all) break;
     }
-    while (m < n && Kept(in[m]))
-        ++m;
+    while (m < n && Kept(in[m])) ++m;
     for (std::int32_t i = m; i < n; ++i) {
-        if (Kept(in[i]))
-            return -1;
+        if (Kept(in[i])) return -1;
     }
     return m;
 }
 
-int CCleanFilter::Decode(const qnbuffer* buffer)
-{
-    return Encode(buffer);
-}
+int CCleanFilter::Decode(const qnbuffer* buffer) { return Encode(buffer); }

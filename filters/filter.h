@@ -18,7 +18,7 @@
 
 class CFilter {
 public:
-    static constexpr int NAME_SIZE = 260; // with the terminating zero byte
+    static constexpr int NAME_SIZE = 260;  // with the terminating zero byte
 
     CFilter();
     CFilter(const CFilter&) = delete;
@@ -69,15 +69,12 @@ protected:
     {
         return Transform(buffer, [this, &room, &write](const unsigned char* in, std::int32_t n) {
             const std::int64_t wanted = room(in, n);
-            if (wanted < 0 || wanted > qnbuffer::MAX_LENGTH)
-                return 0;
-            if (wanted == 0)
-                return 1;
+            if (wanted < 0 || wanted > qnbuffer::MAX_LENGTH) return 0;
+            if (wanted == 0) return 1;
             qnbuffer* output = GetOutput();
             auto* out = reinterpret_cast<unsigned char*>(
                 output->BeginAppend(static_cast<std::int32_t>(wanted)));
-            if (!out)
-                return 0;
+            if (!out) return 0;
             output->EndAppend(write(in, n, out));
             return 1;
         });

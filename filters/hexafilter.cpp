@@ -14,10 +14,8 @@ struct DigitTable {
     unsigned char value[256];
     constexpr DigitTable() : value()
     {
-        for (int c = 0; c < 256; ++c)
-            value[c] = NOT_A_DIGIT;
-        for (int d = 0; d < 10; ++d)
-            value['0' + d] = static_cast<unsigned char>(d);
+        for (int c = 0; c < 256; ++c) value[c] = NOT_A_DIGIT;
+        for (int d = 0; d < 10; ++d) value['0' + d] = static_cast<unsigned char>(d);
         for (int d = 0; d < 6; ++d) {
             value['A' + d] = static_cast<unsigned char>(10 + d);
             value['a' + d] = static_cast<unsigned char>(10 + d);
@@ -27,10 +25,7 @@ struct DigitTable {
 
 constexpr DigitTable DIGITS;
 
-bool IsSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The "%02X" conversion of the text made of `a`, `b` and a terminating zero byte. False when
 // it reads no number.
@@ -38,8 +33,7 @@ bool ConvertPair(unsigned char a, unsigned char b, unsigned char* byte)
 {
     const unsigned char text[3] = {a, b, 0};
     int at = 0;
-    while (IsSpace(text[at]))
-        ++at;
+    while (IsSpace(text[at])) ++at;
     int width = 2;
     bool negative = false;
     if (text[at] == '+' || text[at] == '-') {
@@ -48,8 +42,7 @@ bool ConvertPair(unsigned char a, unsigned char b, unsigned char* byte)
         --width;
     }
     // "0x" would open a prefix that needs a digit behind it, and the width is used up.
-    if (width == 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X'))
-        return false;
+    if (width == 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) return false;
     unsigned value = 0;
     int digits = 0;
     while (digits < width && DIGITS.value[text[at]] != NOT_A_DIGIT) {
@@ -57,15 +50,14 @@ bool ConvertPair(unsigned char a, unsigned char b, unsigned char* byte)
         ++at;
         ++digits;
     }
-    if (digits == 0)
-        return false;
+    if (digits == 0) return false;
     *byte = static_cast<unsigned char>(negative ? 0u - value : value);
     return true;
 }
 
 constexpr std::int32_t DIGIT_BLOCK = 16;
 
-} // namespace
+}  // namespace
 
 void HexEncode(const unsigned char* in, std::int32_t n, unsigned char* out)
 {
@@ -93,8 +85,8 @@ bool DecodeDigits(const unsigned char* pair, unsigned char* out)
         const __m128i letter =
             _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
         const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-        invalid = _mm_or_si128(invalid, _mm_cmpeq_epi8(_mm_or_si128(isDigit, isLetter),
-                                                       _mm_setzero_si128()));
+        invalid = _mm_or_si128(
+            invalid, _mm_cmpeq_epi8(_mm_or_si128(isDigit, isLetter), _mm_setzero_si128()));
         return _mm_or_si128(_mm_and_si128(isDigit, digit),
                             _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
     };
@@ -128,7 +120,7 @@ bool DecodeDigits(const unsigned char* pair, unsigned char* out)
 #endif
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t HexDecode(const unsigned char* in, std::int32_t pairs, unsigned char* out)
 {
@@ -141,13 +133,11 @@ std::int32_t HexDecode(const unsigned char* in, std::int32_t pairs, unsigned cha
             continue;
         }
         for (std::int32_t j = 0; j < DIGIT_BLOCK; ++j) {
-            if (ConvertPair(pair[2 * j], pair[2 * j + 1], out + written))
-                ++written;
+            if (ConvertPair(pair[2 * j], pair[2 * j + 1], out + written)) ++written;
         }
     }
     for (; k < pairs; ++k) {
-        if (ConvertPair(in[2 * k], in[2 * k + 1], out + written))
-            ++written;
+        if (ConvertPair(in[2 * k], in[2 * k + 1], out + written)) ++written;
     }
     return written;
 }
@@ -155,15 +145,11 @@ std::int32_t HexDecode(const unsigned char* in, std::int32_t pairs, unsigned cha
 std::int32_t HexDecodeDigits(const unsigned char* in, std::int32_t pairs, unsigned char* out)
 {
     std::int32_t k = 0;
-    while (k + DIGIT_BLOCK <= pairs && DecodeDigits(in + 2 * k, out + k))
-        k += DIGIT_BLOCK;
+    while (k + DIGIT_BLOCK <= pairs && DecodeDigits(in + 2 * k, out + k)) k += DIGIT_BLOCK;
     return k;
 }
 
-CHexaFilter::CHexaFilter()
-{
-    SetName("HEXA");
-}
+CHexaFilter::CHexaFilter() { SetName("HEXA"); }
 
 int CHexaFilter::Encode(const qnbuffer* buffer)
 {

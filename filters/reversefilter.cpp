@@ -13,25 +13,18 @@ void ReverseBytes(const unsigned char* in, std::int32_t n, unsigned char* out)
         word = __builtin_bswap64(word);
         std::memcpy(out + i, &word, 8);
     }
-    for (; i < n; ++i)
-        out[i] = in[n - 1 - i];
+    for (; i < n; ++i) out[i] = in[n - 1 - i];
 }
 
-CReverseFilter::CReverseFilter()
-{
-    SetName("REVERSE");
-}
+CReverseFilter::CReverseFilter() { SetName("REVERSE"); }
 
 int CReverseFilter::Encode(const qnbuffer* buffer)
 {
-    return Transform(buffer, SameLength, [](const unsigned char* in, std::int32_t n,
-                                            unsigned char* out) {
-        ReverseBytes(in, n, out);
-        return n;
-    });
+    return Transform(buffer, SameLength,
+                     [](const unsigned char* in, std::int32_t n, unsigned char* out) {
+                         ReverseBytes(in, n, out);
+                         return n;
+                     });
 }
 
-int CReverseFilter::Decode(const qnbuffer* buffer)
-{
-    return Encode(buffer);
-}
+int CReverseFilter::Decode(const qnbuffer* buffer) { return Encode(buffer); }

@@ -12,7 +12,7 @@
 
 struct RunCounter {
     unsigned char current;
-    unsigned count; // 0 right after a run of RUN_MAX was written
+    unsigned count;  // 0 right after a run of RUN_MAX was written
 
     unsigned char* Feed(unsigned char element, unsigned char* out)
     {
@@ -59,7 +59,7 @@ struct Elements {
 inline std::int32_t FirstLane(std::uint64_t mask)
 {
     return (std::endian::native == std::endian::little ? std::countr_zero(mask)
-                                                        : std::countl_zero(mask)) /
+                                                       : std::countl_zero(mask)) /
            8;
 }
 
@@ -90,16 +90,14 @@ unsigned char* FeedRuns(RunCounter& counter, const unsigned char* in, std::int32
             halves[0] ? FirstLane(halves[0]) : (halves[1] ? 8 + FirstLane(halves[1]) : BLOCK);
         if (plain > 0) {
             p = WriteRun(p, counter.count, counter.current);
-            std::memcpy(p, &e, BLOCK); // the room holds 3 bytes an element: 16 fit
+            std::memcpy(p, &e, BLOCK);  // the room holds 3 bytes an element: 16 fit
             p += plain - 1;
             counter.current = e[plain - 1];
             counter.count = 1;
         }
-        for (std::int32_t j = plain; j < BLOCK; ++j)
-            p = counter.Feed(e[j], p);
+        for (std::int32_t j = plain; j < BLOCK; ++j) p = counter.Feed(e[j], p);
     }
-    for (; i < end; ++i)
-        p = counter.Feed(element(i), p);
+    for (; i < end; ++i) p = counter.Feed(element(i), p);
     return p;
 }
 
@@ -108,8 +106,8 @@ unsigned char* FeedRuns(RunCounter& counter, const unsigned char* in, std::int32
 // gives back the rest; a slice that does not fit is halved. False when the output cannot
 // grow (what was appended stays).
 template <bool DIFFERENCES>
-bool EncodeRuns(qnbuffer* output, RunCounter& counter, const unsigned char* in,
-                std::int32_t first, std::int32_t n)
+bool EncodeRuns(qnbuffer* output, RunCounter& counter, const unsigned char* in, std::int32_t first,
+                std::int32_t n)
 {
     constexpr std::int32_t LONGEST_SLICE = 64 << 20;
     std::int32_t slice = LONGEST_SLICE;
@@ -122,20 +120,16 @@ bool EncodeRuns(qnbuffer* output, RunCounter& counter, const unsigned char* in,
             if (room <= qnbuffer::MAX_LENGTH)
                 out = reinterpret_cast<unsigned char*>(
                     output->BeginAppend(static_cast<std::int32_t>(room)));
-            if (out)
-                break;
-            if (k <= 1)
-                return false;
+            if (out) break;
+            if (k <= 1) return false;
             k = (k + 1) / 2;
             slice = k;
         }
         unsigned char* p = FeedRuns<DIFFERENCES>(counter, in, i, i + k, out);
         i += k;
         const bool last = i == n;
-        if (last)
-            p = WriteRun(p, counter.count, counter.current);
+        if (last) p = WriteRun(p, counter.count, counter.current);
         output->EndAppend(static_cast<std::int32_t>(p - out));
-        if (last)
-            return true;
+        if (last) return true;
     }
 }

@@ -24,8 +24,7 @@ int PutRun(qnbuffer* output, std::uint16_t count, unsigned char value);
 // PutRun into memory with room for 3 bytes; returns the end of what it wrote.
 inline unsigned char* WriteRun(unsigned char* out, unsigned count, unsigned char value)
 {
-    if (count == 0)
-        return out;
+    if (count == 0) return out;
     if (count > 3 || value == RUN_ESCAPE) {
         out[0] = RUN_ESCAPE;
         out[1] = static_cast<unsigned char>(count);
@@ -47,10 +46,8 @@ void WalkRuns(const unsigned char* in, std::int32_t n, Literals literals, Run ru
         const void* found = std::memchr(in + i, RUN_ESCAPE, static_cast<std::size_t>(n - i));
         const std::int32_t escape =
             found ? static_cast<std::int32_t>(static_cast<const unsigned char*>(found) - in) : n;
-        if (escape > i)
-            literals(in + i, escape - i);
-        if (escape >= n || n - escape < 3)
-            return;
+        if (escape > i) literals(in + i, escape - i);
+        if (escape >= n || n - escape < 3) return;
         run(in[escape + 1], in[escape + 2]);
         i = escape + 3;
     }
@@ -68,7 +65,8 @@ std::int32_t ExpandRuns(const unsigned char* in, std::int32_t n, unsigned char* 
 {
     unsigned char* p = out;
     WalkRuns(
-        in, n, [&](const unsigned char* first, std::int32_t count) { p = literals(first, count, p); },
+        in, n,
+        [&](const unsigned char* first, std::int32_t count) { p = literals(first, count, p); },
         [&](unsigned count, unsigned char value) { p = repeat(count, value, p); });
     return static_cast<std::int32_t>(p - out);
 }

@@ -74,8 +74,7 @@ unsigned char SumOf(const unsigned char* in, std::size_t n)
     total = static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
             static_cast<unsigned>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 #endif
-    for (; i < n; ++i)
-        total += in[i];
+    for (; i < n; ++i) total += in[i];
     return static_cast<unsigned char>(total);
 }
 
@@ -104,8 +103,8 @@ __attribute__((target("avx2"))) inline __m256i LoadReversed(const unsigned char*
 
 // Scramble's loop: x[j] for j from 1 while 32 fit; returns the first j not done. x[j] takes
 // its low bits from b[j - 1] = bytes[n - j], which the second load reads.
-__attribute__((target("avx2"))) std::size_t ScrambleAvx2(const unsigned char* bytes,
-                                                         std::size_t n, unsigned char* x)
+__attribute__((target("avx2"))) std::size_t ScrambleAvx2(const unsigned char* bytes, std::size_t n,
+                                                         unsigned char* x)
 {
     const __m256i lowMask = _mm256_set1_epi8(static_cast<char>(0xFF >> SHIFT));
     const __m256i highMask = _mm256_set1_epi8(static_cast<char>(0xFF << (8 - SHIFT)));
@@ -126,9 +125,8 @@ __attribute__((target("avx2"))) std::size_t ScrambleAvx2(const unsigned char* by
 // an escape byte: a stretch of literals is stored whole and a run is counted whole, so the
 // vector loop resumes right after either.
 __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
-                                                            const unsigned char* in,
-                                                            std::int32_t i, std::int32_t end,
-                                                            unsigned char* p)
+                                                            const unsigned char* in, std::int32_t i,
+                                                            std::int32_t end, unsigned char* p)
 {
     const __m256i escape = _mm256_set1_epi8(static_cast<char>(RUN_ESCAPE));
     while (i + 32 <= end) {
@@ -148,7 +146,7 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
         if ((escapes | (repeats & (repeats >> 1) & (repeats >> 2))) == 0 && counter.count != 0 &&
             (counter.count + static_cast<unsigned>(std::countr_one(repeats)) <= 3 ||
              counter.current == RUN_ESCAPE)) {
-            const std::int32_t open = std::countl_one(repeats) + 1; // the last run's length
+            const std::int32_t open = std::countl_one(repeats) + 1;  // the last run's length
             p = WriteRun(p, counter.count, counter.current);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);
             p += 32 - open;
@@ -160,7 +158,7 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
         const std::uint32_t special = escapes | repeats;
         if (special & 1) {
             const unsigned char first = static_cast<unsigned char>(in[i] - in[i - 1]);
-            if (first != counter.current) { // an escape byte opening a run
+            if (first != counter.current) {  // an escape byte opening a run
                 p = counter.Feed(first, p);
                 ++i;
                 continue;
@@ -182,7 +180,7 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
         // the last opens a run.
         const std::int32_t plain = special ? std::countr_zero(special) : 32;
         p = WriteRun(p, counter.count, counter.current);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e); // room for 3 bytes an element
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);  // room for 3 bytes an element
         if (plain < 32 && !(repeats >> plain & 1)) {
             // A single escape byte opens the next run: the last before it is a literal too.
             p += plain;
@@ -196,8 +194,7 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
         counter.count = 1;
         i += plain;
     }
-    for (; i < end; ++i)
-        p = counter.Feed(static_cast<unsigned char>(in[i] - in[i - 1]), p);
+    for (; i < end; ++i) p = counter.Feed(static_cast<unsigned char>(in[i] - in[i - 1]), p);
     return p;
 }
 
@@ -228,7 +225,7 @@ __attribute__((target("avx2"))) std::size_t HexEncodeAvx2(const unsigned char* i
 
 #endif
 
-} // namespace
+}  // namespace
 
 void CompressStream::AllowAvx2(bool allowed)
 {
@@ -241,9 +238,14 @@ void CompressStream::AllowAvx2(bool allowed)
 
 CompressStream::CompressStream(std::int64_t textLength, unsigned char first, StreamSink* to,
                                std::size_t tileBytes, std::size_t pieceBytes)
-    : length(textLength), sink(to), tile(std::max<std::size_t>(tileBytes, 1)),
-      piece(std::max<std::size_t>(pieceBytes, 2)), carry(first), scrambled(tile + 2),
-      coded(3 * tile + 3), digits(to ? piece : 0)
+    : length(textLength),
+      sink(to),
+      tile(std::max<std::size_t>(tileBytes, 1)),
+      piece(std::max<std::size_t>(pieceBytes, 2)),
+      carry(first),
+      scrambled(tile + 2),
+      coded(3 * tile + 3),
+      digits(to ? piece : 0)
 {
     assert(length >= 1 && length <= qnbuffer::MAX_LENGTH);
 }
@@ -257,8 +259,7 @@ bool CompressStream::Push(const unsigned char* bytes, std::size_t remaining)
         unsigned char* x = scrambled.data() + 2;
         Scramble(bytes + remaining, k, x);
         pushed += static_cast<std::int64_t>(k);
-        if (!Code(x, k))
-            return false;
+        if (!Code(x, k)) return false;
     }
     return true;
 }
@@ -271,8 +272,8 @@ void CompressStream::Scramble(const unsigned char* bytes, std::size_t n, unsigne
     std::uint64_t before = carry;
 #if defined(QN_STREAM_AVX2)
     if (HasAvx2() && n > 32) {
-        x[0] = static_cast<unsigned char>(((bytes[n - 1] >> SHIFT) | (before << (8 - SHIFT))) ^
-                                          KEY);
+        x[0] =
+            static_cast<unsigned char>(((bytes[n - 1] >> SHIFT) | (before << (8 - SHIFT))) ^ KEY);
         j = ScrambleAvx2(bytes, n, x);
         before = bytes[n - j];
     }
@@ -330,33 +331,29 @@ bool CompressStream::Emit(const unsigned char* bytes, std::size_t n)
 {
     runCoded += static_cast<std::int64_t>(n);
     if (runCoded > qnbuffer::MAX_LENGTH / 2) {
-        tooLarge = true; // HEXA could not hold twice as many digits
-        if (sink)
-            return false;
+        tooLarge = true;  // HEXA could not hold twice as many digits
+        if (sink) return false;
     }
-    if (!sink)
-        return true;
+    if (!sink) return true;
     while (n > 0) {
         const std::size_t k = std::min(n, (piece - held) / 2);
         std::size_t done = 0;
 #if defined(QN_STREAM_AVX2)
-        if (HasAvx2())
-            done = HexEncodeAvx2(bytes, k, digits.data() + held);
+        if (HasAvx2()) done = HexEncodeAvx2(bytes, k, digits.data() + held);
 #endif
-        HexEncode(bytes + done, static_cast<std::int32_t>(k - done), digits.data() + held + 2 * done);
+        HexEncode(bytes + done, static_cast<std::int32_t>(k - done),
+                  digits.data() + held + 2 * done);
         held += 2 * k;
         bytes += k;
         n -= k;
-        if (held + 2 > piece && !Flush())
-            return false;
+        if (held + 2 > piece && !Flush()) return false;
     }
     return true;
 }
 
 bool CompressStream::Flush()
 {
-    if (held == 0)
-        return true;
+    if (held == 0) return true;
     const std::size_t n = held;
     held = 0;
     return sink->Write(digits.data(), n);
@@ -369,8 +366,7 @@ bool CompressStream::Finish()
         unsigned char last[3];
         const std::size_t n = static_cast<std::size_t>(WriteRun(last, count, current) - last);
         count = 0;
-        if (!Emit(last, n))
-            return false;
+        if (!Emit(last, n)) return false;
     }
     return (!sink || Flush()) && !tooLarge;
 }
@@ -384,19 +380,21 @@ void CompressStream::Report() const
 }
 
 UncompressStream::UncompressStream(StreamSink* to, std::size_t tileBytes, std::size_t pieceBytes)
-    : sink(to), tile(std::max<std::size_t>(tileBytes, 1)),
-      piece(std::max<std::size_t>(pieceBytes, 256)), clean(tile + 1), decoded(tile / 2 + 1),
-      expanded(to ? piece + 1 : 0), unscrambled(to ? piece : 0)
-{
-}
+    : sink(to),
+      tile(std::max<std::size_t>(tileBytes, 1)),
+      piece(std::max<std::size_t>(pieceBytes, 256)),
+      clean(tile + 1),
+      decoded(tile / 2 + 1),
+      expanded(to ? piece + 1 : 0),
+      unscrambled(to ? piece : 0)
+{}
 
 void UncompressStream::SetState(const State& taken)
 {
     state = taken;
     filled = 0;
     previous = state.restored > 0;
-    if (sink)
-        expanded[0] = static_cast<unsigned char>(state.sum ^ KEY); // the last byte restored
+    if (sink) expanded[0] = static_cast<unsigned char>(state.sum ^ KEY);  // the last byte restored
 }
 
 bool UncompressStream::Push(const unsigned char* text, std::size_t remaining)
@@ -407,14 +405,12 @@ bool UncompressStream::Push(const unsigned char* text, std::size_t remaining)
         if (!state.halfPair) {
             const std::int32_t pairs =
                 HexDecodeDigits(text, static_cast<std::int32_t>(k / 2), decoded.data());
-            if (!Expand(decoded.data(), static_cast<std::size_t>(pairs)))
-                return false;
+            if (!Expand(decoded.data(), static_cast<std::size_t>(pairs))) return false;
             const std::size_t used = 2 * static_cast<std::size_t>(pairs);
             text += used;
             remaining -= used;
             k -= used;
-            if (k == 0)
-                continue;
+            if (k == 0) continue;
         }
         unsigned char* c = clean.data();
         const std::size_t held = state.halfPair ? 1 : 0;
@@ -424,10 +420,8 @@ bool UncompressStream::Push(const unsigned char* text, std::size_t remaining)
         const std::int32_t written =
             HexDecode(c, static_cast<std::int32_t>(kept / 2), decoded.data());
         state.halfPair = kept % 2 != 0;
-        if (state.halfPair)
-            state.waiting = c[kept - 1];
-        if (!Expand(decoded.data(), static_cast<std::size_t>(written)))
-            return false;
+        if (state.halfPair) state.waiting = c[kept - 1];
+        if (!Expand(decoded.data(), static_cast<std::size_t>(written))) return false;
         text += k;
         remaining -= k;
     }
@@ -444,25 +438,21 @@ bool UncompressStream::Expand(const unsigned char* d, std::size_t n)
             state.escape = 2;
         } else {
             state.escape = 0;
-            if (!Repeat(state.escapeCount, d[i++]))
-                return false;
+            if (!Repeat(state.escapeCount, d[i++])) return false;
         }
     }
     while (i < n) {
         const void* found = std::memchr(d + i, RUN_ESCAPE, n - i);
         const std::size_t at =
             found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - d) : n;
-        if (at > i && !Literals(d + i, at - i))
-            return false;
-        if (at == n)
-            break;
+        if (at > i && !Literals(d + i, at - i)) return false;
+        if (at == n) break;
         if (n - at < 3) {
             state.escape = static_cast<unsigned char>(n - at);
             state.escapeCount = d[n - 1];
             break;
         }
-        if (!Repeat(d[at + 1], d[at + 2]))
-            return false;
+        if (!Repeat(d[at + 1], d[at + 2])) return false;
         i = at + 3;
     }
     return true;
@@ -475,7 +465,7 @@ bool UncompressStream::Restored(std::size_t count, unsigned char firstElement)
         state.first = static_cast<unsigned char>((state.sum + firstElement) ^ KEY);
     state.restored += static_cast<std::int64_t>(count);
     if (state.restored > qnbuffer::MAX_LENGTH) {
-        state.tooLarge = true; // DPCM could not hold the whole expansion
+        state.tooLarge = true;  // DPCM could not hold the whole expansion
         return false;
     }
     return true;
@@ -483,15 +473,13 @@ bool UncompressStream::Restored(std::size_t count, unsigned char firstElement)
 
 bool UncompressStream::Literals(const unsigned char* from, std::size_t n)
 {
-    if (!Restored(n, from[0]))
-        return false;
+    if (!Restored(n, from[0])) return false;
     if (!sink) {
         state.sum = static_cast<unsigned char>(state.sum + SumOf(from, n));
         return true;
     }
     while (n > 0) {
-        if (filled == piece && !Unscramble())
-            return false;
+        if (filled == piece && !Unscramble()) return false;
         const std::size_t k = std::min(n, piece - filled);
         state.sum = SumAndKey(from, k, state.sum, expanded.data() + 1 + filled);
         filled += k;
@@ -503,16 +491,13 @@ bool UncompressStream::Literals(const unsigned char* from, std::size_t n)
 
 bool UncompressStream::Repeat(unsigned times, unsigned char value)
 {
-    if (times == 0)
-        return true;
-    if (!Restored(times, value))
-        return false;
+    if (times == 0) return true;
+    if (!Restored(times, value)) return false;
     if (!sink) {
         state.sum = static_cast<unsigned char>(state.sum + times * value);
         return true;
     }
-    if (piece - filled < times && !Unscramble())
-        return false;
+    if (piece - filled < times && !Unscramble()) return false;
     unsigned char* out = expanded.data() + 1 + filled;
     unsigned running = state.sum;
     for (unsigned i = 0; i < times; ++i) {
@@ -528,8 +513,7 @@ bool UncompressStream::Repeat(unsigned times, unsigned char value)
 // the one after it, so the last waits in expanded[0] for the next batch (or for Finish).
 bool UncompressStream::Unscramble()
 {
-    if (filled == 0)
-        return true;
+    if (filled == 0) return true;
     unsigned char* base = expanded.data() + (previous ? 0 : 1);
     const std::size_t available = filled + (previous ? 1 : 0);
     previous = true;
@@ -547,10 +531,8 @@ bool UncompressStream::Unscramble()
 
 bool UncompressStream::Finish()
 {
-    if (!sink || state.restored == 0)
-        return !state.tooLarge;
-    if (!Unscramble())
-        return false;
+    if (!sink || state.restored == 0) return !state.tooLarge;
+    if (!Unscramble()) return false;
     const unsigned char lastByte = static_cast<unsigned char>(state.sum ^ KEY);
     const unsigned char last =
         static_cast<unsigned char>((lastByte << SHIFT) | (state.first >> (8 - SHIFT)));
@@ -570,10 +552,10 @@ public:
     std::vector<unsigned char> held;
 };
 
-} // namespace
+}  // namespace
 
-bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& sink,
-                       bool* tooLarge, std::size_t piece)
+bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& sink, bool* tooLarge,
+                       std::size_t piece)
 {
     *tooLarge = false;
     piece = std::max<std::size_t>(piece, 1);
@@ -587,8 +569,7 @@ bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& si
     for (std::int64_t offset = 0; offset < length; offset += static_cast<std::int64_t>(piece)) {
         states.push_back(measure.GetState());
         const std::size_t k = pieceAt(offset);
-        if (!source.Read(offset, text.data(), k))
-            return false;
+        if (!source.Read(offset, text.data(), k)) return false;
         if (!measure.Push(text.data(), k)) {
             *tooLarge = true;
             return false;
@@ -606,17 +587,14 @@ bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& si
         for (std::size_t end = collect.held.size(); end > 0;) {
             const std::size_t k = std::min(end, forwards.size());
             end -= k;
-            ReverseBytes(collect.held.data() + end, static_cast<std::int32_t>(k),
-                         forwards.data());
-            if (!sink.Write(forwards.data(), k))
-                return false;
+            ReverseBytes(collect.held.data() + end, static_cast<std::int32_t>(k), forwards.data());
+            if (!sink.Write(forwards.data(), k)) return false;
         }
         collect.held.clear();
         return true;
     };
     restore.SetState(measure.GetState());
-    if (!restore.Finish() || !writeBackwards())
-        return false;
+    if (!restore.Finish() || !writeBackwards()) return false;
     for (std::size_t i = states.size(); i-- > 0;) {
         const std::int64_t offset = static_cast<std::int64_t>(i) * static_cast<std::int64_t>(piece);
         const std::size_t k = pieceAt(offset);

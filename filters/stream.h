@@ -82,14 +82,14 @@ private:
     std::int64_t pushed = 0;
     std::int64_t runCoded = 0;
     bool tooLarge = false;
-    unsigned char carry;         // the byte before the next one in REVERSE's order
-    unsigned seen = 0;           // scrambled bytes so far, counted up to 2
-    unsigned char current = 0;   // the open run: its element
-    unsigned count = 0;          // and its length, 0 right after a full run
-    std::vector<unsigned char> scrambled; // two bytes of history, then a tile
+    unsigned char carry;                   // the byte before the next one in REVERSE's order
+    unsigned seen = 0;                     // scrambled bytes so far, counted up to 2
+    unsigned char current = 0;             // the open run: its element
+    unsigned count = 0;                    // and its length, 0 right after a full run
+    std::vector<unsigned char> scrambled;  // two bytes of history, then a tile
     std::vector<unsigned char> coded;
     std::vector<unsigned char> digits;
-    std::size_t held = 0; // digits not yet written
+    std::size_t held = 0;  // digits not yet written
 };
 
 // CLEAN, then HEXA, DPCM, XOR, SHIFT and REVERSE backwards.
@@ -120,8 +120,7 @@ public:
     // The restored text goes to `sink` from its last byte towards its first: each Write holds
     // the bytes just before those of the Write before, in reverse order (ReverseBytes puts
     // them right). A null sink writes nothing, for RestoredLength and GetState alone.
-    explicit UncompressStream(StreamSink* sink, std::size_t tile = TILE,
-                              std::size_t piece = PIECE);
+    explicit UncompressStream(StreamSink* sink, std::size_t tile = TILE, std::size_t piece = PIECE);
 
     // The next `count` characters of the compressed text. False when the sink failed or the
     // result outgrew the chain (TooLarge).
@@ -148,11 +147,11 @@ private:
     const std::size_t tile;
     const std::size_t piece;
     State state;
-    std::vector<unsigned char> clean;      // a waiting character, then a tile's letters and digits
+    std::vector<unsigned char> clean;  // a waiting character, then a tile's letters and digits
     std::vector<unsigned char> decoded;
-    std::vector<unsigned char> expanded;   // the byte before, then bytes after DPCM and XOR
-    std::size_t filled = 0;                // bytes in expanded after the byte before
-    bool previous = false;                 // expanded[0] holds the byte before
+    std::vector<unsigned char> expanded;  // the byte before, then bytes after DPCM and XOR
+    std::size_t filled = 0;               // bytes in expanded after the byte before
+    bool previous = false;                // expanded[0] holds the byte before
     std::vector<unsigned char> unscrambled;
 };
 
@@ -162,5 +161,5 @@ private:
 // piece of `piece` characters, a second restores the pieces from the last to the first and
 // writes each one's bytes backwards. False when the source or the sink failed, or when the
 // result outgrew the chain (then *tooLarge is set, before anything was written).
-bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& sink,
-                       bool* tooLarge, std::size_t piece = UncompressStream::PIECE);
+bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& sink, bool* tooLarge,
+                       std::size_t piece = UncompressStream::PIECE);

@@ -29,30 +29,36 @@ namespace fw {
 
 FW_IMPLEMENT_DYNAMIC(Application, CommandTarget)
 
+// clang-format off
 FW_BEGIN_COMMAND_MAP(Application, CommandTarget)
     onCommand<&Application::onAppExit>(ID_APP_EXIT),
     onCommandRange<&Application::onOpenRecentFile>(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST),
     onUpdate<&Application::onUpdateRecentFileMenu>(ID_FILE_MRU_FILE1),
 FW_END_COMMAND_MAP()
+// clang-format on
 
 namespace {
-Application*& current() {
+Application*& current()
+{
     static Application* app = nullptr;
     return app;
 }
 
-QString canonical(const QString& path) {
+QString canonical(const QString& path)
+{
     const QFileInfo info(path);
     const QString c = info.canonicalFilePath();
     return c.isEmpty() ? info.absoluteFilePath() : c;
 }
 }  // namespace
 
-Application::Application(const char* name) : m_name(name ? QString::fromUtf8(name) : QString()) {
+Application::Application(const char* name) : m_name(name ? QString::fromUtf8(name) : QString())
+{
     current() = this;
 }
 
-Application::~Application() {
+Application::~Application()
+{
     m_recovery.reset();
     m_templates.clear();
     if (current() == this) current() = nullptr;
@@ -60,7 +66,8 @@ Application::~Application() {
 
 Application* Application::instance() { return current(); }
 
-QString Application::appName() const {
+QString Application::appName() const
+{
     if (!m_name.isEmpty()) return m_name;
     const QString name = res::string(AFX_IDS_APP_TITLE);
     if (!name.isEmpty()) return name;
@@ -69,12 +76,14 @@ QString Application::appName() const {
 
 bool Application::initInstance() { return true; }
 
-int Application::exitInstance() {
+int Application::exitInstance()
+{
     saveStandardSettings();
     return m_exitStatus;
 }
 
-void Application::startRecovery() {
+void Application::startRecovery()
+{
     m_recovery = std::make_unique<RecoveryManager>(*this);
     m_recovery->offerRestore();
     m_recovery->setInterval(settings()
@@ -83,22 +92,26 @@ void Application::startRecovery() {
                                 .toInt());
 }
 
-void Application::finishRecovery() {
+void Application::finishRecovery()
+{
     if (m_recovery) m_recovery->finish();
     m_recovery.reset();  // its timer and worker end with the loop
 }
 
-void Application::setSettingsKey(const QString& key) {
+void Application::setSettingsKey(const QString& key)
+{
     QCoreApplication::setOrganizationName(key);
     m_settings.open(key, appName());
 }
 
-void Application::loadStandardSettings(int recentFileCount) {
+void Application::loadStandardSettings(int recentFileCount)
+{
     m_recentFiles = RecentFileList(recentFileCount);
     m_recentFiles.load(settings());
 }
 
-void Application::saveStandardSettings() {
+void Application::saveStandardSettings()
+{
     if (m_recentFiles.maxCount() > 0) m_recentFiles.save(settings());
     m_settings.sync();
 }
@@ -107,23 +120,27 @@ QSettings& Application::settings() { return m_settings.settings(); }
 
 void Application::addToRecentFileList(const QString& path) { m_recentFiles.add(path); }
 
-void Application::addDocumentTemplate(MultiDocTemplate* docTemplate) {
+void Application::addDocumentTemplate(MultiDocTemplate* docTemplate)
+{
     m_templates.emplace_back(docTemplate);
 }
 
-QList<Document*> Application::documents() const {
+QList<Document*> Application::documents() const
+{
     QList<Document*> docs;
     for (const auto& t : m_templates) docs += t->documents();
     return docs;
 }
 
-Document* Application::openDocumentFile(const QString& path) {
+Document* Application::openDocumentFile(const QString& path)
+{
     const QString wanted = canonical(path);
     for (Document* doc : documents()) {
         if (!doc->pathName().isEmpty() && canonical(doc->pathName()) == wanted) {
             View* view = doc->firstView();
             ChildFrame* frame = view ? view->parentFrame() : nullptr;
-            if (frame && m_mainWindow && frame->mdiArea()) m_mainWindow->mdiArea()->setActiveSubWindow(frame);
+            if (frame && m_mainWindow && frame->mdiArea())
+                m_mainWindow->mdiArea()->setActiveSubWindow(frame);
             return doc;
         }
     }
@@ -131,21 +148,25 @@ Document* Application::openDocumentFile(const QString& path) {
     return m_templates.front()->openDocumentFile(path, true);
 }
 
-bool Application::saveAllModified() {
+bool Application::saveAllModified()
+{
     for (const auto& t : m_templates)
         if (!t->saveAllModified()) return false;
     return true;
 }
 
-void Application::closeAllDocuments() {
+void Application::closeAllDocuments()
+{
     for (const auto& t : m_templates) t->closeAllDocuments();
 }
 
-void Application::parseCommandLine(CommandLineInfo& info) {
+void Application::parseCommandLine(CommandLineInfo& info)
+{
     info = CommandLineInfo::parse(QCoreApplication::arguments(), commandLineTexts());
 }
 
-bool Application::executeCommandLine(const CommandLineInfo& info) {
+bool Application::executeCommandLine(const CommandLineInfo& info)
+{
     switch (info.command) {
     case CommandLineInfo::FileNew:
         if (!handleCommand(ID_FILE_NEW)) onFileNew();
@@ -160,15 +181,15 @@ bool Application::executeCommandLine(const CommandLineInfo& info) {
         return true;
     case CommandLineInfo::FilePrint:
     case CommandLineInfo::FilePrintPdf:
-    case CommandLineInfo::FileSaveAs:
-        return runBatch(info);
+    case CommandLineInfo::FileSaveAs: return runBatch(info);
     case CommandLineInfo::Help:
         std::fputs(qUtf8Printable(info.text), stdout);
         m_exitStatus = 0;
         return false;
     case CommandLineInfo::Version: {
         const res::VersionInfo* version = res::version();
-        const QString number = version ? version->versionString() : QCoreApplication::applicationVersion();
+        const QString number =
+            version ? version->versionString() : QCoreApplication::applicationVersion();
         std::printf("%s %s\n", qUtf8Printable(appName()), qUtf8Printable(number));
         m_exitStatus = 0;
         return false;
@@ -182,7 +203,8 @@ bool Application::executeCommandLine(const CommandLineInfo& info) {
     return false;
 }
 
-bool Application::runBatch(const CommandLineInfo& info) {
+bool Application::runBatch(const CommandLineInfo& info)
+{
     m_exitStatus = 1;
     if (m_templates.empty() || info.files.isEmpty()) return false;
     // Saving needs no window; printing prints what the window's view lays out.
@@ -231,39 +253,45 @@ bool Application::runBatch(const CommandLineInfo& info) {
     return false;
 }
 
-void Application::onFileNew() {
+void Application::onFileNew()
+{
     if (!m_templates.empty()) m_templates.front()->openDocumentFile(QString(), true);
 }
 
-void Application::onFileOpen() {
+void Application::onFileOpen()
+{
     const QString path = askFileName({FileDialogRequest::Open, QString(), m_mainWindow});
     if (!path.isEmpty()) openDocumentFile(path);
 }
 
-void Application::onFilePrintSetup() {
-    runPageSetup(m_mainWindow);
+void Application::onFilePrintSetup() { runPageSetup(m_mainWindow); }
+
+void Application::onAppExit()
+{
+    if (m_mainWindow)
+        m_mainWindow->close();
+    else
+        QCoreApplication::quit();
 }
 
-void Application::onAppExit() {
-    if (m_mainWindow) m_mainWindow->close();
-    else QCoreApplication::quit();
-}
-
-void Application::onOpenRecentFile(int id) {
+void Application::onOpenRecentFile(int id)
+{
     const int index = id - ID_FILE_MRU_FILE1;
     const QString path = m_recentFiles.at(index);
     if (path.isEmpty()) return;
     if (!openDocumentFile(path)) m_recentFiles.remove(index);
 }
 
-void Application::onUpdateRecentFileMenu(CommandUpdate& update) {
+void Application::onUpdateRecentFileMenu(CommandUpdate& update)
+{
     if (update.menu() && update.action()) m_recentFiles.updateMenu(update.menu(), update.action());
     update.enable(false);  // the placeholder itself: greyed, and hidden while files are listed
 }
 
 namespace {
 // The arguments as the program got them, before Qt takes its own out.
-QStringList argumentsOf(int argc, char** argv) {
+QStringList argumentsOf(int argc, char** argv)
+{
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
@@ -272,7 +300,8 @@ QStringList argumentsOf(int argc, char** argv) {
 // argv with the platform chosen for Qt added at the end, where it overrides any given before
 // (the QApplication keeps referring to both, so they live as long as it does).
 struct QtArguments {
-    QtArguments(int argc, char** argv, const char* platform) : count(argc) {
+    QtArguments(int argc, char** argv, const char* platform) : count(argc)
+    {
         for (int i = 0; i < argc; ++i) pointers.push_back(argv[i]);
         if (platform) {
             pointers.push_back(const_cast<char*>("-platform"));
@@ -291,12 +320,14 @@ struct QtArguments {
 // 1; once it stands, they are passed on as they came.
 class PlatformStart {
 public:
-    explicit PlatformStart(const QString& failure) {
+    explicit PlatformStart(const QString& failure)
+    {
         State& s = state();
         s.failure = failure.toLocal8Bit();
         s.previous = qInstallMessageHandler(&PlatformStart::hold);
     }
-    ~PlatformStart() {
+    ~PlatformStart()
+    {
         State& s = state();
         qInstallMessageHandler(s.previous);
         QList<Held> held;
@@ -326,11 +357,13 @@ private:
         QtMessageHandler previous = nullptr;
         QList<Held> held;
     };
-    static State& state() {
+    static State& state()
+    {
         static State s;
         return s;
     }
-    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
         State& s = state();
         if (type == QtFatalMsg) {
             std::fputs(s.failure.constData(), stderr);
@@ -344,7 +377,8 @@ private:
 };
 }  // namespace
 
-int runApplication(int argc, char** argv) {
+int runApplication(int argc, char** argv)
+{
     Application* app = Application::instance();
     if (!app) {
         std::fputs("runApplication: the program has no application object\n", stderr);
@@ -355,7 +389,8 @@ int runApplication(int argc, char** argv) {
     // A job that was not understood keeps Qt's own choice: Qt takes its options (-style,
     // -reverse, ...) out only when the QApplication is made, and the job read then may need the
     // window after all.
-    const CommandLineInfo job = CommandLineInfo::parse(argumentsOf(argc, argv), app->commandLineTexts());
+    const CommandLineInfo job =
+        CommandLineInfo::parse(argumentsOf(argc, argv), app->commandLineTexts());
     const bool offscreen = !job.needsWindow() && job.command != CommandLineInfo::Error;
     QtArguments arguments(argc, argv, offscreen ? "offscreen" : nullptr);
     const QString name = app->appName();

@@ -61,7 +61,8 @@ public:
 
     // Document types; the application owns them.
     void addDocumentTemplate(MultiDocTemplate* docTemplate);
-    const std::vector<std::unique_ptr<MultiDocTemplate>>& documentTemplates() const {
+    const std::vector<std::unique_ptr<MultiDocTemplate>>& documentTemplates() const
+    {
         return m_templates;
     }
     QList<Document*> documents() const;

@@ -11,7 +11,8 @@ class Archive {
 public:
     enum Mode { Load, Store };
     Archive(Mode mode, const QString& path, QByteArray bytes = {})
-        : m_mode(mode), m_path(path), m_bytes(std::move(bytes)) {}
+        : m_mode(mode), m_path(path), m_bytes(std::move(bytes))
+    {}
 
     bool isStoring() const { return m_mode == Store; }
     const QString& path() const { return m_path; }  // the file being read or written

@@ -14,7 +14,8 @@
 
 namespace fw {
 namespace {
-bool fail(QString* reason, const QString& why) {
+bool fail(QString* reason, const QString& why)
+{
     if (reason) *reason = why;
     return false;
 }
@@ -22,7 +23,8 @@ bool fail(QString* reason, const QString& why) {
 QString lastError() { return qt_error_string(errno); }
 
 // ".qn-" and six letters or digits: 62^6 names, tried until one is free.
-QByteArray temporaryName() {
+QByteArray temporaryName()
+{
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QByteArray name = ".qn-";
     for (int i = 0; i < 6; ++i)
@@ -34,7 +36,8 @@ constexpr int kNameAttempts = 100;
 
 // Linux shows the umask in /proc; elsewhere it can only be read by setting it, which for that
 // moment narrows what other threads create.
-mode_t currentUmask() {
+mode_t currentUmask()
+{
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n')) {
@@ -52,32 +55,37 @@ mode_t currentUmask() {
 
 AtomicFile::AtomicFile(const QString& path)
     : m_path(QFileInfo(path).absoluteFilePath()),
-      m_name(QFile::encodeName(QFileInfo(path).fileName())) {}
+      m_name(QFile::encodeName(QFileInfo(path).fileName()))
+{}
 
-AtomicFile::~AtomicFile() {
+AtomicFile::~AtomicFile()
+{
     cancel();
     if (m_folder >= 0) ::close(m_folder);
 }
 
-QString AtomicFile::temporaryPath() const {
+QString AtomicFile::temporaryPath() const
+{
     if (m_tempName.isEmpty()) return {};
     return QFileInfo(m_path).absolutePath() + QLatin1Char('/') + QFile::decodeName(m_tempName);
 }
 
-mode_t AtomicFile::modeFor(const QString& path) {
+mode_t AtomicFile::modeFor(const QString& path)
+{
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
         return st.st_mode & 07777;
     return 0666 & ~currentUmask();
 }
 
-bool AtomicFile::open(QString* reason) {
+bool AtomicFile::open(QString* reason)
+{
     if (isOpen()) return true;
     if (m_name.isEmpty()) return fail(reason, QStringLiteral("it has no file name"));
     const QString folder = QFileInfo(m_path).absolutePath();
     if (m_folder < 0) {
-        m_folder = ::open(QFile::encodeName(folder).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_folder =
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_folder < 0)
             return fail(reason, QStringLiteral("its folder \"%1\" cannot be opened: %2")
                                     .arg(QDir::toNativeSeparators(folder), lastError()));
@@ -102,7 +110,8 @@ bool AtomicFile::open(QString* reason) {
                             .arg(QDir::toNativeSeparators(folder), lastError()));
 }
 
-bool AtomicFile::write(const QByteArray& bytes, QString* reason) {
+bool AtomicFile::write(const QByteArray& bytes, QString* reason)
+{
     if (!isOpen()) return fail(reason, QStringLiteral("it is not open"));
     qsizetype written = 0;
     while (written < bytes.size()) {
@@ -121,7 +130,8 @@ bool AtomicFile::write(const QByteArray& bytes, QString* reason) {
     return true;
 }
 
-bool AtomicFile::commit(mode_t mode, QString* reason) {
+bool AtomicFile::commit(mode_t mode, QString* reason)
+{
     if (!isOpen()) return fail(reason, QStringLiteral("it is not open"));
     auto failed = [this, reason](const QString& why) {
         cancel();
@@ -129,7 +139,8 @@ bool AtomicFile::commit(mode_t mode, QString* reason) {
     };
     // The name must still hold the file made here: whoever wrote it by path could have been
     // handed another.
-    struct stat mine {}, named {};
+    struct stat mine {
+    }, named{};
     if (::fstat(m_fd, &mine) != 0 ||
         ::fstatat(m_folder, m_tempName.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         mine.st_dev != named.st_dev || mine.st_ino != named.st_ino)
@@ -146,7 +157,8 @@ bool AtomicFile::commit(mode_t mode, QString* reason) {
     return true;
 }
 
-void AtomicFile::cancel() {
+void AtomicFile::cancel()
+{
     if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
     if (!m_tempName.isEmpty()) ::unlinkat(m_folder, m_tempName.constData(), 0);
     m_tempName.clear();

@@ -30,7 +30,8 @@ constexpr std::uint32_t FWS_ADDTOTITLE = 0x00008000;  // frame title shows the a
 
 // The title bar and its buttons that a window or dialog of `style` has, added to `kind`
 // (Qt::Window, Qt::Dialog).
-inline Qt::WindowFlags titleBarFlags(std::uint32_t style, Qt::WindowFlags kind) {
+inline Qt::WindowFlags titleBarFlags(std::uint32_t style, Qt::WindowFlags kind)
+{
     Qt::WindowFlags flags = kind | Qt::CustomizeWindowHint;
     if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
     if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

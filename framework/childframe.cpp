@@ -13,12 +13,14 @@ FW_IMPLEMENT_DYNAMIC(ChildFrame, CommandTarget)
 
 ChildFrame::ChildFrame() { setAttribute(Qt::WA_DeleteOnClose); }
 
-ChildFrame::~ChildFrame() {
+ChildFrame::~ChildFrame()
+{
     if (m_view) m_view->destroyView();
 }
 
 bool ChildFrame::create(int resourceId, const RuntimeClass& viewClass, Document* doc,
-                        MainFrame* mainFrame) {
+                        MainFrame* mainFrame)
+{
     Object* object = viewClass.createObject();
     auto* view = dynamic_cast<View*>(object);
     if (!view) {
@@ -36,7 +38,8 @@ bool ChildFrame::create(int resourceId, const RuntimeClass& viewClass, Document*
 
 Document* ChildFrame::document() const { return m_view ? m_view->document() : nullptr; }
 
-void ChildFrame::updateTitle() {
+void ChildFrame::updateTitle()
+{
     Document* doc = document();
     if (!doc) return;
     QString title = doc->title();
@@ -50,17 +53,20 @@ void ChildFrame::updateTitle() {
 
 bool ChildFrame::executeCommand(int id) { return CommandRoute::fromChildFrame(this).execute(id); }
 
-void ChildFrame::closeFrame() {
+void ChildFrame::closeFrame()
+{
     m_forceClose = true;
     close();
 }
 
-void ChildFrame::destroyFrame() {
+void ChildFrame::destroyFrame()
+{
     if (m_view) m_view->destroyView();
     delete this;
 }
 
-void ChildFrame::closeEvent(QCloseEvent* event) {
+void ChildFrame::closeEvent(QCloseEvent* event)
+{
     Document* doc = document();
     if (!m_forceClose && doc && !doc->isClosing() && !doc->canCloseFrame(this)) {
         event->ignore();
@@ -69,7 +75,8 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
     const bool lastView = doc && doc->views().size() == 1;
     if (m_view) m_view->destroyView();
     if (doc) {
-        if (lastView && !doc->isClosing()) doc->onCloseDocument();
+        if (lastView && !doc->isClosing())
+            doc->onCloseDocument();
         else
             for (View* v : doc->views())
                 if (ChildFrame* f = v->parentFrame()) f->updateTitle();

@@ -8,7 +8,8 @@
 
 namespace fw {
 
-CommandRoute CommandRoute::fromChildFrame(ChildFrame* frame) {
+CommandRoute CommandRoute::fromChildFrame(ChildFrame* frame)
+{
     std::vector<CommandTarget*> targets;
     if (frame) {
         if (View* view = frame->view()) {
@@ -22,7 +23,8 @@ CommandRoute CommandRoute::fromChildFrame(ChildFrame* frame) {
     return CommandRoute(std::move(targets));
 }
 
-CommandRoute CommandRoute::fromMainFrame(MainFrame* frame) {
+CommandRoute CommandRoute::fromMainFrame(MainFrame* frame)
+{
     if (ChildFrame* child = frame ? frame->activeChildFrame() : nullptr)
         return fromChildFrame(child);
     std::vector<CommandTarget*> targets;
@@ -31,13 +33,15 @@ CommandRoute CommandRoute::fromMainFrame(MainFrame* frame) {
     return CommandRoute(std::move(targets));
 }
 
-bool CommandRoute::handles(int id) const {
+bool CommandRoute::handles(int id) const
+{
     for (CommandTarget* t : m_targets)
         if (t->findCommand(id)) return true;
     return false;
 }
 
-bool CommandRoute::execute(int id) const {
+bool CommandRoute::execute(int id) const
+{
     // A handler may close the window or document it belongs to, so nothing on the route is
     // touched after the one that handled the command.
     for (CommandTarget* t : m_targets)
@@ -45,7 +49,8 @@ bool CommandRoute::execute(int id) const {
     return false;
 }
 
-void CommandRoute::update(CommandUpdate& update) const {
+void CommandRoute::update(CommandUpdate& update) const
+{
     for (CommandTarget* t : m_targets) {
         if (t->handleUpdate(update)) {
             if (!update.enableSet()) update.enable(handles(update.id()));

@@ -22,12 +22,25 @@ class CommandTarget;
 class CommandUpdate {
 public:
     explicit CommandUpdate(int id, QAction* action = nullptr, QMenu* menu = nullptr)
-        : m_id(id), m_action(action), m_menu(menu) {}
+        : m_id(id), m_action(action), m_menu(menu)
+    {}
 
     int id() const { return m_id; }
-    void enable(bool on = true) { m_enabled = on; m_enableSet = true; }
-    void setCheck(bool on = true) { m_checked = on; m_checkSet = true; }
-    void setText(const QString& text) { m_text = text; m_textSet = true; }
+    void enable(bool on = true)
+    {
+        m_enabled = on;
+        m_enableSet = true;
+    }
+    void setCheck(bool on = true)
+    {
+        m_checked = on;
+        m_checkSet = true;
+    }
+    void setText(const QString& text)
+    {
+        m_text = text;
+        m_textSet = true;
+    }
 
     // The menu entry being updated and its menu; null for buttons and accelerators. An update
     // handler may replace the entry (the recent-file list does).
@@ -68,15 +81,19 @@ struct CommandMap {
 };
 
 namespace detail {
-template <typename M> struct MemberOf;
-template <typename C, typename R, typename... A> struct MemberOf<R (C::*)(A...)> {
+template <typename M>
+struct MemberOf;
+template <typename C, typename R, typename... A>
+struct MemberOf<R (C::*)(A...)> {
     using Class = C;
 };
 }  // namespace detail
 
 // Map entries from member functions: a command handler takes nothing or the command's id, an
 // update handler takes the CommandUpdate.
-template <auto Handler> CommandEntry onCommand(int id, int last = 0) {
+template <auto Handler>
+CommandEntry onCommand(int id, int last = 0)
+{
     using C = typename detail::MemberOf<decltype(Handler)>::Class;
     return {CommandEntry::Command, id, last ? last : id,
             [](CommandTarget* t, int commandId) {
@@ -87,15 +104,21 @@ template <auto Handler> CommandEntry onCommand(int id, int last = 0) {
             },
             nullptr};
 }
-template <auto Handler> CommandEntry onCommandRange(int first, int last) {
+template <auto Handler>
+CommandEntry onCommandRange(int first, int last)
+{
     return onCommand<Handler>(first, last);
 }
-template <auto Handler> CommandEntry onUpdate(int id, int last = 0) {
+template <auto Handler>
+CommandEntry onUpdate(int id, int last = 0)
+{
     using C = typename detail::MemberOf<decltype(Handler)>::Class;
     return {CommandEntry::Update, id, last ? last : id, nullptr,
             [](CommandTarget* t, CommandUpdate& u) { (static_cast<C*>(t)->*Handler)(u); }};
 }
-template <auto Handler> CommandEntry onUpdateRange(int first, int last) {
+template <auto Handler>
+CommandEntry onUpdateRange(int first, int last)
+{
     return onUpdate<Handler>(first, last);
 }
 
@@ -120,16 +143,22 @@ public:
 }  // namespace fw
 
 // In the class body of a class whose map has entries of its own.
-#define FW_DECLARE_COMMAND_MAP()                                                               \
-public:                                                                                        \
-    static const fw::CommandMap& classCommandMap();                                            \
+#define FW_DECLARE_COMMAND_MAP()                                                                   \
+public:                                                                                            \
+    static const fw::CommandMap& classCommandMap();                                                \
     const fw::CommandMap& commandMap() const override { return classCommandMap(); }
 
 // In one source file: FW_BEGIN_COMMAND_MAP(CQnDoc, RichEditDocument) entries... FW_END_COMMAND_MAP
-#define FW_BEGIN_COMMAND_MAP(Class, Base)                                                      \
-    const fw::CommandMap& Class::classCommandMap() {                                           \
-        static const fw::CommandMap map{&Base::classCommandMap(), {
-#define FW_END_COMMAND_MAP()                                                                   \
-    }};                                                                                        \
-    return map;                                                                                \
+#define FW_BEGIN_COMMAND_MAP(Class, Base)                                                          \
+    const fw::CommandMap& Class::classCommandMap()                                                 \
+    {                                                                                              \
+        static const fw::CommandMap map                                                            \
+        {                                                                                          \
+            &Base::classCommandMap(),                                                              \
+            {
+#define FW_END_COMMAND_MAP()                                                                       \
+    }                                                                                              \
+    }                                                                                              \
+    ;                                                                                              \
+    return map;                                                                                    \
     }

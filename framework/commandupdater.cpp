@@ -13,7 +13,8 @@ namespace {
 constexpr char kCommandIdProperty[] = "fw.commandId";
 constexpr char kGeneratedProperty[] = "fw.generated";
 
-void apply(QAction* action, const CommandUpdate& u) {
+void apply(QAction* action, const CommandUpdate& u)
+{
     action->setEnabled(u.enabled());
     if (u.checkSet()) {
         action->setCheckable(true);
@@ -25,21 +26,26 @@ void apply(QAction* action, const CommandUpdate& u) {
 
 void markGeneratedEntry(QAction* action) { action->setProperty(kGeneratedProperty, true); }
 
-bool isGeneratedEntry(const QAction* action) { return action->property(kGeneratedProperty).toBool(); }
+bool isGeneratedEntry(const QAction* action)
+{
+    return action->property(kGeneratedProperty).toBool();
+}
 
 void setCommandId(QObject* object, int id) { object->setProperty(kCommandIdProperty, id); }
 
 int commandId(const QObject* object) { return object->property(kCommandIdProperty).toInt(); }
 
 CommandUpdater::CommandUpdater(RouteSource source, QObject* parent)
-    : QObject(parent), m_source(std::move(source)) {
+    : QObject(parent), m_source(std::move(source))
+{
     m_timer.setSingleShot(true);
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &CommandUpdater::updateNow);
     if (qApp) qApp->installEventFilter(this);
 }
 
-CommandUpdater::~CommandUpdater() {
+CommandUpdater::~CommandUpdater()
+{
     if (qApp) qApp->removeEventFilter(this);
 }
 
@@ -47,17 +53,20 @@ void CommandUpdater::addAction(QAction* action) { m_actions.emplace_back(action)
 
 void CommandUpdater::addButton(QAbstractButton* button) { m_buttons.emplace_back(button); }
 
-void CommandUpdater::watchMenu(QMenu* menu) {
+void CommandUpdater::watchMenu(QMenu* menu)
+{
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(menu); });
 }
 
 void CommandUpdater::addIdleHook(std::function<void()> hook) { m_hooks.push_back(std::move(hook)); }
 
-void CommandUpdater::requestUpdate() {
+void CommandUpdater::requestUpdate()
+{
     if (!m_timer.isActive()) m_timer.start();
 }
 
-void CommandUpdater::updateNow() {
+void CommandUpdater::updateNow()
+{
     const CommandRoute route = m_source();
     for (const QPointer<QAction>& action : m_actions) {
         if (!action) continue;
@@ -76,7 +85,8 @@ void CommandUpdater::updateNow() {
     for (const auto& hook : m_hooks) hook();
 }
 
-void CommandUpdater::updateMenu(QMenu* menu) {
+void CommandUpdater::updateMenu(QMenu* menu)
+{
     const CommandRoute route = m_source();
     // An update handler may replace entries (the recent-file list does): walk a snapshot and
     // leave the entries it adds as they were made.
@@ -92,7 +102,8 @@ void CommandUpdater::updateMenu(QMenu* menu) {
     }
 }
 
-bool CommandUpdater::eventFilter(QObject* watched, QEvent* event) {
+bool CommandUpdater::eventFilter(QObject* watched, QEvent* event)
+{
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -105,11 +116,8 @@ bool CommandUpdater::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::Close:
     case QEvent::ModifiedChange:
-    case QEvent::WindowTitleChange:
-        requestUpdate();
-        break;
-    default:
-        break;
+    case QEvent::WindowTitleChange: requestUpdate(); break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

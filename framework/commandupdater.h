@@ -35,9 +35,9 @@ public:
     explicit CommandUpdater(RouteSource source, QObject* parent = nullptr);
     ~CommandUpdater() override;
 
-    void addAction(QAction* action);       // accelerators and toolbar buttons
+    void addAction(QAction* action);  // accelerators and toolbar buttons
     void addButton(QAbstractButton* button);
-    void watchMenu(QMenu* menu);           // updated each time it is about to show
+    void watchMenu(QMenu* menu);  // updated each time it is about to show
 
     // Extra work for every idle pass (the status bar's lock indicators use it).
     void addIdleHook(std::function<void()> hook);

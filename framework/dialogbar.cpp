@@ -12,12 +12,14 @@
 
 namespace fw {
 
-DialogBar::DialogBar() {
+DialogBar::DialogBar()
+{
     setMovable(false);
     setFloatable(false);
 }
 
-bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, int id) {
+bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, int id)
+{
     const res::DialogTemplate* tmpl = res::dialog(templateId);
     if (!parent || !tmpl) return false;
     m_id = id;
@@ -29,9 +31,8 @@ bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, i
     if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(tr("More buttons"));
     m_panel = new QWidget(this);
-    const QSize size = buildDialogControls(*tmpl, m_panel,
-                                           [parent](int command) { parent->executeCommand(command); },
-                                           m_controls);
+    const QSize size = buildDialogControls(
+        *tmpl, m_panel, [parent](int command) { parent->executeCommand(command); }, m_controls);
     // As wide as its controls and the template's left margin again on their right: the rest
     // of the template's width is empty, and a band that held it would crowd out the others on
     // a narrow or high-density screen.
@@ -40,8 +41,8 @@ bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, i
         right = std::max(right, c.widget->geometry().right() + 1);
         left = std::min(left, c.widget->geometry().left());
     }
-    m_panel->setFixedSize(m_controls.empty() ? size : QSize(std::min(size.width(), right + left),
-                                                           size.height()));
+    m_panel->setFixedSize(
+        m_controls.empty() ? size : QSize(std::min(size.width(), right + left), size.height()));
     addWidget(m_panel);
     for (const BuiltControl& c : m_controls) {
         if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
@@ -61,7 +62,8 @@ bool DialogBar::create(MainFrame* parent, int templateId, std::uint32_t style, i
     return true;
 }
 
-QWidget* DialogBar::control(int id) const {
+QWidget* DialogBar::control(int id) const
+{
     for (const BuiltControl& c : m_controls)
         if (c.id == id) return c.widget;
     return nullptr;

@@ -13,17 +13,20 @@ namespace st = res::style;
 
 // Win32 statics take '&' as a mnemonic that gives focus to the next control; Qt shows a
 // mnemonic on a label only when it has a buddy, so the buddy is set once the next control exists.
-QWidget* makeStatic(const res::DialogControl& c, QWidget* host, bool& wantsBuddy) {
+QWidget* makeStatic(const res::DialogControl& c, QWidget* host, bool& wantsBuddy)
+{
     auto* label = new QLabel(host);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setText(QString::fromUtf8(c.text));
-    wantsBuddy = !(c.style & st::SS_NOPREFIX) && QString::fromUtf8(c.text).contains(QLatin1Char('&'));
+    wantsBuddy =
+        !(c.style & st::SS_NOPREFIX) && QString::fromUtf8(c.text).contains(QLatin1Char('&'));
     if (c.style & st::SS_NOPREFIX) label->setProperty("fw.noPrefix", true);
     return label;
 }
 
-QWidget* makeIcon(const res::DialogControl& c, QWidget* host) {
+QWidget* makeIcon(const res::DialogControl& c, QWidget* host)
+{
     auto* label = new QLabel(host);
     // An icon control takes the icon's own size, whatever the template says.
     const QIcon icon = res::icon(c.iconId);
@@ -36,7 +39,8 @@ QWidget* makeIcon(const res::DialogControl& c, QWidget* host) {
 
 QSize buildDialogControls(const res::DialogTemplate& dialog, QWidget* host,
                           const std::function<void(int id)>& onButton,
-                          std::vector<BuiltControl>& controls) {
+                          std::vector<BuiltControl>& controls)
+{
     const QFont font = dialogFont(QString::fromUtf8(dialog.fontName), dialog.fontPoints);
     host->setFont(font);
     const DialogBaseUnits units = baseUnits(font);
@@ -59,7 +63,8 @@ QSize buildDialogControls(const res::DialogTemplate& dialog, QWidget* host,
             const bool isDefault = (c.style & 0x0F) == st::BS_DEFPUSHBUTTON;
             button->setDefault(isDefault);
             button->setAutoDefault(isDefault);
-            QObject::connect(button, &QPushButton::clicked, host, [onButton, id = c.id] { onButton(id); });
+            QObject::connect(button, &QPushButton::clicked, host,
+                             [onButton, id = c.id] { onButton(id); });
             button->setGeometry(rect);
             w = button;
             break;

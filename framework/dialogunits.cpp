@@ -5,21 +5,27 @@
 
 namespace fw {
 namespace {
-int mulDiv(int value, int by, int div) {
+int mulDiv(int value, int by, int div)
+{
     const long long product = static_cast<long long>(value) * by;
-    return static_cast<int>(product >= 0 ? (product + div / 2) / div : -((-product + div / 2) / div));
+    return static_cast<int>(product >= 0 ? (product + div / 2) / div
+                                         : -((-product + div / 2) / div));
 }
 }  // namespace
 
-QFont dialogFont(const QString& family, int points) {
+QFont dialogFont(const QString& family, int points)
+{
     QFont font;
-    if (!family.isEmpty() && QFontDatabase::hasFamily(family)) font = QFont(family);
-    else font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (!family.isEmpty() && QFontDatabase::hasFamily(family))
+        font = QFont(family);
+    else
+        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (points > 0) font.setPointSize(points);
     return font;
 }
 
-DialogBaseUnits baseUnits(const QFont& font) {
+DialogBaseUnits baseUnits(const QFont& font)
+{
     // The average width over the 52 Latin letters, as dialog templates were laid out with.
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance(
@@ -31,7 +37,8 @@ int dialogXToPixels(int x, const DialogBaseUnits& units) { return mulDiv(x, unit
 
 int dialogYToPixels(int y, const DialogBaseUnits& units) { return mulDiv(y, units.height, 8); }
 
-QRect dialogRectToPixels(const QRect& rect, const DialogBaseUnits& units) {
+QRect dialogRectToPixels(const QRect& rect, const DialogBaseUnits& units)
+{
     return QRect(dialogXToPixels(rect.x(), units), dialogYToPixels(rect.y(), units),
                  dialogXToPixels(rect.width(), units), dialogYToPixels(rect.height(), units));
 }

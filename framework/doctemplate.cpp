@@ -14,8 +14,11 @@ namespace fw {
 
 MultiDocTemplate::MultiDocTemplate(int resourceId, const RuntimeClass& documentClass,
                                    const RuntimeClass& frameClass, const RuntimeClass& viewClass)
-    : m_resourceId(resourceId), m_documentClass(documentClass), m_frameClass(frameClass),
-      m_viewClass(viewClass) {
+    : m_resourceId(resourceId),
+      m_documentClass(documentClass),
+      m_frameClass(frameClass),
+      m_viewClass(viewClass)
+{
     m_fields = res::string(resourceId).split(QLatin1Char('\n'));
     while (m_fields.size() < RegFileTypeName + 1) m_fields.append(QString());
 }
@@ -24,7 +27,8 @@ MultiDocTemplate::~MultiDocTemplate() { closeAllDocuments(); }
 
 QIcon MultiDocTemplate::icon() const { return res::icon(m_resourceId); }
 
-Document* MultiDocTemplate::createDocument() {
+Document* MultiDocTemplate::createDocument()
+{
     Object* object = m_documentClass.createObject();
     auto* doc = dynamic_cast<Document*>(object);
     if (!doc) {
@@ -35,7 +39,8 @@ Document* MultiDocTemplate::createDocument() {
     return doc;
 }
 
-ChildFrame* MultiDocTemplate::createFrame(Document* doc) {
+ChildFrame* MultiDocTemplate::createFrame(Document* doc)
+{
     Object* object = m_frameClass.createObject();
     auto* frame = dynamic_cast<ChildFrame*>(object);
     if (!frame) {
@@ -51,7 +56,8 @@ ChildFrame* MultiDocTemplate::createFrame(Document* doc) {
     return frame;
 }
 
-Document* MultiDocTemplate::openDocumentFile(const QString& path, bool makeVisible) {
+Document* MultiDocTemplate::openDocumentFile(const QString& path, bool makeVisible)
+{
     Document* doc = createDocument();
     if (!doc) {
         messageBox(QCoreApplication::translate("fw", "Cannot create a document of type %1.")
@@ -62,8 +68,8 @@ Document* MultiDocTemplate::openDocumentFile(const QString& path, bool makeVisib
     // The window and view come first: a document may load straight into its view.
     ChildFrame* frame = createFrame(doc);
     if (!frame) {
-        messageBox(QCoreApplication::translate("fw", "Cannot create a window for the document."), MessageButtons::Ok,
-                   MessageIcon::Error);
+        messageBox(QCoreApplication::translate("fw", "Cannot create a window for the document."),
+                   MessageButtons::Ok, MessageIcon::Error);
         removeDocument(doc);
         delete doc;
         return nullptr;
@@ -86,7 +92,8 @@ Document* MultiDocTemplate::openDocumentFile(const QString& path, bool makeVisib
     return doc;
 }
 
-Document* MultiDocTemplate::openDocumentFileWithoutWindow(const QString& path) {
+Document* MultiDocTemplate::openDocumentFileWithoutWindow(const QString& path)
+{
     Document* doc = createDocument();
     if (!doc) {
         messageBox(QCoreApplication::translate("fw", "Cannot create a document of type %1.")
@@ -103,7 +110,8 @@ Document* MultiDocTemplate::openDocumentFileWithoutWindow(const QString& path) {
     return doc;
 }
 
-ChildFrame* MultiDocTemplate::createNewFrame(Document* doc) {
+ChildFrame* MultiDocTemplate::createNewFrame(Document* doc)
+{
     ChildFrame* frame = createFrame(doc);
     if (!frame) return nullptr;
     // Every window of the document now carries its number.
@@ -112,39 +120,47 @@ ChildFrame* MultiDocTemplate::createNewFrame(Document* doc) {
     return frame;
 }
 
-void MultiDocTemplate::initialUpdateFrame(ChildFrame* frame, Document* doc, bool makeVisible) {
+void MultiDocTemplate::initialUpdateFrame(ChildFrame* frame, Document* doc, bool makeVisible)
+{
     if (View* view = frame->view()) view->onInitialUpdate();
     frame->updateTitle();
     if (!makeVisible) return;
     Application* app = Application::instance();
-    if (MainFrame* main = app ? app->mainWindow() : nullptr) main->addChildFrame(frame);
-    else frame->show();
+    if (MainFrame* main = app ? app->mainWindow() : nullptr)
+        main->addChildFrame(frame);
+    else
+        frame->show();
     Q_UNUSED(doc);
 }
 
-void MultiDocTemplate::addDocument(Document* doc) {
+void MultiDocTemplate::addDocument(Document* doc)
+{
     if (!m_documents.contains(doc)) m_documents.append(doc);
     doc->m_template = this;
 }
 
-void MultiDocTemplate::removeDocument(Document* doc) {
+void MultiDocTemplate::removeDocument(Document* doc)
+{
     m_documents.removeAll(doc);
     if (doc->m_template == this) doc->m_template = nullptr;
 }
 
-void MultiDocTemplate::setDefaultTitle(Document* doc) {
+void MultiDocTemplate::setDefaultTitle(Document* doc)
+{
     QString name = documentString(DocName);
     if (name.isEmpty()) name = QCoreApplication::translate("fw", "Untitled");
     doc->setTitle(name + QString::number(++m_untitledCount));
 }
 
-bool MultiDocTemplate::saveAllModified() {
+bool MultiDocTemplate::saveAllModified()
+{
     for (Document* doc : QList<Document*>(m_documents))
         if (!doc->askToSaveChanges()) return false;
     return true;
 }
 
-void MultiDocTemplate::closeAllDocuments() {
+void MultiDocTemplate::closeAllDocuments()
+{
     for (Document* doc : QList<Document*>(m_documents)) doc->onCloseDocument();
     m_documents.clear();
 }

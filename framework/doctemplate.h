@@ -18,7 +18,7 @@ public:
     // The seven fields of the document string, in order.
     enum DocStringIndex {
         WindowTitle,
-        DocName,          // new documents are titled with it and a counter: Qn1, Qn2, ...
+        DocName,  // new documents are titled with it and a counter: Qn1, Qn2, ...
         FileNewName,
         FilterName,
         FilterExt,

@@ -26,37 +26,44 @@ namespace fw {
 
 FW_IMPLEMENT_DYNAMIC(Document, CommandTarget)
 
+// clang-format off
 FW_BEGIN_COMMAND_MAP(Document, CommandTarget)
     onCommand<&Document::onFileClose>(ID_FILE_CLOSE),
     onCommand<&Document::onFileSave>(ID_FILE_SAVE),
     onCommand<&Document::onFileSaveAs>(ID_FILE_SAVE_AS),
 FW_END_COMMAND_MAP()
+// clang-format on
 
 namespace {
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-QString sentence(QString reason) {
+QString sentence(QString reason)
+{
     if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
     return reason;
 }
 
-void reportFileError(const char* verb, const QString& path, const QString& reason) {
+void reportFileError(const char* verb, const QString& path, const QString& reason)
+{
     messageBox(QCoreApplication::translate("fw", "Cannot %1 \"%2\": %3")
                    .arg(QLatin1String(verb), shown(path), sentence(reason)),
                MessageButtons::Ok, MessageIcon::Error);
 }
 
-SaveFileFactory& saveFileFactory() {
+SaveFileFactory& saveFileFactory()
+{
     static SaveFileFactory factory;
     return factory;
 }
 
-FileReadHook& fileReadHook() {
+FileReadHook& fileReadHook()
+{
     static FileReadHook hook;
     return hook;
 }
 
-bool fail(QString* reason, const QString& why) {
+bool fail(QString* reason, const QString& why)
+{
     if (reason) *reason = why;
     return false;
 }
@@ -65,7 +72,8 @@ QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1)
 
 // What tells one state of a file from another: a change of any of these while the file was
 // read means the bytes read may mix two versions.
-bool sameFile(const struct stat& a, const struct stat& b) {
+bool sameFile(const struct stat& a, const struct stat& b)
+{
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
@@ -73,12 +81,14 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 enum class ReadOutcome { Done, Failed, Changed };
 
-ReadOutcome refuse(QString* reason, const QString& why) {
+ReadOutcome refuse(QString* reason, const QString& why)
+{
     fail(reason, why);
     return ReadOutcome::Failed;
 }
 
-ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason, Links links) {
+ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason, Links links)
+{
     // Not blocking: opening a pipe for reading would wait for a writer.
     const QByteArray name = QFile::encodeName(path);
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
@@ -90,14 +100,14 @@ ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason, Li
     file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
     struct stat before {};
     if (::fstat(fd, &before) != 0) return refuse(reason, qt_error_string(errno));
-    if (S_ISDIR(before.st_mode))
-        return refuse(reason, QStringLiteral("it is a folder"));
+    if (S_ISDIR(before.st_mode)) return refuse(reason, QStringLiteral("it is a folder"));
     if (!S_ISREG(before.st_mode))
         return refuse(reason,
                       QStringLiteral("it is not a regular file but a device, pipe or socket"));
     if (before.st_size > kMaxDocumentFileBytes)
-        return refuse(reason, QStringLiteral("it is %1 MB, more than the %2 MB that can be opened")
-                                  .arg(megabytes(before.st_size), megabytes(kMaxDocumentFileBytes)));
+        return refuse(reason,
+                      QStringLiteral("it is %1 MB, more than the %2 MB that can be opened")
+                          .arg(megabytes(before.st_size), megabytes(kMaxDocumentFileBytes)));
 
     // One byte more than the file holds, to see it grow.
     QByteArray data(qsizetype(before.st_size) + 1, Qt::Uninitialized);
@@ -109,7 +119,8 @@ ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason, Li
         got += qsizetype(n);
     }
     if (fileReadHook()) fileReadHook()(path);
-    struct stat after {}, atPath {};
+    struct stat after {
+    }, atPath{};
     const int named =
         noFollow ? ::lstat(name.constData(), &atPath) : ::stat(name.constData(), &atPath);
     if (got != before.st_size || ::fstat(fd, &after) != 0 || !sameFile(before, after) ||
@@ -121,7 +132,8 @@ ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason, Li
 }
 
 // The folder's entry for a renamed file reaches the disk only when the folder is synced.
-void syncFolderOf(const QString& path) {
+void syncFolderOf(const QString& path)
+{
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -130,15 +142,18 @@ void syncFolderOf(const QString& path) {
 }
 }  // namespace
 
-SaveFileFactory setSaveFileFactoryForTesting(SaveFileFactory factory) {
+SaveFileFactory setSaveFileFactoryForTesting(SaveFileFactory factory)
+{
     return std::exchange(saveFileFactory(), std::move(factory));
 }
 
-FileReadHook setFileReadHookForTesting(FileReadHook hook) {
+FileReadHook setFileReadHookForTesting(FileReadHook hook)
+{
     return std::exchange(fileReadHook(), std::move(hook));
 }
 
-bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason, Links links) {
+bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason, Links links)
+{
     for (int attempt = 0; attempt < 3; ++attempt) {
         switch (readOnce(path, bytes, reason, links)) {
         case ReadOutcome::Done: return true;
@@ -149,7 +164,8 @@ bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason, L
     return fail(reason, QStringLiteral("it kept changing while it was being read"));
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason)
+{
     if (QFileInfo(path).isDir()) return fail(reason, QStringLiteral("it is a folder"));
     // QSaveFile writes a temporary file beside the target, syncs it to disk (fdatasync) and
     // renames it over the target in commit(); until then the old file stays as it was.
@@ -179,54 +195,63 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 
 Document::Document() = default;
 
-Document::~Document() {
+Document::~Document()
+{
     if (m_template) m_template->removeDocument(this);
 }
 
-void Document::setTitle(const QString& title) {
+void Document::setTitle(const QString& title)
+{
     if (title == m_title) return;
     m_title = title;
     for (View* v : m_views)
         if (ChildFrame* f = v->parentFrame()) f->updateTitle();
 }
 
-void Document::setPathName(const QString& path, bool addToRecentFiles) {
+void Document::setPathName(const QString& path, bool addToRecentFiles)
+{
     m_path = QFileInfo(path).absoluteFilePath();
     setTitle(QFileInfo(path).fileName());
     if (addToRecentFiles)
         if (Application* app = Application::instance()) app->addToRecentFileList(m_path);
 }
 
-void Document::setModified(bool modified) {
+void Document::setModified(bool modified)
+{
     if (modified == m_modified) return;
     m_modified = modified;
     emit modifiedChanged(modified);
 }
 
-void Document::addView(View* view) {
+void Document::addView(View* view)
+{
     if (m_views.contains(view)) return;
     m_views.append(view);
     view->m_document = this;
 }
 
-void Document::removeView(View* view) {
+void Document::removeView(View* view)
+{
     m_views.removeAll(view);
     if (view->m_document == this) view->m_document = nullptr;
 }
 
-void Document::updateAllViews(View* sender) {
+void Document::updateAllViews(View* sender)
+{
     for (View* v : m_views)
         if (v != sender) v->onDocumentChanged(sender);
 }
 
-bool Document::onNewDocument() {
+bool Document::onNewDocument()
+{
     deleteContents();
     m_path.clear();
     setModified(false);
     return true;
 }
 
-bool Document::onOpenDocument(const QString& path) {
+bool Document::onOpenDocument(const QString& path)
+{
     QByteArray bytes;
     QString reason;
     if (!readDocumentFile(path, &bytes, &reason)) {
@@ -245,7 +270,8 @@ bool Document::onOpenDocument(const QString& path) {
     return true;
 }
 
-bool Document::onSaveDocument(const QString& path) {
+bool Document::onSaveDocument(const QString& path)
+{
     Archive archive(Archive::Store, QFileInfo(path).absoluteFilePath());
     serialize(archive);
     if (archive.failed()) {
@@ -261,13 +287,16 @@ bool Document::onSaveDocument(const QString& path) {
     return true;
 }
 
-void Document::onCloseDocument() {
+void Document::onCloseDocument()
+{
     m_closing = true;
     // Closing a frame removes its view from the list.
     const QList<View*> views = m_views;
     for (View* v : views) {
-        if (ChildFrame* f = v->parentFrame()) f->closeFrame();
-        else removeView(v);
+        if (ChildFrame* f = v->parentFrame())
+            f->closeFrame();
+        else
+            removeView(v);
     }
     m_views.clear();
     deleteContents();
@@ -279,7 +308,8 @@ void Document::deleteContents() {}
 
 void Document::serialize(Archive&) {}
 
-bool Document::askToSaveChanges() {
+bool Document::askToSaveChanges()
+{
     if (!m_modified) return true;
     const int answer = messageBox(tr("Save changes to %1?").arg(m_title),
                                   MessageButtons::YesNoCancel, MessageIcon::Question);
@@ -288,13 +318,15 @@ bool Document::askToSaveChanges() {
     return doFileSave();
 }
 
-bool Document::canCloseFrame(ChildFrame* frame) {
+bool Document::canCloseFrame(ChildFrame* frame)
+{
     for (View* v : m_views)
         if (v->parentFrame() != frame) return true;  // another window still shows the document
     return askToSaveChanges();
 }
 
-bool Document::doSave(const QString& path, bool replace) {
+bool Document::doSave(const QString& path, bool replace)
+{
     if (path.isEmpty()) {
         QString suggested = m_path;
         if (suggested.isEmpty()) suggested = QDir::current().filePath(m_title);
@@ -305,7 +337,8 @@ bool Document::doSave(const QString& path, bool replace) {
     return true;
 }
 
-bool Document::doSaveAs(const QString& suggested, const QString& type, bool replace) {
+bool Document::doSaveAs(const QString& suggested, const QString& type, bool replace)
+{
     Application* app = Application::instance();
     FileDialogRequest request{FileDialogRequest::SaveAs, suggested,
                               app ? app->mainWindow() : nullptr};
@@ -323,13 +356,15 @@ bool Document::doSaveAs(const QString& suggested, const QString& type, bool repl
     return true;
 }
 
-bool Document::doFileSave() {
+bool Document::doFileSave()
+{
     const QFileInfo info(m_path);
     if (m_path.isEmpty() || (info.exists() && !info.isWritable())) return doSave(QString());
     return doSave(m_path);
 }
 
-void Document::onFileClose() {
+void Document::onFileClose()
+{
     if (!askToSaveChanges()) return;
     onCloseDocument();
 }

@@ -17,7 +17,8 @@ namespace fw {
 struct FileDialogRequest {
     enum Kind { Open, SaveAs };
     FileDialogRequest(Kind kind = Open, QString suggested = {}, QWidget* owner = nullptr)
-        : kind(kind), suggested(std::move(suggested)), owner(owner) {}
+        : kind(kind), suggested(std::move(suggested)), owner(owner)
+    {}
 
     Kind kind = Open;
     QString suggested;  // Save As: the proposed path

@@ -9,7 +9,8 @@
 
 namespace fw {
 
-std::optional<bool> keyboardLockState(KeyboardLock lock) {
+std::optional<bool> keyboardLockState(KeyboardLock lock)
+{
 #if QN_HAVE_XKB
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display* display = x11 ? x11->display() : nullptr;

@@ -31,6 +31,7 @@ namespace fw {
 
 FW_IMPLEMENT_DYNAMIC(MainFrame, CommandTarget)
 
+// clang-format off
 FW_BEGIN_COMMAND_MAP(MainFrame, CommandTarget)
     onCommand<&MainFrame::onWindowNew>(ID_WINDOW_NEW),
     onCommand<&MainFrame::onWindowArrange>(ID_WINDOW_ARRANGE),
@@ -43,12 +44,14 @@ FW_BEGIN_COMMAND_MAP(MainFrame, CommandTarget)
     onCommandRange<&MainFrame::onBarCheck>(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR),
     onUpdateRange<&MainFrame::onUpdateBarCheck>(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR),
 FW_END_COMMAND_MAP()
+// clang-format on
 
 namespace {
 const QString kStateGroup = QStringLiteral("Main Window");
 constexpr char kWindowListProperty[] = "fw.windowList";
 
-QStringList localFiles(const QMimeData* mime) {
+QStringList localFiles(const QMimeData* mime)
+{
     QStringList files;
     if (!mime || !mime->hasUrls()) return files;
     for (const QUrl& url : mime->urls())
@@ -58,16 +61,19 @@ QStringList localFiles(const QMimeData* mime) {
 }  // namespace
 
 MainFrame::MainFrame()
-    : m_updater(std::make_unique<CommandUpdater>([this] { return commandRoute(); })) {
+    : m_updater(std::make_unique<CommandUpdater>([this] { return commandRoute(); }))
+{
     setAcceptDrops(true);
 }
 
-MainFrame::~MainFrame() {
+MainFrame::~MainFrame()
+{
     Application* app = Application::instance();
     if (app && app->mainWindow() == this) app->setMainWindow(nullptr);
 }
 
-bool MainFrame::loadFrame(int resourceId, std::uint32_t style) {
+bool MainFrame::loadFrame(int resourceId, std::uint32_t style)
+{
     m_resourceId = resourceId;
     m_style = style;
     if (menus(resourceId).isEmpty()) {
@@ -90,7 +96,8 @@ bool MainFrame::loadFrame(int resourceId, std::uint32_t style) {
     return true;
 }
 
-int MainFrame::onCreate() {
+int MainFrame::onCreate()
+{
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("windowArea"));
     m_mdi->setAccessibleName(tr("Document windows"));
@@ -122,7 +129,8 @@ int MainFrame::onCreate() {
     return 0;
 }
 
-void MainFrame::showFrame() {
+void MainFrame::showFrame()
+{
     show();
     // Only a shown window knows the size of its frame.
     if (const QScreen* where = screen()) keepInside(where->availableGeometry());
@@ -132,21 +140,25 @@ void MainFrame::showFrame() {
     m_updater->updateNow();
 }
 
-ChildFrame* MainFrame::activeChildFrame() const {
+ChildFrame* MainFrame::activeChildFrame() const
+{
     return m_mdi ? qobject_cast<ChildFrame*>(m_mdi->currentSubWindow()) : nullptr;
 }
 
-View* MainFrame::activeView() const {
+View* MainFrame::activeView() const
+{
     ChildFrame* frame = activeChildFrame();
     return frame ? frame->view() : nullptr;
 }
 
-Document* MainFrame::activeDocument() const {
+Document* MainFrame::activeDocument() const
+{
     View* view = activeView();
     return view ? view->document() : nullptr;
 }
 
-QList<ChildFrame*> MainFrame::childFrames() const {
+QList<ChildFrame*> MainFrame::childFrames() const
+{
     QList<ChildFrame*> frames;
     if (m_mdi)
         for (QMdiSubWindow* w : m_mdi->subWindowList())
@@ -154,7 +166,8 @@ QList<ChildFrame*> MainFrame::childFrames() const {
     return frames;
 }
 
-void MainFrame::addChildFrame(ChildFrame* frame) {
+void MainFrame::addChildFrame(ChildFrame* frame)
+{
     if (!m_mdi) return;
     QMdiSubWindow* previous = m_mdi->currentSubWindow();
     m_mdi->addSubWindow(frame);
@@ -184,9 +197,11 @@ void MainFrame::addChildFrame(ChildFrame* frame) {
         // Each new window a title bar's height below and right of the one before, as far as
         // that fits, then from the corner again.
         const QSize area = m_mdi->isVisible() ? m_mdi->viewport()->size() : size() - QSize(40, 160);
-        const QSize sized(std::max(320, area.width() * 3 / 4), std::max(240, area.height() * 3 / 4));
+        const QSize sized(std::max(320, area.width() * 3 / 4),
+                          std::max(240, area.height() * 3 / 4));
         const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame) + 4;
-        const int room = std::max(1, std::min(area.width() - sized.width(), area.height() - sized.height()) / step + 1);
+        const int room = std::max(
+            1, std::min(area.width() - sized.width(), area.height() - sized.height()) / step + 1);
         const int n = int(m_mdi->subWindowList().size() - 1) % room;
         frame->resize(sized);
         frame->move(n * step, n * step);
@@ -199,7 +214,8 @@ void MainFrame::addChildFrame(ChildFrame* frame) {
     m_updater->requestUpdate();
 }
 
-void MainFrame::leaveMinimized(QMdiSubWindow* frame) {
+void MainFrame::leaveMinimized(QMdiSubWindow* frame)
+{
     // A window shrunk to its title keeps the keyboard no longer: the next window that is not
     // minimised becomes active, or, with none, the window area takes the focus and no text gets
     // the keys typed.
@@ -214,23 +230,27 @@ void MainFrame::leaveMinimized(QMdiSubWindow* frame) {
     m_mdi->setFocus(Qt::OtherFocusReason);
 }
 
-bool MainFrame::executeCommand(int id) {
+bool MainFrame::executeCommand(int id)
+{
     const bool handled = commandRoute().execute(id);
     m_updater->requestUpdate();
     return handled;
 }
 
-void MainFrame::registerControlBar(ControlBar* bar) {
+void MainFrame::registerControlBar(ControlBar* bar)
+{
     if (!m_bars.contains(bar)) m_bars.append(bar);
 }
 
-ControlBar* MainFrame::controlBar(int id) const {
+ControlBar* MainFrame::controlBar(int id) const
+{
     for (ControlBar* bar : m_bars)
         if (bar->barId() == id) return bar;
     return nullptr;
 }
 
-void MainFrame::showControlBar(ControlBar* bar, bool show) {
+void MainFrame::showControlBar(ControlBar* bar, bool show)
+{
     if (!bar) return;
     bar->showBar(show);
     m_updater->requestUpdate();
@@ -238,17 +258,19 @@ void MainFrame::showControlBar(ControlBar* bar, bool show) {
 
 QList<QAction*> MainFrame::menuBarActions() const { return menuBar()->actions(); }
 
-const QList<QAction*>& MainFrame::menus(int menuId) {
+const QList<QAction*>& MainFrame::menus(int menuId)
+{
     auto it = m_menus.find(menuId);
     if (it != m_menus.end()) return it->second;
-    QList<QAction*> built =
-        buildMenu(menuId, this, [this](int id) { executeCommand(id); }, *m_updater);
+    QList<QAction*> built = buildMenu(
+        menuId, this, [this](int id) { executeCommand(id); }, *m_updater);
     if (QMenu* window = findPopup(built, ID_WINDOW_CASCADE))
         connect(window, &QMenu::aboutToShow, this, [this, window] { fillWindowMenu(window); });
     return m_menus.emplace(menuId, std::move(built)).first->second;
 }
 
-void MainFrame::setMenuBarActions(const QList<QAction*>& actions) {
+void MainFrame::setMenuBarActions(const QList<QAction*>& actions)
+{
     QMenuBar* bar = menuBar();
     for (QAction* a : bar->actions()) bar->removeAction(a);
     // Separators only divide the groups of a merged menu; a menu bar shows none.
@@ -256,13 +278,13 @@ void MainFrame::setMenuBarActions(const QList<QAction*>& actions) {
         if (!a->isSeparator()) bar->addAction(a);
 }
 
-void MainFrame::attachAccelerators(int tableId) {
+void MainFrame::attachAccelerators(int tableId)
+{
     if (tableId == m_currentAccelerators) return;
     auto it = m_accelerators.find(tableId);
     if (it == m_accelerators.end()) {
-        auto set = std::make_unique<AcceleratorSet>(tableId, this,
-                                                    [this](int id) { executeCommand(id); },
-                                                    *m_updater);
+        auto set = std::make_unique<AcceleratorSet>(
+            tableId, this, [this](int id) { executeCommand(id); }, *m_updater);
         if (set->isEmpty()) return;  // no such table: the current keys stay
         it = m_accelerators.emplace(tableId, std::move(set)).first;
     }
@@ -272,7 +294,8 @@ void MainFrame::attachAccelerators(int tableId) {
     m_currentAccelerators = tableId;
 }
 
-void MainFrame::updateFrameMenu() {
+void MainFrame::updateFrameMenu()
+{
     if (m_inPlace || !m_resourceId) return;
     ChildFrame* child = activeChildFrame();
     int id = child ? child->resourceId() : m_resourceId;
@@ -282,7 +305,8 @@ void MainFrame::updateFrameMenu() {
     m_currentMenuId = id;
 }
 
-void MainFrame::updateFrameTitle() {
+void MainFrame::updateFrameTitle()
+{
     ChildFrame* child = activeChildFrame();
     if ((m_style & FWS_ADDTOTITLE) && child && !child->windowTitle().isEmpty())
         setWindowTitle(m_title + QStringLiteral(" - ") + child->windowTitle());
@@ -290,7 +314,8 @@ void MainFrame::updateFrameTitle() {
         setWindowTitle(m_title);
 }
 
-bool MainFrame::activateInPlaceMenus(const InPlaceMenus& server, int containerId) {
+bool MainFrame::activateInPlaceMenus(const InPlaceMenus& server, int containerId)
+{
     if (!containerId) {
         Document* doc = activeDocument();
         containerId = doc && doc->docTemplate() ? doc->docTemplate()->containerResourceId() : 0;
@@ -309,8 +334,10 @@ bool MainFrame::activateInPlaceMenus(const InPlaceMenus& server, int containerId
             merged.append(a);
             continue;
         }
-        if (group == 0) addGroup(server.edit);
-        else if (group == 1) addGroup(server.object);
+        if (group == 0)
+            addGroup(server.edit);
+        else if (group == 1)
+            addGroup(server.object);
         ++group;
     }
     if (group < 1) addGroup(server.edit);
@@ -332,7 +359,8 @@ bool MainFrame::activateInPlaceMenus(const InPlaceMenus& server, int containerId
     return true;
 }
 
-void MainFrame::restoreMenus() {
+void MainFrame::restoreMenus()
+{
     if (!m_inPlace) return;
     m_inPlace = false;
     m_currentMenuId = 0;
@@ -343,7 +371,8 @@ void MainFrame::restoreMenus() {
     m_updater->requestUpdate();
 }
 
-void MainFrame::fillWindowMenu(QMenu* menu) {
+void MainFrame::fillWindowMenu(QMenu* menu)
+{
     for (QAction* a : menu->actions()) {
         if (a->property(kWindowListProperty).toBool()) {
             menu->removeAction(a);
@@ -374,14 +403,16 @@ void MainFrame::fillWindowMenu(QMenu* menu) {
     }
 }
 
-void MainFrame::onWindowNew() {
+void MainFrame::onWindowNew()
+{
     Document* doc = activeDocument();
     MultiDocTemplate* tmpl = doc ? doc->docTemplate() : nullptr;
     if (!tmpl) return;
     if (ChildFrame* frame = tmpl->createNewFrame(doc)) tmpl->initialUpdateFrame(frame, doc, true);
 }
 
-void MainFrame::onWindowCascade() {
+void MainFrame::onWindowCascade()
+{
     // Qt's own cascade shrinks the windows to their smallest useful size in a corner. Here each
     // keeps two thirds of the area, a title bar's height below and right of the one before, so
     // that every title bar shows; the active window ends on top.
@@ -393,13 +424,14 @@ void MainFrame::onWindowCascade() {
     if (active && windows.removeOne(active)) windows.append(active);
     const QRect area = m_mdi->viewport()->rect();
     const QStyle* style = windows.front()->style();
-    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) +
-                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr,
-                                        windows.front());
+    const int step =
+        style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) +
+        style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front());
     const QSize size(std::max(area.width() * 2 / 3, std::min(area.width(), 320)),
                      std::max(area.height() * 2 / 3, std::min(area.height(), 240)));
-    const int room = std::max(1, std::min((area.width() - size.width()) / step,
-                                          (area.height() - size.height()) / step) + 1);
+    const int room = std::max(
+        1,
+        std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step) + 1);
     for (int i = 0; i < windows.size(); ++i) {
         QMdiSubWindow* w = windows[i];
         if (w->isMaximized()) w->showNormal();
@@ -412,7 +444,8 @@ void MainFrame::onWindowCascade() {
 
 void MainFrame::onWindowTile() { m_mdi->tileSubWindows(); }
 
-void MainFrame::onWindowArrange() {
+void MainFrame::onWindowArrange()
+{
     // Minimised windows in a row along the bottom of the window area.
     int x = 0;
     const int bottom = m_mdi->viewport()->height();
@@ -423,7 +456,8 @@ void MainFrame::onWindowArrange() {
     }
 }
 
-void MainFrame::onWindowClose() {
+void MainFrame::onWindowClose()
+{
     if (QMdiSubWindow* active = m_mdi->activeSubWindow()) active->close();
 }
 
@@ -431,22 +465,26 @@ void MainFrame::onNextPane() { m_mdi->activateNextSubWindow(); }
 
 void MainFrame::onPreviousPane() { m_mdi->activatePreviousSubWindow(); }
 
-void MainFrame::onUpdateWindowCommand(CommandUpdate& update) {
+void MainFrame::onUpdateWindowCommand(CommandUpdate& update)
+{
     update.enable(activeChildFrame() != nullptr &&
                   (update.id() != ID_WINDOW_NEW || activeDocument() != nullptr));
 }
 
-void MainFrame::onBarCheck(int id) {
+void MainFrame::onBarCheck(int id)
+{
     if (ControlBar* bar = controlBar(id)) showControlBar(bar, !bar->isBarVisible());
 }
 
-void MainFrame::onUpdateBarCheck(CommandUpdate& update) {
+void MainFrame::onUpdateBarCheck(CommandUpdate& update)
+{
     ControlBar* bar = controlBar(update.id());
     update.enable(bar != nullptr);
     update.setCheck(bar && bar->isBarVisible());
 }
 
-void MainFrame::closeEvent(QCloseEvent* event) {
+void MainFrame::closeEvent(QCloseEvent* event)
+{
     Application* app = Application::instance();
     if (app && !app->saveAllModified()) {
         event->ignore();
@@ -458,15 +496,18 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+void MainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
     if (!localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-void MainFrame::dropEvent(QDropEvent* event) {
+void MainFrame::dropEvent(QDropEvent* event)
+{
     if (openDroppedFiles(event->mimeData())) event->acceptProposedAction();
 }
 
-bool MainFrame::openDroppedFiles(const QMimeData* mime) {
+bool MainFrame::openDroppedFiles(const QMimeData* mime)
+{
     const QStringList files = localFiles(mime);
     Application* app = Application::instance();
     if (files.isEmpty() || !app) return false;
@@ -475,7 +516,8 @@ bool MainFrame::openDroppedFiles(const QMimeData* mime) {
     return true;
 }
 
-void MainFrame::saveFrameState() {
+void MainFrame::saveFrameState()
+{
     Application* app = Application::instance();
     if (!app) return;
     QSettings& s = app->settings();
@@ -487,7 +529,8 @@ void MainFrame::saveFrameState() {
     s.endGroup();
 }
 
-void MainFrame::restoreFrameState() {
+void MainFrame::restoreFrameState()
+{
     Application* app = Application::instance();
     QSettings* s = app ? &app->settings() : nullptr;
     bool restored = false;
@@ -509,7 +552,8 @@ void MainFrame::restoreFrameState() {
     keepInside(avail);
 }
 
-void MainFrame::keepInside(const QRect& avail) {
+void MainFrame::keepInside(const QRect& avail)
+{
     // On a screen of fewer (logical) pixels than last time, or at a higher scale, the window
     // would open partly off the screen: it shrinks to the screen and moves onto it.
     if (isMaximized() || isFullScreen()) return;

@@ -54,7 +54,10 @@ public:
     QList<ChildFrame*> childFrames() const;
     void addChildFrame(ChildFrame* frame);
 
-    CommandRoute commandRoute() const { return CommandRoute::fromMainFrame(const_cast<MainFrame*>(this)); }
+    CommandRoute commandRoute() const
+    {
+        return CommandRoute::fromMainFrame(const_cast<MainFrame*>(this));
+    }
     bool executeCommand(int id);
     CommandUpdater& commandUpdater() { return *m_updater; }
 

@@ -23,13 +23,15 @@ namespace {
 class MenuStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* data) const override {
+                  QStyleHintReturn* data) const override
+    {
         if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
         return QProxyStyle::styleHint(hint, option, widget, data);
     }
     // Most styles draw no highlight on a greyed entry: a faint one shows where the keys are.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
+                     const QWidget* widget) const override
+    {
         if (element == CE_MenuItem && (option->state & State_Selected) &&
             !(option->state & State_Enabled)) {
             QColor shade = option->palette.color(QPalette::Active, QPalette::Highlight);
@@ -44,7 +46,8 @@ public:
 class GreyedPrompts : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         auto* menu = qobject_cast<QMenu*>(watched);
         if (!menu) return false;
         if (event->type() == QEvent::MouseMove)
@@ -56,7 +59,8 @@ public:
     }
 
 private:
-    void show(QMenu* menu, QAction* action) {
+    void show(QMenu* menu, QAction* action)
+    {
         if (!action || action->isEnabled() || action->isSeparator() || action->menu()) return;
         // Status tips stop at a window, and a menu is one: the tip goes to the window it serves.
         QWidget* owner = menu->parentWidget();
@@ -65,13 +69,15 @@ private:
     }
 };
 
-QObject* greyedPrompts() {
+QObject* greyedPrompts()
+{
     static QPointer<GreyedPrompts> filter;
     if (!filter) filter = new GreyedPrompts(qApp);
     return filter;
 }
 
-QStyle* menuStyle() {
+QStyle* menuStyle()
+{
     static QPointer<MenuStyle> style;
     if (!style) {
         style = new MenuStyle;
@@ -80,7 +86,8 @@ QStyle* menuStyle() {
     return style;
 }
 
-QAction* buildEntry(const res::MenuItem& item, QMenu* menu) {
+QAction* buildEntry(const res::MenuItem& item, QMenu* menu)
+{
     auto* action = new QAction(QString::fromUtf8(item.text), menu);
     setCommandId(action, item.id);
     action->setStatusTip(commandPrompt(item.id));
@@ -92,7 +99,8 @@ QAction* buildEntry(const res::MenuItem& item, QMenu* menu) {
 }
 
 QMenu* buildPopup(const res::MenuItem& popup, QWidget* owner, const CommandSender& send,
-                  CommandUpdater& updater) {
+                  CommandUpdater& updater)
+{
     auto* menu = new QMenu(QString::fromUtf8(popup.text), owner);
     menu->setStyle(menuStyle());
     menu->installEventFilter(greyedPrompts());
@@ -112,9 +120,7 @@ QMenu* buildPopup(const res::MenuItem& popup, QWidget* owner, const CommandSende
     return menu;
 }
 
-QString part(int id, int index) {
-    return res::string(id).section(QLatin1Char('\n'), index, index);
-}
+QString part(int id, int index) { return res::string(id).section(QLatin1Char('\n'), index, index); }
 
 }  // namespace
 
@@ -122,7 +128,8 @@ QString commandPrompt(int id) { return part(id, 0); }
 QString commandTooltip(int id) { return part(id, 1); }
 
 QList<QAction*> buildMenu(int menuId, QWidget* owner, const CommandSender& send,
-                          CommandUpdater& updater) {
+                          CommandUpdater& updater)
+{
     QList<QAction*> top;
     const res::Menu* menu = res::menu(menuId);
     if (!menu) return top;
@@ -131,11 +138,13 @@ QList<QAction*> buildMenu(int menuId, QWidget* owner, const CommandSender& send,
             top.append(buildPopup(item, owner, send, updater)->menuAction());
         } else {
             auto* action = new QAction(owner);
-            if (item.kind == res::MenuItem::Separator) action->setSeparator(true);
+            if (item.kind == res::MenuItem::Separator)
+                action->setSeparator(true);
             else {
                 action->setText(QString::fromUtf8(item.text));
                 setCommandId(action, item.id);
-                QObject::connect(action, &QAction::triggered, owner, [send, id = item.id] { send(id); });
+                QObject::connect(action, &QAction::triggered, owner,
+                                 [send, id = item.id] { send(id); });
             }
             top.append(action);
         }
@@ -143,13 +152,15 @@ QList<QAction*> buildMenu(int menuId, QWidget* owner, const CommandSender& send,
     return top;
 }
 
-QMenu* findPopup(const QList<QAction*>& topLevel, int id) {
+QMenu* findPopup(const QList<QAction*>& topLevel, int id)
+{
     for (QAction* a : topLevel)
         if (QMenu* m = a->menu(); m && findEntry(m, id)) return m;
     return nullptr;
 }
 
-QAction* findEntry(QMenu* menu, int id) {
+QAction* findEntry(QMenu* menu, int id)
+{
     for (QAction* a : menu->actions()) {
         if (commandId(a) == id && !isGeneratedEntry(a)) return a;
         if (QMenu* sub = a->menu())
@@ -159,19 +170,22 @@ QAction* findEntry(QMenu* menu, int id) {
 }
 
 AcceleratorSet::AcceleratorSet(int tableId, QWidget* owner, const CommandSender& send,
-                               CommandUpdater& updater) {
+                               CommandUpdater& updater)
+{
     const res::AcceleratorTable* table = res::accelerators(tableId);
     if (!table) return;
     for (const res::Accelerator& entry : table->entries) {
         const auto mods = Qt::KeyboardModifiers(entry.modifiers);
         QList<QKeySequence> keys{QKeySequence(QKeyCombination(mods, Qt::Key(entry.key)))};
         // The keypad's Enter is the same key as Return to a user.
-        if (entry.key == Qt::Key_Return) keys.append(QKeySequence(QKeyCombination(mods, Qt::Key_Enter)));
+        if (entry.key == Qt::Key_Return)
+            keys.append(QKeySequence(QKeyCombination(mods, Qt::Key_Enter)));
         auto* action = new QAction(owner);
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         setCommandId(action, entry.command);
-        QObject::connect(action, &QAction::triggered, owner, [send, id = entry.command] { send(id); });
+        QObject::connect(action, &QAction::triggered, owner,
+                         [send, id = entry.command] { send(id); });
         updater.addAction(action);
         m_actions.append(action);
     }
@@ -181,7 +195,8 @@ AcceleratorSet::~AcceleratorSet() { qDeleteAll(m_actions); }
 
 void AcceleratorSet::attach(QWidget* window) { window->addActions(m_actions); }
 
-void AcceleratorSet::detach(QWidget* window) {
+void AcceleratorSet::detach(QWidget* window)
+{
     for (QAction* a : m_actions) window->removeAction(a);
 }
 

@@ -13,19 +13,22 @@
 namespace fw {
 namespace {
 
-MessagePresenter& presenter() {
+MessagePresenter& presenter()
+{
     static MessagePresenter current;
     return current;
 }
 
-bool hasScreen() {
+bool hasScreen()
+{
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 // Where nobody can see a box (offscreen, minimal), waiting for a click would hang: the text goes
 // to standard error and the box gives the answer that changes nothing.
-int presentWithoutScreen(const Message& m) {
+int presentWithoutScreen(const Message& m)
+{
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(m.caption), qUtf8Printable(m.text));
     switch (m.buttons) {
     case MessageButtons::Ok: return IDOK;
@@ -36,7 +39,8 @@ int presentWithoutScreen(const Message& m) {
     return IDCANCEL;
 }
 
-int presentWithQt(const Message& m) {
+int presentWithQt(const Message& m)
+{
     if (!qApp || !hasScreen()) return presentWithoutScreen(m);
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (m.icon) {
@@ -65,8 +69,8 @@ int presentWithQt(const Message& m) {
         box.setDefaultButton(QMessageBox::Yes);
         break;
     }
-    const QMessageBox::StandardButton order[] = {QMessageBox::Ok, QMessageBox::Yes,
-                                                 QMessageBox::No, QMessageBox::Cancel};
+    const QMessageBox::StandardButton order[] = {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No,
+                                                 QMessageBox::Cancel};
     int label = 0;
     for (QMessageBox::StandardButton which : order) {
         QAbstractButton* button = box.button(which);
@@ -83,13 +87,15 @@ int presentWithQt(const Message& m) {
     }
 }
 
-QString caption() {
+QString caption()
+{
     if (Application* app = Application::instance()) return app->appName();
     const QString name = res::string(AFX_IDS_APP_TITLE);
     return name.isEmpty() ? QStringLiteral("qn") : name;
 }
 
-QWidget* owner() {
+QWidget* owner()
+{
     Application* app = Application::instance();
     MainFrame* main = app ? app->mainWindow() : nullptr;
     return main && main->isVisible() ? main : nullptr;
@@ -97,21 +103,25 @@ QWidget* owner() {
 
 }  // namespace
 
-MessagePresenter setMessagePresenter(MessagePresenter p) {
+MessagePresenter setMessagePresenter(MessagePresenter p)
+{
     MessagePresenter previous = std::move(presenter());
     presenter() = std::move(p);
     return previous;
 }
 
 int messageBox(const QString& text, MessageButtons buttons, MessageIcon icon,
-               const QStringList& buttonTexts) {
+               const QStringList& buttonTexts)
+{
     const Message m{caption(), text, buttons, icon, owner(), buttonTexts};
     return presenter() ? presenter()(m) : presentWithQt(m);
 }
 
-int messageBox(int stringId, MessageButtons buttons, MessageIcon icon) {
+int messageBox(int stringId, MessageButtons buttons, MessageIcon icon)
+{
     QString text = res::string(stringId);
-    if (text.isNull()) text = QStringLiteral("(message %1 is missing from the string table)").arg(stringId);
+    if (text.isNull())
+        text = QStringLiteral("(message %1 is missing from the string table)").arg(stringId);
     return messageBox(text, buttons, icon);
 }
 

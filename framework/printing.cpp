@@ -18,7 +18,8 @@
 namespace fw {
 
 namespace {
-std::unique_ptr<QPrinter>& printerSlot() {
+std::unique_ptr<QPrinter>& printerSlot()
+{
     static std::unique_ptr<QPrinter> printer;
     return printer;
 }
@@ -27,18 +28,21 @@ std::unique_ptr<QPrinter>& printerSlot() {
 struct ShownPdf {
     QString path, shownAs;
 };
-ShownPdf& shownPdf() {
+ShownPdf& shownPdf()
+{
     static ShownPdf pdf;
     return pdf;
 }
 
-bool fail(QString* reason, const QString& why) {
+bool fail(QString* reason, const QString& why)
+{
     if (reason) *reason = why;
     return false;
 }
 
 // A link at `path` that leads to a file is written through; anything else is written at `path`.
-QString resolved(const QString& path) {
+QString resolved(const QString& path)
+{
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.canonicalFilePath() : QString();
     return target.isEmpty() ? info.absoluteFilePath() : target;
@@ -48,37 +52,42 @@ QString resolved(const QString& path) {
 constexpr qint64 kTailBytes = 1024;
 }  // namespace
 
-static PageSetupChoice& choiceSlot() {
+static PageSetupChoice& choiceSlot()
+{
     static PageSetupChoice choice;
     return choice;
 }
 
-void releaseApplicationPrinter() {
+void releaseApplicationPrinter()
+{
     printerSlot().reset();
     choiceSlot() = PageSetupChoice{};
 }
 
 const PageSetupChoice& pageSetupChoice() { return choiceSlot(); }
 
-bool runPageSetup(QWidget* parent) {
+bool runPageSetup(QWidget* parent)
+{
     QPrinter& printer = applicationPrinter();
     const QPageLayout before = printer.pageLayout();
     QPageSetupDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     const QPageLayout after = printer.pageLayout();
     PageSetupChoice& choice = choiceSlot();
-    choice.paper = choice.paper || !after.pageSize().isEquivalentTo(before.pageSize())
-                   || after.orientation() != before.orientation();
-    choice.margins = choice.margins || after.margins(QPageLayout::Point)
-                                           != before.margins(QPageLayout::Point);
+    choice.paper = choice.paper || !after.pageSize().isEquivalentTo(before.pageSize()) ||
+                   after.orientation() != before.orientation();
+    choice.margins =
+        choice.margins || after.margins(QPageLayout::Point) != before.margins(QPageLayout::Point);
     return true;
 }
 
-QMarginsF printerMarginsTwips(const QPrinter& printer) {
+QMarginsF printerMarginsTwips(const QPrinter& printer)
+{
     return printer.pageLayout().margins(QPageLayout::Point) * 20.0;
 }
 
-QPrinter& applicationPrinter() {
+QPrinter& applicationPrinter()
+{
     std::unique_ptr<QPrinter>& printer = printerSlot();
     if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -88,14 +97,16 @@ QPrinter& applicationPrinter() {
     return *printer;
 }
 
-void printToPdfFile(const QString& path, const QString& shownAs) {
+void printToPdfFile(const QString& path, const QString& shownAs)
+{
     QPrinter& printer = applicationPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     shownPdf() = {path, shownAs};
 }
 
-QString printTargetName(const QPrinter& printer) {
+QString printTargetName(const QPrinter& printer)
+{
     if (printer.outputFormat() != QPrinter::PdfFormat)
         return QStringLiteral("the printer \"%1\"").arg(printer.printerName());
     const ShownPdf& pdf = shownPdf();
@@ -105,21 +116,25 @@ QString printTargetName(const QPrinter& printer) {
     return QStringLiteral("the file \"%1\"").arg(QDir::toNativeSeparators(file));
 }
 
-bool printerAvailable(const QPrinter& printer) {
+bool printerAvailable(const QPrinter& printer)
+{
     if (printer.outputFormat() == QPrinter::PdfFormat) return !printer.outputFileName().isEmpty();
     return !printer.printerName().isEmpty() || !QPrinterInfo::defaultPrinter().isNull();
 }
 
 PdfFileJob::PdfFileJob(const QString& path)
-    : m_path(path), m_file(resolved(path)), m_mode(AtomicFile::modeFor(m_file.path())) {}
+    : m_path(path), m_file(resolved(path)), m_mode(AtomicFile::modeFor(m_file.path()))
+{}
 
-bool PdfFileJob::begin(QString* reason) {
+bool PdfFileJob::begin(QString* reason)
+{
     if (!m_file.open(reason)) return false;
     printToPdfFile(m_file.temporaryPath(), m_path);
     return true;
 }
 
-bool PdfFileJob::finish(QString* reason) {
+bool PdfFileJob::finish(QString* reason)
+{
     if (!isWholePdf(m_file.temporaryPath(), reason)) {
         m_file.cancel();
         return false;
@@ -127,7 +142,8 @@ bool PdfFileJob::finish(QString* reason) {
     return m_file.commit(m_mode, reason);
 }
 
-bool isWholePdf(const QString& path, QString* reason) {
+bool isWholePdf(const QString& path, QString* reason)
+{
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return fail(reason, qt_error_string(errno));
     QFile file;

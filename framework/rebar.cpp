@@ -13,10 +13,12 @@ namespace {
 class ResizeWatcher : public QObject {
 public:
     ResizeWatcher(QObject* parent, std::function<void()> resized)
-        : QObject(parent), m_resized(std::move(resized)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent() && (event->type() == QEvent::Resize ||
-                                    event->type() == QEvent::LayoutRequest))
+        : QObject(parent), m_resized(std::move(resized))
+    {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
             m_resized();
         return false;
     }
@@ -26,8 +28,8 @@ private:
 };
 }  // namespace
 
-
-bool Rebar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_t style, int id) {
+bool Rebar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_t style, int id)
+{
     if (!parent) return false;
     m_frame = parent;
     m_id = id;
@@ -39,7 +41,8 @@ bool Rebar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_t 
 }
 
 bool Rebar::addBand(ControlBar* bar, const QString& text, const QPixmap& background,
-                    std::uint32_t bandStyle) {
+                    std::uint32_t bandStyle)
+{
     auto* band = bar ? qobject_cast<QToolBar*>(bar->barWidget()) : nullptr;
     if (!m_frame || !band || band->parentWidget() != m_frame || m_bands.contains(bar)) return false;
     const bool visible = !band->isHidden();
@@ -73,8 +76,8 @@ bool Rebar::addBand(ControlBar* bar, const QString& text, const QPixmap& backgro
     return true;
 }
 
-
-void Rebar::arrangeRows() {
+void Rebar::arrangeRows()
+{
     // A band that no longer fits beside the ones before it goes to a row of its own, as a
     // rebar does, so that every band shows all its buttons; it comes back when there is room.
     if (!m_frame || m_arranging) return;
@@ -88,15 +91,18 @@ void Rebar::arrangeRows() {
         const bool asked = m_bandStyles.value(i) & RBBS_BREAK;
         const bool wrap = used > 0 && (asked || used + wanted > room);
         if (wrap != m_frame->toolBarBreak(band)) {
-            if (wrap) m_frame->insertToolBarBreak(band);
-            else m_frame->removeToolBarBreak(band);
+            if (wrap)
+                m_frame->insertToolBarBreak(band);
+            else
+                m_frame->removeToolBarBreak(band);
         }
         used = (wrap ? 0 : used) + wanted;
     }
     m_arranging = false;
 }
 
-void Rebar::showBar(bool show) {
+void Rebar::showBar(bool show)
+{
     if (show == m_visible) return;
     m_visible = show;
     if (!show) {

@@ -16,10 +16,12 @@ namespace {
 const QString kSection = QStringLiteral("Recent File List");
 constexpr int kMaxShownChars = 60;
 
-QString shortened(const QString& path) {
+QString shortened(const QString& path)
+{
     QString shown = QDir::toNativeSeparators(path);
     const QString home = QDir::homePath();
-    if (shown.startsWith(home + QLatin1Char('/'))) shown = QLatin1Char('~') + shown.mid(home.size());
+    if (shown.startsWith(home + QLatin1Char('/')))
+        shown = QLatin1Char('~') + shown.mid(home.size());
     if (shown.size() > kMaxShownChars) {
         // Keep the file name whole and as much of the folder's start as fits.
         const QString name = QFileInfo(path).fileName();
@@ -32,7 +34,8 @@ QString shortened(const QString& path) {
 
 RecentFileList::RecentFileList(int maxCount) : m_max(std::clamp(maxCount, 0, 16)) {}
 
-void RecentFileList::add(const QString& path) {
+void RecentFileList::add(const QString& path)
+{
     if (m_max == 0 || path.isEmpty()) return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_files.removeAll(absolute);
@@ -40,11 +43,13 @@ void RecentFileList::add(const QString& path) {
     while (m_files.size() > m_max) m_files.removeLast();
 }
 
-void RecentFileList::remove(int index) {
+void RecentFileList::remove(int index)
+{
     if (index >= 0 && index < m_files.size()) m_files.removeAt(index);
 }
 
-void RecentFileList::load(QSettings& settings) {
+void RecentFileList::load(QSettings& settings)
+{
     m_files.clear();
     settings.beginGroup(kSection);
     for (int i = 1; i <= m_max; ++i) {
@@ -54,7 +59,8 @@ void RecentFileList::load(QSettings& settings) {
     settings.endGroup();
 }
 
-void RecentFileList::save(QSettings& settings) const {
+void RecentFileList::save(QSettings& settings) const
+{
     settings.beginGroup(kSection);
     settings.remove(QString());
     for (int i = 0; i < m_files.size(); ++i)
@@ -62,14 +68,16 @@ void RecentFileList::save(QSettings& settings) const {
     settings.endGroup();
 }
 
-QString RecentFileList::menuText(int index) const {
+QString RecentFileList::menuText(int index) const
+{
     QString shown = shortened(m_files.value(index));
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return index < 9 ? QStringLiteral("&%1 %2").arg(index + 1).arg(shown)
                      : QStringLiteral("%1 %2").arg(index + 1).arg(shown);
 }
 
-void RecentFileList::updateMenu(QMenu* menu, QAction* placeholder) const {
+void RecentFileList::updateMenu(QMenu* menu, QAction* placeholder) const
+{
     for (QAction* a : menu->actions()) {
         if (isGeneratedEntry(a) && a->property("fw.recentFile").toBool()) {
             menu->removeAction(a);

@@ -35,19 +35,22 @@ const QString kRecordSuffix = QStringLiteral(".json");
 const QString kLockSuffix = QStringLiteral(".lock");
 
 // "<run>-<n>.json" and "<run>-<n>.data" belong to run "<run>" (itself "<pid>-<start>").
-QString runOf(const QString& fileName) {
+QString runOf(const QString& fileName)
+{
     const QString base = fileName.left(fileName.lastIndexOf(QLatin1Char('.')));
     return base.left(base.lastIndexOf(QLatin1Char('-')));
 }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-bool fail(QString* reason, const QString& why) {
+bool fail(QString* reason, const QString& why)
+{
     if (reason) *reason = why;
     return false;
 }
 
-QString ownerName(uid_t uid) {
+QString ownerName(uid_t uid)
+{
     const struct passwd* user = ::getpwuid(uid);
     return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
 }
@@ -55,7 +58,8 @@ QString ownerName(uid_t uid) {
 // True when `path` is a folder of this user that nobody else may enter, after taking away what
 // group and others had. Opened without following a link, and checked through what was opened,
 // so that what is checked is what the path names.
-bool isPrivateFolder(const QString& path, QString* reason) {
+bool isPrivateFolder(const QString& path, QString* reason)
+{
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -90,7 +94,8 @@ bool isPrivateFolder(const QString& path, QString* reason) {
 
 // Makes the recovery folder, owner-only, and checks it. Its parent (qn's own data folder) is
 // checked too when it is made here; one that was already there is where the user keeps it.
-bool preparePrivateFolder(const QString& folder, QString* reason) {
+bool preparePrivateFolder(const QString& folder, QString* reason)
+{
     const QString parent = QFileInfo(folder).absolutePath();
     const QByteArray parentName = QFile::encodeName(parent);
     struct stat st {};
@@ -102,8 +107,9 @@ bool preparePrivateFolder(const QString& folder, QString* reason) {
                                     .arg(shown(parent), qt_error_string(errno)));
         QString why;
         if (!isPrivateFolder(parent, &why))
-            return fail(reason, QStringLiteral("its folder \"%1\" cannot be used: %2")
-                                    .arg(shown(parent), why));
+            return fail(
+                reason,
+                QStringLiteral("its folder \"%1\" cannot be used: %2").arg(shown(parent), why));
     }
     const QByteArray name = QFile::encodeName(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
@@ -112,12 +118,14 @@ bool preparePrivateFolder(const QString& folder, QString* reason) {
 }
 
 // The recovery files hold what the user has not saved: owner-only from the moment they exist.
-bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* reason) {
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* reason)
+{
     AtomicFile file(path);
     return file.open(reason) && file.write(bytes, reason) && file.commit(0600, reason);
 }
 
-bool isRegularFile(const QString& path) {
+bool isRegularFile(const QString& path)
+{
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -127,13 +135,15 @@ constexpr qsizetype kMaxRecordBytes = 1 << 16;  // a record is a path, a title a
 
 QString RecoveredDocument::displayName() const { return path.isEmpty() ? title : shown(path); }
 
-QString RecoveryManager::defaultFolder() {
+QString RecoveryManager::defaultFolder()
+{
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return data.isEmpty() ? QString() : data + QStringLiteral("/recovery");
 }
 
 RecoveryManager::RecoveryManager(Application& app, const QString& folder)
-    : m_app(app), m_folder(folder.isEmpty() ? defaultFolder() : folder) {
+    : m_app(app), m_folder(folder.isEmpty() ? defaultFolder() : folder)
+{
     m_run = QStringLiteral("%1-%2")
                 .arg(QCoreApplication::applicationPid())
                 .arg(QDateTime::currentMSecsSinceEpoch());
@@ -154,27 +164,32 @@ RecoveryManager::RecoveryManager(Application& app, const QString& folder)
                          .arg(shown(m_lock->fileName()));
     }
     if (!m_active)
-        tellOnce(tr("The folder \"%1\" cannot be used: %2")
-                     .arg(shown(m_folder), reason));
+        tellOnce(tr("The folder \"%1\" cannot be used: %2").arg(shown(m_folder), reason));
 }
 
-RecoveryManager::~RecoveryManager() {
+RecoveryManager::~RecoveryManager()
+{
     m_timer.stop();
     waitForWrites();
     releaseClaims();
 }
 
-void RecoveryManager::setInterval(int seconds) {
+void RecoveryManager::setInterval(int seconds)
+{
     m_intervalSeconds = std::max(0, seconds);
-    if (m_intervalSeconds > 0 && m_active && !m_finished) m_timer.start(m_intervalSeconds * 1000);
-    else m_timer.stop();
+    if (m_intervalSeconds > 0 && m_active && !m_finished)
+        m_timer.start(m_intervalSeconds * 1000);
+    else
+        m_timer.stop();
 }
 
-QString RecoveryManager::fileBase(int number) const {
+QString RecoveryManager::fileBase(int number) const
+{
     return m_folder + QLatin1Char('/') + m_run + QLatin1Char('-') + QString::number(number);
 }
 
-RecoveryManager::Tracked& RecoveryManager::track(Document* doc) {
+RecoveryManager::Tracked& RecoveryManager::track(Document* doc)
+{
     auto it = m_tracked.find(doc);
     if (it != m_tracked.end()) return *it;
     // Saved (unmodified again) or closed: what was kept is no longer needed.
@@ -190,13 +205,15 @@ RecoveryManager::Tracked& RecoveryManager::track(Document* doc) {
     return *m_tracked.insert(doc, tracked);
 }
 
-void RecoveryManager::saveNow() {
+void RecoveryManager::saveNow()
+{
     if (!m_active || m_finished) return;
     for (Document* doc : m_app.documents())
         if (doc->isModified()) keep(doc, track(doc));
 }
 
-void RecoveryManager::keep(Document* doc, Tracked& tracked) {
+void RecoveryManager::keep(Document* doc, Tracked& tracked)
+{
     // Stored here, on the user-interface thread that owns the document; written on the worker.
     Archive archive(Archive::Store, doc->pathName());
     doc->serialize(archive);
@@ -219,24 +236,24 @@ void RecoveryManager::keep(Document* doc, Tracked& tracked) {
 
     const QString base = fileBase(tracked.number);
     const int number = tracked.number;
-    m_writer.start([this, base, number, bytes = archive.bytes(),
-                    json = QJsonDocument(record).toJson()] {
-        // The record last: a record always has its bytes beside it.
-        QString reason;
-        if (writePrivateFile(base + kDataSuffix, bytes, &reason) &&
-            writePrivateFile(base + kRecordSuffix, json, &reason))
-            return;
-        setLastError(
-            tr("Cannot write \"%1\": %2").arg(shown(base + kDataSuffix), reason));
-        // Written again at the next chance.
-        QMetaObject::invokeMethod(this, [this, number] {
-            for (Tracked& t : m_tracked)
-                if (t.number == number) t.digest.clear();
+    m_writer.start(
+        [this, base, number, bytes = archive.bytes(), json = QJsonDocument(record).toJson()] {
+            // The record last: a record always has its bytes beside it.
+            QString reason;
+            if (writePrivateFile(base + kDataSuffix, bytes, &reason) &&
+                writePrivateFile(base + kRecordSuffix, json, &reason))
+                return;
+            setLastError(tr("Cannot write \"%1\": %2").arg(shown(base + kDataSuffix), reason));
+            // Written again at the next chance.
+            QMetaObject::invokeMethod(this, [this, number] {
+                for (Tracked& t : m_tracked)
+                    if (t.number == number) t.digest.clear();
+            });
         });
-    });
 }
 
-void RecoveryManager::forget(Document* doc) {
+void RecoveryManager::forget(Document* doc)
+{
     auto it = m_tracked.find(doc);
     if (it == m_tracked.end()) return;
     it->digest.clear();
@@ -244,7 +261,8 @@ void RecoveryManager::forget(Document* doc) {
     queueRemoval({base + kRecordSuffix, base + kDataSuffix});
 }
 
-void RecoveryManager::queueRemoval(const QStringList& files) {
+void RecoveryManager::queueRemoval(const QStringList& files)
+{
     m_writer.start([files] {
         for (const QString& f : files) QFile::remove(f);
     });
@@ -252,7 +270,8 @@ void RecoveryManager::queueRemoval(const QStringList& files) {
 
 void RecoveryManager::waitForWrites() { m_writer.waitForDone(); }
 
-void RecoveryManager::setLastError(const QString& reason) {
+void RecoveryManager::setLastError(const QString& reason)
+{
     {
         QMutexLocker locker(&m_errorMutex);
         m_lastError = reason;
@@ -261,22 +280,24 @@ void RecoveryManager::setLastError(const QString& reason) {
     QMetaObject::invokeMethod(this, [this, reason] { tellOnce(reason); });
 }
 
-void RecoveryManager::tellOnce(const QString& reason) {
+void RecoveryManager::tellOnce(const QString& reason)
+{
     if (m_told) return;
     m_told = true;
     QString why = reason;
     if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
-    messageBox(tr("Changes not yet saved are not being kept for crash recovery. %1")
-                   .arg(why),
+    messageBox(tr("Changes not yet saved are not being kept for crash recovery. %1").arg(why),
                MessageButtons::Ok, MessageIcon::Warning);
 }
 
-QString RecoveryManager::lastError() const {
+QString RecoveryManager::lastError() const
+{
     QMutexLocker locker(&m_errorMutex);
     return m_lastError;
 }
 
-bool RecoveryManager::claimRun(const QString& run) {
+bool RecoveryManager::claimRun(const QString& run)
+{
     if (run == m_run) return false;
     if (m_claims.count(run)) return true;
     // Taken only when no living process holds it (a crashed run's lock is stale).
@@ -289,7 +310,8 @@ bool RecoveryManager::claimRun(const QString& run) {
 
 void RecoveryManager::releaseClaims() { m_claims.clear(); }  // unlocking removes each lock file
 
-QList<RecoveredDocument> RecoveryManager::findRecoverable() {
+QList<RecoveredDocument> RecoveryManager::findRecoverable()
+{
     QList<RecoveredDocument> found;
     if (!m_active) return found;
     const QDir dir(m_folder);
@@ -335,7 +357,8 @@ QList<RecoveredDocument> RecoveryManager::findRecoverable() {
     return found;
 }
 
-void RecoveryManager::offerRestore() {
+void RecoveryManager::offerRestore()
+{
     const QList<RecoveredDocument> found = findRecoverable();
     for (const RecoveredDocument& doc : found) {
         const QString when = doc.time.isValid()
@@ -347,14 +370,17 @@ void RecoveryManager::offerRestore() {
                            "discards the changes, Cancel asks again at the next start.")
                 .arg(m_app.appName(), doc.displayName(), when);
         const int answer = messageBox(text, MessageButtons::YesNoCancel, MessageIcon::Question);
-        if (answer == IDYES) restore(doc);
-        else if (answer == IDNO) discard(doc);
+        if (answer == IDYES)
+            restore(doc);
+        else if (answer == IDNO)
+            discard(doc);
     }
     waitForWrites();
     releaseClaims();
 }
 
-Document* RecoveryManager::restore(const RecoveredDocument& recovered) {
+Document* RecoveryManager::restore(const RecoveredDocument& recovered)
+{
     const auto& templates = m_app.documentTemplates();
     if (templates.empty()) return nullptr;
     QByteArray bytes;
@@ -392,11 +418,13 @@ Document* RecoveryManager::restore(const RecoveredDocument& recovered) {
     return doc;
 }
 
-void RecoveryManager::discard(const RecoveredDocument& doc) {
+void RecoveryManager::discard(const RecoveredDocument& doc)
+{
     queueRemoval({doc.recordFile, doc.dataFile});
 }
 
-void RecoveryManager::finish() {
+void RecoveryManager::finish()
+{
     if (m_finished) return;
     m_timer.stop();
     QSet<QString> kept;

@@ -40,8 +40,8 @@ struct RecoveredDocument {
     QString recordFile;  // the side record
     QString path;        // the document's file, empty for one that never had a name
     QString title;
-    QDateTime time;      // when it was kept
-    qint64 pid = 0;      // the process that kept it
+    QDateTime time;  // when it was kept
+    qint64 pid = 0;  // the process that kept it
     // The path when there is one, else the title.
     QString displayName() const;
 };

@@ -11,9 +11,9 @@ class Object;
 
 struct RuntimeClass {
     const char* name;
-    unsigned schema;          // kNoSchema unless the class is serializable
-    const RuntimeClass* base; // null for the root
-    Object* (*factory)();     // null for classes that carry type information only
+    unsigned schema;           // kNoSchema unless the class is serializable
+    const RuntimeClass* base;  // null for the root
+    Object* (*factory)();      // null for classes that carry type information only
 
     static constexpr unsigned kNoSchema = 0xFFFF;
 
@@ -44,32 +44,35 @@ struct ClassRegistration {
 }  // namespace fw
 
 // In the class body: the record and the virtual that reports it.
-#define FW_DECLARE_RUNTIME_CLASS()                                                             \
-public:                                                                                        \
-    static const fw::RuntimeClass& classInfo();                                                \
+#define FW_DECLARE_RUNTIME_CLASS()                                                                 \
+public:                                                                                            \
+    static const fw::RuntimeClass& classInfo();                                                    \
     const fw::RuntimeClass* runtimeClass() const override { return &classInfo(); }
 
 // In one source file: type information only, creatable by class, or serializable (creatable,
 // with a schema, and registered by name before main runs).
-#define FW_IMPLEMENT_DYNAMIC(Class, Base)                                                      \
-    const fw::RuntimeClass& Class::classInfo() {                                               \
-        static const fw::RuntimeClass record{#Class, fw::RuntimeClass::kNoSchema,              \
-                                             &Base::classInfo(), nullptr};                     \
-        return record;                                                                         \
+#define FW_IMPLEMENT_DYNAMIC(Class, Base)                                                          \
+    const fw::RuntimeClass& Class::classInfo()                                                     \
+    {                                                                                              \
+        static const fw::RuntimeClass record{#Class, fw::RuntimeClass::kNoSchema,                  \
+                                             &Base::classInfo(), nullptr};                         \
+        return record;                                                                             \
     }
 
-#define FW_IMPLEMENT_DYNCREATE(Class, Base)                                                    \
-    const fw::RuntimeClass& Class::classInfo() {                                               \
-        static const fw::RuntimeClass record{#Class, fw::RuntimeClass::kNoSchema,              \
-                                             &Base::classInfo(),                               \
-                                             []() -> fw::Object* { return new Class; }};       \
-        return record;                                                                         \
+#define FW_IMPLEMENT_DYNCREATE(Class, Base)                                                        \
+    const fw::RuntimeClass& Class::classInfo()                                                     \
+    {                                                                                              \
+        static const fw::RuntimeClass record{#Class, fw::RuntimeClass::kNoSchema,                  \
+                                             &Base::classInfo(),                                   \
+                                             []() -> fw::Object* { return new Class; }};           \
+        return record;                                                                             \
     }
 
-#define FW_IMPLEMENT_SERIAL(Class, Base, schemaNumber)                                         \
-    const fw::RuntimeClass& Class::classInfo() {                                               \
-        static const fw::RuntimeClass record{#Class, (schemaNumber), &Base::classInfo(),       \
-                                             []() -> fw::Object* { return new Class; }};       \
-        return record;                                                                         \
-    }                                                                                          \
+#define FW_IMPLEMENT_SERIAL(Class, Base, schemaNumber)                                             \
+    const fw::RuntimeClass& Class::classInfo()                                                     \
+    {                                                                                              \
+        static const fw::RuntimeClass record{#Class, (schemaNumber), &Base::classInfo(),           \
+                                             []() -> fw::Object* { return new Class; }};           \
+        return record;                                                                             \
+    }                                                                                              \
     static const fw::ClassRegistration Class##_registration{Class::classInfo()};

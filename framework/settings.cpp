@@ -4,13 +4,15 @@
 
 namespace fw {
 namespace {
-QString& testFile() {
+QString& testFile()
+{
     static QString path;
     return path;
 }
 }  // namespace
 
-void SettingsStore::open(const QString& organisation, const QString& application) {
+void SettingsStore::open(const QString& organisation, const QString& application)
+{
     if (m_settings) m_settings->sync();
     if (!testFile().isEmpty())
         m_settings = std::make_unique<QSettings>(testFile(), QSettings::IniFormat);
@@ -18,7 +20,8 @@ void SettingsStore::open(const QString& organisation, const QString& application
         m_settings = std::make_unique<QSettings>(organisation, application);
 }
 
-QSettings& SettingsStore::settings() {
+QSettings& SettingsStore::settings()
+{
     if (!m_settings) {
         const QString app = QCoreApplication::applicationName();
         open(app, app);
@@ -26,7 +29,8 @@ QSettings& SettingsStore::settings() {
     return *m_settings;
 }
 
-void SettingsStore::sync() {
+void SettingsStore::sync()
+{
     if (m_settings) m_settings->sync();
 }
 

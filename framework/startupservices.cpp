@@ -17,12 +17,14 @@ struct State {
     std::unique_ptr<QTemporaryDir> workingFolder;
 };
 
-State& state() {
+State& state()
+{
     static State s;
     return s;
 }
 
-bool canOpenSocket(int family) {
+bool canOpenSocket(int family)
+{
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     ::close(fd);
@@ -30,16 +32,19 @@ bool canOpenSocket(int family) {
 }
 }  // namespace
 
-bool startSocketLayer() {
+bool startSocketLayer()
+{
     if (state().socketFails) return false;
     return canOpenSocket(AF_INET) || canOpenSocket(AF_INET6);
 }
 
-bool startCompoundDocumentServices() {
+bool startCompoundDocumentServices()
+{
     State& s = state();
     if (s.compoundFails) return false;
     if (s.workingFolder) return true;
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qn-objects-XXXXXX"));
+    auto dir =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qn-objects-XXXXXX"));
     if (!dir->isValid()) return false;
     // mkdtemp already makes it owner-only; say so explicitly rather than rely on it.
     if (!QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
@@ -52,15 +57,19 @@ void stopCompoundDocumentServices() { state().workingFolder.reset(); }
 
 bool compoundDocumentServicesStarted() { return state().workingFolder != nullptr; }
 
-QString objectWorkingFolder() {
+QString objectWorkingFolder()
+{
     return state().workingFolder ? state().workingFolder->path() : QString();
 }
 
 void enableControlContainer() {}
 
-void setStartupServiceFailsForTesting(StartupService service, bool fails) {
-    if (service == StartupService::SocketLayer) state().socketFails = fails;
-    else state().compoundFails = fails;
+void setStartupServiceFailsForTesting(StartupService service, bool fails)
+{
+    if (service == StartupService::SocketLayer)
+        state().socketFails = fails;
+    else
+        state().compoundFails = fails;
 }
 
 }  // namespace fw

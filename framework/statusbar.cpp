@@ -13,7 +13,8 @@
 
 namespace fw {
 namespace {
-std::optional<KeyboardLock> lockFor(int id) {
+std::optional<KeyboardLock> lockFor(int id)
+{
     switch (id) {
     case ID_INDICATOR_CAPS: return KeyboardLock::Caps;
     case ID_INDICATOR_NUM: return KeyboardLock::Num;
@@ -23,7 +24,8 @@ std::optional<KeyboardLock> lockFor(int id) {
 }
 
 // What an indicator is called when it is read out: its blank pane would say nothing.
-QString lockName(KeyboardLock lock) {
+QString lockName(KeyboardLock lock)
+{
     switch (lock) {
     case KeyboardLock::Caps: return QCoreApplication::translate("fw", "Caps Lock");
     case KeyboardLock::Num: return QCoreApplication::translate("fw", "Num Lock");
@@ -35,7 +37,8 @@ QString lockName(KeyboardLock lock) {
 
 StatusBar::StatusBar() = default;
 
-bool StatusBar::create(MainFrame* parent, std::uint32_t style, int id) {
+bool StatusBar::create(MainFrame* parent, std::uint32_t style, int id)
+{
     if (!parent) return false;
     m_id = id;
     m_barStyle = style & 0xFFFF;
@@ -55,7 +58,8 @@ bool StatusBar::create(MainFrame* parent, std::uint32_t style, int id) {
     return true;
 }
 
-void StatusBar::announceMessage(const QString& message) {
+void StatusBar::announceMessage(const QString& message)
+{
     if (!m_messagePane) return;
     const QString name = message.isEmpty() ? m_messagePane->text() : message;
     if (m_messagePane->accessibleName() == name) return;
@@ -64,7 +68,8 @@ void StatusBar::announceMessage(const QString& message) {
     QAccessible::updateAccessibility(&changed);
 }
 
-bool StatusBar::setIndicators(std::span<const int> ids) {
+bool StatusBar::setIndicators(std::span<const int> ids)
+{
     for (int id : ids)
         if (id != ID_SEPARATOR && res::string(id).isNull()) return false;
     for (Pane& p : m_panes) {
@@ -103,25 +108,28 @@ bool StatusBar::setIndicators(std::span<const int> ids) {
 
 QString StatusBar::idleText() const { return res::string(AFX_IDS_IDLEMESSAGE); }
 
-QString StatusBar::messageText() const {
+QString StatusBar::messageText() const
+{
     if (!currentMessage().isEmpty()) return currentMessage();
     return m_messagePane ? m_messagePane->text() : QString();
 }
 
-QString StatusBar::indicatorText(int id) const {
+QString StatusBar::indicatorText(int id) const
+{
     for (const Pane& p : m_panes)
         if (p.id == id) return p.label->text();
     return QString();
 }
 
-void StatusBar::updateIndicators() {
+void StatusBar::updateIndicators()
+{
     for (Pane& p : m_panes) {
         const std::optional<KeyboardLock> lock = lockFor(p.id);
         if (!lock) continue;
         const std::optional<bool> on = keyboardLockState(*lock);
         const QString shown = on.value_or(false) ? p.text : QString();
         if (p.label->text() != shown) p.label->setText(shown);
-        const QString name = lockName(*lock) + (!on ? QString()
+        const QString name = lockName(*lock) + (!on   ? QString()
                                                 : *on ? QStringLiteral(" on")
                                                       : QStringLiteral(" off"));
         if (p.label->accessibleName() != name) p.label->setAccessibleName(name);

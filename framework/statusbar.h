@@ -24,7 +24,10 @@ public:
     // One pane per id: 0 is the message pane, any other id an indicator whose text is string
     // `id`. False when an indicator has no string.
     bool setIndicators(std::span<const int> ids);
-    bool setIndicators(const int* ids, int count) { return setIndicators({ids, std::size_t(count)}); }
+    bool setIndicators(const int* ids, int count)
+    {
+        return setIndicators({ids, std::size_t(count)});
+    }
 
     QWidget* barWidget() override { return this; }
 

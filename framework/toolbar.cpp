@@ -18,7 +18,8 @@ namespace {
 constexpr QRgb kButtonFace = qRgb(192, 192, 192);
 
 // Button `index` of a strip of `size` images, its ground transparent.
-QImage buttonFace(const QImage& strip, int index, QSize size) {
+QImage buttonFace(const QImage& strip, int index, QSize size)
+{
     QImage face = strip.copy(index * size.width(), 0, size.width(), size.height())
                       .convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < face.height(); ++y)
@@ -27,7 +28,8 @@ QImage buttonFace(const QImage& strip, int index, QSize size) {
     return face;
 }
 
-Qt::ToolBarArea areaFor(std::uint32_t style) {
+Qt::ToolBarArea areaFor(std::uint32_t style)
+{
     if (style & CBRS_ALIGN_BOTTOM) return Qt::BottomToolBarArea;
     if (style & CBRS_ALIGN_LEFT) return Qt::LeftToolBarArea;
     if (style & CBRS_ALIGN_RIGHT) return Qt::RightToolBarArea;
@@ -35,13 +37,15 @@ Qt::ToolBarArea areaFor(std::uint32_t style) {
 }
 }  // namespace
 
-ToolBar::ToolBar() {
+ToolBar::ToolBar()
+{
     setMovable(false);
     setFloatable(false);
 }
 
 bool ToolBar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_t style,
-                       QMargins borders, int id) {
+                     QMargins borders, int id)
+{
     if (!parent) return false;
     m_frame = parent;
     m_id = id;
@@ -61,7 +65,8 @@ bool ToolBar::create(MainFrame* parent, std::uint32_t controlStyle, std::uint32_
     return true;
 }
 
-bool ToolBar::loadButtons(int resourceId) {
+bool ToolBar::loadButtons(int resourceId)
+{
     const res::ToolBarResource* resource = res::toolBar(resourceId);
     const QImage strip = res::bitmap(resourceId);
     // Drawn at twice the size for screens of two device pixels per pixel (none: Qt scales).
@@ -90,13 +95,15 @@ bool ToolBar::loadButtons(int resourceId) {
     return true;
 }
 
-QAction* ToolBar::buttonFor(int commandId) const {
+QAction* ToolBar::buttonFor(int commandId) const
+{
     for (QAction* a : actions())
         if (fw::commandId(a) == commandId) return a;
     return nullptr;
 }
 
-void ToolBar::applyButtonLook() {
+void ToolBar::applyButtonLook()
+{
     for (QAction* a : actions()) {
         if (auto* button = qobject_cast<QToolButton*>(widgetForAction(a))) {
             button->setAutoRaise(m_controlStyle & TBSTYLE_FLAT);
@@ -104,14 +111,16 @@ void ToolBar::applyButtonLook() {
             // Named whatever the bar style: the tooltip is the button's name, the prompt says more.
             const int id = commandId(a);
             const QString tip = commandTooltip(id), prompt = commandPrompt(id);
-            button->setAccessibleName(!tip.isEmpty() ? tip : !prompt.isEmpty() ? prompt
-                                                     : tr("Command %1").arg(id));
+            button->setAccessibleName(!tip.isEmpty()      ? tip
+                                      : !prompt.isEmpty() ? prompt
+                                                          : tr("Command %1").arg(id));
             button->setAccessibleDescription(prompt);
         }
     }
 }
 
-void ToolBar::setBarStyle(std::uint32_t style) {
+void ToolBar::setBarStyle(std::uint32_t style)
+{
     ControlBar::setBarStyle(style);
     for (QAction* a : actions()) {
         const int id = commandId(a);
@@ -121,7 +130,8 @@ void ToolBar::setBarStyle(std::uint32_t style) {
     }
 }
 
-bool ToolBar::eventFilter(QObject* watched, QEvent* event) {
+bool ToolBar::eventFilter(QObject* watched, QEvent* event)
+{
     // Tooltips only with CBRS_TOOLTIPS, and never an empty one (Qt would show the text).
     if (event->type() == QEvent::ToolTip) {
         auto* button = qobject_cast<QToolButton*>(watched);

@@ -18,8 +18,8 @@ public:
     // Docks the bar on `parent` by the alignment in `style`; `controlStyle` TBSTYLE_FLAT gives
     // flat buttons; `borders` are the bar's inner margins.
     bool create(MainFrame* parent, std::uint32_t controlStyle = TBSTYLE_FLAT,
-                  std::uint32_t style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
-                  QMargins borders = {}, int id = 59392);
+                std::uint32_t style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, QMargins borders = {},
+                int id = 59392);
     // False when the toolbar resource or its bitmap is missing.
     bool loadButtons(int resourceId);
 

@@ -20,14 +20,16 @@ namespace fw {
 
 FW_IMPLEMENT_DYNAMIC(View, CommandTarget)
 
-View::View(QWidget* parent) : QWidget(parent) {
+View::View(QWidget* parent) : QWidget(parent)
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
 View::~View() { destroyView(); }
 
-ChildFrame* View::parentFrame() const {
+ChildFrame* View::parentFrame() const
+{
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* frame = qobject_cast<ChildFrame*>(w)) return frame;
     return nullptr;
@@ -39,14 +41,16 @@ void View::onDocumentChanged(View*) { update(); }
 
 void View::onDestroy() {}
 
-void View::destroyView() {
+void View::destroyView()
+{
     if (m_destroyed) return;
     m_destroyed = true;
     onDestroy();
     if (m_document) m_document->removeView(this);
 }
 
-void View::setContentWidget(QWidget* widget) {
+void View::setContentWidget(QWidget* widget)
+{
     if (m_content) {
         layout()->removeWidget(m_content);
         m_content->deleteLater();
@@ -62,15 +66,16 @@ void View::setContentWidget(QWidget* widget) {
 
 bool View::onPreparePrinting(PrintInfo& info) { return doPreparePrinting(info); }
 
-bool View::doPreparePrinting(PrintInfo& info) {
+bool View::doPreparePrinting(PrintInfo& info)
+{
     QPrinter& printer = applicationPrinter();
     if (info.preview) return true;
     if (info.directPrint) {
         if (printerAvailable(printer)) return true;
-        const QString what = !m_document                        ? QStringLiteral("the document")
-                             : m_document->pathName().isEmpty() ? m_document->title()
-                                                                : QDir::toNativeSeparators(
-                                                                      m_document->pathName());
+        const QString what = !m_document ? QStringLiteral("the document")
+                             : m_document->pathName().isEmpty()
+                                 ? m_document->title()
+                                 : QDir::toNativeSeparators(m_document->pathName());
         messageBox(QStringLiteral("Cannot print \"%1\": there is no printer to print on. Set one "
                                   "up in the system's printer settings.")
                        .arg(what),
@@ -89,13 +94,14 @@ bool View::doPreparePrinting(PrintInfo& info) {
 
 void View::onBeginPrinting(QPrinter&, PrintInfo&) {}
 
-bool View::onPrint(QPrinter& printer, PrintInfo&) {
+bool View::onPrint(QPrinter& printer, PrintInfo&)
+{
     // Without a printable model of its own, a view prints what it shows, scaled to the page.
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const qreal scale = std::min(page.width() / std::max(1, width()),
-                                 page.height() / std::max(1, height()));
+    const qreal scale =
+        std::min(page.width() / std::max(1, width()), page.height() / std::max(1, height()));
     painter.scale(scale, scale);
     render(&painter);
     return painter.end();
@@ -103,7 +109,8 @@ bool View::onPrint(QPrinter& printer, PrintInfo&) {
 
 void View::onEndPrinting(QPrinter&, PrintInfo&) {}
 
-void View::onFilePrint(int commandId) {
+void View::onFilePrint(int commandId)
+{
     m_lastPrintOk = false;
     PrintInfo info;
     info.directPrint = commandId == ID_FILE_PRINT_DIRECT;
@@ -119,10 +126,12 @@ void View::onFilePrint(int commandId) {
     }
 }
 
-void View::onFilePrintPreview() {
+void View::onFilePrintPreview()
+{
     QPrintPreviewDialog preview(&applicationPrinter(), window());
     // The preview stands in for the main window while it is open: give it the same room.
-    if (QWidget* main = window(); main && main->isVisible()) preview.resize(main->size());
+    if (QWidget* main = window(); main && main->isVisible())
+        preview.resize(main->size());
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         preview.resize(screen->availableSize() * 4 / 5);
     // Escape closes it, and so does a Close button on its toolbar.

@@ -13,8 +13,7 @@ namespace fuzz {
 
 inline void CheckTerminated(const qnbuffer& buffer, const char* what)
 {
-    if (buffer.GetOwnerCount())
-        FUZZ_CHECK(buffer.GetData()[buffer.GetLength()] == 0, what);
+    if (buffer.GetOwnerCount()) FUZZ_CHECK(buffer.GetData()[buffer.GetLength()] == 0, what);
 }
 
 // The output of `filter` (Encode for direction 0, else Decode) over `in`, run twice without
@@ -38,8 +37,7 @@ inline ref::Bytes Transform(CFilter& filter, const ref::Bytes& in, int direction
                    std::equal(once.begin(), once.end(), twice.begin() + once.size()),
                "second transform appends the same bytes behind the first");
     CheckTerminated(*output, "zero byte behind the output");
-    FUZZ_CHECK(input.GetLength() == static_cast<std::int32_t>(in.size()) &&
-                   copy == in,
+    FUZZ_CHECK(input.GetLength() == static_cast<std::int32_t>(in.size()) && copy == in,
                "input left untouched");
     output->Free();
     return once;

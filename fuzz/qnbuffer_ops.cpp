@@ -21,7 +21,7 @@
 namespace {
 
 constexpr std::int32_t BLOCK = qnbuffer::BLOCK_SIZE;
-constexpr std::int32_t MAX_HELD = 66 * BLOCK; // past the kept-block threshold of 4 MiB
+constexpr std::int32_t MAX_HELD = 66 * BLOCK;  // past the kept-block threshold of 4 MiB
 constexpr int SLOTS = 3;
 constexpr int MAX_OPERATIONS = 64;
 
@@ -78,7 +78,7 @@ private:
 struct Run {
     Slot slots[SLOTS];
     std::size_t limit = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> wrappedRanges; // offset, length
+    std::vector<std::pair<std::size_t, std::size_t>> wrappedRanges;  // offset, length
 
     void Check(const Slot& s) const
     {
@@ -107,13 +107,13 @@ struct Run {
 
     void CheckAll() const
     {
-        for (const Slot& s : slots)
-            Check(s);
+        for (const Slot& s : slots) Check(s);
         const Pattern& pat = pattern();
         for (const Slot& s : slots)
             if (s.state == State::Wrapping)
-                FUZZ_CHECK(std::memcmp(s.wrapped, pat.pristine.data() + (s.wrapped -
-                                       pat.bytes.data()), s.model.size()) == 0,
+                FUZZ_CHECK(std::memcmp(s.wrapped,
+                                       pat.pristine.data() + (s.wrapped - pat.bytes.data()),
+                                       s.model.size()) == 0,
                            "wrapped memory untouched");
     }
 
@@ -121,9 +121,9 @@ struct Run {
     {
         const Pattern& pat = pattern();
         for (const auto& [offset, length] : wrappedRanges)
-            FUZZ_CHECK(std::memcmp(pat.bytes.data() + offset, pat.pristine.data() + offset,
-                                   length) == 0,
-                       "memory once wrapped untouched");
+            FUZZ_CHECK(
+                std::memcmp(pat.bytes.data() + offset, pat.pristine.data() + offset, length) == 0,
+                "memory once wrapped untouched");
     }
 
     // The model's side of a successful append of `count` bytes from `source`.
@@ -143,8 +143,7 @@ struct Run {
             return;
         }
         FUZZ_CHECK(result == 1 || limit, "Append succeeds without a limit");
-        if (result)
-            Appended(s, bytes.data(), count);
+        if (result) Appended(s, bytes.data(), count);
     }
 
     void Operate(Input& in)
@@ -155,25 +154,24 @@ struct Run {
         Slot& other = slots[in.Byte() % SLOTS];
         const auto length = static_cast<std::int32_t>(s.model.size());
         switch (operation % 13) {
-        case 0: // a small append, counts below 1 included
+        case 0:  // a small append, counts below 1 included
             Append(s, pat.bytes.data() + in.Word(), static_cast<std::int32_t>(in.Byte()) - 2);
             break;
-        case 1: { // grow to a whole number of blocks, give or take two bytes
+        case 1: {  // grow to a whole number of blocks, give or take two bytes
             const std::int32_t target = static_cast<std::int32_t>(in.Byte() % 67) * BLOCK +
                                         static_cast<std::int32_t>(in.Byte() % 5) - 2;
             Append(s, pat.bytes.data() + in.Word(), std::min(target, MAX_HELD) - length);
             break;
         }
-        case 2: { // the low 8 bits of any value
+        case 2: {  // the low 8 bits of any value
             const std::int32_t value = in.Int();
             const char byte = static_cast<char>(value & 0xFF);
             const int result = s.buffer->AppendByte(value);
             FUZZ_CHECK(result == 1 || limit, "AppendByte succeeds without a limit");
-            if (result)
-                Appended(s, &byte, 1);
+            if (result) Appended(s, &byte, 1);
             break;
         }
-        case 3: // the other must not share this buffer's storage
+        case 3:  // the other must not share this buffer's storage
             if (&s != &other) {
                 const std::vector<char> bytes = other.model;
                 const int result = s.buffer->Assign(*other.buffer);
@@ -182,8 +180,7 @@ struct Run {
                 s.model.clear();
                 s.state = State::Empty;
                 s.wrapped = nullptr;
-                if (result)
-                    Appended(s, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+                if (result) Appended(s, bytes.data(), static_cast<std::int32_t>(bytes.size()));
             }
             break;
         case 4:
@@ -196,8 +193,7 @@ struct Run {
                 s.model.clear();
                 s.state = State::Empty;
                 s.wrapped = nullptr;
-                if (result)
-                    Appended(s, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+                if (result) Appended(s, bytes.data(), static_cast<std::int32_t>(bytes.size()));
                 other.model.clear();
                 other.state = State::Empty;
                 other.wrapped = nullptr;
@@ -209,7 +205,7 @@ struct Run {
             s.state = State::Empty;
             s.wrapped = nullptr;
             break;
-        case 6: { // copy construction; the copy replaces the first slot's buffer
+        case 6: {  // copy construction; the copy replaces the first slot's buffer
             auto copy = std::make_unique<qnbuffer>(*other.buffer);
             const std::vector<char> bytes = other.model;
             const bool copied = copy->GetLength() > 0;
@@ -218,11 +214,10 @@ struct Run {
             s.model.clear();
             s.state = State::Empty;
             s.wrapped = nullptr;
-            if (copied)
-                Appended(s, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+            if (copied) Appended(s, bytes.data(), static_cast<std::int32_t>(bytes.size()));
             break;
         }
-        case 7: { // wrapping, over lengths from 0 past the first block
+        case 7: {  // wrapping, over lengths from 0 past the first block
             const std::size_t offset = in.Word();
             const unsigned low = in.Word();
             const auto wrappedLength = static_cast<std::int32_t>(low | (in.Byte() & 1) << 16);
@@ -233,11 +228,11 @@ struct Run {
             wrappedRanges.emplace_back(offset, wrappedLength);
             break;
         }
-        case 8: { // BeginAppend, writing some of the room, then EndAppend
+        case 8: {  // BeginAppend, writing some of the room, then EndAppend
             const std::int32_t count = static_cast<std::int32_t>(in.Word()) - 2;
-            const std::int32_t written = count > 0 ? static_cast<std::int32_t>(
-                                             in.Word() % static_cast<unsigned>(count + 1))
-                                                   : 0;
+            const std::int32_t written =
+                count > 0 ? static_cast<std::int32_t>(in.Word() % static_cast<unsigned>(count + 1))
+                          : 0;
             const char* source = pat.bytes.data() + in.Word();
             char* room = s.buffer->BeginAppend(count);
             if (count < 1) {
@@ -245,19 +240,18 @@ struct Run {
                 break;
             }
             FUZZ_CHECK(room || limit, "BeginAppend succeeds without a limit");
-            if (!room)
-                break;
+            if (!room) break;
             std::memcpy(room, source, static_cast<std::size_t>(written));
             s.buffer->EndAppend(written);
             if (written > 0 || length > 0) {
                 Appended(s, source, written);
-            } else { // nothing appended to a buffer without bytes: it stays empty
+            } else {  // nothing appended to a buffer without bytes: it stays empty
                 s.state = State::Empty;
                 s.wrapped = nullptr;
             }
             break;
         }
-        case 9: // appending part of its own bytes, which growing may move
+        case 9:  // appending part of its own bytes, which growing may move
             if (length > 0 && length < MAX_HELD) {
                 const std::int32_t from = static_cast<std::int32_t>(in.Word()) % length;
                 const std::int32_t count = 1 + static_cast<std::int32_t>(in.Word()) %
@@ -265,14 +259,12 @@ struct Run {
                 Append(s, s.buffer->GetData() + from, count);
             }
             break;
-        case 10: // 0 lifts the limit
+        case 10:  // 0 lifts the limit
             limit = static_cast<std::size_t>(in.Byte() % 8) * BLOCK;
             StorageSetLimit(limit);
             break;
-        case 11:
-            StorageTrim();
-            break;
-        case 12: // destruction of whatever the slot holds
+        case 11: StorageTrim(); break;
+        case 12:  // destruction of whatever the slot holds
             s.buffer = std::make_unique<qnbuffer>();
             s.model.clear();
             s.state = State::Empty;
@@ -290,8 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     {
         Run run;
-        for (int i = 0; i < MAX_OPERATIONS && in.More(); ++i)
-            run.Operate(in);
+        for (int i = 0; i < MAX_OPERATIONS && in.More(); ++i) run.Operate(in);
         run.CheckWrappedRanges();
     }
     StorageSetLimit(0);

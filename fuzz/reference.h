@@ -18,16 +18,12 @@ inline Bytes Of(const qnbuffer& buffer)
     return p && buffer.GetLength() > 0 ? Bytes(p, p + buffer.GetLength()) : Bytes();
 }
 
-inline Bytes Reverse(const Bytes& in)
-{
-    return Bytes(in.rbegin(), in.rend());
-}
+inline Bytes Reverse(const Bytes& in) { return Bytes(in.rbegin(), in.rend()); }
 
 inline Bytes Xor(const Bytes& in, int key)
 {
     Bytes out(in);
-    for (auto& b : out)
-        b = static_cast<unsigned char>(b ^ (key & 0xFF));
+    for (auto& b : out) b = static_cast<unsigned char>(b ^ (key & 0xFF));
     return out;
 }
 
@@ -42,8 +38,7 @@ inline Bytes Shift(const Bytes& in, std::int32_t count, bool encode)
         encode = !encode;
     }
     const std::size_t n = in.size();
-    if (r == 0 || n == 0)
-        return in;
+    if (r == 0 || n == 0) return in;
     Bytes out(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (encode) {
@@ -76,8 +71,7 @@ inline Bytes HexaDecode(const Bytes& in)
     Bytes out;
     for (std::size_t k = 0; k + 1 < in.size(); k += 2) {
         const char pair[3] = {static_cast<char>(in[k]), static_cast<char>(in[k + 1]), 0};
-        if (pair[0] == '0' && (pair[1] == 'x' || pair[1] == 'X'))
-            continue;
+        if (pair[0] == '0' && (pair[1] == 'x' || pair[1] == 'X')) continue;
         unsigned value = 0;
         if (std::sscanf(pair, "%02X", &value) == 1)
             out.push_back(static_cast<unsigned char>(value));
@@ -99,8 +93,7 @@ constexpr unsigned LONGEST_RUN = 250;
 
 inline void PutRun(Bytes& out, unsigned count, unsigned char value)
 {
-    if (count == 0)
-        return;
+    if (count == 0) return;
     if (count > 3 || value == ESCAPE) {
         out.insert(out.end(), {ESCAPE, static_cast<unsigned char>(count), value});
         return;
@@ -131,19 +124,16 @@ inline void RunCode(Bytes& out, const Bytes& elements)
 inline Bytes RleEncode(const Bytes& in)
 {
     Bytes out;
-    if (!in.empty())
-        RunCode(out, in);
+    if (!in.empty()) RunCode(out, in);
     return out;
 }
 
 inline Bytes DpcmEncode(const Bytes& in)
 {
     Bytes out;
-    if (in.empty())
-        return out;
+    if (in.empty()) return out;
     PutRun(out, 1, in[0]);
-    if (in.size() == 1)
-        return out;
+    if (in.size() == 1) return out;
     Bytes differences;
     for (std::size_t i = 1; i < in.size(); ++i)
         differences.push_back(static_cast<unsigned char>(in[i] - in[i - 1]));
@@ -161,10 +151,8 @@ void Expand(const Bytes& in, Element element)
             element(in[i++]);
             continue;
         }
-        if (in.size() - i < 3)
-            return;
-        for (unsigned c = 0; c < in[i + 1]; ++c)
-            element(in[i + 2]);
+        if (in.size() - i < 3) return;
+        for (unsigned c = 0; c < in[i + 1]; ++c) element(in[i + 2]);
         i += 3;
     }
 }

@@ -84,8 +84,7 @@ constexpr std::size_t STAGE_KINDS = sizeof STAGES / sizeof STAGES[0];
 // every byte of the forward result.
 void CheckPickedChain(const Bytes& in, std::int32_t parameter)
 {
-    if (in.size() < 5)
-        return;
+    if (in.size() < 5) return;
     const std::size_t picked = std::min<std::size_t>(in[4] % 5, in.size() - 5);
     CFilter chain;
     Bytes expected = in;
@@ -113,7 +112,7 @@ void CheckPickedChain(const Bytes& in, std::int32_t parameter)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ReportSetStream(nullptr); // the encoders' report lines would drown the fuzzer's output
+    ReportSetStream(nullptr);  // the encoders' report lines would drown the fuzzer's output
     return 0;
 }
 
@@ -121,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const Bytes in(data, data + size);
     std::int32_t parameter = 0;
-    if (size >= 4)
-        std::memcpy(&parameter, data, sizeof parameter);
+    if (size >= 4) std::memcpy(&parameter, data, sizeof parameter);
     CheckCompressChain(in);
     CheckEachFilter(in, parameter);
     CheckPickedChain(in, parameter);

@@ -41,8 +41,7 @@ QByteArray Escaped(const QString& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(Quiet);
     // Qt must not see the fuzzer's own arguments.
     static int argc = 1;
@@ -64,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool read = rtf::read(bytes, first, {}, &error);
     FUZZ_CHECK(read == rtf::isRtf(bytes), "read refuses exactly what is not RTF");
     FUZZ_CHECK(read || !error.isEmpty(), "a refusal says why");
-    if (!read)
-        return 0;
+    if (!read) return 0;
 
     const QByteArray written = rtf::write(first);
     FUZZ_CHECK(rtf::isRtf(written), "the writer writes RTF");

@@ -101,13 +101,12 @@ Bytes UncompressInOrder(const Bytes& text, const Cut& cut)
     return sink.got;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ReportSetStream(nullptr);
-    if (size < 3)
-        return 0;
+    if (size < 3) return 0;
     const Cut cut{std::size_t{1} + data[0] % 64u, data[1], std::size_t{1} + data[2]};
     const Bytes in(data, data + size);
     const Bytes compressed = Chain(in, 0);

@@ -18,12 +18,18 @@
 namespace objects {
 
 InsertObjectDialog::InsertObjectDialog(QWidget* parent)
-    : QDialog(parent), m_createNew(new QRadioButton(tr("Create &New"))),
+    : QDialog(parent),
+      m_createNew(new QRadioButton(tr("Create &New"))),
       m_fromFile(new QRadioButton(tr("Create from &File"))),
-      m_types(new QListWidget), m_width(new QSpinBox), m_height(new QSpinBox),
-      m_file(new QLineEdit), m_link(new QCheckBox(tr("&Link"))),
-      m_icon(new QCheckBox(tr("Display As &Icon"))), m_newPage(new QWidget),
-      m_filePage(new QWidget) {
+      m_types(new QListWidget),
+      m_width(new QSpinBox),
+      m_height(new QSpinBox),
+      m_file(new QLineEdit),
+      m_link(new QCheckBox(tr("&Link"))),
+      m_icon(new QCheckBox(tr("Display As &Icon"))),
+      m_newPage(new QWidget),
+      m_filePage(new QWidget)
+{
     setWindowTitle(tr("Insert Object"));
     for (NewKind kind : {NewKind::Image, NewKind::Note, NewKind::QnDocument}) {
         auto* item = new QListWidgetItem(newKindName(kind), m_types);
@@ -77,22 +83,25 @@ InsertObjectDialog::InsertObjectDialog(QWidget* parent)
 
 bool InsertObjectDialog::createsNew() const { return m_createNew->isChecked(); }
 
-void InsertObjectDialog::updateState() {
+void InsertObjectDialog::updateState()
+{
     const bool fresh = createsNew();
     m_newPage->setVisible(fresh);
     m_filePage->setVisible(!fresh);
-    const bool picture = m_types->currentItem()
-                         && m_types->currentItem()->data(Qt::UserRole).toInt() == int(NewKind::Image);
+    const bool picture = m_types->currentItem() &&
+                         m_types->currentItem()->data(Qt::UserRole).toInt() == int(NewKind::Image);
     m_width->setEnabled(fresh && picture);
     m_height->setEnabled(fresh && picture);
 }
 
-void InsertObjectDialog::browse() {
+void InsertObjectDialog::browse()
+{
     const QString path = QFileDialog::getOpenFileName(this, tr("Browse"), m_file->text());
     if (!path.isEmpty()) m_file->setText(path);
 }
 
-std::optional<Object> InsertObjectDialog::makeObject(QString* error) const {
+std::optional<Object> InsertObjectDialog::makeObject(QString* error) const
+{
     const Display display = m_icon->isChecked() ? Display::Icon : Display::Content;
     if (createsNew()) {
         if (!m_types->currentItem()) {
@@ -115,7 +124,8 @@ std::optional<Object> InsertObjectDialog::makeObject(QString* error) const {
     return objectFromFile(path, m_link->isChecked(), display, error);
 }
 
-void InsertObjectDialog::accept() {
+void InsertObjectDialog::accept()
+{
     QString error;
     m_object = makeObject(&error);
     if (!m_object) {

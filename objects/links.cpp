@@ -9,7 +9,8 @@
 
 namespace objects {
 namespace {
-Object* linkOf(ObjectTable& table, int id, QString* error) {
+Object* linkOf(ObjectTable& table, int id, QString* error)
+{
     Object* o = table.object(id);
     if (!o || !o->linked) {
         if (error) *error = QCoreApplication::translate("objects", "The object is not a link.");
@@ -19,14 +20,16 @@ Object* linkOf(ObjectTable& table, int id, QString* error) {
 }
 }  // namespace
 
-bool updateLink(ObjectTable& table, int id, QString* error) {
+bool updateLink(ObjectTable& table, int id, QString* error)
+{
     Object* o = linkOf(table, id, error);
     if (!o || !readSource(*o, error)) return false;
     table.changed(id);
     return true;
 }
 
-bool breakLink(ObjectTable& table, int id, QString* error) {
+bool breakLink(ObjectTable& table, int id, QString* error)
+{
     Object* o = linkOf(table, id, error);
     if (!o) return false;
     QString why;
@@ -40,7 +43,8 @@ bool breakLink(ObjectTable& table, int id, QString* error) {
     return true;
 }
 
-bool changeSource(ObjectTable& table, int id, const QString& path, QString* error) {
+bool changeSource(ObjectTable& table, int id, const QString& path, QString* error)
+{
     Object* o = linkOf(table, id, error);
     if (!o) return false;
     Object changed = *o;
@@ -51,7 +55,8 @@ bool changeSource(ObjectTable& table, int id, const QString& path, QString* erro
     return true;
 }
 
-int updateAutomaticLinksOnOpen(ObjectTable& table) {
+int updateAutomaticLinksOnOpen(ObjectTable& table)
+{
     QList<int> automatic;
     for (int id : table.idsInText(true))
         if (table.object(id)->update == LinkUpdate::Automatic) automatic.append(id);
@@ -65,12 +70,16 @@ int updateAutomaticLinksOnOpen(ObjectTable& table) {
     QStringList failures;
     for (int id : automatic) {
         QString why;
-        if (updateLink(table, id, &why)) ++updated;
-        else failures.append(why);
+        if (updateLink(table, id, &why))
+            ++updated;
+        else
+            failures.append(why);
     }
     if (!failures.isEmpty())
-        fw::messageBox(QCoreApplication::translate("objects", "Some links could not be updated:\n") + failures.join('\n'),
-                       fw::MessageButtons::Ok, fw::MessageIcon::Warning);
+        fw::messageBox(
+            QCoreApplication::translate("objects", "Some links could not be updated:\n") +
+                failures.join('\n'),
+            fw::MessageButtons::Ok, fw::MessageIcon::Warning);
     return updated;
 }
 

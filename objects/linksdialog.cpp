@@ -19,25 +19,29 @@
 
 namespace objects {
 namespace {
-QString updateText(LinkUpdate u) {
-    return u == LinkUpdate::Automatic ? QCoreApplication::translate("objects", "Automatic") : QCoreApplication::translate("objects", "Manual");
+QString updateText(LinkUpdate u)
+{
+    return u == LinkUpdate::Automatic ? QCoreApplication::translate("objects", "Automatic")
+                                      : QCoreApplication::translate("objects", "Manual");
 }
 }  // namespace
 
 LinksDialog::LinksDialog(ObjectTable& table, QWidget* parent)
-    : QDialog(parent), m_table(table),
+    : QDialog(parent),
+      m_table(table),
       m_chooser([](QWidget* p, const QString& current) {
           return QFileDialog::getOpenFileName(p, tr("Change Source"), current);
       }),
-      m_list(new QTreeWidget), m_automatic(new QRadioButton(tr("&Automatic"))),
+      m_list(new QTreeWidget),
+      m_automatic(new QRadioButton(tr("&Automatic"))),
       m_manual(new QRadioButton(tr("&Manual"))),
       m_update(new QPushButton(tr("&Update Now"))),
       m_open(new QPushButton(tr("&Open Source"))),
       m_change(new QPushButton(tr("&Change Source..."))),
-      m_break(new QPushButton(tr("&Break Link"))) {
+      m_break(new QPushButton(tr("&Break Link")))
+{
     setWindowTitle(tr("Links"));
-    m_list->setHeaderLabels({tr("Source"), tr("Type"),
-                             tr("Update")});
+    m_list->setHeaderLabels({tr("Source"), tr("Type"), tr("Update")});
     m_list->setRootIsDecorated(false);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -72,7 +76,8 @@ LinksDialog::LinksDialog(ObjectTable& table, QWidget* parent)
     fill();
 }
 
-void LinksDialog::fill() {
+void LinksDialog::fill()
+{
     const int keep = selectedId();
     m_list->clear();
     for (int id : m_table.idsInText(true)) {
@@ -86,42 +91,49 @@ void LinksDialog::fill() {
     updateButtons();
 }
 
-int LinksDialog::selectedId() const {
+int LinksDialog::selectedId() const
+{
     return m_list->currentItem() ? m_list->currentItem()->data(0, Qt::UserRole).toInt() : 0;
 }
 
-void LinksDialog::selectId(int id) {
+void LinksDialog::selectId(int id)
+{
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
         if (m_list->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id)
             m_list->setCurrentItem(m_list->topLevelItem(i));
 }
 
-void LinksDialog::updateButtons() {
+void LinksDialog::updateButtons()
+{
     const Object* o = m_table.object(selectedId());
     for (QWidget* w : std::initializer_list<QWidget*>{m_update, m_open, m_change, m_break,
-                                                     m_automatic, m_manual})
+                                                      m_automatic, m_manual})
         w->setEnabled(o != nullptr);
     if (o) (o->update == LinkUpdate::Automatic ? m_automatic : m_manual)->setChecked(true);
 }
 
-bool LinksDialog::report(bool ok, const QString& error) {
+bool LinksDialog::report(bool ok, const QString& error)
+{
     if (!ok && !error.isEmpty())
         fw::messageBox(error, fw::MessageButtons::Ok, fw::MessageIcon::Warning);
     fill();
     return ok;
 }
 
-void LinksDialog::updateNow() {
+void LinksDialog::updateNow()
+{
     QString error;
     if (const int id = selectedId()) report(updateLink(m_table, id, &error), error);
 }
 
-void LinksDialog::openSource() {
+void LinksDialog::openSource()
+{
     QString error;
     if (const int id = selectedId()) report(m_table.opener().open(id, &error), error);
 }
 
-void LinksDialog::changeSource() {
+void LinksDialog::changeSource()
+{
     const int id = selectedId();
     if (!id) return;
     const QString path = m_chooser(this, m_table.object(id)->source);
@@ -130,12 +142,14 @@ void LinksDialog::changeSource() {
     report(objects::changeSource(m_table, id, path, &error), error);
 }
 
-void LinksDialog::breakLink() {
+void LinksDialog::breakLink()
+{
     QString error;
     if (const int id = selectedId()) report(objects::breakLink(m_table, id, &error), error);
 }
 
-void LinksDialog::setAutomatic(bool automatic) {
+void LinksDialog::setAutomatic(bool automatic)
+{
     Object* o = m_table.object(selectedId());
     if (!o) return;
     const LinkUpdate mode = automatic ? LinkUpdate::Automatic : LinkUpdate::Manual;

@@ -15,11 +15,13 @@ namespace {
 // Embedded data lives in memory and twice over as hexadecimal in the file.
 constexpr qint64 kMaxObjectBytes = qint64(256) << 20;
 
-void fail(QString* error, const QString& text) {
+void fail(QString* error, const QString& text)
+{
     if (error) *error = text;
 }
 
-std::optional<QByteArray> readFile(const QString& path, QString* error) {
+std::optional<QByteArray> readFile(const QString& path, QString* error)
+{
     const QFileInfo info(path);
     if (info.isDir()) {
         fail(error, QStringLiteral("%1: is a folder, not a file").arg(path));
@@ -43,33 +45,38 @@ std::optional<QByteArray> readFile(const QString& path, QString* error) {
 }
 }  // namespace
 
-QMimeType Object::type() const {
+QMimeType Object::type() const
+{
     QMimeDatabase db;
     QMimeType t = db.mimeTypeForName(mimeType);
     return t.isValid() ? t : db.mimeTypeForName(QStringLiteral("application/octet-stream"));
 }
 
-QString Object::typeName() const {
+QString Object::typeName() const
+{
     const QMimeType t = QMimeDatabase().mimeTypeForName(mimeType);
     if (t.isValid() && !t.comment().isEmpty()) return t.comment();
     return mimeType.isEmpty() ? QCoreApplication::translate("objects", "File") : mimeType;
 }
 
-bool Object::isPicture() const {
+bool Object::isPicture() const
+{
     if (!mimeType.startsWith(QLatin1String("image/")) || data.isEmpty()) return false;
     QBuffer buffer;
     buffer.setData(data);
     return QImageReader(&buffer).canRead();
 }
 
-QSize Object::shownSize() const {
+QSize Object::shownSize() const
+{
     const QSize own = presentation.isNull() ? QSize(32, 32) : presentation.size();
     const int s = qBound(kMinScale, scale, kMaxScale);
     return QSize(qMax(1, own.width() * s / 100), qMax(1, own.height() * s / 100));
 }
 
 std::optional<Object> objectFromFile(const QString& path, bool link, Display display,
-                                     QString* error) {
+                                     QString* error)
+{
     const std::optional<QByteArray> bytes = readFile(path, error);
     if (!bytes) return std::nullopt;
     const QFileInfo info(path);
@@ -84,7 +91,8 @@ std::optional<Object> objectFromFile(const QString& path, bool link, Display dis
     return o;
 }
 
-bool readSource(Object& object, QString* error) {
+bool readSource(Object& object, QString* error)
+{
     const std::optional<QByteArray> bytes = readFile(object.source, error);
     if (!bytes) return false;
     object.data = *bytes;
@@ -93,7 +101,8 @@ bool readSource(Object& object, QString* error) {
     return true;
 }
 
-QString newKindName(NewKind kind) {
+QString newKindName(NewKind kind)
+{
     switch (kind) {
     case NewKind::Image: return QCoreApplication::translate("objects", "Picture");
     case NewKind::Note: return QCoreApplication::translate("objects", "Text Note");
@@ -102,7 +111,8 @@ QString newKindName(NewKind kind) {
     return {};
 }
 
-Object newObject(NewKind kind, QSize imageSize) {
+Object newObject(NewKind kind, QSize imageSize)
+{
     switch (kind) {
     case NewKind::Image: {
         QImage image(imageSize.expandedTo(QSize(1, 1)).boundedTo(QSize(16384, 16384)),
@@ -131,7 +141,8 @@ Object newObject(NewKind kind, QSize imageSize) {
     return {};
 }
 
-Object pictureObject(const QImage& image, const QString& name) {
+Object pictureObject(const QImage& image, const QString& name)
+{
     Object o;
     o.name = name;
     o.mimeType = QStringLiteral("image/png");
@@ -139,16 +150,19 @@ Object pictureObject(const QImage& image, const QString& name) {
     return o;
 }
 
-void setPicture(Object& object, const QImage& image) {
+void setPicture(Object& object, const QImage& image)
+{
     const QMimeType type = object.type();
     QByteArray format = type.preferredSuffix().toLatin1();
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)
-        || !object.mimeType.startsWith(QLatin1String("image/"))) {
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format) ||
+        !object.mimeType.startsWith(QLatin1String("image/"))) {
         format = "png";
         if (object.mimeType != QLatin1String("image/png")) {
             object.mimeType = QStringLiteral("image/png");
             const QString base = QFileInfo(object.name).completeBaseName();
-            object.name = (base.isEmpty() ? QCoreApplication::translate("objects", "Picture") : base) + ".png";
+            object.name =
+                (base.isEmpty() ? QCoreApplication::translate("objects", "Picture") : base) +
+                ".png";
         }
     }
     QBuffer buffer;
@@ -164,7 +178,8 @@ void setPicture(Object& object, const QImage& image) {
     refreshPresentation(object);
 }
 
-void refreshPresentation(Object& object) {
+void refreshPresentation(Object& object)
+{
     if (object.linked && object.data.isEmpty() && !object.presentation.isNull()) return;
     object.presentation = drawPresentation(object);
 }

@@ -31,7 +31,7 @@ struct Object {
     QMimeType type() const;
     // The type's description for menus and dialogs ("PNG image"), else the MIME name.
     QString typeName() const;
-    bool isPicture() const;  // an image type whose data decodes
+    bool isPicture() const;   // an image type whose data decodes
     QSize shownSize() const;  // presentation size times scale, at least 1 by 1
 };
 

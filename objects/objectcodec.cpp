@@ -10,7 +10,8 @@ constexpr quint16 Version = 1;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 }  // namespace
 
-QByteArray encodeObject(const Object& object) {
+QByteArray encodeObject(const Object& object)
+{
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
@@ -21,7 +22,8 @@ QByteArray encodeObject(const Object& object) {
     return bytes;
 }
 
-std::optional<Object> decodeObject(const QByteArray& bytes, QString* error) {
+std::optional<Object> decodeObject(const QByteArray& bytes, QString* error)
+{
     auto fail = [error](const char* why) -> std::optional<Object> {
         if (error) *error = QString::fromLatin1(why);
         return std::nullopt;

@@ -17,17 +17,20 @@
 
 namespace objects {
 namespace {
-ObjectOpener::Launcher& launcher() {
+ObjectOpener::Launcher& launcher()
+{
     static ObjectOpener::Launcher l;
     return l;
 }
 
-bool launch(const QUrl& url) {
+bool launch(const QUrl& url)
+{
     if (launcher()) return launcher()(url);
     return QDesktopServices::openUrl(url);
 }
 
-QString safeFileName(const Object& o) {
+QString safeFileName(const Object& o)
+{
     QString name = QFileInfo(o.name).fileName();
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
     while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
@@ -38,7 +41,8 @@ QString safeFileName(const Object& o) {
     return name;
 }
 
-QString refusal(const QString& name, const DocumentCheck& check) {
+QString refusal(const QString& name, const DocumentCheck& check)
+{
     return QStringLiteral("\"%1\" is not opened: qn opens only documents (pictures, sound, "
                           "video, plain text, PDF and office files), and nothing shows that it "
                           "is one (%2).")
@@ -46,11 +50,11 @@ QString refusal(const QString& name, const DocumentCheck& check) {
 }
 
 // A refused object can still leave the document as a file, for the user to judge.
-void offerToSave(const Object& o, const QString& name, const DocumentCheck& check) {
+void offerToSave(const Object& o, const QString& name, const DocumentCheck& check)
+{
     const QString question =
         refusal(name, check) + QStringLiteral("\n\nSave it as a file instead?");
-    if (fw::messageBox(question, fw::MessageButtons::YesNo, fw::MessageIcon::Warning) !=
-        fw::IDYES)
+    if (fw::messageBox(question, fw::MessageButtons::YesNo, fw::MessageIcon::Warning) != fw::IDYES)
         return;
     const QString path = fw::askFileName({fw::FileDialogRequest::SaveAs, name, nullptr});
     if (path.isEmpty()) return;
@@ -65,13 +69,15 @@ constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions kOwnerFolder = kOwnerOnly | QFile::ExeOwner;
 }  // namespace
 
-ObjectOpener::Launcher ObjectOpener::setLauncher(Launcher l) {
+ObjectOpener::Launcher ObjectOpener::setLauncher(Launcher l)
+{
     std::swap(launcher(), l);
     return l;
 }
 
 ObjectOpener::ObjectOpener(ObjectTable* table)
-    : QObject(table), m_table(table), m_watcher(new QFileSystemWatcher(this)) {
+    : QObject(table), m_table(table), m_watcher(new QFileSystemWatcher(this))
+{
     static int serial = 0;
     m_serial = ++serial;
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ObjectOpener::fileChanged);
@@ -84,7 +90,8 @@ ObjectOpener::ObjectOpener(ObjectTable* table)
 
 ObjectOpener::~ObjectOpener() { closeAll(); }
 
-bool ObjectOpener::open(int id, QString* error) {
+bool ObjectOpener::open(int id, QString* error)
+{
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
@@ -108,8 +115,7 @@ bool ObjectOpener::open(int id, QString* error) {
         return fail(QString());  // the user has been asked already
     }
     const QString root = fw::objectWorkingFolder();
-    if (root.isEmpty())
-        return fail(tr("The private folder for objects is not available."));
+    if (root.isEmpty()) return fail(tr("The private folder for objects is not available."));
 
     QString path = privateFile(id);
     if (path.isEmpty()) {
@@ -129,17 +135,18 @@ bool ObjectOpener::open(int id, QString* error) {
     m_watcher->addPath(path);
     m_watcher->addPath(QFileInfo(path).absolutePath());
     if (!launch(QUrl::fromLocalFile(path)))
-        return fail(tr("No application is set up to open %1 (%2).")
-                        .arg(name, o->typeName()));
+        return fail(tr("No application is set up to open %1 (%2).").arg(name, o->typeName()));
     return true;
 }
 
-QString ObjectOpener::privateFile(int id) const {
+QString ObjectOpener::privateFile(int id) const
+{
     auto it = m_files.find(id);
     return it == m_files.end() ? QString() : it->second;
 }
 
-bool ObjectOpener::pickUpChanges(int id) {
+bool ObjectOpener::pickUpChanges(int id)
+{
     const QString path = privateFile(id);
     Object* o = m_table->object(id);
     if (path.isEmpty() || !o) return false;
@@ -152,7 +159,8 @@ bool ObjectOpener::pickUpChanges(int id) {
     return true;
 }
 
-void ObjectOpener::fileChanged(const QString& path) {
+void ObjectOpener::fileChanged(const QString& path)
+{
     for (const auto& [id, file] : m_files) {
         if (file != path) continue;
         pickUpChanges(id);
@@ -162,7 +170,8 @@ void ObjectOpener::fileChanged(const QString& path) {
     }
 }
 
-void ObjectOpener::closeAll() {
+void ObjectOpener::closeAll()
+{
     if (!m_watcher->files().isEmpty()) m_watcher->removePaths(m_watcher->files());
     if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
     for (const auto& [id, file] : m_files) QDir(QFileInfo(file).absolutePath()).removeRecursively();

@@ -12,7 +12,8 @@ namespace objects {
 namespace {
 QByteArray num(qint64 n) { return QByteArray::number(n); }
 
-void appendHex(QByteArray& out, const QByteArray& bytes) {
+void appendHex(QByteArray& out, const QByteArray& bytes)
+{
     const QByteArray hex = bytes.toHex();
     out.reserve(out.size() + hex.size() + hex.size() / 128 + 2);
     for (qsizetype i = 0; i < hex.size(); i += 128) {
@@ -21,7 +22,8 @@ void appendHex(QByteArray& out, const QByteArray& bytes) {
     }
 }
 
-QByteArray png(const QImage& image) {
+QByteArray png(const QImage& image)
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
@@ -30,7 +32,8 @@ QByteArray png(const QImage& image) {
 
 // What the codec does by itself for a group it cannot interpret: show the \result picture (or
 // a placeholder of the object's size) and keep the group so that writing gives it back.
-void insertForeign(QTextCursor& cursor, const rtf::ObjectInfo& info) {
+void insertForeign(QTextCursor& cursor, const rtf::ObjectInfo& info)
+{
     QTextDocument& doc = *cursor.document();
     QSizeF twips(info.widthTwips, info.heightTwips);
     QTextImageFormat f;
@@ -52,24 +55,25 @@ void insertForeign(QTextCursor& cursor, const rtf::ObjectInfo& info) {
 }
 }  // namespace
 
-QByteArray objectGroup(const Object& object) {
+QByteArray objectGroup(const Object& object)
+{
     const QImage& picture = object.presentation;
     const QSize own = picture.isNull() ? QSize(32, 32) : picture.size();
     const QSize shown = object.shownSize();
     QByteArray out;
     out += object.linked ? "{\\object\\objlink" : "{\\object\\objemb";
     out += "{\\*\\objclass " + QByteArray(ObjectClassName) + "}";
-    out += "\\objw" + num(qRound(own.width() * rtf::twipsPerPixel())) + "\\objh"
-           + num(qRound(own.height() * rtf::twipsPerPixel()));
+    out += "\\objw" + num(qRound(own.width() * rtf::twipsPerPixel())) + "\\objh" +
+           num(qRound(own.height() * rtf::twipsPerPixel()));
     if (object.scale != 100)
         out += "\\objscalex" + num(object.scale) + "\\objscaley" + num(object.scale);
     out += "{\\*\\objdata";
     appendHex(out, encodeObject(object));
     out += "}";
     if (!picture.isNull()) {
-        out += "{\\result{\\pict\\pngblip\\picw" + num(own.width()) + "\\pich" + num(own.height())
-               + "\\picwgoal" + num(qRound(shown.width() * rtf::twipsPerPixel())) + "\\pichgoal"
-               + num(qRound(shown.height() * rtf::twipsPerPixel()));
+        out += "{\\result{\\pict\\pngblip\\picw" + num(own.width()) + "\\pich" + num(own.height()) +
+               "\\picwgoal" + num(qRound(shown.width() * rtf::twipsPerPixel())) + "\\pichgoal" +
+               num(qRound(shown.height() * rtf::twipsPerPixel()));
         appendHex(out, png(picture));
         out += "}}";
     }
@@ -77,7 +81,8 @@ QByteArray objectGroup(const Object& object) {
     return out;
 }
 
-rtf::ReadOptions readOptions(ObjectTable& table) {
+rtf::ReadOptions readOptions(ObjectTable& table)
+{
     rtf::ReadOptions options;
     options.objectHandler = [&table](QTextCursor& cursor, const rtf::ObjectInfo& info) {
         std::optional<Object> own;
@@ -93,7 +98,8 @@ rtf::ReadOptions readOptions(ObjectTable& table) {
     return options;
 }
 
-rtf::WriteOptions writeOptions(const ObjectTable* table) {
+rtf::WriteOptions writeOptions(const ObjectTable* table)
+{
     rtf::WriteOptions options;
     if (!table) return options;
     options.objectWriter = [table](const QTextCharFormat& f) -> QByteArray {
@@ -104,13 +110,15 @@ rtf::WriteOptions writeOptions(const ObjectTable* table) {
     return options;
 }
 
-bool readDocument(const QByteArray& bytes, QTextDocument& doc, QString* error) {
+bool readDocument(const QByteArray& bytes, QTextDocument& doc, QString* error)
+{
     ObjectTable* table = ObjectTable::of(&doc);
     table->clear();
     return rtf::read(bytes, doc, readOptions(*table), error);
 }
 
-QByteArray writeDocument(const QTextDocument& doc) {
+QByteArray writeDocument(const QTextDocument& doc)
+{
     return rtf::write(doc, writeOptions(ObjectTable::find(&doc)));
 }
 

@@ -12,7 +12,9 @@ namespace objects {
 namespace {
 const char TableName[] = "qn.objectTable";
 
-template <typename F> void forEachObjectChar(const QTextDocument& doc, F&& f) {
+template <typename F>
+void forEachObjectChar(const QTextDocument& doc, F&& f)
+{
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -28,19 +30,22 @@ template <typename F> void forEachObjectChar(const QTextDocument& doc, F&& f) {
 
 ObjectTable::ObjectTable(QTextDocument* doc) : QObject(doc) { setObjectName(TableName); }
 
-ObjectTable* ObjectTable::of(QTextDocument* doc) {
+ObjectTable* ObjectTable::of(QTextDocument* doc)
+{
     if (!doc) return nullptr;
     if (ObjectTable* t = find(doc)) return t;
     return new ObjectTable(doc);
 }
 
-ObjectTable* ObjectTable::find(const QTextDocument* doc) {
+ObjectTable* ObjectTable::find(const QTextDocument* doc)
+{
     return doc ? doc->findChild<ObjectTable*>(TableName, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 QTextDocument* ObjectTable::document() const { return static_cast<QTextDocument*>(parent()); }
 
-int ObjectTable::add(Object object) {
+int ObjectTable::add(Object object)
+{
     if (object.presentation.isNull()) refreshPresentation(object);
     const int id = m_nextId++;
     m_objects[id] = std::move(object);
@@ -48,31 +53,36 @@ int ObjectTable::add(Object object) {
     return id;
 }
 
-Object* ObjectTable::object(int id) {
+Object* ObjectTable::object(int id)
+{
     auto it = m_objects.find(id);
     return it == m_objects.end() ? nullptr : &it->second;
 }
 
-const Object* ObjectTable::object(int id) const {
+const Object* ObjectTable::object(int id) const
+{
     auto it = m_objects.find(id);
     return it == m_objects.end() ? nullptr : &it->second;
 }
 
-void ObjectTable::clear() {
+void ObjectTable::clear()
+{
     if (m_opener) m_opener->closeAll();
     m_objects.clear();
     m_revisions.clear();
 }
 
-QUrl ObjectTable::resourceName(int id) {
+QUrl ObjectTable::resourceName(int id)
+{
     const int revision = ++m_revisions[id];
     const QUrl url(QStringLiteral("qnobject:%1-%2").arg(id).arg(revision));
-    if (const Object* o = object(id)) document()->addResource(QTextDocument::ImageResource, url,
-                                                              o->presentation);
+    if (const Object* o = object(id))
+        document()->addResource(QTextDocument::ImageResource, url, o->presentation);
     return url;
 }
 
-QTextImageFormat ObjectTable::format(int id) const {
+QTextImageFormat ObjectTable::format(int id) const
+{
     QTextImageFormat f;
     const Object* o = object(id);
     auto rev = m_revisions.find(id);
@@ -85,7 +95,8 @@ QTextImageFormat ObjectTable::format(int id) const {
     return f;
 }
 
-int ObjectTable::insert(QTextCursor& cursor, Object object) {
+int ObjectTable::insert(QTextCursor& cursor, Object object)
+{
     const int id = add(std::move(object));
     cursor.beginEditBlock();
     cursor.removeSelectedText();
@@ -94,7 +105,8 @@ int ObjectTable::insert(QTextCursor& cursor, Object object) {
     return id;
 }
 
-QList<int> ObjectTable::idsInText(bool linkedOnly) const {
+QList<int> ObjectTable::idsInText(bool linkedOnly) const
+{
     QList<int> ids;
     // Only the table's objects count, so a document without any needs no walk of its text.
     if (m_objects.empty()) return ids;
@@ -108,7 +120,8 @@ QList<int> ObjectTable::idsInText(bool linkedOnly) const {
     return ids;
 }
 
-QList<int> ObjectTable::positions(int id) const {
+QList<int> ObjectTable::positions(int id) const
+{
     QList<int> at;
     forEachObjectChar(*document(), [&](int pos, int found) {
         if (found == id) at.append(pos);
@@ -116,7 +129,8 @@ QList<int> ObjectTable::positions(int id) const {
     return at;
 }
 
-void ObjectTable::changed(int id, bool redraw) {
+void ObjectTable::changed(int id, bool redraw)
+{
     Object* o = object(id);
     if (!o) return;
     if (redraw) refreshPresentation(*o);
@@ -135,12 +149,14 @@ void ObjectTable::changed(int id, bool redraw) {
     emit objectChanged(id);
 }
 
-ObjectOpener& ObjectTable::opener() {
+ObjectOpener& ObjectTable::opener()
+{
     if (!m_opener) m_opener = new ObjectOpener(this);
     return *m_opener;
 }
 
-int objectIdAt(const QTextDocument& doc, int position) {
+int objectIdAt(const QTextDocument& doc, int position)
+{
     const QTextBlock block = doc.findBlock(position);
     if (!block.isValid()) return 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -155,12 +171,14 @@ int objectIdAt(const QTextDocument& doc, int position) {
     return 0;
 }
 
-int selectedObject(const QTextCursor& cursor) {
+int selectedObject(const QTextCursor& cursor)
+{
     if (cursor.isNull() || cursor.selectionEnd() - cursor.selectionStart() != 1) return 0;
     return objectIdAt(*cursor.document(), cursor.selectionStart());
 }
 
-QTextCursor selectObject(QTextDocument* doc, int id) {
+QTextCursor selectObject(QTextDocument* doc, int id)
+{
     const ObjectTable* table = ObjectTable::find(doc);
     if (!table) return {};
     const QList<int> at = table->positions(id);

@@ -11,14 +11,16 @@
 
 namespace objects {
 namespace {
-bool pasteFiles(QTextCursor& cursor, const QMimeData& data, bool link) {
+bool pasteFiles(QTextCursor& cursor, const QMimeData& data, bool link)
+{
     QString error;
     if (insertFiles(cursor, localFiles(data), link, &error)) return true;
     fw::messageBox(error, fw::MessageButtons::Ok, fw::MessageIcon::Error);
     return false;
 }
 
-bool pastePicture(QTextCursor& cursor, const QMimeData& data) {
+bool pastePicture(QTextCursor& cursor, const QMimeData& data)
+{
     const QImage image = qvariant_cast<QImage>(data.imageData());
     if (image.isNull()) return false;
     ObjectTable::of(cursor.document())->insert(cursor, pictureObject(image));
@@ -26,7 +28,8 @@ bool pastePicture(QTextCursor& cursor, const QMimeData& data) {
 }
 }  // namespace
 
-QList<QString> localFiles(const QMimeData& data) {
+QList<QString> localFiles(const QMimeData& data)
+{
     QList<QString> files;
     if (!data.hasUrls()) return files;
     for (const QUrl& url : data.urls())
@@ -34,12 +37,14 @@ QList<QString> localFiles(const QMimeData& data) {
     return files;
 }
 
-void addObjectPasteOptions(const QMimeData& data, QList<richedit::PasteOption>& options) {
+void addObjectPasteOptions(const QMimeData& data, QList<richedit::PasteOption>& options)
+{
     if (!localFiles(data).isEmpty()) {
-        options.append({QCoreApplication::translate("objects", "File Object (Paste)"),
-                        QStringLiteral("Inserts the files on the Clipboard into your document as "
-                                       "embedded objects."),
-                        [](QTextCursor& c, const QMimeData& d) { return pasteFiles(c, d, false); }});
+        options.append(
+            {QCoreApplication::translate("objects", "File Object (Paste)"),
+             QStringLiteral("Inserts the files on the Clipboard into your document as "
+                            "embedded objects."),
+             [](QTextCursor& c, const QMimeData& d) { return pasteFiles(c, d, false); }});
         options.append({QCoreApplication::translate("objects", "File Link (Paste Link)"),
                         QStringLiteral("Inserts links to the files on the Clipboard: the document "
                                        "shows them and follows changes to them."),
@@ -52,7 +57,8 @@ void addObjectPasteOptions(const QMimeData& data, QList<richedit::PasteOption>& 
                         pastePicture});
 }
 
-bool insertFiles(QTextCursor& cursor, const QList<QString>& paths, bool link, QString* error) {
+bool insertFiles(QTextCursor& cursor, const QList<QString>& paths, bool link, QString* error)
+{
     if (paths.isEmpty()) {
         if (error) *error = QCoreApplication::translate("objects", "There is no file to insert.");
         return false;
@@ -75,7 +81,8 @@ bool insertFiles(QTextCursor& cursor, const QList<QString>& paths, bool link, QS
     return true;
 }
 
-bool insertDroppedFiles(QTextCursor& cursor, const QMimeData& data) {
+bool insertDroppedFiles(QTextCursor& cursor, const QMimeData& data)
+{
     if (localFiles(data).isEmpty()) return false;
     return pasteFiles(cursor, data, false);
 }

@@ -13,7 +13,8 @@
 
 namespace objects {
 namespace {
-QPointer<PictureEditSession>& current() {
+QPointer<PictureEditSession>& current()
+{
     static QPointer<PictureEditSession> session;
     return session;
 }
@@ -23,10 +24,11 @@ QPointer<PictureEditSession>& current() {
 PictureEditSession* PictureEditSession::active() { return current(); }
 
 PictureEditSession* PictureEditSession::start(ObjectTable& table, int id, QTextEdit* editor,
-                                              fw::MainFrame* frame) {
+                                              fw::MainFrame* frame)
+{
     const Object* o = table.object(id);
-    if (!editor || !o || o->linked || !o->isPicture() || editor->document() != table.document()
-        || table.positions(id).isEmpty())
+    if (!editor || !o || o->linked || !o->isPicture() || editor->document() != table.document() ||
+        table.positions(id).isEmpty())
         return nullptr;
     if (PictureEditSession* old = current()) {
         if (old->m_editor == editor && old->m_id == id) return old;
@@ -39,7 +41,8 @@ PictureEditSession* PictureEditSession::start(ObjectTable& table, int id, QTextE
 
 PictureEditSession::PictureEditSession(ObjectTable& table, int id, QTextEdit* editor,
                                        fw::MainFrame* frame)
-    : m_table(&table), m_id(id), m_editor(editor), m_frame(frame) {
+    : m_table(&table), m_id(id), m_editor(editor), m_frame(frame)
+{
     const Object* o = table.object(id);
     // Edit the picture at its own resolution, not the possibly reduced presentation.
     QImage picture = o->presentation;
@@ -52,11 +55,15 @@ PictureEditSession::PictureEditSession(ObjectTable& table, int id, QTextEdit* ed
     m_server->show();
     m_server->setFocus();
     connect(m_server, &PictureServer::cancelRequested, this, &PictureEditSession::end);
-    connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &PictureEditSession::place);
-    connect(editor->horizontalScrollBar(), &QScrollBar::valueChanged, this, &PictureEditSession::place);
+    connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &PictureEditSession::place);
+    connect(editor->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &PictureEditSession::place);
     connect(editor->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (m_table && m_table->positions(m_id).isEmpty()) end();  // its character was deleted
-        else place();
+        if (m_table && m_table->positions(m_id).isEmpty())
+            end();  // its character was deleted
+        else
+            place();
     });
     editor->viewport()->installEventFilter(this);
     // Closing the window whose editor shows the session ends it; by then the editor's widgets
@@ -66,22 +73,25 @@ PictureEditSession::PictureEditSession(ObjectTable& table, int id, QTextEdit* ed
         end();
     });
     if (m_frame)
-        m_menusMerged = m_frame->activateInPlaceMenus({{}, {m_server->menu()}, {}},
-                                                      IDR_QNTYPE_CNTR_IP);
+        m_menusMerged =
+            m_frame->activateInPlaceMenus({{}, {m_server->menu()}, {}}, IDR_QNTYPE_CNTR_IP);
 }
 
-PictureEditSession::~PictureEditSession() {
+PictureEditSession::~PictureEditSession()
+{
     if (!m_ended) end();
 }
 
-void PictureEditSession::place() {
+void PictureEditSession::place()
+{
     if (!m_server || !m_editor || !m_table) return;
     const QList<int> at = m_table->positions(m_id);
     if (at.isEmpty()) return;
     m_server->placeOver(objectRect(m_editor, at.first()));
 }
 
-void PictureEditSession::end() {
+void PictureEditSession::end()
+{
     if (m_ended) return;
     m_ended = true;
     if (current() == this) current() = nullptr;
@@ -103,13 +113,15 @@ void PictureEditSession::end() {
     deleteLater();
 }
 
-bool PictureEditSession::handleCommand(int id) {
+bool PictureEditSession::handleCommand(int id)
+{
     if (id != ID_CANCEL_EDIT_CNTR) return false;
     end();
     return true;
 }
 
-bool PictureEditSession::eventFilter(QObject* watched, QEvent* event) {
+bool PictureEditSession::eventFilter(QObject* watched, QEvent* event)
+{
     // A click in the text outside the server ends the session; the server's own clicks go to
     // the server, not to the viewport.
     if (event->type() == QEvent::MouseButtonPress && m_editor && watched == m_editor->viewport())

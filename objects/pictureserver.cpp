@@ -13,8 +13,11 @@
 namespace objects {
 
 PictureServer::PictureServer(const QImage& picture, int scale, QWidget* parent)
-    : QWidget(parent), m_picture(picture), m_scale(qBound(kMinScale, scale, kMaxScale)),
-      m_menu(new QMenu(tr("&Picture"), this)) {
+    : QWidget(parent),
+      m_picture(picture),
+      m_scale(qBound(kMinScale, scale, kMaxScale)),
+      m_menu(new QMenu(tr("&Picture"), this))
+{
     setObjectName(QStringLiteral("pictureServer"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -30,11 +33,14 @@ PictureServer::PictureServer(const QImage& picture, int scale, QWidget* parent)
 
 PictureServer::~PictureServer() = default;
 
-QSize PictureServer::shownSize() const {
-    return QSize(qMax(1, m_picture.width() * m_scale / 100), qMax(1, m_picture.height() * m_scale / 100));
+QSize PictureServer::shownSize() const
+{
+    return QSize(qMax(1, m_picture.width() * m_scale / 100),
+                 qMax(1, m_picture.height() * m_scale / 100));
 }
 
-void PictureServer::setPicture(const QImage& picture) {
+void PictureServer::setPicture(const QImage& picture)
+{
     m_picture = picture;
     m_modified = true;
     resizeToShown();
@@ -47,7 +53,8 @@ void PictureServer::flipHorizontal() { setPicture(m_picture.mirrored(true, false
 void PictureServer::flipVertical() { setPicture(m_picture.mirrored(false, true)); }
 void PictureServer::originalSize() { setScale(100); }
 
-void PictureServer::setScale(int percent) {
+void PictureServer::setScale(int percent)
+{
     percent = qBound(kMinScale, percent, kMaxScale);
     if (percent == m_scale) return;
     m_scale = percent;
@@ -56,37 +63,41 @@ void PictureServer::setScale(int percent) {
     emit changed();
 }
 
-void PictureServer::askScale() {
+void PictureServer::askScale()
+{
     bool ok = false;
-    const int percent = QInputDialog::getInt(this, tr("Scale"),
-                                             tr("Scale (percent):"), m_scale,
+    const int percent = QInputDialog::getInt(this, tr("Scale"), tr("Scale (percent):"), m_scale,
                                              kMinScale, kMaxScale, 1, &ok);
     if (ok) setScale(percent);
 }
 
-void PictureServer::resizeToShown() {
+void PictureServer::resizeToShown()
+{
     const QPoint picTopLeft = pos() + QPoint(Border, Border);
     resize(shownSize() + QSize(2 * Border, 2 * Border));
     move(picTopLeft - QPoint(Border, Border));
     update();
 }
 
-void PictureServer::placeOver(const QRect& pictureRect) {
+void PictureServer::placeOver(const QRect& pictureRect)
+{
     move(pictureRect.topLeft() - QPoint(Border, Border));
 }
 
-QList<QRect> PictureServer::handles() const {
+QList<QRect> PictureServer::handles() const
+{
     const QRect r = rect().adjusted(0, 0, -kHandleSide, -kHandleSide);
     const int cx = r.center().x(), cy = r.center().y();
     QList<QRect> list;
-    for (const QPoint& p : {r.topLeft(), QPoint(cx, r.top()), r.topRight(), QPoint(r.right(), cy),
-                            r.bottomRight(), QPoint(cx, r.bottom()), r.bottomLeft(),
-                            QPoint(r.left(), cy)})
+    for (const QPoint& p :
+         {r.topLeft(), QPoint(cx, r.top()), r.topRight(), QPoint(r.right(), cy), r.bottomRight(),
+          QPoint(cx, r.bottom()), r.bottomLeft(), QPoint(r.left(), cy)})
         list.append(QRect(p, QSize(kHandleSide, kHandleSide)));
     return list;
 }
 
-QImage PictureServer::hatch(qreal devicePixelRatio) {
+QImage PictureServer::hatch(qreal devicePixelRatio)
+{
     // Lines one pixel wide, eight pixels apart, rising to the right, drawn for the screen's own
     // pixels: a pattern brush would be scaled up into wide, blurred stripes.
     const int scale = std::max(1, qRound(devicePixelRatio));
@@ -99,7 +110,8 @@ QImage PictureServer::hatch(qreal devicePixelRatio) {
     return tile;
 }
 
-void PictureServer::paintEvent(QPaintEvent*) {
+void PictureServer::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     const QRect inner = rect().adjusted(Border, Border, -Border, -Border);
     // The hatched border says "active in place", as containers have always shown it.
@@ -113,7 +125,8 @@ void PictureServer::paintEvent(QPaintEvent*) {
     for (const QRect& h : handles()) p.drawRect(h);
 }
 
-void PictureServer::mousePressEvent(QMouseEvent* event) {
+void PictureServer::mousePressEvent(QMouseEvent* event)
+{
     const QList<QRect> hs = handles();
     for (int i = 0; i < hs.size(); ++i) {
         if (!hs[i].contains(event->position().toPoint())) continue;
@@ -126,7 +139,8 @@ void PictureServer::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void PictureServer::mouseMoveEvent(QMouseEvent* event) {
+void PictureServer::mouseMoveEvent(QMouseEvent* event)
+{
     if (m_dragHandle < 0) {
         static const Qt::CursorShape shapes[] = {
             Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
@@ -146,12 +160,14 @@ void PictureServer::mouseMoveEvent(QMouseEvent* event) {
     if (own > 0) setScale(qMax(0, extent - 2 * Border) * 100 / own);
 }
 
-void PictureServer::mouseReleaseEvent(QMouseEvent* event) {
+void PictureServer::mouseReleaseEvent(QMouseEvent* event)
+{
     m_dragHandle = -1;
     QWidget::mouseReleaseEvent(event);
 }
 
-void PictureServer::keyPressEvent(QKeyEvent* event) {
+void PictureServer::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         emit cancelRequested();
         return;

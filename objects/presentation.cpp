@@ -26,7 +26,8 @@ constexpr int kTextPageWidth = 360;
 constexpr int kTextPageMaxHeight = 240;
 constexpr qsizetype kTextPageBytes = 64 * 1024;
 
-QImage decodePicture(const QByteArray& data) {
+QImage decodePicture(const QByteArray& data)
+{
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer);
@@ -39,7 +40,8 @@ QImage decodePicture(const QByteArray& data) {
 }
 
 // A page with a folded corner and the file's suffix on it, for types the theme has no icon for.
-QImage drawnIcon(const Object& object, int side) {
+QImage drawnIcon(const Object& object, int side)
+{
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -71,12 +73,14 @@ QImage drawnIcon(const Object& object, int side) {
         p.setFont(font);
         p.setPen(QColor(40, 70, 140));
         const QRectF band(x, y + h * 0.45, w, h * 0.3);
-        p.drawText(band, Qt::AlignCenter, QFontMetrics(font).elidedText(suffix, Qt::ElideRight, int(w)));
+        p.drawText(band, Qt::AlignCenter,
+                   QFontMetrics(font).elidedText(suffix, Qt::ElideRight, int(w)));
     }
     return image;
 }
 // A text shown as content: the start of it on a page of its own, as wide as a narrow column.
-QImage drawTextPage(const Object& object) {
+QImage drawTextPage(const Object& object)
+{
     QTextDocument text;
     QFont font = QGuiApplication::font();
     font.setPixelSize(12);
@@ -98,7 +102,8 @@ QImage drawTextPage(const Object& object) {
 }
 }  // namespace
 
-QImage typeIcon(const Object& object, int side) {
+QImage typeIcon(const Object& object, int side)
+{
     const QMimeType type = object.type();
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
@@ -109,18 +114,21 @@ QImage typeIcon(const Object& object, int side) {
     return drawnIcon(object, side);
 }
 
-bool isText(const Object& object) {
+bool isText(const Object& object)
+{
     const QMimeType type = object.type();
     return type.inherits(QStringLiteral("text/plain")) || isRichText(object);
 }
 
-bool isRichText(const Object& object) {
+bool isRichText(const Object& object)
+{
     const QMimeType type = object.type();
     return type.inherits(QStringLiteral("text/rtf")) ||
            type.inherits(QStringLiteral("application/rtf")) || rtf::isRtf(object.data);
 }
 
-QImage drawPresentation(const Object& object) {
+QImage drawPresentation(const Object& object)
+{
     if (object.display == Display::Content && object.mimeType.startsWith(QLatin1String("image/"))) {
         const QImage picture = decodePicture(object.data);
         if (!picture.isNull()) return picture.convertToFormat(QImage::Format_ARGB32);

@@ -36,7 +36,8 @@ const char* const kScriptable[] = {
     "image/svg+xml-compressed",
 };
 
-bool isDocumentType(const QMimeType& type) {
+bool isDocumentType(const QMimeType& type)
+{
     if (!type.isValid()) return false;
     const QString name = type.name();
     for (const char* s : kScriptable)
@@ -48,7 +49,8 @@ bool isDocumentType(const QMimeType& type) {
     return false;
 }
 
-bool agree(const QMimeType& byName, const QMimeType& byContents) {
+bool agree(const QMimeType& byName, const QMimeType& byContents)
+{
     if (!isDocumentType(byName)) return false;
     if (isDocumentType(byContents)) return true;
     const QString contents = byContents.name();
@@ -57,20 +59,22 @@ bool agree(const QMimeType& byName, const QMimeType& byContents) {
     return contents != QLatin1String("application/octet-stream") && byName.inherits(contents);
 }
 
-QString described(const QMimeType& type) {
+QString described(const QMimeType& type)
+{
     if (!type.isValid()) return QStringLiteral("unknown");
     return type.comment().isEmpty() ? type.name()
                                     : QStringLiteral("%1 (%2)").arg(type.comment(), type.name());
 }
 
-DocumentCheck decide(DocumentCheck check) {
-    check.document =
-        !check.script && !check.executable && agree(check.byName, check.byContents);
+DocumentCheck decide(DocumentCheck check)
+{
+    check.document = !check.script && !check.executable && agree(check.byName, check.byContents);
     return check;
 }
 }  // namespace
 
-QString DocumentCheck::description() const {
+QString DocumentCheck::description() const
+{
     QString text = QStringLiteral("by its name: %1; by its contents: %2")
                        .arg(described(byName), described(byContents));
     if (script) text += QStringLiteral("; it starts with #!, as a script does");
@@ -78,7 +82,8 @@ QString DocumentCheck::description() const {
     return text;
 }
 
-DocumentCheck checkDocument(const QByteArray& data, const QString& name) {
+DocumentCheck checkDocument(const QByteArray& data, const QString& name)
+{
     const QMimeDatabase db;
     DocumentCheck check;
     check.byName = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
@@ -87,7 +92,8 @@ DocumentCheck checkDocument(const QByteArray& data, const QString& name) {
     return decide(check);
 }
 
-DocumentCheck checkDocumentFile(const QString& path) {
+DocumentCheck checkDocumentFile(const QString& path)
+{
     const QMimeDatabase db;
     const QFileInfo info(path);
     DocumentCheck check;

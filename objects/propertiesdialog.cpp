@@ -16,7 +16,8 @@
 
 namespace objects {
 namespace {
-QString sizeText(const Object& o) {
+QString sizeText(const Object& o)
+{
     const QSize shown = o.shownSize();
     const QString pixels = QStringLiteral("%1 × %2 pixels").arg(shown.width()).arg(shown.height());
     if (o.linked && o.data.isEmpty()) return pixels;
@@ -25,9 +26,15 @@ QString sizeText(const Object& o) {
 }  // namespace
 
 PropertiesDialog::PropertiesDialog(ObjectTable& table, int id, QWidget* parent)
-    : QDialog(parent), m_table(table), m_id(id), m_name(new QLineEdit), m_size(new QLabel),
+    : QDialog(parent),
+      m_table(table),
+      m_id(id),
+      m_name(new QLineEdit),
+      m_size(new QLabel),
       m_content(new QRadioButton(tr("Display as &content"))),
-      m_icon(new QRadioButton(tr("Display as &icon"))), m_scale(new QSpinBox) {
+      m_icon(new QRadioButton(tr("Display as &icon"))),
+      m_scale(new QSpinBox)
+{
     setWindowTitle(tr("Object Properties"));
     const Object* o = table.object(id);
     auto* form = new QFormLayout;
@@ -66,13 +73,14 @@ PropertiesDialog::PropertiesDialog(ObjectTable& table, int id, QWidget* parent)
     layout->addWidget(buttons);
 }
 
-void PropertiesDialog::apply() {
+void PropertiesDialog::apply()
+{
     Object* o = m_table.object(m_id);
     if (!o) return;
     const QString name = m_name->text().trimmed();
     const Display display = m_icon->isChecked() ? Display::Icon : Display::Content;
-    const LinkUpdate update = m_update && m_update->currentIndex() == 1 ? LinkUpdate::Manual
-                                                                        : LinkUpdate::Automatic;
+    const LinkUpdate update =
+        m_update && m_update->currentIndex() == 1 ? LinkUpdate::Manual : LinkUpdate::Automatic;
     const bool redraw = (!name.isEmpty() && name != o->name) || display != o->display;
     if (!redraw && m_scale->value() == o->scale && (!o->linked || update == o->update)) return;
     if (!name.isEmpty()) o->name = name;
@@ -87,7 +95,8 @@ void PropertiesDialog::apply() {
     m_table.changed(m_id, redraw);
 }
 
-void PropertiesDialog::accept() {
+void PropertiesDialog::accept()
+{
     apply();
     QDialog::accept();
 }

@@ -10,7 +10,8 @@
 
 namespace objects {
 
-QRect objectRect(QTextEdit* editor, int position) {
+QRect objectRect(QTextEdit* editor, int position)
+{
     QTextDocument* doc = editor->document();
     const QTextBlock block = doc->findBlock(position);
     if (!block.isValid() || !block.layout()) return {};
@@ -26,12 +27,15 @@ QRect objectRect(QTextEdit* editor, int position) {
     const QSize size(qRound(image.width()), qRound(image.height()));
     const QPointF blockAt = doc->documentLayout()->blockBoundingRect(block).topLeft();
     // An inline picture stands on the line's baseline.
-    const QPointF at = blockAt + QPointF(line.cursorToX(inBlock), line.y() + line.ascent() - size.height());
-    const QPoint scroll(editor->horizontalScrollBar()->value(), editor->verticalScrollBar()->value());
+    const QPointF at =
+        blockAt + QPointF(line.cursorToX(inBlock), line.y() + line.ascent() - size.height());
+    const QPoint scroll(editor->horizontalScrollBar()->value(),
+                        editor->verticalScrollBar()->value());
     return QRect(at.toPoint() - scroll, size);
 }
 
-int objectAt(QTextEdit* editor, QPoint viewportPoint) {
+int objectAt(QTextEdit* editor, QPoint viewportPoint)
+{
     const int hit = editor->cursorForPosition(viewportPoint).position();
     // The nearest cursor position is on either side of the picture.
     for (int position : {hit, hit - 1}) {

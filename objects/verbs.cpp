@@ -18,11 +18,14 @@ namespace {
 const char VerbEntryProperty[] = "qn.objectVerbEntry";
 }
 
-QList<VerbEntry> verbs(const Object&) {
-    return {{QCoreApplication::translate("objects", "&Edit"), Verb::Edit}, {QCoreApplication::translate("objects", "&Open"), Verb::Open}};
+QList<VerbEntry> verbs(const Object&)
+{
+    return {{QCoreApplication::translate("objects", "&Edit"), Verb::Edit},
+            {QCoreApplication::translate("objects", "&Open"), Verb::Open}};
 }
 
-QString objectMenuTitle(const Object* object) {
+QString objectMenuTitle(const Object* object)
+{
     if (!object) return QCoreApplication::translate("objects", "&Object");
     QString type = object->typeName();
     type.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -30,7 +33,8 @@ QString objectMenuTitle(const Object* object) {
 }
 
 void updateVerbMenu(QMenu* menu, QAction* placeholder, const Object* object,
-                    const fw::CommandSender& send) {
+                    const fw::CommandSender& send)
+{
     for (QAction* a : menu->actions()) {
         if (a->property(VerbEntryProperty).toBool()) {
             menu->removeAction(a);
@@ -64,9 +68,10 @@ void updateVerbMenu(QMenu* menu, QAction* placeholder, const Object* object,
 }
 
 void updateVerbCommand(fw::CommandUpdate& update, const Object* object,
-                       const fw::CommandSender& send) {
-    if (update.action() && update.menu() && update.id() == ID_OLE_VERB_FIRST
-        && !update.action()->property(VerbEntryProperty).toBool()) {
+                       const fw::CommandSender& send)
+{
+    if (update.action() && update.menu() && update.id() == ID_OLE_VERB_FIRST &&
+        !update.action()->property(VerbEntryProperty).toBool()) {
         updateVerbMenu(update.menu(), update.action(), object, send);
         update.enable(false);  // the placeholder itself stays hidden and greyed
         return;
@@ -75,7 +80,8 @@ void updateVerbCommand(fw::CommandUpdate& update, const Object* object,
     update.enable(object && index >= 0 && index < verbs(*object).size());
 }
 
-bool doVerb(ObjectTable& table, int id, int index, const VerbSite& site) {
+bool doVerb(ObjectTable& table, int id, int index, const VerbSite& site)
+{
     const Object* o = table.object(id);
     if (!o) return false;
     const QList<VerbEntry> list = verbs(*o);

@@ -12,7 +12,8 @@ constexpr int kAlt = Qt::AltModifier;
 constexpr int kShift = Qt::ShiftModifier;
 constexpr bool kNoInvert = true;
 
-const std::vector<AcceleratorTable>& tables() {
+const std::vector<AcceleratorTable>& tables()
+{
     static const std::vector<AcceleratorTable> all = {
         {IDR_MAINFRAME,
          {
@@ -52,12 +53,11 @@ const std::vector<AcceleratorTable>& tables() {
 }
 }  // namespace
 
-const AcceleratorTable* accelerators(int id) {
-    if (detail::isHidden(Kind::Accelerators, id))
-        return nullptr;
+const AcceleratorTable* accelerators(int id)
+{
+    if (detail::isHidden(Kind::Accelerators, id)) return nullptr;
     for (const AcceleratorTable& t : tables())
-        if (t.id == id)
-            return &t;
+        if (t.id == id) return &t;
     return nullptr;
 }
 }  // namespace res

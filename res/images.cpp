@@ -7,37 +7,38 @@
 #include "res/resources.h"
 
 // The images are compiled into this static library; the linker keeps them only if referenced.
-static void initImageResources() {
-    Q_INIT_RESOURCE(images);
-}
+static void initImageResources() { Q_INIT_RESOURCE(images); }
 
 namespace res {
 namespace {
-void ensureImageResources() {
+void ensureImageResources()
+{
     static const bool done = (initImageResources(), true);
     (void)done;
 }
 
 // The standard 16-colour palette, in its usual order.
-QList<QRgb> standardPalette() {
+QList<QRgb> standardPalette()
+{
     return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
             qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
             qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
             qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
 }
 
-QImage loadToolBarStrip(const QString& file) {
+QImage loadToolBarStrip(const QString& file)
+{
     ensureImageResources();
     const QImage strip(file);
-    if (strip.isNull())
-        return strip;
+    if (strip.isNull()) return strip;
     // Every pixel is one of the palette's colours, so the conversion is exact.
     return strip.convertToFormat(QImage::Format_Indexed8, standardPalette(),
                                  Qt::ThresholdDither | Qt::AvoidDither);
 }
 }  // namespace
 
-QImage bitmap(int id, int scale) {
+QImage bitmap(int id, int scale)
+{
     if (id != IDR_MAINFRAME || detail::isHidden(Kind::Bitmap, id) || scale < 1 || scale > 2)
         return QImage();
     static const QImage strip = loadToolBarStrip(QStringLiteral(":/res/toolbar.xpm"));
@@ -45,10 +46,10 @@ QImage bitmap(int id, int scale) {
     return scale == 2 ? doubled : strip;
 }
 
-QIcon icon(int id) {
+QIcon icon(int id)
+{
     // An icon's pixmaps need a running GUI application: without one Qt would abort.
-    if (detail::isHidden(Kind::Icon, id) || !qobject_cast<QGuiApplication*>(qApp))
-        return QIcon();
+    if (detail::isHidden(Kind::Icon, id) || !qobject_cast<QGuiApplication*>(qApp)) return QIcon();
     ensureImageResources();
     QIcon result;
     if (id == IDR_MAINFRAME) {

@@ -5,22 +5,21 @@
 
 namespace res {
 namespace {
-MenuItem command(int id, const char* text, bool grayed = false) {
+MenuItem command(int id, const char* text, bool grayed = false)
+{
     return {MenuItem::Command, id, text, grayed, {}};
 }
-MenuItem separator() {
-    return {MenuItem::Separator, 0, "", false, {}};
-}
-MenuItem popup(const char* text, std::vector<MenuItem> children) {
+MenuItem separator() { return {MenuItem::Separator, 0, "", false, {}}; }
+MenuItem popup(const char* text, std::vector<MenuItem> children)
+{
     return {MenuItem::Popup, 0, text, false, std::move(children)};
 }
 
 // The recent-file placeholder, replaced by the recent-file list and greyed while it is empty.
-MenuItem recentFiles() {
-    return command(ID_FILE_MRU_FILE1, "Recent File", true);
-}
+MenuItem recentFiles() { return command(ID_FILE_MRU_FILE1, "Recent File", true); }
 
-MenuItem fileMenuWithoutDocument() {
+MenuItem fileMenuWithoutDocument()
+{
     return popup("&File", {
                               command(ID_FILE_NEW, "&New\tCtrl+N"),
                               command(ID_FILE_OPEN, "&Open...\tCtrl+O"),
@@ -33,7 +32,8 @@ MenuItem fileMenuWithoutDocument() {
                           });
 }
 
-MenuItem fileMenu() {
+MenuItem fileMenu()
+{
     return popup("&File", {
                               command(ID_FILE_NEW, "&New\tCtrl+N"),
                               command(ID_FILE_OPEN, "&Open...\tCtrl+O"),
@@ -51,7 +51,8 @@ MenuItem fileMenu() {
                           });
 }
 
-MenuItem editMenu() {
+MenuItem editMenu()
+{
     return popup("&Edit", {
                               command(ID_EDIT_UNDO, "&Undo\tCtrl+Z"),
                               separator(),
@@ -73,14 +74,16 @@ MenuItem editMenu() {
                           });
 }
 
-MenuItem viewMenu() {
+MenuItem viewMenu()
+{
     return popup("&View", {
                               command(ID_VIEW_TOOLBAR, "&Toolbar"),
                               command(ID_VIEW_STATUS_BAR, "&Status Bar"),
                           });
 }
 
-MenuItem windowMenu() {
+MenuItem windowMenu()
+{
     return popup("&Window", {
                                 command(ID_WINDOW_NEW, "&New Window"),
                                 command(ID_WINDOW_CASCADE, "&Cascade"),
@@ -89,11 +92,10 @@ MenuItem windowMenu() {
                             });
 }
 
-MenuItem helpMenu() {
-    return popup("&Help", {command(ID_APP_ABOUT, "&About qn...")});
-}
+MenuItem helpMenu() { return popup("&Help", {command(ID_APP_ABOUT, "&About qn...")}); }
 
-const std::vector<Menu>& menus() {
+const std::vector<Menu>& menus()
+{
     static const std::vector<Menu> all = {
         {IDR_MAINFRAME, {fileMenuWithoutDocument(), viewMenu(), helpMenu()}},
         {IDR_QNTYPE, {fileMenu(), editMenu(), viewMenu(), windowMenu(), helpMenu()}},
@@ -105,12 +107,11 @@ const std::vector<Menu>& menus() {
 }
 }  // namespace
 
-const Menu* menu(int id) {
-    if (detail::isHidden(Kind::Menu, id))
-        return nullptr;
+const Menu* menu(int id)
+{
+    if (detail::isHidden(Kind::Menu, id)) return nullptr;
     for (const Menu& m : menus())
-        if (m.id == id)
-            return &m;
+        if (m.id == id) return &m;
     return nullptr;
 }
 }  // namespace res

@@ -3,10 +3,10 @@
 #pragma once
 
 // Resources of the application
-constexpr int IDR_MAINFRAME = 128;      // menu, accelerators, icon, title, toolbar, button bar
-constexpr int IDR_QNTYPE = 129;         // menu, icon, document string of the document type
-constexpr int IDR_QNTYPE_CNTR_IP = 6;   // menu and accelerators while an item is active in place
-constexpr int IDD_ABOUTBOX = 100;       // About box; also the string of the OLE failure message
+constexpr int IDR_MAINFRAME = 128;     // menu, accelerators, icon, title, toolbar, button bar
+constexpr int IDR_QNTYPE = 129;        // menu, icon, document string of the document type
+constexpr int IDR_QNTYPE_CNTR_IP = 6;  // menu and accelerators while an item is active in place
+constexpr int IDD_ABOUTBOX = 100;      // About box; also the string of the OLE failure message
 constexpr int IDP_OLE_INIT_FAILED = 100;
 constexpr int IDP_FAILED_TO_CREATE = 102;
 constexpr int IDP_SOCKETS_INIT_FAILED = 104;

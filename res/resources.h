@@ -52,18 +52,17 @@ const AcceleratorTable* accelerators(int id);
 // Window and control styles, as the templates state them.
 namespace style {
 constexpr std::uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000,
-                        WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000,
-                        WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000,
-                        DS_MODALFRAME = 0x00000080, DS_SETFONT = 0x00000040,
-                        SS_ICON = 0x00000003, SS_NOPREFIX = 0x00000080,
+                        WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000, WS_GROUP = 0x00020000,
+                        WS_TABSTOP = 0x00010000, DS_MODALFRAME = 0x00000080,
+                        DS_SETFONT = 0x00000040, SS_ICON = 0x00000003, SS_NOPREFIX = 0x00000080,
                         BS_PUSHBUTTON = 0x00000000, BS_DEFPUSHBUTTON = 0x00000001;
 }
 struct DialogControl {
     enum Kind { Icon, StaticText, PushButton };
     Kind kind = StaticText;
     int id = IDC_STATIC;
-    const char* text = "";  // for Icon: unused
-    int iconId = 0;         // for Icon: the icon resource
+    const char* text = "";             // for Icon: unused
+    int iconId = 0;                    // for Icon: the icon resource
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     std::uint32_t style = 0;
 };
@@ -83,7 +82,7 @@ struct ToolBarResource {
     int id = 0;
     int version = 1;
     int buttonWidth = 0, buttonHeight = 0;  // pixels
-    std::vector<int> items;  // command ids, 0 for a separator
+    std::vector<int> items;                 // command ids, 0 for a separator
 };
 const ToolBarResource* toolBar(int id);
 
@@ -92,7 +91,7 @@ const ToolBarResource* toolBar(int id);
 // twice the size, for screens of two device pixels per pixel.
 QImage bitmap(int id, int scale = 1);
 QIcon icon(int id);  // null icon when absent; holds every size the resource has, and twice it
-                        // (null too while no QGuiApplication exists: pixmaps need one)
+                     // (null too while no QGuiApplication exists: pixmaps need one)
 
 // ---- Version record ------------------------------------------------------------------------
 struct VersionInfo {

@@ -114,16 +114,17 @@ constexpr StringEntry kStrings[] = {
     {AFX_IDS_PREVIEW_CLOSE, "Close the print preview\nClose Preview"},
 };
 
-constexpr bool ascending() {
+constexpr bool ascending()
+{
     for (std::size_t i = 1; i < std::size(kStrings); ++i)
-        if (kStrings[i - 1].id >= kStrings[i].id)
-            return false;
+        if (kStrings[i - 1].id >= kStrings[i].id) return false;
     return true;
 }
 static_assert(ascending(), "the string table is looked up by binary search");
 }  // namespace
 
-QString string(int id) {
+QString string(int id)
+{
     const auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
                                      [](const StringEntry& e, int key) { return e.id < key; });
     if (it == std::end(kStrings) || it->id != id || detail::isHidden(Kind::String, id))
@@ -131,12 +132,12 @@ QString string(int id) {
     return QString::fromUtf8(it->text);
 }
 
-std::vector<int> stringIds() {
+std::vector<int> stringIds()
+{
     std::vector<int> ids;
     ids.reserve(std::size(kStrings));
     for (const auto& e : kStrings)
-        if (!detail::isHidden(Kind::String, e.id))
-            ids.push_back(e.id);
+        if (!detail::isHidden(Kind::String, e.id)) ids.push_back(e.id);
     return ids;
 }
 }  // namespace res

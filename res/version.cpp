@@ -5,18 +5,15 @@
 namespace res {
 namespace {
 const VersionInfo kVersion = {
-    {1, 0, 0, 1},
-    {1, 0, 0, 1},
+    {1, 0, 0, 1}, {1, 0, 0, 1},
     0x0409,  // US English
     1200,    // UTF-16
-    "",
-    "qn rich-text editor",
-    "qn",
-    "Copyright (C) the qn authors",
+    "",           "qn rich-text editor", "qn", "Copyright (C) the qn authors",
 };
 }  // namespace
 
-QString VersionInfo::versionString() const {
+QString VersionInfo::versionString() const
+{
     return QStringLiteral("%1.%2.%3.%4")
         .arg(fileVersion[0])
         .arg(fileVersion[1])
@@ -24,9 +21,9 @@ QString VersionInfo::versionString() const {
         .arg(fileVersion[3]);
 }
 
-const VersionInfo* version(int id) {
-    if (id != VS_VERSION_INFO || detail::isHidden(Kind::Version, id))
-        return nullptr;
+const VersionInfo* version(int id)
+{
+    if (id != VS_VERSION_INFO || detail::isHidden(Kind::Version, id)) return nullptr;
     return &kVersion;
 }
 }  // namespace res

@@ -13,7 +13,8 @@ namespace {
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 // Windows-1252's byte of each character it holds; the reverse of rtf::cp1252Char.
-const QHash<char16_t, char>& cp1252Bytes() {
+const QHash<char16_t, char>& cp1252Bytes()
+{
     static const QHash<char16_t, char> bytes = [] {
         QHash<char16_t, char> table;
         for (int b = 0; b < 256; ++b) table.insert(rtf::cp1252Char(uchar(b)).unicode(), char(b));
@@ -25,19 +26,23 @@ const QHash<char16_t, char>& cp1252Bytes() {
 // Each paragraph's text, with line breaks and pictures and objects as the text file has them:
 // `visit` gets every character that goes into the file and is told where each line ends.
 template <typename Char, typename LineEnd>
-void walkText(const QTextDocument& doc, Char&& visit, LineEnd&& lineEnd) {
+void walkText(const QTextDocument& doc, Char&& visit, LineEnd&& lineEnd)
+{
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         if (block != doc.begin()) lineEnd();
         const QString text = block.text();
         for (const QChar ch : text) {
-            if (ch == QChar::LineSeparator) lineEnd();
-            else if (ch != QChar::ObjectReplacementCharacter) visit(ch);
+            if (ch == QChar::LineSeparator)
+                lineEnd();
+            else if (ch != QChar::ObjectReplacementCharacter)
+                visit(ch);
         }
     }
 }
 }  // namespace
 
-PlainTextForm plainTextFormOf(const QByteArray& bytes) {
+PlainTextForm plainTextFormOf(const QByteArray& bytes)
+{
     PlainTextForm form;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8.decode(bytes);  // decodes only when made a string
@@ -49,14 +54,16 @@ PlainTextForm plainTextFormOf(const QByteArray& bytes) {
     return form;
 }
 
-PlainFormats plainFormatsOf(const QTextDocument& doc) {
+PlainFormats plainFormatsOf(const QTextDocument& doc)
+{
     const QTextBlock first = doc.begin();
     const auto fragment = first.begin();
     return {fragment.atEnd() ? first.charFormat() : fragment.fragment().charFormat(),
             first.blockFormat()};
 }
 
-bool holdsOnlyPlainText(const QTextDocument& doc, const PlainFormats& plain) {
+bool holdsOnlyPlainText(const QTextDocument& doc, const PlainFormats& plain)
+{
     if (!doc.rootFrame()->childFrames().isEmpty()) return false;  // tables and frames
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         if (block.textList()) return false;
@@ -68,7 +75,8 @@ bool holdsOnlyPlainText(const QTextDocument& doc, const PlainFormats& plain) {
     return true;
 }
 
-QChar firstUnencodable(const QTextDocument& doc, PlainTextForm::Encoding encoding) {
+QChar firstUnencodable(const QTextDocument& doc, PlainTextForm::Encoding encoding)
+{
     QChar found;
     if (encoding == PlainTextForm::Utf8) return found;
     const QHash<char16_t, char>& bytes = cp1252Bytes();
@@ -81,11 +89,13 @@ QChar firstUnencodable(const QTextDocument& doc, PlainTextForm::Encoding encodin
     return found;
 }
 
-QByteArray encodePlainText(const QTextDocument& doc, const PlainTextForm& form) {
+QByteArray encodePlainText(const QTextDocument& doc, const PlainTextForm& form)
+{
     QByteArray out;
     if (form.encoding == PlainTextForm::Utf8) {
         QString text;
-        walkText(doc, [&](QChar ch) { text += ch; }, [&] { text += QChar::LineSeparator; });
+        walkText(
+            doc, [&](QChar ch) { text += ch; }, [&] { text += QChar::LineSeparator; });
         if (form.byteOrderMark) out += kUtf8Bom;
         const QByteArray lines = text.toUtf8();
         // U+2028 stood for the line end: three bytes in UTF-8.

@@ -38,6 +38,7 @@ namespace richdoc {
 
 FW_IMPLEMENT_DYNAMIC(RichEditDocument, fw::Document)
 
+// clang-format off
 FW_BEGIN_COMMAND_MAP(RichEditDocument, fw::Document)
     fw::onUpdate<&RichEditDocument::onUpdateEditLinksMenu>(ID_OLE_EDIT_LINKS),
     fw::onCommand<&RichEditDocument::onEditLinks>(ID_OLE_EDIT_LINKS),
@@ -48,12 +49,14 @@ FW_BEGIN_COMMAND_MAP(RichEditDocument, fw::Document)
     fw::onUpdate<&RichEditDocument::onUpdateEditProperties>(ID_OLE_EDIT_PROPERTIES),
     fw::onCommand<&RichEditDocument::onEditProperties>(ID_OLE_EDIT_PROPERTIES),
 FW_END_COMMAND_MAP()
+// clang-format on
 
 namespace {
 // The kind of file a document was read from. Bytes that are not RTF are a text file's own. RTF
 // bytes for a file that is plain text on disk are what crash recovery kept of that file's
 // document: it stays a text file.
-std::optional<PlainTextForm> kindOfFile(const fw::Archive& archive) {
+std::optional<PlainTextForm> kindOfFile(const fw::Archive& archive)
+{
     if (!rtf::isRtf(archive.bytes())) return plainTextFormOf(archive.bytes());
     QFile file(archive.path());
     if (archive.path().isEmpty() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -65,19 +68,22 @@ std::optional<PlainTextForm> kindOfFile(const fw::Archive& archive) {
     return plainTextFormOf(bytes);
 }
 
-fw::MainFrame* mainFrameOf(const RichEditView* view) {
+fw::MainFrame* mainFrameOf(const RichEditView* view)
+{
     fw::ChildFrame* frame = view ? view->parentFrame() : nullptr;
     return frame ? frame->mainFrame() : nullptr;
 }
 
 // Commands that a verb's menu entry sends go the way of the view's window.
-fw::CommandSender sendFrom(RichEditView* view) {
+fw::CommandSender sendFrom(RichEditView* view)
+{
     return [view = QPointer<RichEditView>(view)](int id) {
         if (fw::ChildFrame* frame = view ? view->parentFrame() : nullptr) frame->executeCommand(id);
     };
 }
 
-objects::VerbSite siteOf(RichEditView* view) {
+objects::VerbSite siteOf(RichEditView* view)
+{
     return {view ? view->editor() : nullptr, mainFrameOf(view)};
 }
 
@@ -85,7 +91,8 @@ QWidget* dialogParent(const RichEditView* view) { return view ? view->window() :
 
 // What an item made here (not read) knows of its object: its kind, class and size. The table
 // holds the data.
-rtf::ObjectInfo describe(const objects::Object& object) {
+rtf::ObjectInfo describe(const objects::Object& object)
+{
     rtf::ObjectInfo info;
     info.linked = object.linked;
     info.className = objects::ObjectClassName;
@@ -97,7 +104,8 @@ rtf::ObjectInfo describe(const objects::Object& object) {
 }  // namespace
 
 RichEditDocument::RichEditDocument()
-    : m_text(new QTextDocument(this)), m_objects(objects::ObjectTable::of(m_text)) {
+    : m_text(new QTextDocument(this)), m_objects(objects::ObjectTable::of(m_text))
+{
     // The text's own flag follows every edit and undo; the document's follows it, and a save
     // or a load that clears the document's flag clears the text's too.
     connect(m_text, &QTextDocument::modificationChanged, this,
@@ -114,13 +122,15 @@ RichEditDocument::RichEditDocument()
 
 RichEditDocument::~RichEditDocument() { deleteItems(); }
 
-RichEditView* RichEditDocument::richEditView() const {
+RichEditView* RichEditDocument::richEditView() const
+{
     for (fw::View* view : views())
         if (auto* richEdit = qobject_cast<RichEditView*>(view)) return richEdit;
     return nullptr;
 }
 
-RichEditView* RichEditDocument::activeRichEditView() const {
+RichEditView* RichEditDocument::activeRichEditView() const
+{
     fw::Application* app = fw::Application::instance();
     fw::MainFrame* main = app ? app->mainWindow() : nullptr;
     if (auto* active = qobject_cast<RichEditView*>(main ? main->activeView() : nullptr);
@@ -129,11 +139,13 @@ RichEditView* RichEditDocument::activeRichEditView() const {
     return richEditView();
 }
 
-RichEditItem* RichEditDocument::createClientItem(const rtf::ObjectInfo* description) const {
+RichEditItem* RichEditDocument::createClientItem(const rtf::ObjectInfo* description) const
+{
     return new RichEditItem(description, const_cast<RichEditDocument*>(this));
 }
 
-RichEditItem* RichEditDocument::itemForObject(int id) const {
+RichEditItem* RichEditDocument::itemForObject(int id) const
+{
     const objects::Object* object = m_objects->object(id);
     if (!object) return nullptr;
     for (RichEditItem* item : m_items)
@@ -144,32 +156,37 @@ RichEditItem* RichEditDocument::itemForObject(int id) const {
     return item;
 }
 
-void RichEditDocument::updateItems() const {
+void RichEditDocument::updateItems() const
+{
     for (int id : m_objects->idsInText()) itemForObject(id);
 }
 
-RichEditItem* RichEditDocument::inPlaceActiveItem(const fw::View* view) const {
+RichEditItem* RichEditDocument::inPlaceActiveItem(const fw::View* view) const
+{
     const objects::PictureEditSession* session = objects::PictureEditSession::active();
     const auto* rich = qobject_cast<const RichEditView*>(view);
-    if (!session || !rich || rich->document() != this
-        || session->editor() != static_cast<QTextEdit*>(rich->editor()))
+    if (!session || !rich || rich->document() != this ||
+        session->editor() != static_cast<QTextEdit*>(rich->editor()))
         return nullptr;
     return itemForObject(session->objectId());
 }
 
-void RichEditDocument::addItem(RichEditItem* item) {
+void RichEditDocument::addItem(RichEditItem* item)
+{
     if (item->m_document == this) return;
     if (item->m_document) item->m_document->removeItem(item);
     item->m_document = this;
     m_items.append(item);
 }
 
-void RichEditDocument::removeItem(RichEditItem* item) {
+void RichEditDocument::removeItem(RichEditItem* item)
+{
     m_items.removeAll(item);
     if (item->m_document == this) item->m_document = nullptr;
 }
 
-void RichEditDocument::deleteItems() {
+void RichEditDocument::deleteItems()
+{
     const QList<RichEditItem*> items = m_items;
     m_items.clear();
     for (RichEditItem* item : items) {
@@ -178,7 +195,8 @@ void RichEditDocument::deleteItems() {
     }
 }
 
-void RichEditDocument::clearObjects() {
+void RichEditDocument::clearObjects()
+{
     // An object active in place goes with its document's contents.
     if (objects::PictureEditSession* session = objects::PictureEditSession::active();
         session && session->editor() && session->editor()->document() == m_text)
@@ -187,7 +205,8 @@ void RichEditDocument::clearObjects() {
     m_objects->clear();
 }
 
-rtf::ReadOptions RichEditDocument::readOptions() const {
+rtf::ReadOptions RichEditDocument::readOptions() const
+{
     rtf::ReadOptions options = objects::readOptions(*m_objects);
     options.objectHandler = [this, read = std::move(options.objectHandler)](
                                 QTextCursor& cursor, const rtf::ObjectInfo& info) {
@@ -207,16 +226,19 @@ rtf::ReadOptions RichEditDocument::readOptions() const {
     return options;
 }
 
-rtf::WriteOptions RichEditDocument::writeOptions() const {
+rtf::WriteOptions RichEditDocument::writeOptions() const
+{
     return objects::writeOptions(m_objects);
 }
 
-void RichEditDocument::resetUndo() {
+void RichEditDocument::resetUndo()
+{
     m_text->clearUndoRedoStacks();
     m_text->setModified(false);
 }
 
-void RichEditDocument::serialize(fw::Archive& archive) {
+void RichEditDocument::serialize(fw::Archive& archive)
+{
     if (archive.isStoring()) {
         archive.write(rtf::write(*m_text, writeOptions()));
         return;
@@ -234,7 +256,8 @@ void RichEditDocument::serialize(fw::Archive& archive) {
     resetUndo();
 }
 
-bool RichEditDocument::onNewDocument() {
+bool RichEditDocument::onNewDocument()
+{
     if (!fw::Document::onNewDocument()) return false;
     m_plainText.reset();
     m_plainFormats = plainFormatsOf(*m_text);
@@ -246,15 +269,18 @@ QString RichEditDocument::rtfFileType() { return tr("Rich Text (*.rtf)"); }
 
 QString RichEditDocument::textFileType() { return tr("Text (*.txt)"); }
 
-bool RichEditDocument::holdsOnlyPlainText() const {
+bool RichEditDocument::holdsOnlyPlainText() const
+{
     return richdoc::holdsOnlyPlainText(*m_text, m_plainFormats);
 }
 
-QString RichEditDocument::defaultSaveType() const {
+QString RichEditDocument::defaultSaveType() const
+{
     return m_plainText ? textFileType() : rtfFileType();
 }
 
-QString RichEditDocument::plainTextLoss(const PlainTextForm& form) const {
+QString RichEditDocument::plainTextLoss(const PlainTextForm& form) const
+{
     QStringList losses;
     if (!holdsOnlyPlainText())
         losses << tr("It has formatting, pictures, objects or tables, which plain text cannot "
@@ -266,18 +292,19 @@ QString RichEditDocument::plainTextLoss(const PlainTextForm& form) const {
     return losses.join(QLatin1Char(' '));
 }
 
-bool RichEditDocument::doFileSave() {
+bool RichEditDocument::doFileSave()
+{
     const QFileInfo file(pathName());
     if (!m_plainText || pathName().isEmpty() || (file.exists() && !file.isWritable()))
         return fw::Document::doFileSave();
     const QString loss = plainTextLoss(*m_plainText);
     if (loss.isEmpty()) return fw::Document::doFileSave();
-    const int answer = fw::messageBox(
-        tr("\"%1\" was opened as plain text. %2\n\nSave it as plain text and lose "
-           "this, or save it as RTF under a new name?")
-            .arg(QDir::toNativeSeparators(pathName()), loss),
-        fw::MessageButtons::YesNoCancel, fw::MessageIcon::Warning,
-        {tr("Save as &Plain Text"), tr("Save As &RTF..."), QString()});
+    const int answer =
+        fw::messageBox(tr("\"%1\" was opened as plain text. %2\n\nSave it as plain text and lose "
+                          "this, or save it as RTF under a new name?")
+                           .arg(QDir::toNativeSeparators(pathName()), loss),
+                       fw::MessageButtons::YesNoCancel, fw::MessageIcon::Warning,
+                       {tr("Save as &Plain Text"), tr("Save As &RTF..."), QString()});
     if (answer == fw::IDYES) {
         m_plainTextAgreed = true;
         const bool saved = fw::Document::doFileSave();
@@ -292,13 +319,16 @@ bool RichEditDocument::doFileSave() {
 
 namespace {
 // A note and a qn document are the kinds qn edits itself: plain text, or RTF.
-bool isOwnKind(const QString& path) {
+bool isOwnKind(const QString& path)
+{
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-    return type.name() == QLatin1String("text/plain") || type.inherits(QStringLiteral("text/rtf")) ||
+    return type.name() == QLatin1String("text/plain") ||
+           type.inherits(QStringLiteral("text/rtf")) ||
            type.inherits(QStringLiteral("application/rtf"));
 }
 
-QList<RichEditDocument*> richEditDocuments() {
+QList<RichEditDocument*> richEditDocuments()
+{
     QList<RichEditDocument*> all;
     if (fw::Application* app = fw::Application::instance())
         for (fw::Document* doc : app->documents())
@@ -307,7 +337,8 @@ QList<RichEditDocument*> richEditDocuments() {
 }
 }  // namespace
 
-void RichEditDocument::openOwnKindsInQn() {
+void RichEditDocument::openOwnKindsInQn()
+{
     static bool installed = false;
     if (installed) return;
     installed = true;
@@ -344,7 +375,8 @@ void RichEditDocument::openOwnKindsInQn() {
     });
 }
 
-QList<fw::Document*> RichEditDocument::objectDocuments() const {
+QList<fw::Document*> RichEditDocument::objectDocuments() const
+{
     QList<fw::Document*> shown;
     fw::Application* app = fw::Application::instance();
     if (!app) return shown;
@@ -357,14 +389,16 @@ QList<fw::Document*> RichEditDocument::objectDocuments() const {
     return shown;
 }
 
-bool RichEditDocument::askToSaveChanges() {
+bool RichEditDocument::askToSaveChanges()
+{
     // An object's window first: what it saves comes into this document, which is then asked.
     for (fw::Document* doc : objectDocuments())
         if (!doc->askToSaveChanges()) return false;
     return fw::Document::askToSaveChanges();
 }
 
-void RichEditDocument::onCloseDocument() {
+void RichEditDocument::onCloseDocument()
+{
     // Their files go with this document.
     for (fw::Document* doc : objectDocuments()) {
         doc->setModified(false);
@@ -373,7 +407,8 @@ void RichEditDocument::onCloseDocument() {
     fw::Document::onCloseDocument();
 }
 
-void RichEditDocument::takeSavedObjectFile(const QString& path) {
+void RichEditDocument::takeSavedObjectFile(const QString& path)
+{
     for (int id : m_objects->idsInText()) {
         objects::Object* object = m_objects->object(id);
         if (m_objects->opener().privateFile(id) == path) {
@@ -386,7 +421,8 @@ void RichEditDocument::takeSavedObjectFile(const QString& path) {
     }
 }
 
-bool RichEditDocument::onSaveDocument(const QString& path) {
+bool RichEditDocument::onSaveDocument(const QString& path)
+{
     const bool saved = saveInItsKind(path);
     if (saved) {
         const QString file = QFileInfo(path).absoluteFilePath();
@@ -396,15 +432,20 @@ bool RichEditDocument::onSaveDocument(const QString& path) {
     return saved;
 }
 
-bool RichEditDocument::saveInItsKind(const QString& path) {
+bool RichEditDocument::saveInItsKind(const QString& path)
+{
     const QFileInfo target(path);
     bool plain = m_plainText.has_value();
-    if (chosenSaveType() == textFileType()) plain = true;
-    else if (chosenSaveType() == rtfFileType()) plain = false;
+    if (chosenSaveType() == textFileType())
+        plain = true;
+    else if (chosenSaveType() == rtfFileType())
+        plain = false;
     else if (target.absoluteFilePath() != QFileInfo(pathName()).absoluteFilePath()) {
         const QString suffix = target.suffix().toLower();
-        if (suffix == QLatin1String("rtf")) plain = false;
-        else if (suffix == QLatin1String("txt")) plain = true;
+        if (suffix == QLatin1String("rtf"))
+            plain = false;
+        else if (suffix == QLatin1String("txt"))
+            plain = true;
     }
     if (plain) return savePlainText(path, m_plainText.value_or(PlainTextForm{}));
     if (!fw::Document::onSaveDocument(path)) return false;
@@ -412,15 +453,16 @@ bool RichEditDocument::saveInItsKind(const QString& path) {
     return true;
 }
 
-bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form) {
+bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form)
+{
     const QString shown = QDir::toNativeSeparators(path);
     if (const QString loss = plainTextLoss(form); !loss.isEmpty() && !m_plainTextAgreed) {
-        const int answer = fw::messageBox(
-            tr("Saving \"%1\" as plain text: %2\n\nSave it as plain text and lose "
-               "this?")
-                .arg(shown, loss),
-            fw::MessageButtons::YesNo, fw::MessageIcon::Warning,
-            {tr("Save as &Plain Text"), tr("Cancel")});
+        const int answer =
+            fw::messageBox(tr("Saving \"%1\" as plain text: %2\n\nSave it as plain text and lose "
+                              "this?")
+                               .arg(shown, loss),
+                           fw::MessageButtons::YesNo, fw::MessageIcon::Warning,
+                           {tr("Save as &Plain Text"), tr("Cancel")});
         if (answer != fw::IDYES) return false;
     }
     if (!firstUnencodable(*m_text, form.encoding).isNull()) {
@@ -439,55 +481,65 @@ bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form) {
     return true;
 }
 
-bool RichEditDocument::onOpenDocument(const QString& path) {
+bool RichEditDocument::onOpenDocument(const QString& path)
+{
     if (!fw::Document::onOpenDocument(path)) return false;
     // A document from elsewhere reads no other file unless the user agrees.
     objects::updateAutomaticLinksOnOpen(*m_objects);
     return true;
 }
 
-void RichEditDocument::deleteContents() {
+void RichEditDocument::deleteContents()
+{
     clearObjects();
     m_text->clear();
     rtf::setExtras(*m_text, {});  // the last file's headers, footers and list tables go too
     resetUndo();
 }
 
-int RichEditDocument::selectedObjectId() const {
+int RichEditDocument::selectedObjectId() const
+{
     const RichEditView* view = activeRichEditView();
     return view ? objects::selectedObject(view->editor()->textCursor()) : 0;
 }
 
-void RichEditDocument::onUpdateEditLinksMenu(fw::CommandUpdate& update) {
+void RichEditDocument::onUpdateEditLinksMenu(fw::CommandUpdate& update)
+{
     update.enable(m_objects->hasLinks());
 }
 
-void RichEditDocument::onEditLinks() {
+void RichEditDocument::onEditLinks()
+{
     if (!m_objects->hasLinks()) return;
     objects::LinksDialog dialog(*m_objects, dialogParent(activeRichEditView()));
     dialog.exec();
 }
 
-void RichEditDocument::onUpdateObjectVerbMenu(fw::CommandUpdate& update) {
+void RichEditDocument::onUpdateObjectVerbMenu(fw::CommandUpdate& update)
+{
     RichEditView* view = activeRichEditView();
     objects::updateVerbCommand(update, m_objects->object(selectedObjectId()), sendFrom(view));
 }
 
-void RichEditDocument::onObjectVerb(int commandId) {
+void RichEditDocument::onObjectVerb(int commandId)
+{
     doVerb(selectedObjectId(), commandId - ID_OLE_VERB_FIRST, activeRichEditView());
 }
 
-bool RichEditDocument::doVerb(int id, int verb, RichEditView* view) {
+bool RichEditDocument::doVerb(int id, int verb, RichEditView* view)
+{
     if (!itemForObject(id)) return false;
     return objects::doVerb(*m_objects, id, verb, siteOf(view));
 }
 
-void RichEditDocument::onUpdateInsertObject(fw::CommandUpdate& update) {
+void RichEditDocument::onUpdateInsertObject(fw::CommandUpdate& update)
+{
     const RichEditView* view = activeRichEditView();
     update.enable(view && !view->editor()->isReadOnly());
 }
 
-void RichEditDocument::onInsertObject() {
+void RichEditDocument::onInsertObject()
+{
     RichEditView* view = activeRichEditView();
     if (!view || view->editor()->isReadOnly()) return;
     objects::InsertObjectDialog dialog(dialogParent(view));
@@ -500,12 +552,14 @@ void RichEditDocument::onInsertObject() {
     if (dialog.createsNew()) doVerb(id, 0, view);
 }
 
-void RichEditDocument::onUpdateEditProperties(fw::CommandUpdate& update) {
+void RichEditDocument::onUpdateEditProperties(fw::CommandUpdate& update)
+{
     const RichEditView* view = activeRichEditView();
     update.enable(view && !view->editor()->isReadOnly() && selectedObjectId() != 0);
 }
 
-void RichEditDocument::onEditProperties() {
+void RichEditDocument::onEditProperties()
+{
     const int id = selectedObjectId();
     if (!itemForObject(id)) return;
     objects::PropertiesDialog dialog(*m_objects, id, dialogParent(activeRichEditView()));

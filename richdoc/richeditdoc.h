@@ -139,7 +139,7 @@ private:
     objects::ObjectTable* m_objects;
     QList<RichEditItem*> m_items;
     std::optional<PlainTextForm> m_plainText;
-    PlainFormats m_plainFormats;  // the text's formats as it was read
+    PlainFormats m_plainFormats;     // the text's formats as it was read
     bool m_plainTextAgreed = false;  // the user chose to save as plain text and lose the rest
 };
 

@@ -14,7 +14,8 @@ namespace {
 // The view in which the item's object is active in place, or null. The session's editor may
 // already have let go of the text (its window is closing), so the view is found among the
 // document's views by its editor rather than through the editor's text.
-fw::View* sessionView(const RichEditItem& item) {
+fw::View* sessionView(const RichEditItem& item)
+{
     const objects::PictureEditSession* session = objects::PictureEditSession::active();
     const RichEditDocument* doc = item.document();
     if (!session || !doc || !item.objectId() || session->objectId() != item.objectId())
@@ -27,18 +28,21 @@ fw::View* sessionView(const RichEditItem& item) {
 }
 }  // namespace
 
-RichEditItem::RichEditItem(const rtf::ObjectInfo* description, RichEditDocument* container) {
+RichEditItem::RichEditItem(const rtf::ObjectInfo* description, RichEditDocument* container)
+{
     if (description) m_description = *description;
     if (container) container->addItem(this);
 }
 
-RichEditItem::~RichEditItem() {
+RichEditItem::~RichEditItem()
+{
     if (m_document) m_document->removeItem(this);
 }
 
 fw::View* RichEditItem::activeView() const { return sessionView(*this); }
 
-void RichEditItem::deactivate() {
+void RichEditItem::deactivate()
+{
     if (sessionView(*this)) objects::PictureEditSession::active()->end();
 }
 

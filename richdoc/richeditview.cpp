@@ -20,6 +20,7 @@ namespace richdoc {
 
 FW_IMPLEMENT_DYNAMIC(RichEditView, fw::View)
 
+// clang-format off
 FW_BEGIN_COMMAND_MAP(RichEditView, fw::View)
     fw::onCommand<&RichEditView::onEditUndo>(ID_EDIT_UNDO),
     fw::onUpdate<&RichEditView::onUpdateEditUndo>(ID_EDIT_UNDO),
@@ -42,8 +43,10 @@ FW_BEGIN_COMMAND_MAP(RichEditView, fw::View)
     fw::onCommand<&RichEditView::onCancelEditCntr>(ID_CANCEL_EDIT_CNTR),
     fw::onUpdate<&RichEditView::onUpdateCancelEditCntr>(ID_CANCEL_EDIT_CNTR),
 FW_END_COMMAND_MAP()
+// clang-format on
 
-RichEditView::RichEditView() : m_edit(new richedit::RichTextEdit(this)) {
+RichEditView::RichEditView() : m_edit(new richedit::RichTextEdit(this))
+{
     // Find's "not found" and the widget's other messages are the application's message boxes.
     m_edit->setMessageHandler([](const QString& text) { fw::messageBox(text); });
     // Paste Special also offers files to embed or link, and pictures as picture objects.
@@ -55,7 +58,8 @@ RichEditView::RichEditView() : m_edit(new richedit::RichTextEdit(this)) {
 
 RichEditView::~RichEditView() = default;
 
-RichEditDocument* RichEditView::richEditDocument() const {
+RichEditDocument* RichEditView::richEditDocument() const
+{
     return qobject_cast<RichEditDocument*>(document());
 }
 
@@ -67,11 +71,13 @@ void RichEditView::replaceSelectionUtf8(QByteArrayView utf8) { m_edit->replaceSe
 
 richedit::TwipsMargins RichEditView::printMargins() const { return m_edit->printMargins(); }
 
-void RichEditView::setPrintMargins(const richedit::TwipsMargins& margins) {
+void RichEditView::setPrintMargins(const richedit::TwipsMargins& margins)
+{
     m_edit->setPrintMargins(margins);
 }
 
-void RichEditView::onInitialUpdate() {
+void RichEditView::onInitialUpdate()
+{
     if (RichEditDocument* doc = richEditDocument()) {
         QTextDocument* text = doc->textDocument();
         // The editor lays the text out as it takes it, in its own wrap mode: a very long line
@@ -86,7 +92,8 @@ void RichEditView::onInitialUpdate() {
     fw::View::onInitialUpdate();
 }
 
-void RichEditView::onDestroy() {
+void RichEditView::onDestroy()
+{
     // The text belongs to the document, which may outlive this window by a moment; the editor
     // lets go of it now.
     if (RichEditDocument* doc = richEditDocument();
@@ -95,14 +102,15 @@ void RichEditView::onDestroy() {
     fw::View::onDestroy();
 }
 
-bool RichEditView::eventFilter(QObject* watched, QEvent* event) {
+bool RichEditView::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched != m_edit->viewport()) return fw::View::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (m_edit->isReadOnly() || !drag->mimeData()
-            || objects::localFiles(*drag->mimeData()).isEmpty())
+        if (m_edit->isReadOnly() || !drag->mimeData() ||
+            objects::localFiles(*drag->mimeData()).isEmpty())
             break;
         drag->acceptProposedAction();
         return true;
@@ -137,13 +145,13 @@ bool RichEditView::eventFilter(QObject* watched, QEvent* event) {
         doc->doVerb(id, 0, this);
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return fw::View::eventFilter(watched, event);
 }
 
-int RichEditView::objectPositionNear(int id, int position) const {
+int RichEditView::objectPositionNear(int id, int position) const
+{
     // The object may stand in the text more than once: the character beside the click.
     for (int at : {position, position - 1})
         if (objects::objectIdAt(*m_edit->document(), at) == id) return at;
@@ -151,11 +159,11 @@ int RichEditView::objectPositionNear(int id, int position) const {
     return positions.isEmpty() ? position : positions.front();
 }
 
-bool RichEditView::dropFiles(QDropEvent* event) {
+bool RichEditView::dropFiles(QDropEvent* event)
+{
     RichEditDocument* doc = richEditDocument();
     const QMimeData* data = event->mimeData();
-    if (!doc || m_edit->isReadOnly() || !data || objects::localFiles(*data).isEmpty())
-        return false;
+    if (!doc || m_edit->isReadOnly() || !data || objects::localFiles(*data).isEmpty()) return false;
     // Files dropped into the text are embedded where they fall; a failure is told by then.
     QTextCursor cursor = m_edit->cursorForPosition(event->position().toPoint());
     if (objects::insertDroppedFiles(cursor, *data)) {
@@ -167,11 +175,12 @@ bool RichEditView::dropFiles(QDropEvent* event) {
 }
 
 // The view's margins and the document's paper, unless Print Setup chose others.
-bool RichEditView::onPrint(QPrinter& printer, fw::PrintInfo& info) {
+bool RichEditView::onPrint(QPrinter& printer, fw::PrintInfo& info)
+{
     const fw::PageSetupChoice& choice = fw::pageSetupChoice();
     richedit::PrintLayout layout;
-    layout.margins = choice.margins ? fw::printerMarginsTwips(printer).toMargins()
-                                    : m_edit->printMargins();
+    layout.margins =
+        choice.margins ? fw::printerMarginsTwips(printer).toMargins() : m_edit->printMargins();
     layout.documentPaper = !choice.paper;
     return richedit::printDocument(*m_edit->document(), printer, layout, &info.error);
 }
@@ -180,7 +189,8 @@ void RichEditView::onEditUndo() { m_edit->undo(); }
 void RichEditView::onEditCut() { m_edit->cut(); }
 void RichEditView::onEditCopy() { m_edit->copy(); }
 void RichEditView::onEditPaste() { m_edit->paste(); }
-void RichEditView::onEditPasteSpecial() {
+void RichEditView::onEditPasteSpecial()
+{
     m_edit->pasteSpecial();
     if (RichEditDocument* doc = richEditDocument()) doc->updateItems();
 }
@@ -189,40 +199,48 @@ void RichEditView::onEditFind() { m_edit->showFindDialog(); }
 void RichEditView::onEditRepeat() { m_edit->findNext(); }
 void RichEditView::onEditReplace() { m_edit->showReplaceDialog(); }
 
-void RichEditView::onUpdateEditUndo(fw::CommandUpdate& update) {
+void RichEditView::onUpdateEditUndo(fw::CommandUpdate& update)
+{
     update.enable(!m_edit->isReadOnly() && m_edit->document()->isUndoAvailable());
 }
 
-void RichEditView::onUpdateNeedSelection(fw::CommandUpdate& update) {
+void RichEditView::onUpdateNeedSelection(fw::CommandUpdate& update)
+{
     const bool writable = update.id() == ID_EDIT_COPY || !m_edit->isReadOnly();
     update.enable(writable && m_edit->textCursor().hasSelection());
 }
 
-void RichEditView::onUpdateEditPaste(fw::CommandUpdate& update) {
+void RichEditView::onUpdateEditPaste(fw::CommandUpdate& update)
+{
     update.enable(!m_edit->isReadOnly() && m_edit->canPaste());
 }
 
-void RichEditView::onUpdateEditPasteSpecial(fw::CommandUpdate& update) {
+void RichEditView::onUpdateEditPasteSpecial(fw::CommandUpdate& update)
+{
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     update.enable(!m_edit->isReadOnly() && data && !m_edit->pasteOptions(*data).isEmpty());
 }
 
-void RichEditView::onUpdateNeedText(fw::CommandUpdate& update) {
+void RichEditView::onUpdateNeedText(fw::CommandUpdate& update)
+{
     update.enable(!m_edit->document()->isEmpty());
 }
 
-void RichEditView::onUpdateNeedWritable(fw::CommandUpdate& update) {
+void RichEditView::onUpdateNeedWritable(fw::CommandUpdate& update)
+{
     update.enable(!m_edit->isReadOnly() && !m_edit->document()->isEmpty());
 }
 
 // The frame's Escape accelerator takes the key before the in-place server sees it: the command
 // ends the session.
-void RichEditView::onCancelEditCntr() {
+void RichEditView::onCancelEditCntr()
+{
     if (objects::PictureEditSession* session = objects::PictureEditSession::active())
         session->handleCommand(ID_CANCEL_EDIT_CNTR);
 }
 
-void RichEditView::onUpdateCancelEditCntr(fw::CommandUpdate& update) {
+void RichEditView::onUpdateCancelEditCntr(fw::CommandUpdate& update)
+{
     update.enable(objects::PictureEditSession::active() != nullptr);
 }
 

@@ -129,8 +129,10 @@ int rowAt(const TableBoxes& boxes, double y)
     int low = 0, high = boxes.rows() - 1;
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (boxes.rowTop(middle + 1) < y) low = middle + 1;
-        else high = middle;
+        if (boxes.rowTop(middle + 1) < y)
+            low = middle + 1;
+        else
+            high = middle;
     }
     return low;
 }

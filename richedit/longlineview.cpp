@@ -73,27 +73,25 @@ void LongLineView::paint(QPainter& painter, const QRect& exposed, bool showCaret
     const Geometry g = geometry();
     const QPalette& palette = m_edit->palette();
     painter.fillRect(exposed, palette.base());
-    if (g.blocks.empty())
-        return;
+    if (g.blocks.empty()) return;
     painter.setFont(g.font);
     const int top = m_edit->verticalScrollBar()->value();
     const int firstRow = std::max(0, int((exposed.top() + top - g.margin) / g.rowHeight));
-    const int lastRow = std::min(g.rows - 1, int((exposed.bottom() + top - g.margin) / g.rowHeight));
+    const int lastRow =
+        std::min(g.rows - 1, int((exposed.bottom() + top - g.margin) / g.rowHeight));
     const QTextCursor cursor = m_edit->textCursor();
     const int selStart = cursor.selectionStart(), selEnd = cursor.selectionEnd();
     for (int row = firstRow; row <= lastRow; ++row) {
         const Block& b = blockOfRow(g, row);
         const int from = b.position + (row - b.firstRow) * g.perRow;
         const int count = std::min(g.perRow, b.position + b.length - from);
-        if (count <= 0)
-            continue;
+        if (count <= 0) continue;
         const QString text = LongLineWrap::textAt(*m_edit->document(), from, count);
         const qreal y = g.margin + row * g.rowHeight - top;
         for (int i = 0; i < int(text.size()); ++i) {
             const QRectF cell(g.margin + i * g.cell, y, g.cell, g.rowHeight);
             const bool selected = from + i >= selStart && from + i < selEnd;
-            if (selected)
-                painter.fillRect(cell, palette.highlight());
+            if (selected) painter.fillRect(cell, palette.highlight());
             painter.setPen(selected ? palette.highlightedText().color() : palette.text().color());
             painter.drawText(QPointF(cell.left(), y + g.ascent), QString(text[i]));
         }
@@ -135,12 +133,10 @@ void LongLineView::reveal(int position) const
 int LongLineView::positionAt(QPoint point) const
 {
     const Geometry g = geometry();
-    if (g.blocks.empty())
-        return 0;
+    if (g.blocks.empty()) return 0;
     const int top = m_edit->verticalScrollBar()->value();
     const int row = std::clamp(int((point.y() + top - g.margin) / g.rowHeight), 0, g.rows - 1);
-    const int column =
-        std::clamp(int(std::lround((point.x() - g.margin) / g.cell)), 0, g.perRow);
+    const int column = std::clamp(int(std::lround((point.x() - g.margin) / g.cell)), 0, g.perRow);
     const Block& b = blockOfRow(g, row);
     return b.position + std::min(b.length, (row - b.firstRow) * g.perRow + column);
 }
@@ -148,14 +144,11 @@ int LongLineView::positionAt(QPoint point) const
 int LongLineView::positionRowsAway(int position, int rows) const
 {
     const Geometry g = geometry();
-    if (g.blocks.empty())
-        return position;
+    if (g.blocks.empty()) return position;
     const QPoint at = cellOf(g, position);
     const int row = at.y() + rows;
-    if (row < 0)
-        return 0;
-    if (row >= g.rows)
-        return g.blocks.back().position + g.blocks.back().length;
+    if (row < 0) return 0;
+    if (row >= g.rows) return g.blocks.back().position + g.blocks.back().length;
     const Block& b = blockOfRow(g, row);
     return b.position + std::min(b.length, (row - b.firstRow) * g.perRow + at.x());
 }
@@ -163,8 +156,7 @@ int LongLineView::positionRowsAway(int position, int rows) const
 int LongLineView::rowStart(int position) const
 {
     const Geometry g = geometry();
-    if (g.blocks.empty())
-        return position;
+    if (g.blocks.empty()) return position;
     const QPoint at = cellOf(g, position);
     const Block& b = blockOfRow(g, at.y());
     return b.position + (at.y() - b.firstRow) * g.perRow;
@@ -173,8 +165,7 @@ int LongLineView::rowStart(int position) const
 int LongLineView::rowEnd(int position) const
 {
     const Geometry g = geometry();
-    if (g.blocks.empty())
-        return position;
+    if (g.blocks.empty()) return position;
     const QPoint at = cellOf(g, position);
     const Block& b = blockOfRow(g, at.y());
     return b.position + std::min(b.length, (at.y() - b.firstRow + 1) * g.perRow);

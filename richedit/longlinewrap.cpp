@@ -12,24 +12,19 @@ static bool breaksLine(QChar ch)
     switch (ch.unicode()) {
     case 0x00A0:  // no-break spaces join words
     case 0x2007:
-    case 0x202F:
-        return false;
-    case u'-':
-        return true;
-    default:
-        return ch.isSpace();
+    case 0x202F: return false;
+    case u'-': return true;
+    default: return ch.isSpace();
     }
 }
 
 bool LongLineWrap::hasLongRun(QStringView text)
 {
-    if (text.size() < kLongRun)
-        return false;
+    if (text.size() < kLongRun) return false;
     int run = 0;
     for (const QChar ch : text) {
         run = breaksLine(ch) ? 0 : run + 1;
-        if (run >= kLongRun)
-            return true;
+        if (run >= kLongRun) return true;
     }
     return false;
 }
@@ -37,8 +32,7 @@ bool LongLineWrap::hasLongRun(QStringView text)
 QString LongLineWrap::textAt(const QTextDocument& doc, int from, int count)
 {
     QString text(qMax(0, count), Qt::Uninitialized);
-    for (int i = 0; i < count; ++i)
-        text[i] = doc.characterAt(from + i);
+    for (int i = 0; i < count; ++i) text[i] = doc.characterAt(from + i);
     return text;
 }
 
@@ -47,14 +41,14 @@ QString LongLineWrap::textAt(const QTextDocument& doc, int from, int count)
 static bool blockHasLongRun(const QTextBlock& block)
 {
     constexpr int kPiece = 1 << 16;
-    if (block.length() <= LongLineWrap::kLongRun)
-        return false;
+    if (block.length() <= LongLineWrap::kLongRun) return false;
     const QTextDocument& doc = *block.document();
     const int end = block.position() + block.length() - 1;
     for (int from = block.position(); from < end; from += kPiece) {
         // Overlapping pieces, so that a run across two of them is seen whole.
         const int start = from == block.position() ? from : from - LongLineWrap::kLongRun;
-        if (LongLineWrap::hasLongRun(LongLineWrap::textAt(doc, start, qMin(end, from + kPiece) - start)))
+        if (LongLineWrap::hasLongRun(
+                LongLineWrap::textAt(doc, start, qMin(end, from + kPiece) - start)))
             return true;
     }
     return false;
@@ -63,8 +57,7 @@ static bool blockHasLongRun(const QTextBlock& block)
 bool LongLineWrap::documentHasLongRun(const QTextDocument& doc)
 {
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        if (blockHasLongRun(block))
-            return true;
+        if (blockHasLongRun(block)) return true;
     return false;
 }
 
@@ -73,8 +66,7 @@ bool LongLineWrap::isDrawn(const QTextDocument& doc)
     if (doc.blockCount() > kMaxDrawnBlocks || !doc.rootFrame()->childFrames().isEmpty())
         return false;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        if (block.length() > kDrawnParagraph && blockHasLongRun(block))
-            return true;
+        if (block.length() > kDrawnParagraph && blockHasLongRun(block)) return true;
     return false;
 }
 
@@ -89,10 +81,8 @@ void LongLineWrap::setHidden(QTextDocument& doc, bool hidden)
 void LongLineWrap::updateDrawn()
 {
     const bool drawn = isDrawn(*m_doc);
-    if (drawn || m_drawn)
-        setHidden(*m_doc, drawn);
-    if (drawn == m_drawn)
-        return;
+    if (drawn || m_drawn) setHidden(*m_doc, drawn);
+    if (drawn == m_drawn) return;
     m_drawn = drawn;
     emit drawnChanged(drawn);
 }
@@ -100,8 +90,7 @@ void LongLineWrap::updateDrawn()
 void LongLineWrap::prepareDocument(QTextDocument& doc, QStringView incoming)
 {
     QTextOption option = doc.defaultTextOption();
-    if (option.wrapMode() == QTextOption::WrapAnywhere || !hasLongRun(incoming))
-        return;
+    if (option.wrapMode() == QTextOption::WrapAnywhere || !hasLongRun(incoming)) return;
     option.setWrapMode(QTextOption::WrapAnywhere);
     doc.setDefaultTextOption(option);
 }
@@ -110,10 +99,8 @@ LongLineWrap::LongLineWrap(QTextEdit* edit) : QObject(edit), m_edit(edit) { atta
 
 void LongLineWrap::attach()
 {
-    if (m_doc == m_edit->document())
-        return;
-    if (m_doc)
-        disconnect(m_doc, nullptr, this, nullptr);
+    if (m_doc == m_edit->document()) return;
+    if (m_doc) disconnect(m_doc, nullptr, this, nullptr);
     m_doc = m_edit->document();
     connect(m_doc, &QTextDocument::contentsChange, this, &LongLineWrap::onContentsChange);
     apply(documentHasLongRun(*m_doc));
@@ -127,8 +114,7 @@ void LongLineWrap::attach()
 // which costs more than the new one's second layout saves.
 void LongLineWrap::prepareForDocument(QTextDocument& next)
 {
-    if (isDrawn(next))
-        setHidden(next, true);
+    if (isDrawn(next)) setHidden(next, true);
 }
 
 void LongLineWrap::prepareFor(QStringView incoming)
@@ -148,8 +134,7 @@ void LongLineWrap::onContentsChange(int position, int, int added)
                 apply(true);
                 return;
             }
-            if (block == last)
-                break;
+            if (block == last) break;
         }
         return;
     }
@@ -161,8 +146,7 @@ void LongLineWrap::apply(bool anywhere)
     m_anywhere = anywhere;
     const auto mode =
         anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-    if (m_edit->wordWrapMode() != mode)
-        m_edit->setWordWrapMode(mode);
+    if (m_edit->wordWrapMode() != mode) m_edit->setWordWrapMode(mode);
 }
 
 }  // namespace richedit

@@ -52,7 +52,11 @@ QString fieldName(const QByteArray& instruction)
 // Gives the page fields of `doc` (PAGE, NUMPAGES, SECTIONPAGES) the numbers of this page.
 void fillPageFields(QTextDocument& doc, int page, int pages)
 {
-    struct Range { int from, to; QString text; QTextCharFormat format; };
+    struct Range {
+        int from, to;
+        QString text;
+        QTextCharFormat format;
+    };
     QList<Range> ranges;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -60,9 +64,12 @@ void fillPageFields(QTextDocument& doc, int page, int pages)
             const QTextCharFormat f = frag.charFormat();
             if (!f.hasProperty(rtf::FieldInstructionProperty) || f.isImageFormat()) continue;
             const QString name = fieldName(f.property(rtf::FieldInstructionProperty).toByteArray());
-            const int n = name == u"PAGE" ? page : name == u"NUMPAGES" || name == u"SECTIONPAGES" ? pages : 0;
+            const int n = name == u"PAGE"                                  ? page
+                          : name == u"NUMPAGES" || name == u"SECTIONPAGES" ? pages
+                                                                           : 0;
             if (n > 0 && frag.text() != QString::number(n))
-                ranges.append({frag.position(), frag.position() + frag.length(), QString::number(n), f});
+                ranges.append(
+                    {frag.position(), frag.position() + frag.length(), QString::number(n), f});
         }
     // From the end, so that the positions before stay true.
     for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
@@ -165,8 +172,8 @@ void PageDecorations::readNote(Note& note, const QTextCharFormat& mark, const QS
         inside.replace(chftn, QStringLiteral("{}") + number);
     else
         inside.insert(1, number + QStringLiteral("{}"));
-    if (!rtf::read(rtf::standaloneRtf(m_extras, inside.toLatin1()), note.doc)
-        || note.doc.isEmpty()) {
+    if (!rtf::read(rtf::standaloneRtf(m_extras, inside.toLatin1()), note.doc) ||
+        note.doc.isEmpty()) {
         QTextCursor c(&note.doc);
         QString text = number + mark.stringProperty(rtf::NoteTextProperty);
         text.replace(u'\n', QChar::LineSeparator);
@@ -226,7 +233,7 @@ void PageDecorations::layOut(QTextDocument& copy, bool last)
     for (QTextBlock b = copy.begin(); b.isValid(); b = b.next())
         if (b.blockFormat().hasProperty(rtf::SectionIndexProperty))
             m_sectionStarts.emplace_back(pageOf(copy, b.position()),
-                                        b.blockFormat().intProperty(rtf::SectionIndexProperty));
+                                         b.blockFormat().intProperty(rtf::SectionIndexProperty));
 }
 
 void PageDecorations::makeRoomForNotes(QTextDocument& copy)
@@ -248,9 +255,9 @@ void PageDecorations::makeRoomForNotes(QTextDocument& copy)
                 if (r.bottom() <= limit || r.top() >= page * pageHeight) moved = QTextBlock();
             }
             // The first paragraph of a page stays: moving it would only leave the page empty.
-            if (!moved.isValid() || moved == copy.begin()
-                || copy.documentLayout()->blockBoundingRect(moved).top()
-                       <= (page - 1) * pageHeight + 1)
+            if (!moved.isValid() || moved == copy.begin() ||
+                copy.documentLayout()->blockBoundingRect(moved).top() <=
+                    (page - 1) * pageHeight + 1)
                 break;
             if (QTextCursor(moved).currentTable()) break;  // rows are the table code's to break
             QTextBlockFormat f;
@@ -281,7 +288,8 @@ void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRe
     double y = body.bottom() - need;
     painter.save();
     painter.setPen(QPen(Qt::black, 0));
-    painter.drawLine(QPointF(body.left(), y + m_gap / 2), QPointF(body.left() + body.width() * 0.3, y + m_gap / 2));
+    painter.drawLine(QPointF(body.left(), y + m_gap / 2),
+                     QPointF(body.left() + body.width() * 0.3, y + m_gap / 2));
     y += m_gap;
     for (const auto& n : m_notes) {
         if (n->page != partPage) continue;

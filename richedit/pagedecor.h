@@ -48,7 +48,7 @@ private:
     bool m_titlePage = false;
     bool m_facingPages = false;
     std::vector<std::pair<int, int>> m_sectionStarts;  // (page of the part, section), in order
-    int m_section = 0;  // the section the part starts in
+    int m_section = 0;                                 // the section the part starts in
     rtf::DocumentExtras m_extras;
 };
 

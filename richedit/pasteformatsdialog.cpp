@@ -18,8 +18,7 @@ PasteSpecialDialog::PasteSpecialDialog(const QList<PasteOption>& options, QWidge
     m_list = new QListWidget;
     asLabel->setBuddy(m_list);
     m_list->setAccessibleName(tr("Paste as"));  // a list takes no name from its label
-    for (const PasteOption& option : m_options)
-        m_list->addItem(option.name);
+    for (const PasteOption& option : m_options) m_list->addItem(option.name);
     m_description = new QLabel;
     m_description->setWordWrap(true);
     auto* result = new QGroupBox(tr("Result"));

@@ -45,8 +45,8 @@ QString cannotStart(const QPrinter& printer)
 
 // A top-level paragraph or table of the document.
 struct Item {
-    int position;       // of the block, or of the frame's start
-    bool block;         // a paragraph (stretches start only at paragraphs)
+    int position;        // of the block, or of the frame's start
+    bool block;          // a paragraph (stretches start only at paragraphs)
     bool section;        // a paragraph that starts a section
     QSizeF sectionPage;  // twips: that section's paper; empty: the document's
 };
@@ -130,8 +130,7 @@ std::vector<std::pair<double, double>> itemExtents(QTextDocument& stretch)
             continue;
         }
         const QTextLine last = lines->lineAt(lines->lineCount() - 1);
-        extents.emplace_back(r.top() + lines->lineAt(0).y(),
-                             r.top() + last.y() + last.height());
+        extents.emplace_back(r.top() + lines->lineAt(0).y(), r.top() + last.y() + last.height());
     }
     return extents;
 }
@@ -139,7 +138,9 @@ std::vector<std::pair<double, double>> itemExtents(QTextDocument& stretch)
 class PagePrinter {
 public:
     PagePrinter(QPrinter& printer, QPainter& painter, const PrintLayout& layout)
-        : m_printer(printer), m_painter(painter), m_layout(layout),
+        : m_printer(printer),
+          m_painter(painter),
+          m_layout(layout),
           m_ownPaper(printer.pageLayout().fullRect(QPageLayout::Point).size())
     {
         if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -287,9 +288,8 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
         // The stretch: up to the next section with paper of its own, within the bounds.
         size_t end = start + 1;
         const int limit = items[start].position + kStretchCharacters;
-        while (end < items.size() && end - start < size_t(kStretchItems)
-               && items[end].position < limit
-               && !(items[end].block && sectionPaper(end) != paper))
+        while (end < items.size() && end - start < size_t(kStretchItems) &&
+               items[end].position < limit && !(items[end].block && sectionPaper(end) != paper))
             ++end;
         while (end < items.size() && !items[end].block) ++end;  // stretches end before a paragraph
         const bool sectionEnds = end == items.size() || sectionPaper(end) != paper;

@@ -27,8 +27,7 @@ ReplaceDialog::ReplaceDialog(QWidget* parent) : QDialog(parent)
     m_replace = new QPushButton(tr("&Replace"));
     m_replaceAll = new QPushButton(tr("Replace &All"));
     auto* cancel = new QPushButton(tr("Cancel"));
-    for (QPushButton* button : {m_findNext, m_replace, m_replaceAll})
-        button->setEnabled(false);
+    for (QPushButton* button : {m_findNext, m_replace, m_replaceAll}) button->setEnabled(false);
 
     auto* grid = new QGridLayout;
     grid->addWidget(findLabel, 0, 0);

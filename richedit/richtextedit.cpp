@@ -26,7 +26,8 @@
 namespace richedit {
 
 RichTextEdit::RichTextEdit(QWidget* parent)
-    : QTextEdit(parent), m_wrap(new LongLineWrap(this)),
+    : QTextEdit(parent),
+      m_wrap(new LongLineWrap(this)),
       m_longLines(std::make_unique<LongLineView>(this))
 {
     // Shown always, as in rich-edit views: a scroll bar that comes and goes changes the width
@@ -35,15 +36,14 @@ RichTextEdit::RichTextEdit(QWidget* parent)
     connect(m_wrap, &LongLineWrap::drawnChanged, this, &RichTextEdit::onDrawnChanged);
     // What is typed next to a list's number or a note's mark is the author's text, not theirs.
     connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& f) {
-        if (!rtf::isGeneratedText(f))
-            return;
+        if (!rtf::isGeneratedText(f)) return;
         QTextCharFormat typed = f;
         if (f.boolProperty(rtf::FieldMadeProperty))
             typed.clearProperty(rtf::FieldInstructionProperty);
-        for (const int made : {int(rtf::ListMarkerProperty), int(rtf::NoteGroupProperty),
-                               int(rtf::NoteTextProperty), int(rtf::NoteEndProperty),
-                               int(rtf::NoteNumberProperty),
-                               int(rtf::FieldMadeProperty), int(QTextFormat::TextToolTip)})
+        for (const int made :
+             {int(rtf::ListMarkerProperty), int(rtf::NoteGroupProperty), int(rtf::NoteTextProperty),
+              int(rtf::NoteEndProperty), int(rtf::NoteNumberProperty), int(rtf::FieldMadeProperty),
+              int(QTextFormat::TextToolTip)})
             typed.clearProperty(made);
         setCurrentCharFormat(typed);
     });
@@ -54,8 +54,7 @@ RichTextEdit::~RichTextEdit() = default;
 
 void RichTextEdit::setDocument(QTextDocument* document)
 {
-    if (document)
-        m_wrap->prepareForDocument(*document);
+    if (document) m_wrap->prepareForDocument(*document);
     QTextEdit::setDocument(document);
     m_wrap->attach();
     followDocument();
@@ -76,15 +75,14 @@ void RichTextEdit::followDocument()
     disconnect(m_sizeConnection);
     m_contentsConnection =
         connect(document(), &QTextDocument::contentsChanged, this, &RichTextEdit::refreshDrawn);
-    m_sizeConnection = connect(document()->documentLayout(),
-                               &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                               &RichTextEdit::refreshDrawn);
+    m_sizeConnection =
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                this, &RichTextEdit::refreshDrawn);
 }
 
 void RichTextEdit::refreshDrawn()
 {
-    if (!m_wrap->drawn())
-        return;
+    if (!m_wrap->drawn()) return;
     m_longLines->updateScrollBars();
     viewport()->update();
 }
@@ -207,8 +205,7 @@ void RichTextEdit::mouseMoveEvent(QMouseEvent* event)
         QTextEdit::mouseMoveEvent(event);
         return;
     }
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
+    if (!(event->buttons() & Qt::LeftButton)) return;
     QTextCursor cursor = textCursor();
     cursor.setPosition(m_longLines->positionAt(event->position().toPoint()),
                        QTextCursor::KeepAnchor);
@@ -230,8 +227,7 @@ bool RichTextEdit::drawnKey(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool shift = modifiers & Qt::ShiftModifier, control = modifiers & Qt::ControlModifier;
-    if (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier))
-        return false;
+    if (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)) return false;
     QTextCursor cursor = textCursor();
     const int position = cursor.position(), end = document()->characterCount() - 1;
     int to = -1;
@@ -250,12 +246,10 @@ bool RichTextEdit::drawnKey(QKeyEvent* event)
     case Qt::Key_End: to = control ? end : m_longLines->rowEnd(position); break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        if (isReadOnly() || shift || control)
-            return false;
+        if (isReadOnly() || shift || control) return false;
         if (!cursor.hasSelection()) {
             const bool back = event->key() == Qt::Key_Backspace;
-            if (back ? position == 0 : position == end)
-                return true;
+            if (back ? position == 0 : position == end) return true;
             cursor.setPosition(back ? position - 1 : position + 1, QTextCursor::KeepAnchor);
         }
         cursor.removeSelectedText();
@@ -263,8 +257,7 @@ bool RichTextEdit::drawnKey(QKeyEvent* event)
         return true;
     default: return false;
     }
-    if (to < 0)
-        return false;
+    if (to < 0) return false;
     cursor.setPosition(to, shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     setTextCursor(cursor);
     revealCursor();
@@ -307,8 +300,7 @@ QWidget* RichTextEdit::messageParent()
 {
     for (QDialog* dialog :
          {static_cast<QDialog*>(m_findDialog), static_cast<QDialog*>(m_replaceDialog)})
-        if (dialog && dialog->isActiveWindow())
-            return dialog;
+        if (dialog && dialog->isActiveWindow()) return dialog;
     return this;
 }
 
@@ -326,8 +318,8 @@ void RichTextEdit::showMessage(const QString& text)
 static QString searchTextFromSelection(const QTextCursor& cursor, const QString& fallback)
 {
     const QString selected = cursor.selectedText();
-    if (selected.isEmpty() || selected.contains(QChar::ParagraphSeparator)
-        || selected.contains(QChar::ObjectReplacementCharacter))
+    if (selected.isEmpty() || selected.contains(QChar::ParagraphSeparator) ||
+        selected.contains(QChar::ObjectReplacementCharacter))
         return fallback;
     return selected;
 }
@@ -409,8 +401,7 @@ int RichTextEdit::replaceAll(const FindRequest& request, const QString& replacem
     m_lastFind = request;
     m_lastReplacement = replacement;
     const int count = richedit::replaceAll(*document(), request, replacement);
-    if (count == 0)
-        notFound(request);
+    if (count == 0) notFound(request);
     return count;
 }
 
@@ -421,11 +412,9 @@ void RichTextEdit::keyPressEvent(QKeyEvent* event)
         findNext();
         return;
     }
-    if (m_wrap->drawn() && drawnKey(event))
-        return;
+    if (m_wrap->drawn() && drawnKey(event)) return;
     QTextEdit::keyPressEvent(event);
-    if (m_wrap->drawn())
-        revealCursor();
+    if (m_wrap->drawn()) revealCursor();
 }
 
 // Clipboard
@@ -442,8 +431,7 @@ bool RichTextEdit::canInsertFromMimeData(const QMimeData* source) const
 
 void RichTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (!source || isReadOnly())
-        return;
+    if (!source || isReadOnly()) return;
     QTextCursor cursor = textCursor();
     if (!hasRtf(*source) && !source->hasHtml() && source->hasText())
         m_wrap->prepareFor(source->text());
@@ -485,15 +473,13 @@ QList<PasteOption> RichTextEdit::pasteOptions(const QMimeData& data) const
                         tr("Inserts the contents of the Clipboard as text without any "
                            "formatting."),
                         richedit::insertPlainText});
-    for (const PasteOptionProvider& provider : m_pasteProviders)
-        provider(data, options);
+    for (const PasteOptionProvider& provider : m_pasteProviders) provider(data, options);
     return options;
 }
 
 bool RichTextEdit::pasteAs(const PasteOption& option, const QMimeData& data)
 {
-    if (isReadOnly() || !option.paste)
-        return false;
+    if (isReadOnly() || !option.paste) return false;
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     const bool pasted = option.paste(cursor, data);
@@ -514,14 +500,11 @@ void RichTextEdit::setRtfOptions(rtf::ReadOptions read, rtf::WriteOptions write)
 void RichTextEdit::pasteSpecial()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return;
+    if (!data) return;
     const QList<PasteOption> options = pasteOptions(*data);
-    if (options.isEmpty())
-        return;
+    if (options.isEmpty()) return;
     PasteSpecialDialog dialog(options, this);
-    if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0)
-        return;
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return;
     // The clipboard may have changed while the dialog was open.
     if (const QMimeData* now = QGuiApplication::clipboard()->mimeData())
         pasteAs(options[dialog.chosen()], *now);
@@ -532,8 +515,7 @@ void RichTextEdit::pasteSpecial()
 bool RichTextEdit::printTo(QPrinter& printer)
 {
     QString error;
-    if (printDocument(*document(), printer, m_printMargins, &error))
-        return true;
+    if (printDocument(*document(), printer, m_printMargins, &error)) return true;
     showMessage(error);
     return false;
 }

@@ -29,21 +29,17 @@ const QStringList& rtfMimeTypes()
 bool hasRtf(const QMimeData& data)
 {
     for (const QString& type : rtfMimeTypes())
-        if (data.hasFormat(type))
-            return true;
+        if (data.hasFormat(type)) return true;
     return false;
 }
 
 QImage imageOf(const QTextDocument& doc, const QTextCharFormat& format)
 {
-    if (!format.isImageFormat())
-        return {};
+    if (!format.isImageFormat()) return {};
     const QVariant resource =
         doc.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
-    if (resource.canConvert<QImage>())
-        return resource.value<QImage>();
-    if (resource.canConvert<QPixmap>())
-        return resource.value<QPixmap>().toImage();
+    if (resource.canConvert<QImage>()) return resource.value<QImage>();
+    if (resource.canConvert<QPixmap>()) return resource.value<QPixmap>().toImage();
     return {};
 }
 
@@ -59,16 +55,14 @@ static QString htmlWithPictures(const QTextCursor& selection)
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.position() + fragment.length() <= start || fragment.position() >= end
-                || !fragment.charFormat().isImageFormat())
+            if (fragment.position() + fragment.length() <= start || fragment.position() >= end ||
+                !fragment.charFormat().isImageFormat())
                 continue;
             const QString name = fragment.charFormat().toImageFormat().name();
-            if (done.contains(name))
-                continue;
+            if (done.contains(name)) continue;
             done.insert(name);
             const QImage image = imageOf(doc, fragment.charFormat());
-            if (image.isNull())
-                continue;
+            if (image.isNull()) continue;
             QByteArray png;
             QBuffer buffer(&png);
             image.save(&buffer, "PNG");
@@ -87,16 +81,14 @@ QMimeData* createMimeData(const QTextCursor& selection, const rtf::WriteOptions&
     const QByteArray rtf =
         rtf::write(doc, selection.selectionStart(), selection.selectionEnd(), options);
     // The first two are what other programs look for; the rest only add names for the same data.
-    for (const QString& type : rtfMimeTypes().mid(0, 2))
-        data->setData(type, rtf);
+    for (const QString& type : rtfMimeTypes().mid(0, 2)) data->setData(type, rtf);
     data->setHtml(htmlWithPictures(selection));
     data->setText(QString::fromUtf8(selectedTextUtf8(selection)));
     if (selection.selectionEnd() - selection.selectionStart() == 1) {
         QTextCursor one(selection);
         one.setPosition(selection.selectionEnd());
         const QImage image = imageOf(doc, one.charFormat());
-        if (!image.isNull())
-            data->setImageData(image);
+        if (!image.isNull()) data->setImageData(image);
     }
     return data;
 }
@@ -106,8 +98,7 @@ bool insertRtf(QTextCursor& cursor, const QMimeData& data) { return insertRtf(cu
 bool insertRtf(QTextCursor& cursor, const QMimeData& data, const rtf::ReadOptions& options)
 {
     for (const QString& type : rtfMimeTypes()) {
-        if (!data.hasFormat(type))
-            continue;
+        if (!data.hasFormat(type)) continue;
         QTextCursor at(cursor);
         at.beginEditBlock();
         at.removeSelectedText();
@@ -123,8 +114,7 @@ bool insertRtf(QTextCursor& cursor, const QMimeData& data, const rtf::ReadOption
 
 bool insertHtml(QTextCursor& cursor, const QMimeData& data)
 {
-    if (!data.hasHtml())
-        return false;
+    if (!data.hasHtml()) return false;
     cursor.insertFragment(QTextDocumentFragment::fromHtml(data.html(), cursor.document()));
     return true;
 }
@@ -143,13 +133,11 @@ void insertImage(QTextCursor& cursor, const QImage& image)
 
 bool insertPicture(QTextCursor& cursor, const QMimeData& data)
 {
-    if (!data.hasImage())
-        return false;
+    if (!data.hasImage()) return false;
     const QVariant variant = data.imageData();
     const QImage image =
         variant.canConvert<QImage>() ? variant.value<QImage>() : variant.value<QPixmap>().toImage();
-    if (image.isNull())
-        return false;
+    if (image.isNull()) return false;
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     insertImage(cursor, image);
@@ -159,8 +147,7 @@ bool insertPicture(QTextCursor& cursor, const QMimeData& data)
 
 bool insertPlainText(QTextCursor& cursor, const QMimeData& data)
 {
-    if (!data.hasText())
-        return false;
+    if (!data.hasText()) return false;
     cursor.insertText(withParagraphBreaks(data.text()));
     return true;
 }
@@ -168,8 +155,8 @@ bool insertPlainText(QTextCursor& cursor, const QMimeData& data)
 bool insertMimeData(QTextCursor& cursor, const QMimeData& data, const rtf::ReadOptions& options)
 {
     cursor.beginEditBlock();
-    const bool inserted = insertRtf(cursor, data, options) || insertHtml(cursor, data)
-                          || insertPicture(cursor, data) || insertPlainText(cursor, data);
+    const bool inserted = insertRtf(cursor, data, options) || insertHtml(cursor, data) ||
+                          insertPicture(cursor, data) || insertPlainText(cursor, data);
     cursor.endEditBlock();
     return inserted;
 }

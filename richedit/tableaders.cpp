@@ -63,9 +63,9 @@ void drawLine(QPainter& painter, const QFont& font, bool thick, double left, dou
 {
     const QFontMetricsF metrics(font);
     const double thickness = qMax(1.0, metrics.lineWidth()) * (thick ? 2 : 1);
-    painter.fillRect(QRectF(left, baseline + metrics.underlinePos() - thickness / 2,
-                            right - left, thickness),
-                     painter.pen().color());
+    painter.fillRect(
+        QRectF(left, baseline + metrics.underlinePos() - thickness / 2, right - left, thickness),
+        painter.pen().color());
 }
 
 QColor leaderColour(const QTextCharFormat& format, int position,
@@ -75,9 +75,9 @@ QColor leaderColour(const QTextCharFormat& format, int position,
                         ? format.foreground().color()
                         : context.palette.color(QPalette::Text);
     for (const auto& selection : context.selections)
-        if (position >= selection.cursor.selectionStart()
-            && position < selection.cursor.selectionEnd()
-            && selection.format.hasProperty(QTextFormat::ForegroundBrush))
+        if (position >= selection.cursor.selectionStart() &&
+            position < selection.cursor.selectionEnd() &&
+            selection.format.hasProperty(QTextFormat::ForegroundBrush))
             colour = selection.format.foreground().color();
     return colour;
 }
@@ -88,8 +88,8 @@ void drawBlockLeaders(QPainter& painter, const QTextDocument& doc, const QTextBl
     const QTextBlockFormat format = block.blockFormat();
     const QList<int> leaders = format.property(rtf::TabLeadersProperty).value<QList<int>>();
     const QTextLayout* layout = block.layout();
-    if (leaders.isEmpty() || block.textDirection() == Qt::RightToLeft || !layout
-        || layout->lineCount() == 0)
+    if (leaders.isEmpty() || block.textDirection() == Qt::RightToLeft || !layout ||
+        layout->lineCount() == 0)
         return;
     const QList<QTextOption::Tab> stops = format.tabPositions();
     // The layout's origin: the left edge of the paragraph's frame or cell, its top.
@@ -127,7 +127,9 @@ void drawBlockLeaders(QPainter& painter, const QTextDocument& doc, const QTextBl
             painter.setPen(leaderColour(charFormat, block.position() + at, context));
             switch (leader) {
             case Underline:
-            case ThickLine: drawLine(painter, font, leader == ThickLine, left, right, baseline); break;
+            case ThickLine:
+                drawLine(painter, font, leader == ThickLine, left, right, baseline);
+                break;
             default: {
                 static const char16_t glyphs[] = {0, u'.', u'-', 0, 0, u'='};
                 drawRepeated(painter, QChar(glyphs[leader]), font, doc.useDesignMetrics(),

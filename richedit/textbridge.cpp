@@ -13,23 +13,20 @@ QByteArray selectedTextUtf8(const QTextCursor& cursor)
     // U+2028 stands for a line break and U+FFFC for a picture or object.
     const QTextDocument& doc = *cursor.document();
     const int start = cursor.selectionStart(), end = cursor.selectionEnd();
-    if (start == end)
-        return {};
+    if (start == end) return {};
     QString text;
     for (QTextBlock block = doc.findBlock(start); block.isValid() && block.position() <= end;
          block = block.next()) {
-        if (block.position() > start)
-            text += u'\n';
+        if (block.position() > start) text += u'\n';
         const int from = qMax(start, block.position());
         const int to = qMin(end, block.position() + block.length() - 1);
         // Fragment by fragment: list numbers and note marks that the reader made are not text.
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
-            if (rtf::isGeneratedText(frag.charFormat()))
-                continue;
-            const int a = qMax(from, frag.position()), b = qMin(to, frag.position() + frag.length());
-            if (a >= b)
-                continue;
+            if (rtf::isGeneratedText(frag.charFormat())) continue;
+            const int a = qMax(from, frag.position()),
+                      b = qMin(to, frag.position() + frag.length());
+            if (a >= b) continue;
             const QString fragText = frag.text();  // the view below must not outlive it
             for (const QChar ch : QStringView(fragText).mid(a - frag.position(), b - a)) {
                 if (ch == QChar::LineSeparator)
@@ -45,8 +42,7 @@ QByteArray selectedTextUtf8(const QTextCursor& cursor)
 QString textFromUtf8(QByteArrayView bytes)
 {
     const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes = bytes.first(zero);
+    if (zero >= 0) bytes = bytes.first(zero);
     // Invalid sequences, a cut-off one at the end included, become U+FFFD.
     return withParagraphBreaks(QString::fromUtf8(bytes));
 }
@@ -72,11 +68,9 @@ QTextCharFormat replacementFormat(const QTextCursor& cursor)
                            QTextFormat::ImageWidth, QTextFormat::ImageHeight,
                            QTextFormat::IsAnchor,   QTextFormat::AnchorHref,
                            QTextFormat::AnchorName, QTextFormat::ObjectIndex};
-    for (const int property : dropped)
-        format.clearProperty(property);
+    for (const int property : dropped) format.clearProperty(property);
     for (const int property : format.properties().keys())
-        if (property >= QTextFormat::UserProperty)
-            format.clearProperty(property);
+        if (property >= QTextFormat::UserProperty) format.clearProperty(property);
     return format;
 }
 
@@ -86,8 +80,7 @@ void replaceSelection(QTextCursor& cursor, const QString& text,
     const QTextCharFormat format = replacementFormat(cursor);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    if (afterRemove)
-        afterRemove();
+    if (afterRemove) afterRemove();
     cursor.insertText(text, format);
     cursor.endEditBlock();
 }

@@ -20,12 +20,10 @@ bool loadDocumentBytes(const QByteArray& bytes, QTextDocument& doc, const rtf::R
                        QString* error)
 {
     if (bytes.isEmpty()) {
-        if (error)
-            *error = QCoreApplication::translate("richedit", "The file is empty.");
+        if (error) *error = QCoreApplication::translate("richedit", "The file is empty.");
         return false;
     }
-    if (rtf::isRtf(bytes))
-        return rtf::read(bytes, doc, options, error);
+    if (rtf::isRtf(bytes)) return rtf::read(bytes, doc, options, error);
     loadPlainText(bytes, doc);
     rtf::setExtras(doc, {});  // plain text has no headers, footers or list tables
     return true;

@@ -5,12 +5,9 @@ namespace richedit {
 QTextDocument::FindFlags FindRequest::flags() const
 {
     QTextDocument::FindFlags result;
-    if (matchCase)
-        result |= QTextDocument::FindCaseSensitively;
-    if (wholeWord)
-        result |= QTextDocument::FindWholeWords;
-    if (backward)
-        result |= QTextDocument::FindBackward;
+    if (matchCase) result |= QTextDocument::FindCaseSensitively;
+    if (wholeWord) result |= QTextDocument::FindWholeWords;
+    if (backward) result |= QTextDocument::FindBackward;
     return result;
 }
 
@@ -20,8 +17,7 @@ namespace {
 QTextCursor findBeforeEdge(const QTextDocument& doc, const QTextCursor& from,
                            const FindRequest& request)
 {
-    if (request.text.isEmpty())
-        return {};
+    if (request.text.isEmpty()) return {};
     return doc.find(request.text, from, request.flags());
 }
 
@@ -30,28 +26,25 @@ QTextCursor findBeforeEdge(const QTextDocument& doc, const QTextCursor& from,
 QTextCursor findText(const QTextDocument& doc, const QTextCursor& from, const FindRequest& request)
 {
     const QTextCursor found = findBeforeEdge(doc, from, request);
-    if (!found.isNull() || request.text.isEmpty())
-        return found;
+    if (!found.isNull() || request.text.isEmpty()) return found;
     // Nothing from `from` to the edge, so whatever the other edge's search finds first lies
     // before where this one began.
     QTextCursor edge(const_cast<QTextDocument*>(&doc));
-    if (request.backward)
-        edge.movePosition(QTextCursor::End);
+    if (request.backward) edge.movePosition(QTextCursor::End);
     return findBeforeEdge(doc, edge, request);
 }
 
 bool selectionMatches(const QTextCursor& cursor, const FindRequest& request)
 {
-    if (!cursor.hasSelection() || request.text.isEmpty())
-        return false;
+    if (!cursor.hasSelection() || request.text.isEmpty()) return false;
     // Search again from just before the selection: that also applies the whole-word rule.
     FindRequest forward = request;
     forward.backward = false;
     QTextCursor start(cursor);
     start.setPosition(cursor.selectionStart());
     const QTextCursor found = findBeforeEdge(*cursor.document(), start, forward);
-    return !found.isNull() && found.selectionStart() == cursor.selectionStart()
-           && found.selectionEnd() == cursor.selectionEnd();
+    return !found.isNull() && found.selectionStart() == cursor.selectionStart() &&
+           found.selectionEnd() == cursor.selectionEnd();
 }
 
 int replaceAll(QTextDocument& doc, const FindRequest& request, const QString& replacement)
@@ -64,8 +57,7 @@ int replaceAll(QTextDocument& doc, const FindRequest& request, const QString& re
     QTextCursor at(&doc);
     for (;;) {
         QTextCursor found = findBeforeEdge(doc, at, forward);
-        if (found.isNull())
-            break;
+        if (found.isNull()) break;
         found.insertText(replacement);  // keeps the format of the replaced text
         at = found;                     // continue after the replacement, never inside it
         ++count;

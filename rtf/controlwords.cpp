@@ -11,17 +11,38 @@ int clampTwips(int v) { return qBound(-limits::kMaxTwips, v, limits::kMaxTwips);
 bool isDestination(Kw k)
 {
     switch (k) {
-    case Kw::FontTable: case Kw::ColorTable: case Kw::SkipDest: case Kw::Pict: case Kw::Field:
-    case Kw::FldInst: case Kw::FldRslt: case Kw::Object: case Kw::ObjClass: case Kw::ObjData:
-    case Kw::Result: case Kw::ListText: case Kw::ShpPict: case Kw::NonShpPict:
-    case Kw::NoNestTables: case Kw::Footnote: case Kw::NestTableProps:
-    case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Pn: case Kw::PnTxtA:
-    case Kw::PnTxtB: case Kw::LevelText: case Kw::PagePart: case Kw::FormField:
-    case Kw::BkmkStart: case Kw::BkmkEnd: case Kw::Shp: case Kw::ShpInst: case Kw::ShpRslt:
-    case Kw::ShpTxt:
-        return true;
-    default:
-        return false;
+    case Kw::FontTable:
+    case Kw::ColorTable:
+    case Kw::SkipDest:
+    case Kw::Pict:
+    case Kw::Field:
+    case Kw::FldInst:
+    case Kw::FldRslt:
+    case Kw::Object:
+    case Kw::ObjClass:
+    case Kw::ObjData:
+    case Kw::Result:
+    case Kw::ListText:
+    case Kw::ShpPict:
+    case Kw::NonShpPict:
+    case Kw::NoNestTables:
+    case Kw::Footnote:
+    case Kw::NestTableProps:
+    case Kw::ListTable:
+    case Kw::ListOverrideTable:
+    case Kw::Pn:
+    case Kw::PnTxtA:
+    case Kw::PnTxtB:
+    case Kw::LevelText:
+    case Kw::PagePart:
+    case Kw::FormField:
+    case Kw::BkmkStart:
+    case Kw::BkmkEnd:
+    case Kw::Shp:
+    case Kw::ShpInst:
+    case Kw::ShpRslt:
+    case Kw::ShpTxt: return true;
+    default: return false;
     }
 }
 
@@ -31,43 +52,58 @@ bool isDestination(Kw k)
 bool isObjectWord(Kw k)
 {
     switch (k) {
-    case Kw::ObjClass: case Kw::ObjData: case Kw::Result: case Kw::ObjLink: case Kw::ObjW:
-    case Kw::ObjH: case Kw::Pict: case Kw::ShpPict: case Kw::PngBlip: case Kw::JpegBlip:
-    case Kw::Wmetafile: case Kw::EmfBlip: case Kw::Dibitmap: case Kw::Wbitmap: case Kw::MacPict:
-    case Kw::PmMetafile: case Kw::Picw: case Kw::Pich: case Kw::Picwgoal: case Kw::Pichgoal:
-    case Kw::Picscalex: case Kw::Picscaley: case Kw::U: case Kw::Uc:
-        return true;
-    default:
-        return false;
+    case Kw::ObjClass:
+    case Kw::ObjData:
+    case Kw::Result:
+    case Kw::ObjLink:
+    case Kw::ObjW:
+    case Kw::ObjH:
+    case Kw::Pict:
+    case Kw::ShpPict:
+    case Kw::PngBlip:
+    case Kw::JpegBlip:
+    case Kw::Wmetafile:
+    case Kw::EmfBlip:
+    case Kw::Dibitmap:
+    case Kw::Wbitmap:
+    case Kw::MacPict:
+    case Kw::PmMetafile:
+    case Kw::Picw:
+    case Kw::Pich:
+    case Kw::Picwgoal:
+    case Kw::Pichgoal:
+    case Kw::Picscalex:
+    case Kw::Picscaley:
+    case Kw::U:
+    case Kw::Uc: return true;
+    default: return false;
     }
 }
 
 bool keepsItsGroup(Kw k)
 {
     switch (k) {
-    case Kw::Object: case Kw::Field: case Kw::FldInst: case Kw::FldRslt: case Kw::Footnote:
-    case Kw::PagePart: case Kw::ListTable: case Kw::ListOverrideTable: case Kw::Shp: case Kw::ShpTxt:
-        return true;
-    default:
-        return false;
+    case Kw::Object:
+    case Kw::Field:
+    case Kw::FldInst:
+    case Kw::FldRslt:
+    case Kw::Footnote:
+    case Kw::PagePart:
+    case Kw::ListTable:
+    case Kw::ListOverrideTable:
+    case Kw::Shp:
+    case Kw::ShpTxt: return true;
+    default: return false;
     }
 }
 
 }  // namespace
 
 const Reader::WordHandler Reader::kWordHandlers[] = {
-    &Reader::documentWord,
-    &Reader::pageWord,
-    &Reader::destinationWord,
-    &Reader::fontOrColorWord,
-    &Reader::characterWord,
-    &Reader::paragraphWord,
-    &Reader::textWord,
-    &Reader::tableWord,
-    &Reader::pictureOrObjectWord,
-    &Reader::listWord,
-    &Reader::fieldWord,
-    &Reader::shapeWord,
+    &Reader::documentWord,    &Reader::pageWord,      &Reader::destinationWord,
+    &Reader::fontOrColorWord, &Reader::characterWord, &Reader::paragraphWord,
+    &Reader::textWord,        &Reader::tableWord,     &Reader::pictureOrObjectWord,
+    &Reader::listWord,        &Reader::fieldWord,     &Reader::shapeWord,
 };
 
 // Every control word goes through here first: \bin takes its data, skipped destinations take
@@ -116,8 +152,7 @@ bool Reader::documentWord(const Word& w)
         for (State& each : m_stack)
             if (each.chr.font < 0) each.chr.font = w.param;
         return true;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }
@@ -143,8 +178,7 @@ bool Reader::pageWord(const Word& w)
     case Kw::SbkPage:
         if (m_pageBreakFromSection) m_pageBreakPending = true;
         return true;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }
@@ -172,12 +206,8 @@ bool Reader::destinationWord(const Word& w)
         s.dest = Dest::Skip;
         return true;
     case Kw::SkipDest:
-    case Kw::NoNestTables:
-        s.dest = Dest::Skip;
-        return true;
-    case Kw::Footnote:
-        startNote();
-        return true;
+    case Kw::NoNestTables: s.dest = Dest::Skip; return true;
+    case Kw::Footnote: startNote(); return true;
     case Kw::PagePart:
         // Kept whole for printing and writing back; not the body's text.
         if (s.dest == Dest::Body && m_wordOpensGroup) {
@@ -187,21 +217,15 @@ bool Reader::destinationWord(const Word& w)
         }
         s.dest = Dest::Skip;
         return true;
-    case Kw::TitlePg:
-        m_extras.titlePage = true;
-        return true;
-    case Kw::FacingP:
-        m_extras.facingPages = true;
-        return true;
+    case Kw::TitlePg: m_extras.titlePage = true; return true;
+    case Kw::FacingP: m_extras.facingPages = true; return true;
     case Kw::FtnAlt:
         if (s.dest == Dest::Note) m_noteIsEndnote = true;
         return true;
-    case Kw::EndDoc:
-        m_extras.endnotes = true;
-        return true;
+    case Kw::EndDoc: m_extras.endnotes = true; return true;
     case Kw::Pict:
-        if (s.dest != Dest::Body && s.dest != Dest::ObjResult
-            && !(s.dest == Dest::ShapeValue && m_shape && m_shape->property == u"pib")) {
+        if (s.dest != Dest::Body && s.dest != Dest::ObjResult &&
+            !(s.dest == Dest::ShapeValue && m_shape && m_shape->property == u"pib")) {
             s.dest = Dest::Skip;
             return true;
         }
@@ -244,9 +268,7 @@ bool Reader::destinationWord(const Word& w)
         s.ownsObject = true;
         m_object.emplace();
         return true;
-    case Kw::ObjClass:
-        s.dest = s.dest == Dest::Object ? Dest::ObjClass : Dest::Skip;
-        return true;
+    case Kw::ObjClass: s.dest = s.dest == Dest::Object ? Dest::ObjClass : Dest::Skip; return true;
     case Kw::ObjData:
         if (s.dest != Dest::Object || !m_object) {
             s.dest = Dest::Skip;
@@ -256,9 +278,7 @@ bool Reader::destinationWord(const Word& w)
         m_hexTarget = &m_object->info.data;
         m_hexNibble = -1;
         return true;
-    case Kw::Result:
-        s.dest = s.dest == Dest::Object ? Dest::ObjResult : Dest::Skip;
-        return true;
+    case Kw::Result: s.dest = s.dest == Dest::Object ? Dest::ObjResult : Dest::Skip; return true;
     case Kw::NestTableProps:
         // The nested row's \trowd must not replace the definition of the row around it, whose
         // \row may follow.
@@ -281,8 +301,7 @@ bool Reader::destinationWord(const Word& w)
             s.ownsAlternative = true;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }
@@ -321,8 +340,7 @@ bool Reader::fontOrColorWord(const Word& w)
     case Kw::Red: m_red = qBound(0, w.param, 255); return true;
     case Kw::Green: m_green = qBound(0, w.param, 255); return true;
     case Kw::Blue: m_blue = qBound(0, w.param, 255); return true;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }
@@ -352,7 +370,8 @@ bool Reader::characterWord(const Word& w)
     case Kw::Strike: c.strike = w.on; return true;
     case Kw::Fs:
         c.halfPoints = w.hasParam
-            ? qBound(limits::kMinFontHalfPoints, w.param, limits::kMaxFontHalfPoints) : 24;
+                           ? qBound(limits::kMinFontHalfPoints, w.param, limits::kMaxFontHalfPoints)
+                           : 24;
         return true;
     case Kw::Cf: c.foreground = w.hasParam ? w.param : -1; return true;
     case Kw::Cb:
@@ -363,8 +382,7 @@ bool Reader::characterWord(const Word& w)
     case Kw::V: c.hidden = w.on; return true;
     case Kw::Caps: c.caps = w.on ? 1 : 0; return true;
     case Kw::Scaps: c.caps = w.on ? 2 : 0; return true;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }
@@ -405,8 +423,7 @@ bool Reader::paragraphWord(const Word& w)
     case Kw::TlUl: p.nextTabLeader = 3; return true;
     case Kw::TlTh: p.nextTabLeader = 4; return true;
     case Kw::TlEq: p.nextTabLeader = 5; return true;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }
@@ -416,9 +433,7 @@ bool Reader::textWord(const Word& w)
 {
     State& s = st();
     switch (w.kw) {
-    case Kw::Par:
-        endParagraph();
-        return true;
+    case Kw::Par: endParagraph(); return true;
     case Kw::Sect:
         endParagraph();
         ++m_sections;
@@ -462,8 +477,7 @@ bool Reader::textWord(const Word& w)
             m_noteMarkPending = true;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }
@@ -509,11 +523,15 @@ bool Reader::tableWord(const Word& w)
     case Kw::TrBrdrH: m_borderTarget = &m_row.rowBorders[RowDefinition::RowInsideH]; return true;
     case Kw::TrBrdrV: m_borderTarget = &m_row.rowBorders[RowDefinition::RowInsideV]; return true;
     case Kw::ParaBorder: m_borderTarget = nullptr; return true;
-    case Kw::BrdrS: case Kw::BrdrDb: case Kw::BrdrDot: case Kw::BrdrDash: case Kw::BrdrTh:
+    case Kw::BrdrS:
+    case Kw::BrdrDb:
+    case Kw::BrdrDot:
+    case Kw::BrdrDash:
+    case Kw::BrdrTh:
     case Kw::BrdrNone:
         if (m_borderTarget) {
             static const Border::Style styles[] = {Border::Single, Border::Double, Border::Dotted,
-                                                   Border::Dashed, Border::Thick, Border::None};
+                                                   Border::Dashed, Border::Thick,  Border::None};
             m_borderTarget->style = styles[int(w.kw) - int(Kw::BrdrS)];
         }
         return true;
@@ -554,8 +572,7 @@ bool Reader::tableWord(const Word& w)
     case Kw::NestRow:
         if (s.dest == Dest::Body) m_builder.endRow(qMax(2, tableDepth()), m_row);
         return true;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }
@@ -565,8 +582,14 @@ bool Reader::pictureOrObjectWord(const Word& w)
 {
     State& s = st();
     switch (w.kw) {
-    case Kw::PngBlip: case Kw::JpegBlip: case Kw::Wmetafile: case Kw::EmfBlip:
-    case Kw::Dibitmap: case Kw::Wbitmap: case Kw::MacPict: case Kw::PmMetafile:
+    case Kw::PngBlip:
+    case Kw::JpegBlip:
+    case Kw::Wmetafile:
+    case Kw::EmfBlip:
+    case Kw::Dibitmap:
+    case Kw::Wbitmap:
+    case Kw::MacPict:
+    case Kw::PmMetafile:
         if (s.dest == Dest::Pict) {
             m_pict.type = w.word.toByteArray();
             if (w.hasParam) m_pict.type += QByteArray::number(w.param);
@@ -587,8 +610,7 @@ bool Reader::pictureOrObjectWord(const Word& w)
     case Kw::ObjH:
         if (m_object) m_object->info.heightTwips = qBound(0, w.param, 1 << 24);
         return true;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }

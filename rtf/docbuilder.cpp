@@ -171,9 +171,9 @@ void DocBuilder::resolve(Level& level, const RowDefinition& row)
         if (level.columns >= limits::kMaxTableColumns) return;  // the rest stays in this cell
         // So it does past the widest boundary a row can state: written back, a boundary there
         // would be read as a narrower one, and the rows would lose the grid.
-        if (!level.grid.empty()
-            && 2 * qint64(level.grid.back()) - level.grid[level.grid.size() - 2]
-                   > 4 * qint64(limits::kMaxTwips))
+        if (!level.grid.empty() &&
+            2 * qint64(level.grid.back()) - level.grid[level.grid.size() - 2] >
+                4 * qint64(limits::kMaxTwips))
             return;
         appendColumn(level.table);
         // A cell that the row does not define (no \cellx) is as wide as its content.
@@ -195,7 +195,8 @@ void DocBuilder::resolve(Level& level, const RowDefinition& row)
         ++level.columns;
         ++level.rowCells;
         ++level.column;
-        m_cursor.setPosition(level.table->cellAt(level.row, columnOf(level, level.column)).firstPosition());
+        m_cursor.setPosition(
+            level.table->cellAt(level.row, columnOf(level, level.column)).firstPosition());
     }
 }
 
@@ -283,14 +284,15 @@ void DocBuilder::shapeRow(Level& level, const RowDefinition& row)
     std::vector<int> starts;
     starts.reserve(b.size());
     for (int x : b)
-        starts.push_back(int(std::lower_bound(level.grid.begin(), level.grid.end(), x)
-                             - level.grid.begin()));
+        starts.push_back(
+            int(std::lower_bound(level.grid.begin(), level.grid.end(), x) - level.grid.begin()));
     // Right to left, so that the columns to merge keep their indexes.
-    const bool trailing = starts.back() < level.columns, leading = starts.front() > 0;
+    const bool trailing = starts.back()<level.columns, leading = starts.front()> 0;
     if (trailing && level.columns - starts.back() > 1)
         t->mergeCells(r, starts.back(), 1, level.columns - starts.back());
     for (size_t j = starts.size() - 1; j > 0; --j)
-        if (starts[j] - starts[j - 1] > 1) t->mergeCells(r, starts[j - 1], 1, starts[j] - starts[j - 1]);
+        if (starts[j] - starts[j - 1] > 1)
+            t->mergeCells(r, starts[j - 1], 1, starts[j] - starts[j - 1]);
     if (leading && starts.front() > 1) t->mergeCells(r, 0, 1, starts.front());
     const auto markFiller = [&](int column) {
         QTextTableCell cell = t->cellAt(r, column);
@@ -337,11 +339,11 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     for (size_t i = 0; i < row.cellRight.size(); ++i) {
         const int right = row.cellRight[i];
         if (i < row.fits.size() && row.fits[i])
-            widths.append(QTextLength(QTextLength::VariableLength,
-                                      pixelsFromTwips(qMax(0, right - left))));
+            widths.append(
+                QTextLength(QTextLength::VariableLength, pixelsFromTwips(qMax(0, right - left))));
         else
-            widths.append(QTextLength(QTextLength::FixedLength,
-                                      pixelsFromTwips(qMax(1, right - left))));
+            widths.append(
+                QTextLength(QTextLength::FixedLength, pixelsFromTwips(qMax(1, right - left))));
         left = right;
     }
     f.setColumnWidthConstraints(widths);
@@ -352,9 +354,9 @@ bool RowDefinition::hasLook() const
 {
     static const CellLook plain;
     static const Border none;
-    return std::any_of(look.begin(), look.end(), [](const CellLook& l) { return !(l == plain); })
-           || std::any_of(std::begin(rowBorders), std::end(rowBorders),
-                          [](const Border& b) { return !(b == none); });
+    return std::any_of(look.begin(), look.end(), [](const CellLook& l) { return !(l == plain); }) ||
+           std::any_of(std::begin(rowBorders), std::end(rowBorders),
+                       [](const Border& b) { return !(b == none); });
 }
 
 namespace {
@@ -365,7 +367,7 @@ void setSide(QTextTableCellFormat& f, CellLook::Side side, const Border& own, co
     const Border& b = own.style != Border::None ? own : row;
     if (b.style == Border::None) return;
     static const QTextFrameFormat::BorderStyle styles[] = {
-        QTextFrameFormat::BorderStyle_None, QTextFrameFormat::BorderStyle_Solid,
+        QTextFrameFormat::BorderStyle_None,   QTextFrameFormat::BorderStyle_Solid,
         QTextFrameFormat::BorderStyle_Double, QTextFrameFormat::BorderStyle_Dotted,
         QTextFrameFormat::BorderStyle_Dashed, QTextFrameFormat::BorderStyle_Solid};
     // 15 twips, three quarters of a point, when the file gives no width; double and thick
@@ -416,10 +418,10 @@ void DocBuilder::setLooks(Level& level, const RowDefinition& row)
                 row.rowBorders[c == 0 ? R::RowLeft : R::RowInsideV]);
         setSide(f, CellLook::Right, look.sides[CellLook::Right],
                 row.rowBorders[c == cells - 1 ? R::RowRight : R::RowInsideV]);
-        borders = borders || f.hasProperty(QTextFormat::TableCellTopBorder)
-                  || f.hasProperty(QTextFormat::TableCellLeftBorder)
-                  || f.hasProperty(QTextFormat::TableCellBottomBorder)
-                  || f.hasProperty(QTextFormat::TableCellRightBorder);
+        borders = borders || f.hasProperty(QTextFormat::TableCellTopBorder) ||
+                  f.hasProperty(QTextFormat::TableCellLeftBorder) ||
+                  f.hasProperty(QTextFormat::TableCellBottomBorder) ||
+                  f.hasProperty(QTextFormat::TableCellRightBorder);
         if (look.background.isValid()) f.setBackground(look.background);
         static const QTextCharFormat::VerticalAlignment vertical[] = {
             QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle, QTextCharFormat::AlignBottom};
@@ -438,8 +440,7 @@ void DocBuilder::openTable(const RowDefinition& row, bool nested)
 {
     flush();
     m_blockFormatKnown = false;
-    const int columns =
-        nested ? 1 : qBound(1, int(row.cellRight.size()), limits::kMaxTableColumns);
+    const int columns = nested ? 1 : qBound(1, int(row.cellRight.size()), limits::kMaxTableColumns);
     // Borders only where the file draws them: none around the table, each cell its own
     // (setLooks). \trleft moves the table; a cell's text starts \trgaph inside its boundary.
     QTextTableFormat f;
@@ -496,8 +497,8 @@ void DocBuilder::mergeCells(const Level& level)
     for (size_t i = 0; i < m.size(); ++i) {
         if (!(m[i].flags & RowDefinition::First)) continue;
         size_t last = i;
-        while (last + 1 < m.size() && m[last + 1].row == m[i].row
-               && m[last + 1].left == m[last].right && (m[last + 1].flags & RowDefinition::Merged))
+        while (last + 1 < m.size() && m[last + 1].row == m[i].row &&
+               m[last + 1].left == m[last].right && (m[last + 1].flags & RowDefinition::Merged))
             ++last;
         const int c0 = column(m[i].left), c1 = column(m[last].right);
         if (last > i && valid(m[i].row, c0, c1) && t->cellAt(m[i].row, c0).column() == c0) {
@@ -512,8 +513,8 @@ void DocBuilder::mergeCells(const Level& level)
         if (!(m[i].flags & RowDefinition::FirstOfColumn)) continue;
         int span = 1;
         for (size_t k = i + 1; k < m.size() && m[k].row <= m[i].row + span; ++k)
-            if (m[k].row == m[i].row + span && m[k].left == m[i].left
-                && (m[k].flags & RowDefinition::MergedInColumn))
+            if (m[k].row == m[i].row + span && m[k].left == m[i].left &&
+                (m[k].flags & RowDefinition::MergedInColumn))
                 ++span;
         const int c0 = column(m[i].left);
         if (span > 1 && valid(m[i].row + span - 1, c0, c0 + 1))
@@ -545,8 +546,8 @@ void DocBuilder::enterDepth(int depth, const RowDefinition& row)
     while (int(m_tables.size()) > depth) closeTable();
     // Each row added costs Qt time in proportion to the table's size; a very long table goes
     // on as another one.
-    if (!m_tables.empty() && m_tables.back().rowPending
-        && m_tables.back().row + 1 >= limits::kMaxTableRows)
+    if (!m_tables.empty() && m_tables.back().rowPending &&
+        m_tables.back().row + 1 >= limits::kMaxTableRows)
         closeTable();
     if (!m_tables.empty()) {
         Level& inner = m_tables.back();

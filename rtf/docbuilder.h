@@ -34,7 +34,7 @@ struct Border {
 struct CellLook {
     enum Side { Top, Left, Bottom, Right };
     Border sides[4];
-    QColor background;  // \clcbpat with \clcfpat and \clshdng mixed in
+    QColor background;    // \clcbpat with \clcfpat and \clshdng mixed in
     quint8 vertical = 0;  // 0 top, 1 centre, 2 bottom
     bool operator==(const CellLook&) const = default;
 };
@@ -44,14 +44,14 @@ struct RowDefinition {
     enum Merge : quint8 { First = 1, Merged = 2, FirstOfColumn = 4, MergedInColumn = 8 };
     enum RowSide { RowTop, RowLeft, RowBottom, RowRight, RowInsideH, RowInsideV };
     std::vector<int> cellRight;
-    std::vector<quint8> merge;  // per cell: \clmgf, \clmrg, \clvmgf, \clvmrg
+    std::vector<quint8> merge;   // per cell: \clmgf, \clmrg, \clvmgf, \clvmrg
     std::vector<CellLook> look;  // per cell
     std::vector<bool> fits;      // per cell: as wide as its content (\clftsWidth1)
     Border rowBorders[6];        // \trbrdrt, l, b, r, h, v: where a cell states no border
-    int gap = 0;   // \trgaph: half the space between cells
-    int left = 0;  // \trleft: the row's left edge
-    bool header = false;  // \trhdr: repeated at the top of each page
-    CellLook next;        // the look of the cell whose \cellx comes next
+    int gap = 0;                 // \trgaph: half the space between cells
+    int left = 0;                // \trleft: the row's left edge
+    bool header = false;         // \trhdr: repeated at the top of each page
+    CellLook next;               // the look of the cell whose \cellx comes next
     bool hasLook() const;
 };
 
@@ -94,8 +94,8 @@ private:
         // order (nested ones: their definition follows their cells); a cell is a column then.
         std::vector<int> grid;
         std::vector<bool> fits;  // per grid column: as wide as its content, not its boundaries
-        int rowCells = 1;              // cells of the row being filled, with fillers
-        int firstCell = 0;             // its first own cell: 1 after a filler on its left
+        int rowCells = 1;        // cells of the row being filled, with fillers
+        int firstCell = 0;       // its first own cell: 1 after a filler on its left
         std::vector<int> cellColumns;  // its cells' first columns; empty: one cell a column
         struct Marked {                // a cell with merge flags, by its boundaries
             int row, left, right;

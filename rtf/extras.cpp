@@ -45,8 +45,8 @@ QByteArray standaloneRtf(const DocumentExtras& extras, QByteArrayView group)
     out += "}{\\colortbl";
     for (const QColor& c : extras.colors) {
         if (c.isValid())
-            out += "\\red" + QByteArray::number(c.red()) + "\\green"
-                   + QByteArray::number(c.green()) + "\\blue" + QByteArray::number(c.blue());
+            out += "\\red" + QByteArray::number(c.red()) + "\\green" +
+                   QByteArray::number(c.green()) + "\\blue" + QByteArray::number(c.blue());
         out += ';';
     }
     out += '}';
@@ -92,9 +92,10 @@ QByteArray renumbered(QByteArrayView group, const QHash<int, int>& fonts,
         qsizetype digits = end;
         while (digits < n && isDigit(group[digits])) ++digits;
         const QHash<int, int>* map = nullptr;
-        if (word == "f" || word == "af" || word == "pnf") map = &fonts;
-        else if (word == "cf" || word == "cb" || word == "highlight" || word == "chcbpat"
-                 || word == "cbpat" || word == "cfpat")
+        if (word == "f" || word == "af" || word == "pnf")
+            map = &fonts;
+        else if (word == "cf" || word == "cb" || word == "highlight" || word == "chcbpat" ||
+                 word == "cbpat" || word == "cfpat")
             map = &colors;
         if (map && digits > end) {
             const int number = group.sliced(end, digits - end).toInt();

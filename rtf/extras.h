@@ -29,19 +29,20 @@ struct PagePart {
 struct DocumentExtras {
     int codePage = 1252;
     int defaultFont = -1;
-    QMap<int, KeptFont> fonts;       // by the file's font numbers
-    QList<QColor> colors;            // the file's colour table; invalid: automatic
-    QByteArray listTable;            // the {\*\listtable ...} group as read
-    QByteArray listOverrideTable;    // the {\*\listoverridetable ...} group as read
+    QMap<int, KeptFont> fonts;     // by the file's font numbers
+    QList<QColor> colors;          // the file's colour table; invalid: automatic
+    QByteArray listTable;          // the {\*\listtable ...} group as read
+    QByteArray listOverrideTable;  // the {\*\listoverridetable ...} group as read
     QList<PagePart> pageParts;
     bool titlePage = false;
-    bool facingPages = false;        // \facingp: left and right pages have headers of their own          // \titlepg: the first page has its own header and footer
-    bool endnotes = false;           // \enddoc: notes print at the end
+    bool facingPages =
+        false;  // \facingp: left and right pages have headers of their own          // \titlepg: the first page has its own header and footer
+    bool endnotes = false;  // \enddoc: notes print at the end
 
     bool isEmpty() const
     {
-        return listTable.isEmpty() && listOverrideTable.isEmpty() && pageParts.isEmpty()
-               && fonts.isEmpty() && !titlePage && !facingPages && !endnotes;
+        return listTable.isEmpty() && listOverrideTable.isEmpty() && pageParts.isEmpty() &&
+               fonts.isEmpty() && !titlePage && !facingPages && !endnotes;
     }
 };
 

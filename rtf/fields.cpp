@@ -19,7 +19,9 @@ namespace {
 // The field's name: the instruction's first word, in capitals.
 QString fieldName(const QString& instruction)
 {
-    return instruction.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+    return instruction.trimmed()
+        .section(QRegularExpression(QStringLiteral("\\s+")), 0, 0)
+        .toUpper();
 }
 
 // A date in the field's \@ picture, whose letters Qt reads alike (d, M, y, H, h, m, s), or
@@ -44,7 +46,8 @@ QString visibleText(const QString& instruction)
 {
     QString s = instruction.trimmed();
     s = s.mid(fieldName(s).size());
-    static const QRegularExpression switches(QStringLiteral(R"(\\[*@#!]?\s*("[^"]*"|[A-Za-z]+\d*))"));
+    static const QRegularExpression switches(
+        QStringLiteral(R"(\\[*@#!]?\s*("[^"]*"|[A-Za-z]+\d*))"));
     s.remove(switches);
     s.remove(QRegularExpression(QStringLiteral("[(),;]")));
     return s.simplified();
@@ -54,8 +57,8 @@ QString visibleText(const QString& instruction)
 // processors draw a form's check box: a picture, not text.
 QTextImageFormat checkBox(QTextDocument& doc, bool checked, double points)
 {
-    const QString name = checked ? QStringLiteral("qn-checkbox:checked")
-                                 : QStringLiteral("qn-checkbox:empty");
+    const QString name =
+        checked ? QStringLiteral("qn-checkbox:checked") : QStringLiteral("qn-checkbox:empty");
     const double side = points * layoutDpi() / 72.0 * 0.8;
     if (!doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid()) {
         QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
@@ -100,11 +103,8 @@ bool Reader::fieldWord(const Word& w)
         s.dest = s.dest == Dest::Body ? Dest::Bookmark : Dest::Skip;
         m_bookmark.clear();
         return true;
-    case Kw::BkmkEnd:
-        s.dest = Dest::Skip;
-        return true;
-    default:
-        return false;
+    case Kw::BkmkEnd: s.dest = Dest::Skip; return true;
+    default: return false;
     }
 }
 
@@ -114,14 +114,15 @@ void Reader::finishField()
     const Field& field = m_fields.back();
     if (field.shown || m_truncated || st().dest != Dest::Body || st().chr.hidden) return;
     if (!hyperlinkTarget(field.instruction).isEmpty()) return;
-    const QByteArray instruction = field.result >= 0 ? m_fieldInstructions[field.result]
-                                                     : field.group;
+    const QByteArray instruction =
+        field.result >= 0 ? m_fieldInstructions[field.result] : field.group;
     if (instruction.isEmpty()) return;
     const QString name = fieldName(field.instruction);
     if (name == u"FORMCHECKBOX") {
-        const int checked = field.checked == 25 || field.checked < 0 ? field.defaultChecked
-                                                                      : field.checked;
-        QTextImageFormat f = checkBox(*m_cursor.document(), checked != 0, st().chr.halfPoints / 2.0);
+        const int checked =
+            field.checked == 25 || field.checked < 0 ? field.defaultChecked : field.checked;
+        QTextImageFormat f =
+            checkBox(*m_cursor.document(), checked != 0, st().chr.halfPoints / 2.0);
         f.setProperty(FieldInstructionProperty, instruction);
         f.setProperty(FieldMadeProperty, true);
         beforeContent();
@@ -131,8 +132,8 @@ void Reader::finishField()
     QString text;
     if (name == u"PAGE" || name == u"NUMPAGES" || name == u"SECTIONPAGES")
         text = QStringLiteral("1");
-    else if (name == u"DATE" || name == u"TIME" || name == u"CREATEDATE" || name == u"SAVEDATE"
-             || name == u"PRINTDATE")
+    else if (name == u"DATE" || name == u"TIME" || name == u"CREATEDATE" || name == u"SAVEDATE" ||
+             name == u"PRINTDATE")
         text = dateText(field.instruction, name);
     else
         text = visibleText(field.instruction);
@@ -141,7 +142,8 @@ void Reader::finishField()
     static const QRegularExpression shift(QStringLiteral(R"(\\(do|up)(\d+))"));
     const auto m = shift.match(field.instruction);
     const double points = m.hasMatch() && name == u"EQ"
-        ? m.captured(2).toDouble() * (m.captured(1) == u"do" ? -1 : 1) : 0;
+                              ? m.captured(2).toDouble() * (m.captured(1) == u"do" ? -1 : 1)
+                              : 0;
     insertFieldText(instruction, text, points);
 }
 

@@ -39,9 +39,9 @@ QTextCharFormat& Reader::charFormat()
     f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(c.italic);
     static const QTextCharFormat::UnderlineStyle underlines[] = {
-        QTextCharFormat::NoUnderline, QTextCharFormat::SingleUnderline,
-        QTextCharFormat::DotLine, QTextCharFormat::DashUnderline,
-        QTextCharFormat::DashDotLine, QTextCharFormat::DashDotDotLine,
+        QTextCharFormat::NoUnderline,  QTextCharFormat::SingleUnderline,
+        QTextCharFormat::DotLine,      QTextCharFormat::DashUnderline,
+        QTextCharFormat::DashDotLine,  QTextCharFormat::DashDotDotLine,
         QTextCharFormat::WaveUnderline};
     f.setUnderlineStyle(underlines[c.underline]);
     f.setFontStrikeOut(c.strike);
@@ -101,7 +101,8 @@ QTextBlockFormat Reader::blockFormat() const
             static const QTextOption::TabType kinds[] = {
                 QTextOption::LeftTab, QTextOption::RightTab, QTextOption::CenterTab,
                 QTextOption::DelimiterTab};
-            QTextOption::Tab t(pixelsFromTwips(p.tabs[size_t(i)].twips), kinds[p.tabs[size_t(i)].kind]);
+            QTextOption::Tab t(pixelsFromTwips(p.tabs[size_t(i)].twips),
+                               kinds[p.tabs[size_t(i)].kind]);
             if (t.type == QTextOption::DelimiterTab) t.delimiter = u'.';
             tabs.append(t);
         }
@@ -136,8 +137,8 @@ void Reader::applyPages(bool wholeDocument)
     setDefaultTab(doc, m_defaultTab > 0 ? m_defaultTab : kDefaultTabTwips);
     const bool askedForPage = m_pageBreakPending && !m_pageBreakFromSection;
     if (!askedForPage && m_builder.depth() == 0 && m_builder.cursor().block().length() <= 1) {
-        m_lastFormat.setPageBreakPolicy(m_lastFormat.pageBreakPolicy()
-                                       & ~QTextFormat::PageBreak_AlwaysBefore);
+        m_lastFormat.setPageBreakPolicy(m_lastFormat.pageBreakPolicy() &
+                                        ~QTextFormat::PageBreak_AlwaysBefore);
         m_lastFormat.clearProperty(SectionPageSizeProperty);
     }
     // The first section's paper goes on the document's first block: its first paragraph may be
@@ -148,7 +149,8 @@ void Reader::applyPages(bool wholeDocument)
         QTextBlockFormat f = start.blockFormat();
         f.setProperty(SectionPageSizeProperty, page);
         start.setBlockFormat(f);
-        if (!start.block().next().isValid()) m_lastFormat.setProperty(SectionPageSizeProperty, page);
+        if (!start.block().next().isValid())
+            m_lastFormat.setProperty(SectionPageSizeProperty, page);
     }
 }
 
@@ -179,8 +181,10 @@ int Reader::cellRight(int cellx) const
     // The text width of a Letter page with RTF's default margins, for widths in percent.
     constexpr int kTextWidth = 12240 - 2 * 1800;
     int width = 0;
-    if (m_cellWidthUnit == 3) width = m_cellWidth;
-    else if (m_cellWidthUnit == 2) width = int(qint64(m_cellWidth) * kTextWidth / 5000);
+    if (m_cellWidthUnit == 3)
+        width = m_cellWidth;
+    else if (m_cellWidthUnit == 2)
+        width = int(qint64(m_cellWidth) * kTextWidth / 5000);
     if (width <= 0) return qBound(-4 * limits::kMaxTwips, cellx, 4 * limits::kMaxTwips);
     return qMin(previous + width, 4 * limits::kMaxTwips);
 }

@@ -9,6 +9,7 @@ namespace {
 
 const std::unordered_map<std::string_view, Kw>& table()
 {
+    // clang-format off
     static const std::unordered_map<std::string_view, Kw> words = {
         {"rtf", Kw::Rtf}, {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc},
         {"pca", Kw::Pca}, {"ansicpg", Kw::AnsiCpg}, {"deff", Kw::Deff},
@@ -118,6 +119,7 @@ const std::unordered_map<std::string_view, Kw>& table()
         {"levelnumbers", Kw::SkipDest}, {"listname", Kw::SkipDest},
         {"levelmarker", Kw::SkipDest},
     };
+    // clang-format on
     return words;
 }
 

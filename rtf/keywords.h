@@ -5,6 +5,7 @@
 
 namespace rtf {
 
+// clang-format off
 enum class Kw {
     Unknown,
     // document
@@ -44,6 +45,7 @@ enum class Kw {
     // shapes (rtf/shapes.cpp)
     Shp, ShpInst, ShpRslt, ShpTxt, Sn, Sv, ShpLeft, ShpTop, ShpRight, ShpBottom,
 };
+// clang-format on
 
 Kw keyword(QByteArrayView word);
 

@@ -11,9 +11,12 @@ namespace {
 
 QString roman(int n)
 {
-    static const struct { int value; const char* digits; } table[] = {
-        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
-        {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    static const struct {
+        int value;
+        const char* digits;
+    } table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                 {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                 {5, "v"},    {4, "iv"},   {1, "i"}};
     QString out;
     for (const auto& t : table)
         while (n >= t.value) {
@@ -36,14 +39,19 @@ QString letters(int n)
 QString formatNumber(int n, int format)
 {
     switch (NumberFormat(format)) {
-    case NumberFormat::UpperRoman: return n > 0 && n < 4000 ? roman(n).toUpper() : QString::number(n);
+    case NumberFormat::UpperRoman:
+        return n > 0 && n < 4000 ? roman(n).toUpper() : QString::number(n);
     case NumberFormat::LowerRoman: return n > 0 && n < 4000 ? roman(n) : QString::number(n);
     case NumberFormat::UpperLetter: return letters(n).toUpper();
     case NumberFormat::LowerLetter: return letters(n);
     case NumberFormat::DecimalZero: return n < 10 ? u'0' + QString::number(n) : QString::number(n);
     case NumberFormat::Ordinal: {
         const int t = n % 100, u = n % 10;
-        const char* s = (t >= 11 && t <= 13) ? "th" : u == 1 ? "st" : u == 2 ? "nd" : u == 3 ? "rd" : "th";
+        const char* s = (t >= 11 && t <= 13) ? "th"
+                        : u == 1             ? "st"
+                        : u == 2             ? "nd"
+                        : u == 3             ? "rd"
+                                             : "th";
         return QString::number(n) + QLatin1String(s);
     }
     case NumberFormat::Bullet:
@@ -85,9 +93,7 @@ QString ListNumbering::next(int override, int level)
     if (in == m_instances.end()) return QString();
     const auto list = m_lists.constFind(in->listId);
     if (list == m_lists.constEnd()) return QString();
-    const auto start = [&](int l) {
-        return in->starts.value(l, levelOf(*in, *list, l).startAt);
-    };
+    const auto start = [&](int l) { return in->starts.value(l, levelOf(*in, *list, l).startAt); };
     auto& counters = in->counters;
     counters[size_t(level)] = counters[size_t(level)] ? counters[size_t(level)] + 1 : start(level);
     // A higher level restarts the levels below it.
@@ -111,9 +117,18 @@ namespace rtf {
 
 namespace {
 
-enum ListGroup : quint8 { NoGroup, ListGroupTable, ListGroupList, ListGroupLevel, ListGroupText,
-                          ListGroupOverride, ListGroupLfo, ListGroupPn, ListGroupPnText,
-                          ListGroupOverrideTable };
+enum ListGroup : quint8 {
+    NoGroup,
+    ListGroupTable,
+    ListGroupList,
+    ListGroupLevel,
+    ListGroupText,
+    ListGroupOverride,
+    ListGroupLfo,
+    ListGroupPn,
+    ListGroupPnText,
+    ListGroupOverrideTable
+};
 
 }  // namespace
 
@@ -223,8 +238,7 @@ bool Reader::listWord(const Word& w)
         m_pn.font = w.param;
         s.chr.font = w.param;  // the font its texts are in
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -234,8 +248,8 @@ QString Reader::symbolText(const QString& text, int font)
     const auto it = m_fonts.constFind(font);
     // A level whose font is not a symbol font (or is given only for other scripts, \af)
     // still means Symbol by these codes, as word processors read them.
-    const int codePage = it != m_fonts.constEnd() && it->codePage < 0 ? it->codePage
-                                                                     : kSymbolFontCodePage;
+    const int codePage =
+        it != m_fonts.constEnd() && it->codePage < 0 ? it->codePage : kSymbolFontCodePage;
     QString out;
     for (const QChar c : text) {
         if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF) {
@@ -263,14 +277,13 @@ void Reader::listGroupEnd(const State& closed)
         m_level.first = closed.para.first;
         m_level.hasIndent = closed.para.left || closed.para.first;
         if (m_overrideLs >= 0) {  // a level of an override's own
-            if (m_lfoLevel >= 0 && m_lfoLevel < kListLevels) m_overrideFormats.insert(m_lfoLevel, m_level);
+            if (m_lfoLevel >= 0 && m_lfoLevel < kListLevels)
+                m_overrideFormats.insert(m_lfoLevel, m_level);
         } else if (m_levelIndex < kListLevels) {
             m_list.levels[size_t(m_levelIndex++)] = m_level;
         }
         break;
-    case ListGroupList:
-        m_lists.define(m_listId, m_list);
-        break;
+    case ListGroupList: m_lists.define(m_listId, m_list); break;
     case ListGroupOverride:
         m_lists.addOverride(m_overrideLs, m_overrideListId, m_overrideStarts, m_overrideFormats);
         m_overrideLs = -1;
@@ -280,16 +293,15 @@ void Reader::listGroupEnd(const State& closed)
         break;
     case ListGroupPnText:
         if (st().ownsList == ListGroupPn)
-            (m_pnAfter ? m_pn.after : m_pn.before) = symbolText(
-                m_pnAfter ? m_pn.after : m_pn.before, m_pn.font);
+            (m_pnAfter ? m_pn.after : m_pn.before) =
+                symbolText(m_pnAfter ? m_pn.after : m_pn.before, m_pn.font);
         break;
-    default:
-        break;
+    default: break;
     }
-    if ((closed.ownsList == ListGroupTable || closed.ownsList == ListGroupOverrideTable)
-        && !m_truncated) {
-        QByteArray& kept = closed.ownsList == ListGroupTable ? m_extras.listTable
-                                                             : m_extras.listOverrideTable;
+    if ((closed.ownsList == ListGroupTable || closed.ownsList == ListGroupOverrideTable) &&
+        !m_truncated) {
+        QByteArray& kept =
+            closed.ownsList == ListGroupTable ? m_extras.listTable : m_extras.listOverrideTable;
         kept = m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
     }
 }
@@ -304,7 +316,7 @@ void Reader::startParagraph()
     const ParaState& p = st().para;
     // A list defined only later gave this paragraph no number: it is not one of the list's.
     m_paraList = {p.ls > 0 && m_lists.level(p.ls, p.ilvl) ? p.ls : 0, p.ilvl,
-                 p.pn.kind != OldNumbering::None};
+                  p.pn.kind != OldNumbering::None};
     QString marker;
     int font = -1;
     int follow = 0;
@@ -320,8 +332,8 @@ void Reader::startParagraph()
         if (pn.kind == OldNumbering::Bullet) {
             marker = pn.before + pn.after;
         } else {
-            const bool continues = m_lastPn.kind == pn.kind && m_lastPn.level == pn.level
-                                   && !pn.restart && m_lastPnParagraph;
+            const bool continues = m_lastPn.kind == pn.kind && m_lastPn.level == pn.level &&
+                                   !pn.restart && m_lastPnParagraph;
             m_pnCount = continues ? m_pnCount + 1 : pn.start;
             marker = pn.before + formatNumber(m_pnCount, pn.format) + pn.after;
         }

@@ -12,20 +12,27 @@ namespace rtf {
 
 // \levelnfc values the numbering knows; others number as decimal.
 enum class NumberFormat : int {
-    Decimal = 0, UpperRoman = 1, LowerRoman = 2, UpperLetter = 3, LowerLetter = 4,
-    Ordinal = 5, DecimalZero = 22, Bullet = 23, None = 255,
+    Decimal = 0,
+    UpperRoman = 1,
+    LowerRoman = 2,
+    UpperLetter = 3,
+    LowerLetter = 4,
+    Ordinal = 5,
+    DecimalZero = 22,
+    Bullet = 23,
+    None = 255,
 };
 
 constexpr int kListLevels = 9;
 
 struct ListLevel {
-    int format = 0;      // \levelnfc
-    int startAt = 1;     // \levelstartat
-    int follow = 0;      // \levelfollow: 0 tab, 1 space, 2 nothing
-    QString text;        // \leveltext without its length; U+0000..U+0008 stand for levels
+    int format = 0;           // \levelnfc
+    int startAt = 1;          // \levelstartat
+    int follow = 0;           // \levelfollow: 0 tab, 1 space, 2 nothing
+    QString text;             // \leveltext without its length; U+0000..U+0008 stand for levels
     int left = 0, first = 0;  // indents in twips; 0 and 0 when the level gives none
     bool hasIndent = false;
-    int font = -1;       // the file's font number of the number or bullet
+    int font = -1;  // the file's font number of the number or bullet
 };
 
 struct ListDefinition {
@@ -63,12 +70,12 @@ private:
 // Paragraph numbering of the older kind, one {\pn ...} group per paragraph.
 struct OldNumbering {
     enum Kind : quint8 { None, Bullet, Body, Level } kind = None;
-    int level = 0;         // \pnlvlN
-    int format = 0;        // as \levelnfc
-    int start = 1;         // \pnstart
-    QString before, after; // \pntxtb, \pntxta
-    int font = -1;         // \pnf
-    bool restart = false;  // \pnrestart
+    int level = 0;          // \pnlvlN
+    int format = 0;         // as \levelnfc
+    int start = 1;          // \pnstart
+    QString before, after;  // \pntxtb, \pntxta
+    int font = -1;          // \pnf
+    bool restart = false;   // \pnrestart
 };
 
 }  // namespace rtf

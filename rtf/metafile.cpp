@@ -24,8 +24,8 @@ QByteArray wmfSvg(const QByteArray& bytes, QSize pixels)
     wmfAPI_Options options{};
     options.function = wmf_svg_function;
     // Quiet: a damaged metafile is the file's fault, not something to print on the console.
-    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR
-                                | WMF_OPT_NO_DEBUG;
+    const unsigned long flags =
+        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
         if (api) wmf_api_destroy(api);
         return {};
@@ -33,8 +33,9 @@ QByteArray wmfSvg(const QByteArray& bytes, QSize pixels)
     QByteArray svg;
     QByteArray data = bytes;  // libwmf reads from memory it may not change, but asks for char*
     wmfD_Rect bbox;
-    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(data.data()), long(data.size())) == wmf_E_None
-        && wmf_scan(api, 0, &bbox) == wmf_E_None) {
+    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(data.data()), long(data.size())) ==
+            wmf_E_None &&
+        wmf_scan(api, 0, &bbox) == wmf_E_None) {
         wmf_svg_t* device = WMF_SVG_GetData(api);
         device->bbox = bbox;
         device->width = unsigned(pixels.width());

@@ -15,8 +15,10 @@ QSizeF documentPageSize(const QTextDocument& doc)
 void setDocumentPageSize(QTextDocument& doc, QSizeF twips)
 {
     QTextFrameFormat f = doc.rootFrame()->frameFormat();
-    if (twips.isEmpty()) f.clearProperty(PageSizeProperty);
-    else f.setProperty(PageSizeProperty, twips);
+    if (twips.isEmpty())
+        f.clearProperty(PageSizeProperty);
+    else
+        f.setProperty(PageSizeProperty, twips);
     doc.rootFrame()->setFrameFormat(f);
 }
 

@@ -17,8 +17,8 @@ namespace {
 
 QString resourceName(const QByteArray& key)
 {
-    return QStringLiteral("qn-image:")
-           + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
+    return QStringLiteral("qn-image:") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
 }
 
 // Decodes within what is left of `budget` (pixels), so that many large pictures in a small
@@ -29,8 +29,8 @@ QImage decodeImage(const QByteArray& bytes, const char* format, qint64* budget)
     buffer.setData(bytes);
     QImageReader reader(&buffer, format);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > limits::kMaxImageSide
-        || size.height() > limits::kMaxImageSide)
+    if (!size.isValid() || size.width() > limits::kMaxImageSide ||
+        size.height() > limits::kMaxImageSide)
         return {};
     const qint64 pixels = qint64(size.width()) * size.height();
     if (budget && pixels > *budget) return {};
@@ -44,8 +44,8 @@ QImage decodeDib(const QByteArray& dib, qint64* budget)
 {
     if (dib.size() < 40) return {};
     const auto le32 = [&](int at) {
-        return quint32(uchar(dib[at])) | quint32(uchar(dib[at + 1])) << 8
-               | quint32(uchar(dib[at + 2])) << 16 | quint32(uchar(dib[at + 3])) << 24;
+        return quint32(uchar(dib[at])) | quint32(uchar(dib[at + 1])) << 8 |
+               quint32(uchar(dib[at + 2])) << 16 | quint32(uchar(dib[at + 3])) << 24;
     };
     const quint32 headerSize = le32(0);
     const int bitCount = uchar(dib[14]) | uchar(dib[15]) << 8;
@@ -73,8 +73,8 @@ QSizeF shownSize(const PictureData& p, const QImage& image)
         w = image.width();
         h = image.height();
     } else if (p.picw > 0 && p.pich > 0) {
-        const bool metafile = p.type.startsWith("wmetafile") || p.type == "emfblip"
-                              || p.type == "pmmetafile" || p.type == "macpict";
+        const bool metafile = p.type.startsWith("wmetafile") || p.type == "emfblip" ||
+                              p.type == "pmmetafile" || p.type == "macpict";
         const double f = metafile && p.type != "macpict" ? layoutDpi() / 2540.0 : 1.0;
         w = p.picw * f;
         h = p.pich * f;

@@ -23,8 +23,7 @@ int hexDigit(char c)
 
 Reader::Reader(QByteArrayView bytes, QTextCursor& cursor, const ReadOptions& options)
     : m_tok(bytes), m_bytes(bytes), m_cursor(cursor), m_options(options), m_builder(cursor)
-{
-}
+{}
 
 void Reader::run(bool wholeDocument)
 {
@@ -86,9 +85,9 @@ void Reader::keepExtras()
         m_extras.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
     m_extras.colors = QList<QColor>(m_colors.begin(), m_colors.end());
     // Only what kept groups need: a plain document saves as it would have without them.
-    if (m_extras.listTable.isEmpty() && m_extras.listOverrideTable.isEmpty()
-        && m_extras.pageParts.isEmpty() && m_footnotes == 0 && m_fieldInstructions.isEmpty()
-        && !m_shapesKept && !m_fieldInstruction.size())
+    if (m_extras.listTable.isEmpty() && m_extras.listOverrideTable.isEmpty() &&
+        m_extras.pageParts.isEmpty() && m_footnotes == 0 && m_fieldInstructions.isEmpty() &&
+        !m_shapesKept && !m_fieldInstruction.size())
         m_extras = DocumentExtras{};
     setExtras(*m_cursor.document(), m_extras);
 }
@@ -140,7 +139,8 @@ void Reader::groupEnd()
     if (closed.ownsObject) finishObject();
     if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) m_anchor = m_bookmark.trimmed();
     if (closed.ownsFieldInst && !m_truncated) {
-        m_fieldInstruction = m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+        m_fieldInstruction =
+            m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
         if (!m_fields.empty()) m_fields.back().group = m_fieldInstruction;
     }
     if (closed.ownsField && !m_fields.empty()) {
@@ -149,17 +149,18 @@ void Reader::groupEnd()
     }
     if (closed.ownsList) listGroupEnd(closed);
     if (closed.ownsNote) finishNote(closed);
-    if (closed.ownsShapeText && m_shape && !m_truncated)
-    {
-        m_shape->text = m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+    if (closed.ownsShapeText && m_shape && !m_truncated) {
+        m_shape->text =
+            m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
         m_shape->textAt = closed.groupPos;
     }
     if (closed.ownsShape && m_shape) finishShape(closed);
     if (closed.ownsAlternative && closed.pictAlternative == 2) showAlternative();
     if (closed.ownsPart && !m_truncated && m_extras.pageParts.size() < 16)
-        m_extras.pageParts.append(PagePart{
-            m_partKind, m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray(),
-            m_partSection});
+        m_extras.pageParts.append(
+            PagePart{m_partKind,
+                     m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray(),
+                     m_partSection});
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
     if (m_stack.size() == 1) m_afterRoot = true;
@@ -198,8 +199,8 @@ bool Reader::unwritable(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= 0x20 && u < 0x7F) return false;  // most text: one test a character
-    return (u < 0x20 && u != u'\t') || u == 0x7F || u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1
-           || u == QChar::ParagraphSeparator;
+    return (u < 0x20 && u != u'\t') || u == 0x7F || u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1 ||
+           u == QChar::ParagraphSeparator;
 }
 
 void Reader::addText(const QString& text)
@@ -210,9 +211,8 @@ void Reader::addText(const QString& text)
         if (s.chr.hidden || text.isEmpty()) return;
         const auto unfit = unwritable;
         // Nothing to show starts no paragraph (and puts no list number before it).
-        if (std::all_of(text.begin(), text.end(), [](QChar c) {
-                return unwritable(c) && c != QChar::ParagraphSeparator;
-            }))
+        if (std::all_of(text.begin(), text.end(),
+                        [](QChar c) { return unwritable(c) && c != QChar::ParagraphSeparator; }))
             return;
         beforeContent();
         const QTextCharFormat& format = charFormat();  // may renew m_formatId
@@ -270,8 +270,7 @@ void Reader::addText(const QString& text)
         if (m_object && m_object->className.size() < limits::kMaxFontNameLength)
             m_object->className += text;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -286,8 +285,7 @@ void Reader::handleText(QByteArrayView bytes)
     switch (st().dest) {
     case Dest::Skip:
     case Dest::Object:
-    case Dest::ObjResult:
-        return;
+    case Dest::ObjResult: return;
     case Dest::Pict:
     case Dest::ObjData:
         if (!m_hexTarget) return;
@@ -358,11 +356,8 @@ void Reader::handleHex(int byte)
     case Dest::PnText:
     case Dest::Note:
     case Dest::Bookmark:
-    case Dest::ShapeName:
-        addBytes(QByteArrayView(&c, 1));
-        break;
-    default:
-        break;
+    case Dest::ShapeName: addBytes(QByteArrayView(&c, 1)); break;
+    default: break;
     }
     // A lead byte's trail byte may be a raw `{`, `}` or `\\`.
     const int cp = currentCodePage();
@@ -376,7 +371,9 @@ void Reader::handleSymbol(int c)
     m_skip = 0;
     if (st().dest == Dest::Skip) return;
     switch (c) {
-    case '\\': case '{': case '}': {
+    case '\\':
+    case '{':
+    case '}': {
         const char ch = char(c);
         handleText(QByteArrayView(&ch, 1));
         break;
@@ -412,8 +409,7 @@ QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
     QByteArray out;
     out.reserve(group.size() * 2);
     const auto copy = [&](qsizetype begin, qsizetype end) {
-        for (const char c : m_bytes.sliced(begin, end - begin))
-            out += c == '\0' ? ' ' : c;
+        for (const char c : m_bytes.sliced(begin, end - begin)) out += c == '\0' ? ' ' : c;
     };
     qsizetype at = from;
     for (const BinaryRun& run : m_objectBinary) {
@@ -480,7 +476,8 @@ void Reader::endParagraph()
     beforeContent();
     QTextBlockFormat f = blockFormat();
     listBlockFormat(f);
-    if (m_sections > 0 && f.hasProperty(SectionPageSizeProperty)) f.setProperty(SectionIndexProperty, m_sections);
+    if (m_sections > 0 && f.hasProperty(SectionPageSizeProperty))
+        f.setProperty(SectionIndexProperty, m_sections);
     const QTextCharFormat& mark = charFormat();  // may renew m_formatId
     m_builder.paragraph(f, mark, m_formatId);
     m_pageBreakPending = m_pageBreakFromSection = m_sectionPagePending = false;
@@ -505,7 +502,8 @@ void Reader::insertPicture()
     }
     if (st().dest != Dest::Body || st().chr.hidden) return;
     if (st().pictAlternative) {
-        m_alternatives[st().pictAlternative - 1] = pictureFormat(m_pict, doc, nullptr, &m_pixelBudget);
+        m_alternatives[st().pictAlternative - 1] =
+            pictureFormat(m_pict, doc, nullptr, &m_pixelBudget);
         m_pict = PictureData{};
         return;
     }

@@ -33,8 +33,25 @@ public:
 
 private:
     enum class Dest : quint8 {
-        Body, Skip, FontTable, ColorTable, Pict, FieldInst, Object, ObjClass, ObjData, ObjResult,
-        ListTable, LevelText, ListText, PnText, Note, Bookmark, Shape, ShapeName, ShapeValue
+        Body,
+        Skip,
+        FontTable,
+        ColorTable,
+        Pict,
+        FieldInst,
+        Object,
+        ObjClass,
+        ObjData,
+        ObjResult,
+        ListTable,
+        LevelText,
+        ListText,
+        PnText,
+        Note,
+        Bookmark,
+        Shape,
+        ShapeName,
+        ShapeValue
     };
     struct CharState {
         int font = -1;
@@ -42,8 +59,7 @@ private:
         int foreground = -1, background = -1;  // colour table indexes; -1: automatic
         int href = -1;                         // index into m_hrefs
         int field = -1;                        // index into m_fieldInstructions
-        quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0,
-               caps = 0;
+        quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0, caps = 0;
         bool operator==(const CharState&) const = default;
         friend size_t qHash(const CharState& c, size_t seed = 0)
         {
@@ -64,7 +80,7 @@ private:
         int nesting = 0;  // \itap
         int tabCount = 0;
         int ls = 0, ilvl = 0;  // \ls, \ilvl: the paragraph's list and level
-        OldNumbering pn;      // {\pn ...}
+        OldNumbering pn;       // {\pn ...}
         quint8 nextTabKind = 0, nextTabLeader = 0;
         std::array<TabStop, limits::kMaxTabStops> tabs{};
     };
@@ -90,10 +106,10 @@ private:
     };
     struct Field {
         QString instruction;
-        QByteArray group;        // its {\*\fldinst ...} group as read (the last, if several)
-        int result = -1;         // index into m_fieldInstructions once its result starts
-        bool shown = false;      // its result put something in the document
-        int checked = -1;        // a check box's \ffres (25: its \ffdefres)
+        QByteArray group;    // its {\*\fldinst ...} group as read (the last, if several)
+        int result = -1;     // index into m_fieldInstructions once its result starts
+        bool shown = false;  // its result put something in the document
+        int checked = -1;    // a check box's \ffres (25: its \ffdefres)
         int defaultChecked = 0;
     };
 
@@ -182,13 +198,13 @@ private:
     bool m_atGroupStart = false;    // the token follows a brace (and an optional \*)
     bool m_wordOpensGroup = false;  // the control word being handled is its group's first
     qsizetype m_wordPos = 0;        // offset of that control word
-    int m_skip = 0;           // fallback units of \u still to skip
+    int m_skip = 0;                 // fallback units of \u still to skip
     bool m_afterRoot = false;
-    bool m_truncated = false;  // the input ended inside groups
+    bool m_truncated = false;     // the input ended inside groups
     bool m_wholeDocument = true;  // read as a document, not pasted into one
 
-    QByteArray m_pending;     // text bytes not yet decoded
-    QString m_decoded;        // their text, a buffer kept between runs
+    QByteArray m_pending;  // text bytes not yet decoded
+    QString m_decoded;     // their text, a buffer kept between runs
     int m_pendingCodePage = 0;
     bool m_trailExpected = false;  // the last byte was a lead byte of a double-byte code page
 
@@ -206,15 +222,15 @@ private:
     QByteArray m_fieldInstruction;          // the last one closed
     struct ShapeState {
         int left = 0, top = 0, right = 0, bottom = 0;  // twips
-        QString property;            // the \sn being read
-        QTextImageFormat picture;    // its "pib"
-        QByteArray text;             // its {\shptxt ...} group
-        qsizetype textAt = 0;        // where that group starts in the file
+        QString property;                              // the \sn being read
+        QTextImageFormat picture;                      // its "pib"
+        QByteArray text;                               // its {\shptxt ...} group
+        qsizetype textAt = 0;                          // where that group starts in the file
     };
     std::optional<ShapeState> m_shape;
     bool m_shapesKept = false;
-    QString m_bookmark;                     // the name of the bookmark being read
-    QString m_anchor;                       // a bookmark that starts at the next text
+    QString m_bookmark;  // the name of the bookmark being read
+    QString m_anchor;    // a bookmark that starts at the next text
 
     PictureData m_pict;
     qint64 m_pixelBudget = limits::kMaxDecodedPixels;
@@ -267,10 +283,10 @@ private:
     bool m_firstSectionEnded = false;
     bool m_sectionPagePending = true;  // the next paragraph starts a section
     bool m_pageBreakFromSection = false;
-    int m_defaultTab = 0;              // \deftab; 0 when the file gives none
+    int m_defaultTab = 0;  // \deftab; 0 when the file gives none
     QTextBlockFormat m_lastFormat;
     int m_footnotes = 0;
-    QTextCharFormat m_noteMark;      // the format of a \chftn whose note comes next
+    QTextCharFormat m_noteMark;  // the format of a \chftn whose note comes next
     bool m_noteMarkPending = false;
     QString m_noteText;
     bool m_noteIsEndnote = false;
@@ -286,15 +302,15 @@ private:
     int m_overrideLs = -1, m_overrideListId = 0, m_lfoLevel = 0;
     QHash<int, int> m_overrideStarts;
     QHash<int, ListLevel> m_overrideFormats;  // \listoverrideformat levels, by \lfolevel
-    QString m_listText;                 // a \listtext's text, shown when no list is defined
+    QString m_listText;                       // a \listtext's text, shown when no list is defined
     QTextCharFormat m_listTextFormat;
-    bool m_paragraphStarted = false;    // the paragraph has content (or its number)
-    struct ParaList {                  // the list (or \pn) the paragraph started in
+    bool m_paragraphStarted = false;  // the paragraph has content (or its number)
+    struct ParaList {                 // the list (or \pn) the paragraph started in
         int ls = 0, ilvl = 0;
         bool pn = false;
     } m_paraList;
-    OldNumbering m_lastPn;              // the numbering of the last paragraph, and its count
-    OldNumbering m_pn;                  // the {\pn ...} being read
+    OldNumbering m_lastPn;  // the numbering of the last paragraph, and its count
+    OldNumbering m_pn;      // the {\pn ...} being read
     bool m_pnAfter = false;
     bool m_lastPnParagraph = false;
     int m_pnCount = 0;
@@ -303,7 +319,7 @@ private:
 
     CharState m_formatState;
     QTextCharFormat m_format;
-    quint64 m_formatId = 0;  // m_format's id; never made up by hand: see freshFormatId()
+    quint64 m_formatId = 0;      // m_format's id; never made up by hand: see freshFormatId()
     bool m_formatValid = false;  // false: the font or colour table changed since m_format
     // Each character state's format, made once: groups switch back and forth between a few.
     struct CachedFormat {

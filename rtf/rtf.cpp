@@ -19,7 +19,9 @@ namespace {
 bool check(const QByteArray& bytes, QString* error)
 {
     if (isRtf(bytes)) return true;
-    if (error) *error = QCoreApplication::translate("rtf", "The data is not RTF: it does not start with \"{\\rtf\".");
+    if (error)
+        *error = QCoreApplication::translate(
+            "rtf", "The data is not RTF: it does not start with \"{\\rtf\".");
     return false;
 }
 
@@ -30,7 +32,8 @@ qsizetype paragraphEnds(QByteArrayView bytes)
 {
     const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     const auto isWord = [&](QByteArrayView rest, QByteArrayView word) {
-        return rest.startsWith(word) && (rest.size() == word.size() || !isLetter(rest[word.size()]));
+        return rest.startsWith(word) &&
+               (rest.size() == word.size() || !isLetter(rest[word.size()]));
     };
     qsizetype count = 0;
     for (qsizetype at = bytes.indexOf('\\'); at >= 0 && at + 1 < bytes.size();

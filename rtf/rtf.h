@@ -60,19 +60,19 @@ enum Property : int {
 // shown and printed, but not the document's text for the byte filters.
 inline bool isGeneratedText(const QTextCharFormat& f)
 {
-    return f.boolProperty(ListMarkerProperty) || f.hasProperty(NoteGroupProperty)
-           || f.boolProperty(FieldMadeProperty);
+    return f.boolProperty(ListMarkerProperty) || f.hasProperty(NoteGroupProperty) ||
+           f.boolProperty(FieldMadeProperty);
 }
 
 // One \object group as the reader found it. Of the group only these are read; nothing else in
 // it acts on the document or the text around it, since the group is written back as it was.
 struct ObjectInfo {
-    QByteArray group;      // the whole {\object ...} group, braces included
-    bool linked = false;   // \objlink (else embedded)
-    QByteArray className;  // text of the \objclass destination
-    QByteArray data;       // \objdata, decoded from hexadecimal
+    QByteArray group;                     // the whole {\object ...} group, braces included
+    bool linked = false;                  // \objlink (else embedded)
+    QByteArray className;                 // text of the \objclass destination
+    QByteArray data;                      // \objdata, decoded from hexadecimal
     int widthTwips = 0, heightTwips = 0;  // \objw, \objh
-    QImage result;         // the \result picture; null when there is none
+    QImage result;                        // the \result picture; null when there is none
 };
 
 // Called for every \object group, with the cursor where it stands in the text. The default

@@ -41,9 +41,7 @@ bool Reader::shapeWord(const Word& w)
         s.ownsShape = true;
         m_shape = ShapeState{};
         return true;
-    case Kw::ShpInst:
-        s.dest = s.dest == Dest::Shape ? Dest::Shape : Dest::Skip;
-        return true;
+    case Kw::ShpInst: s.dest = s.dest == Dest::Shape ? Dest::Shape : Dest::Skip; return true;
     case Kw::ShpRslt:
         // What a reader without shapes shows instead; ours shows the shape.
         s.dest = Dest::Skip;
@@ -71,12 +69,19 @@ bool Reader::shapeWord(const Word& w)
         }
         s.dest = Dest::ShapeValue;
         return true;
-    case Kw::ShpLeft: if (m_shape) m_shape->left = w.param; return true;
-    case Kw::ShpTop: if (m_shape) m_shape->top = w.param; return true;
-    case Kw::ShpRight: if (m_shape) m_shape->right = w.param; return true;
-    case Kw::ShpBottom: if (m_shape) m_shape->bottom = w.param; return true;
-    default:
-        return false;
+    case Kw::ShpLeft:
+        if (m_shape) m_shape->left = w.param;
+        return true;
+    case Kw::ShpTop:
+        if (m_shape) m_shape->top = w.param;
+        return true;
+    case Kw::ShpRight:
+        if (m_shape) m_shape->right = w.param;
+        return true;
+    case Kw::ShpBottom:
+        if (m_shape) m_shape->bottom = w.param;
+        return true;
+    default: return false;
     }
 }
 
@@ -86,9 +91,12 @@ void Reader::finishShape(const State& closed)
     m_shape.reset();
     if (m_truncated || st().dest != Dest::Body) return;
     m_shapesKept = true;
-    const QByteArray group = m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
-    const double width = pixelsFromTwips(qBound(0, shape.right - shape.left, 4 * limits::kMaxTwips));
-    const double height = pixelsFromTwips(qBound(0, shape.bottom - shape.top, 4 * limits::kMaxTwips));
+    const QByteArray group =
+        m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+    const double width =
+        pixelsFromTwips(qBound(0, shape.right - shape.left, 4 * limits::kMaxTwips));
+    const double height =
+        pixelsFromTwips(qBound(0, shape.bottom - shape.top, 4 * limits::kMaxTwips));
     beforeContent();
     // A text box is read by a reader of its own; one inside another inside another ... stops
     // showing its text (it is kept all the same) before the call stack is at risk.

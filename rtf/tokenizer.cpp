@@ -36,8 +36,8 @@ Token Tokenizer::next()
     if (m_trailPending) {
         m_trailPending = false;
         // Trail bytes are 0x40 and above; a line end or a \'hh is no trail byte.
-        if (m_pos < m_size && uchar(m_data[m_pos]) >= 0x40
-            && !(m_data[m_pos] == '\\' && m_pos + 1 < m_size && m_data[m_pos + 1] == '\'')) {
+        if (m_pos < m_size && uchar(m_data[m_pos]) >= 0x40 &&
+            !(m_data[m_pos] == '\\' && m_pos + 1 < m_size && m_data[m_pos + 1] == '\'')) {
             Token t;
             t.pos = m_pos;
             t.type = Token::Hex;
@@ -63,8 +63,7 @@ Token Tokenizer::next()
         ++m_pos;
         if (m_pos >= m_size) return t;  // a lone backslash at the end
         return isLetter(m_data[m_pos]) ? controlWord(t) : controlSymbol(t);
-    default:
-        return textRun(t);
+    default: return textRun(t);
     }
 }
 
@@ -115,7 +114,8 @@ Token Tokenizer::controlWord(Token t)
     t.word = QByteArrayView(m_data + start, qMin(m_pos - start, kMaxWordLength));
 
     bool negative = false;
-    if (m_pos < m_size && m_data[m_pos] == '-' && m_pos + 1 < m_size && isDigit(m_data[m_pos + 1])) {
+    if (m_pos < m_size && m_data[m_pos] == '-' && m_pos + 1 < m_size &&
+        isDigit(m_data[m_pos + 1])) {
         negative = true;
         ++m_pos;
     }

@@ -8,10 +8,10 @@ namespace rtf {
 struct Token {
     enum Type { End, GroupStart, GroupEnd, Word, Symbol, Hex, Text };
     Type type = End;
-    QByteArrayView word;     // Word: the letters; Text: the run of bytes
-    int param = 0;           // Word: the numeric parameter; Hex: the byte; Symbol: the character
+    QByteArrayView word;  // Word: the letters; Text: the run of bytes
+    int param = 0;        // Word: the numeric parameter; Hex: the byte; Symbol: the character
     bool hasParam = false;
-    qsizetype pos = 0;       // offset of the token's first byte
+    qsizetype pos = 0;  // offset of the token's first byte
 };
 
 class Tokenizer {

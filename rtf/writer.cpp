@@ -99,11 +99,11 @@ void Writer::collect()
                     for (int c = 0; c < table->columns(); ++c) {
                         const QTextTableCellFormat f =
                             table->cellAt(r, c).format().toTableCellFormat();
-                        if (!f.hasProperty(QTextFormat::TableCellTopBorder)
-                            && !f.hasProperty(QTextFormat::TableCellLeftBorder)
-                            && !f.hasProperty(QTextFormat::TableCellBottomBorder)
-                            && !f.hasProperty(QTextFormat::TableCellRightBorder)
-                            && !f.hasProperty(QTextFormat::BackgroundBrush))
+                        if (!f.hasProperty(QTextFormat::TableCellTopBorder) &&
+                            !f.hasProperty(QTextFormat::TableCellLeftBorder) &&
+                            !f.hasProperty(QTextFormat::TableCellBottomBorder) &&
+                            !f.hasProperty(QTextFormat::TableCellRightBorder) &&
+                            !f.hasProperty(QTextFormat::BackgroundBrush))
                             continue;
                         addColor(f.background());
                         for (const QBrush& b : {f.topBorderBrush(), f.leftBorderBrush(),
@@ -148,7 +148,8 @@ QByteArray Writer::run()
     m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         // A symbol font's bytes are glyphs: its charset says so to the reader.
-        m_out += "{\\f" + num(i) + (symbolCodePage(m_fonts[i]) ? "\\fnil\\fcharset2 " : "\\fnil\\fcharset0 ");
+        m_out += "{\\f" + num(i) +
+                 (symbolCodePage(m_fonts[i]) ? "\\fnil\\fcharset2 " : "\\fnil\\fcharset0 ");
         QString name = m_fonts[i];
         name.remove(u';');
         writeText(name);
@@ -156,8 +157,8 @@ QByteArray Writer::run()
     }
     m_out += "}\n{\\colortbl;";
     for (const QColor& c : std::as_const(m_colors))
-        m_out += "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue())
-                + ';';
+        m_out +=
+            "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue()) + ';';
     m_out += "}\n";
     if (!m_extras.listTable.isEmpty())
         m_out += renumbered(m_extras.listTable, m_keptFonts, m_keptColors) + '\n';
@@ -184,7 +185,8 @@ QByteArray Writer::run()
 void Writer::writePage()
 {
     if (const QSizeF paper = documentPageSize(m_resources); !paper.isEmpty()) {
-        m_out += "\\paperw" + num(qRound64(paper.width())) + "\\paperh" + num(qRound64(paper.height()));
+        m_out +=
+            "\\paperw" + num(qRound64(paper.width())) + "\\paperh" + num(qRound64(paper.height()));
         if (paper.width() > paper.height()) m_out += "\\landscape";
     }
     m_out += "\\deftab" + num(qBound(qint64(1), qRound64(defaultTab(m_resources)), qint64(31680)));
@@ -195,8 +197,8 @@ void Writer::writeTextBox(QTextFrame* frame)
 {
     const QTextFrameFormat f = frame->frameFormat();
     const QByteArray shape = f.property(ShapeGroupProperty).toByteArray();
-    const qsizetype at = qBound(qsizetype(0), qsizetype(f.intProperty(ShapeTextOffsetProperty)),
-                                shape.size());
+    const qsizetype at =
+        qBound(qsizetype(0), qsizetype(f.intProperty(ShapeTextOffsetProperty)), shape.size());
     m_out += renumbered(shape.first(at), m_keptFonts, m_keptColors);
     m_out += "{\\shptxt ";
     writeItems(frame->begin(), 0, "");  // its last paragraph is the one the group's end closes
@@ -209,7 +211,8 @@ void Writer::writeTextBox(QTextFrame* frame)
 void Writer::writePageParts(int section)
 {
     for (const PagePart& part : std::as_const(m_extras.pageParts))
-        if (part.section == section) m_out += renumbered(part.group, m_keptFonts, m_keptColors) + '\n';
+        if (part.section == section)
+            m_out += renumbered(part.group, m_keptFonts, m_keptColors) + '\n';
 }
 
 // How a paragraph ends: \sect before the first paragraph of a section (with that section's
@@ -217,15 +220,16 @@ void Writer::writePageParts(int section)
 QByteArray Writer::blockEnd(const QTextBlock& block, const char* end)
 {
     const QTextBlock next = block.next();
-    if (*end == '\0' || !next.isValid()
-        || (!next.blockFormat().hasProperty(SectionIndexProperty)
-            && !next.blockFormat().hasProperty(SectionPageSizeProperty)))
+    if (*end == '\0' || !next.isValid() ||
+        (!next.blockFormat().hasProperty(SectionIndexProperty) &&
+         !next.blockFormat().hasProperty(SectionPageSizeProperty)))
         return end;
     const qsizetype start = m_out.size();
     m_out += "\\sect\\sectd";
     writeSectionPaper(next.blockFormat());
     // A section that goes on on the same page says so; a new page is a section's default.
-    if (!(next.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) m_out += "\\sbknone";
+    if (!(next.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+        m_out += "\\sbknone";
     m_out += '\n';
     if (next.blockFormat().hasProperty(SectionIndexProperty))
         writePageParts(next.blockFormat().intProperty(SectionIndexProperty));
@@ -273,8 +277,8 @@ void Writer::writeItems(QTextFrame::iterator it, int depth, const char* lastEnd)
         ++next;
         const bool last = next.atEnd();
         // A text box stands inside its paragraph, which goes on after it.
-        const bool box = !last && next.currentFrame()
-                         && next.currentFrame()->frameFormat().hasProperty(ShapeGroupProperty);
+        const bool box = !last && next.currentFrame() &&
+                         next.currentFrame()->frameFormat().hasProperty(ShapeGroupProperty);
         if (box)
             writeBlock(block, depth, "");
         else if (!last)
@@ -290,9 +294,9 @@ static bool isFiller(const QTextTable* table, const QTextTableCell& cell)
 {
     // Text that went to a filler (a row with more cells than it defined) is the row's. So is
     // a filler that cells follow (they ran past it): left out, it would not be a cell at all.
-    return cell.format().boolProperty(FillerCellProperty)
-           && cell.firstPosition() == cell.lastPosition()
-           && (cell.column() == 0 || cell.column() + cell.columnSpan() == table->columns());
+    return cell.format().boolProperty(FillerCellProperty) &&
+           cell.firstPosition() == cell.lastPosition() &&
+           (cell.column() == 0 || cell.column() + cell.columnSpan() == table->columns());
 }
 
 // Writes each row as it was read: a cell spanning columns is one cell ending at its span's
@@ -315,7 +319,8 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
             const QTextLength& l = widths[c];
             if (l.type() == QTextLength::FixedLength || (fits && l.rawValue() > 0))
                 w = twipsFromPixels(l.rawValue());
-            else if (l.type() == QTextLength::PercentageLength) w = l.rawValue() * kTextWidthTwips / 100;
+            else if (l.type() == QTextLength::PercentageLength)
+                w = l.rawValue() * kTextWidthTwips / 100;
         }
         right += qMax<qint64>(1, qRound64(w));
         const QTextTableCell cell = table->cellAt(row, c);
@@ -325,8 +330,8 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
             if (cell.rowSpan() > 1 || cell.row() != row)
                 cells += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
             cells += cell.column() == c ? "\\clmgf" : "\\clmrg";
-            cells += cellLook(cell.format().toTableCellFormat()) + (fits ? "\\clftsWidth1" : "")
-                     + "\\cellx" + num(right);
+            cells += cellLook(cell.format().toTableCellFormat()) + (fits ? "\\clftsWidth1" : "") +
+                     "\\cellx" + num(right);
             continue;
         }
         if (cell.column() + cell.columnSpan() - 1 != c) continue;  // its span goes on
@@ -336,8 +341,8 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
         }
         if (cell.rowSpan() > 1 || cell.row() != row)
             cells += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
-        cells += cellLook(cell.format().toTableCellFormat()) + (fits ? "\\clftsWidth1" : "")
-                 + "\\cellx" + num(right);
+        cells += cellLook(cell.format().toTableCellFormat()) + (fits ? "\\clftsWidth1" : "") +
+                 "\\cellx" + num(right);
     }
     QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left);
     if (row < tf.headerRowCount()) def += "\\trhdr";
@@ -350,13 +355,16 @@ QByteArray Writer::cellLook(const QTextTableCellFormat& f) const
     QByteArray out;
     const auto side = [&](const char* word, QTextFormat::Property widthProperty, double width,
                           QTextFrameFormat::BorderStyle style, const QBrush& brush) {
-        if (!f.hasProperty(widthProperty) || width <= 0
-            || style == QTextFrameFormat::BorderStyle_None)
+        if (!f.hasProperty(widthProperty) || width <= 0 ||
+            style == QTextFrameFormat::BorderStyle_None)
             return;
         qint64 w = qRound64(twipsFromPixels(width));
         out += word;
         switch (style) {
-        case QTextFrameFormat::BorderStyle_Double: out += "\\brdrdb"; w /= 2; break;
+        case QTextFrameFormat::BorderStyle_Double:
+            out += "\\brdrdb";
+            w /= 2;
+            break;
         case QTextFrameFormat::BorderStyle_Dotted: out += "\\brdrdot"; break;
         case QTextFrameFormat::BorderStyle_Dashed: out += "\\brdrdash"; break;
         default: out += "\\brdrs"; break;
@@ -369,8 +377,8 @@ QByteArray Writer::cellLook(const QTextTableCellFormat& f) const
          f.topBorderBrush());
     side("\\clbrdrl", QTextFormat::TableCellLeftBorder, f.leftBorder(), f.leftBorderStyle(),
          f.leftBorderBrush());
-    side("\\clbrdrb", QTextFormat::TableCellBottomBorder, f.bottomBorder(),
-         f.bottomBorderStyle(), f.bottomBorderBrush());
+    side("\\clbrdrb", QTextFormat::TableCellBottomBorder, f.bottomBorder(), f.bottomBorderStyle(),
+         f.bottomBorderBrush());
     side("\\clbrdrr", QTextFormat::TableCellRightBorder, f.rightBorder(), f.rightBorderStyle(),
          f.rightBorderBrush());
     if (f.hasProperty(QTextFormat::BackgroundBrush))
@@ -412,9 +420,12 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     if (depth > 0) m_out += "\\intbl";
     if (depth > 1) m_out += "\\itap" + num(depth);
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter) m_out += "\\qc";
-    else if (a & Qt::AlignJustify) m_out += "\\qj";
-    else if (a & (Qt::AlignRight)) m_out += "\\qr";
+    if (a & Qt::AlignHCenter)
+        m_out += "\\qc";
+    else if (a & Qt::AlignJustify)
+        m_out += "\\qj";
+    else if (a & (Qt::AlignRight))
+        m_out += "\\qr";
     if (f.leftMargin() != 0) m_out += "\\li" + num(twips(f.leftMargin()));
     if (f.rightMargin() != 0) m_out += "\\ri" + num(twips(f.rightMargin()));
     if (f.textIndent() != 0) m_out += "\\fi" + num(twips(f.textIndent()));
@@ -430,16 +441,15 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     case QTextBlockFormat::FixedHeight:
         m_out += "\\sl-" + num(twips(f.lineHeight())) + "\\slmult0";
         break;
-    default:
-        break;
+    default: break;
     }
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) m_out += "\\pagebb";
     if (f.layoutDirection() == Qt::RightToLeft) m_out += "\\rtlpar";
     const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
     int tab = 0;
     for (const QTextOption::Tab& t : f.tabPositions()) {
-        static const char* const leaderWords[] = {"", "\\tldot", "\\tlhyph", "\\tlul",
-                                                  "\\tlth", "\\tleq"};
+        static const char* const leaderWords[] = {"",       "\\tldot", "\\tlhyph",
+                                                  "\\tlul", "\\tlth",  "\\tleq"};
         const int leader = tab < leaders.size() ? leaders[tab] : 0;
         ++tab;
         if (leader > 0 && leader <= 5) m_out += leaderWords[leader];
@@ -452,8 +462,8 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
         m_out += "\\tx" + num(twips(t.position));
     }
     if (f.hasProperty(ListOverrideProperty))
-        m_out += "\\ls" + num(f.intProperty(ListOverrideProperty)) + "\\ilvl"
-                + num(f.intProperty(ListLevelProperty));
+        m_out += "\\ls" + num(f.intProperty(ListOverrideProperty)) + "\\ilvl" +
+                 num(f.intProperty(ListLevelProperty));
     m_out += ' ';
 }
 
@@ -503,7 +513,8 @@ void Writer::writeText(QStringView text)
         m_out.resize(start + (end - p));
         char* const first = m_out.data() + start;
         char* o = first;
-        while (p != end && p->unicode() < 0x80 && plain[p->unicode()]) *o++ = char((p++)->unicode());
+        while (p != end && p->unicode() < 0x80 && plain[p->unicode()])
+            *o++ = char((p++)->unicode());
         m_out.truncate(start + (o - first));
         if (p == end) break;
         const char16_t u = (p++)->unicode();
@@ -512,7 +523,8 @@ void Writer::writeText(QStringView text)
         case u'{': m_out += "\\{"; continue;
         case u'}': m_out += "\\}"; continue;
         case u'\t': m_out += "\\tab "; continue;
-        case 0x2028: case 0x2029: m_out += "\\line "; continue;
+        case 0x2028:
+        case 0x2029: m_out += "\\line "; continue;
         case 0x00A0: m_out += "\\~"; continue;
         case 0x00AD: m_out += "\\-"; continue;
         case 0x2011: m_out += "\\_"; continue;
@@ -574,8 +586,8 @@ void Writer::writeImage(const QTextImageFormat& f)
         if (natural.width() > 0 && natural.height() > 0)
             m_out += "\\picw" + num(natural.width()) + "\\pich" + num(natural.height());
         if (goal.width() > 0 && goal.height() > 0)
-            m_out += "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal"
-                    + num(qRound64(goal.height()));
+            m_out += "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal" +
+                     num(qRound64(goal.height()));
         writeHex(kept);
         m_out += "}";
         return;
@@ -597,9 +609,9 @@ void Writer::writeImage(const QTextImageFormat& f)
     }
     if (goal.width() <= 0 || goal.height() <= 0)
         goal = QSizeF(pixels.width() * twipsPerPixel(), pixels.height() * twipsPerPixel());
-    m_out += "{\\pict\\pngblip\\picw" + num(pixels.width()) + "\\pich" + num(pixels.height())
-            + "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal"
-            + num(qRound64(goal.height()));
+    m_out += "{\\pict\\pngblip\\picw" + num(pixels.width()) + "\\pich" + num(pixels.height()) +
+             "\\picwgoal" + num(qRound64(goal.width())) + "\\pichgoal" +
+             num(qRound64(goal.height()));
     writeHex(png);
     m_out += "}";
 }
@@ -707,8 +719,10 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             continue;
         }
         // A list's number: other readers show it as it is, ours makes it again from the list.
-        if (look.marker) m_out += "{\\listtext ";
-        else m_out += '{';
+        if (look.marker)
+            m_out += "{\\listtext ";
+        else
+            m_out += '{';
         m_out.append(look.rtf.constData(), look.rtf.size());
         writeText(fragText);
         m_out += '}';

@@ -60,7 +60,7 @@ private:
         QByteArray field;     // the instruction of the field the text is the result of
         QStringList anchors;  // the bookmarks that start here
         QString href;
-        bool made = false;    // a field result the reader made up: not written
+        bool made = false;  // a field result the reader made up: not written
         bool image = false;
         bool note = false;    // a note's mark, with its note
         bool marker = false;  // a list's number

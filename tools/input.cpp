@@ -14,12 +14,11 @@ namespace {
 
 constexpr std::int32_t READ_CHUNK = 1 << 20;
 
-} // namespace
+}  // namespace
 
 Input::~Input()
 {
-    if (fd > STDIN_FILENO)
-        close(fd);
+    if (fd > STDIN_FILENO) close(fd);
 }
 
 bool Input::Open(const std::string& path, std::string& error)
@@ -50,8 +49,7 @@ bool Input::ReadAt(void* to, std::size_t count, std::int64_t offset, std::string
     char* into = static_cast<char*>(to);
     while (count > 0) {
         const ssize_t got = pread(fd, into, count, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             error = got < 0 ? std::strerror(errno) : SHRANK;
             return false;
@@ -104,9 +102,7 @@ bool Input::ReadAll(qnbuffer& into, std::string& error) const
         std::size_t got = 0;
         const bool read = ReadSome(room, READ_CHUNK, &got, error);
         into.EndAppend(static_cast<std::int32_t>(got));
-        if (!read)
-            return false;
-        if (got == 0)
-            return true;
+        if (!read) return false;
+        if (got == 0) return true;
     }
 }

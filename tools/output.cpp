@@ -19,8 +19,7 @@ void WidenPipe(int fd)
 {
     constexpr int PIPE_SIZE = 1 << 20;
     struct stat status;
-    if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode))
-        fcntl(fd, F_SETPIPE_SZ, PIPE_SIZE);
+    if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) fcntl(fd, F_SETPIPE_SZ, PIPE_SIZE);
 }
 
 // The temporary file being written, removed when a signal ends the program.
@@ -28,8 +27,7 @@ char pendingTemporary[4096];
 
 void RemovePendingAndDie(int signal)
 {
-    if (pendingTemporary[0])
-        unlink(pendingTemporary);
+    if (pendingTemporary[0]) unlink(pendingTemporary);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -37,19 +35,14 @@ void RemovePendingAndDie(int signal)
 void GuardTemporary(const std::string& path)
 {
     std::snprintf(pendingTemporary, sizeof pendingTemporary, "%s", path.c_str());
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        std::signal(signal, RemovePendingAndDie);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, RemovePendingAndDie);
 }
 
-void ReleaseTemporary()
-{
-    pendingTemporary[0] = 0;
-}
+void ReleaseTemporary() { pendingTemporary[0] = 0; }
 
 bool CloseChecked(int fd, std::string& error)
 {
-    if (close(fd) == 0)
-        return true;
+    if (close(fd) == 0) return true;
     error = std::strerror(errno);
     return false;
 }
@@ -71,8 +64,7 @@ std::string RenameTarget(const std::string& path)
 // Makes what was written to `fd` durable before it is renamed into place.
 bool SyncChecked(int fd, std::string& error)
 {
-    if (fsync(fd) == 0)
-        return true;
+    if (fsync(fd) == 0) return true;
     error = std::strerror(errno);
     return false;
 }
@@ -87,23 +79,18 @@ bool SyncFolder(const std::string& folder, std::string& error)
         return false;
     }
     const bool synced = fsync(fd) == 0 || errno == EINVAL;
-    if (!synced)
-        error = std::strerror(errno);
+    if (!synced) error = std::strerror(errno);
     close(fd);
     return synced;
 }
 
-} // namespace
+}  // namespace
 
-Output::~Output()
-{
-    Abandon();
-}
+Output::~Output() { Abandon(); }
 
 void Output::Abandon()
 {
-    if (fd > STDOUT_FILENO)
-        close(fd);
+    if (fd > STDOUT_FILENO) close(fd);
     fd = -1;
     if (!temporary.empty()) {
         unlink(temporary.c_str());
@@ -176,8 +163,7 @@ bool Output::Write(const void* data, std::size_t count, std::string& error)
     while (count > 0) {
         const ssize_t done = write(fd, from, count < PIPE_BUFFER ? count : PIPE_BUFFER);
         if (done < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             error = std::strerror(errno);
             return false;
         }
@@ -197,7 +183,7 @@ bool Output::Commit(std::string& error)
     bool ok = SyncChecked(fd, error);
     const int written = fd;
     fd = -1;
-    ok = CloseChecked(written, error) && ok; // a full disk may show only here
+    ok = CloseChecked(written, error) && ok;  // a full disk may show only here
     if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
         error = std::strerror(errno);
         ok = false;

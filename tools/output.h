@@ -34,7 +34,7 @@ private:
 
     std::string name;
     int fd = -1;
-    std::string temporary; // empty unless written atomically
+    std::string temporary;  // empty unless written atomically
     std::string target;
     std::string folder;
 };

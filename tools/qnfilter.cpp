@@ -57,13 +57,12 @@ int Failure(const std::string& name, const std::string& reason)
     return FAILURE;
 }
 
-
 struct Options {
     int direction = 0;
     bool quiet = false;
     bool trace = false;
-    std::string inputPath; // empty for standard input
-    std::string outputPath; // empty for standard output
+    std::string inputPath;   // empty for standard input
+    std::string outputPath;  // empty for standard output
 };
 
 // Reads the command line into `options`. -1 when the run is to go on, else the exit status
@@ -71,37 +70,27 @@ struct Options {
 int ParseOptions(int argc, char** argv, Options& options)
 {
     enum { TRACE = 256, VERSION };
-    static const option longOptions[] = {
-        {"uncompress", no_argument, nullptr, 'd'}, {"output", required_argument, nullptr, 'o'},
-        {"quiet", no_argument, nullptr, 'q'},      {"trace", no_argument, nullptr, TRACE},
-        {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, VERSION},
-        {nullptr, 0, nullptr, 0}};
-    opterr = 0; // messages of our own, named after the program rather than its path
+    static const option longOptions[] = {{"uncompress", no_argument, nullptr, 'd'},
+                                         {"output", required_argument, nullptr, 'o'},
+                                         {"quiet", no_argument, nullptr, 'q'},
+                                         {"trace", no_argument, nullptr, TRACE},
+                                         {"help", no_argument, nullptr, 'h'},
+                                         {"version", no_argument, nullptr, VERSION},
+                                         {nullptr, 0, nullptr, 0}};
+    opterr = 0;  // messages of our own, named after the program rather than its path
     for (;;) {
         const int option = getopt_long(argc, argv, ":do:qh", longOptions, nullptr);
-        if (option == -1)
-            break;
+        if (option == -1) break;
         switch (option) {
-        case 'd':
-            options.direction = 1;
-            break;
+        case 'd': options.direction = 1; break;
         case 'o':
             options.outputPath = optarg;
-            if (options.outputPath.empty())
-                return UsageError("the output file name is empty");
+            if (options.outputPath.empty()) return UsageError("the output file name is empty");
             break;
-        case 'q':
-            options.quiet = true;
-            break;
-        case TRACE:
-            options.trace = true;
-            break;
-        case 'h':
-            PrintHelp();
-            return SUCCESS;
-        case VERSION:
-            std::printf("%s (qn) %s\n", PROGRAM, QN_VERSION);
-            return SUCCESS;
+        case 'q': options.quiet = true; break;
+        case TRACE: options.trace = true; break;
+        case 'h': PrintHelp(); return SUCCESS;
+        case VERSION: std::printf("%s (qn) %s\n", PROGRAM, QN_VERSION); return SUCCESS;
         case ':': {
             const char* given = argv[optind - 1];
             return UsageError(std::strncmp(given, "--", 2) == 0
@@ -110,16 +99,14 @@ int ParseOptions(int argc, char** argv, Options& options)
                                         static_cast<char>(optopt) + "'");
         }
         default:
-            return UsageError(optopt ? std::string("invalid option -- '") +
-                                           static_cast<char>(optopt) + "'"
-                                     : std::string("unrecognized option '") + argv[optind - 1] +
-                                           "'");
+            return UsageError(
+                optopt ? std::string("invalid option -- '") + static_cast<char>(optopt) + "'"
+                       : std::string("unrecognized option '") + argv[optind - 1] + "'");
         }
     }
     if (argc - optind > 1)
         return UsageError(std::string("extra operand '") + argv[optind + 1] + "'");
-    if (optind < argc && std::strcmp(argv[optind], "-") != 0)
-        options.inputPath = argv[optind];
+    if (optind < argc && std::strcmp(argv[optind], "-") != 0) options.inputPath = argv[optind];
     return -1;
 }
 
@@ -167,8 +154,7 @@ private:
     // After a stream stopped: the reason is the input's, the chain's limit or the output's.
     bool StreamFailed(bool tooLarge)
     {
-        if (tooLarge)
-            return InputFailed(TOO_LARGE);
+        if (tooLarge) return InputFailed(TOO_LARGE);
         return failedName.empty() ? OutputFailed() : false;
     }
 
@@ -205,8 +191,7 @@ private:
         bool Write(const unsigned char* bytes, std::size_t count) override
         {
             char* room = held.BeginAppend(static_cast<std::int32_t>(count));
-            if (!room)
-                return false;
+            if (!room) return false;
             std::memcpy(room, bytes, count);
             held.EndAppend(static_cast<std::int32_t>(count));
             return true;
@@ -229,36 +214,29 @@ constexpr std::size_t READ_SIZE = 64 << 10;
 
 int Run::Execute()
 {
-    ReportSetStream(options.quiet ? nullptr : stderr); // standard output carries the data
-    std::signal(SIGXFSZ, SIG_IGN); // a file size limit then fails a write with a reason
-    if (!input.Open(options.inputPath, error))
-        return Failure(InputName(), error);
+    ReportSetStream(options.quiet ? nullptr : stderr);  // standard output carries the data
+    std::signal(SIGXFSZ, SIG_IGN);  // a file size limit then fails a write with a reason
+    if (!input.Open(options.inputPath, error)) return Failure(InputName(), error);
     const bool done = options.trace ? Chain() : options.direction == 0 ? Compress() : Uncompress();
-    if (!done)
-        return Failure(failedName, error);
+    if (!done) return Failure(failedName, error);
     return SUCCESS;
 }
 
 // REVERSE wants the text from its end: a file is read backwards, a stream whole first.
 bool Run::Compress()
 {
-    if (input.IsFile())
-        return CompressFile();
+    if (input.IsFile()) return CompressFile();
     qnbuffer text;
-    if (!input.ReadAll(text, error))
-        return InputFailed(error);
-    return CompressBytes(reinterpret_cast<const unsigned char*>(text.GetData()),
-                         text.GetLength());
+    if (!input.ReadAll(text, error)) return InputFailed(error);
+    return CompressBytes(reinterpret_cast<const unsigned char*>(text.GetData()), text.GetLength());
 }
 
 bool Run::CompressFile()
 {
     const std::int64_t length = input.GetSize();
-    if (length > qnbuffer::MAX_LENGTH)
-        return InputFailed(TOO_LARGE);
+    if (length > qnbuffer::MAX_LENGTH) return InputFailed(TOO_LARGE);
     unsigned char first;
-    if (!input.ReadAt(&first, 1, 0, error))
-        return InputFailed(error);
+    if (!input.ReadAt(&first, 1, 0, error)) return InputFailed(error);
     std::vector<unsigned char> tile(READ_SIZE);
     // Reads the file backwards into `stream`.
     auto feed = [&](CompressStream& stream) {
@@ -266,10 +244,8 @@ bool Run::CompressFile()
             const std::size_t k = static_cast<std::size_t>(
                 std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
             end -= static_cast<std::int64_t>(k);
-            if (!input.ReadAt(tile.data(), k, end, error))
-                return InputFailed(error);
-            if (!stream.Push(tile.data(), k))
-                return StreamFailed(stream.TooLarge());
+            if (!input.ReadAt(tile.data(), k, end, error)) return InputFailed(error);
+            if (!stream.Push(tile.data(), k)) return StreamFailed(stream.TooLarge());
         }
         return true;
     };
@@ -277,8 +253,7 @@ bool Run::CompressFile()
     // measured first, so that a refusal comes before any output.
     if (3 * length + 3 > qnbuffer::MAX_LENGTH / 2) {
         CompressStream measure(length, first, nullptr);
-        if (!feed(measure))
-            return false;
+        if (!feed(measure)) return false;
         if (!measure.Finish()) {
             measure.Report();
             return InputFailed(TOO_LARGE);
@@ -286,18 +261,15 @@ bool Run::CompressFile()
     }
     ToOutput sink(*this);
     CompressStream stream(length, first, &sink);
-    if (!feed(stream))
-        return false;
-    if (!stream.Finish())
-        return StreamFailed(stream.TooLarge());
+    if (!feed(stream)) return false;
+    if (!stream.Finish()) return StreamFailed(stream.TooLarge());
     stream.Report();
-    return Write("\n", 1) && Commit(); // compressed text is one line
+    return Write("\n", 1) && Commit();  // compressed text is one line
 }
 
 bool Run::CompressBytes(const unsigned char* bytes, std::int64_t length)
 {
-    if (length == 0)
-        return Commit();
+    if (length == 0) return Commit();
     const std::size_t count = static_cast<std::size_t>(length);
     if (3 * length + 3 > qnbuffer::MAX_LENGTH / 2) {
         CompressStream measure(length, bytes[0], nullptr);
@@ -308,8 +280,7 @@ bool Run::CompressBytes(const unsigned char* bytes, std::int64_t length)
     }
     ToOutput sink(*this);
     CompressStream stream(length, bytes[0], &sink);
-    if (!stream.Push(bytes, count) || !stream.Finish())
-        return StreamFailed(stream.TooLarge());
+    if (!stream.Push(bytes, count) || !stream.Finish()) return StreamFailed(stream.TooLarge());
     stream.Report();
     return Write("\n", 1) && Commit();
 }
@@ -318,10 +289,8 @@ bool Run::CompressBytes(const unsigned char* bytes, std::int64_t length)
 // a stream is held whole and written backwards.
 bool Run::Uncompress()
 {
-    if (!input.IsFile())
-        return UncompressStream();
-    if (input.GetSize() > qnbuffer::MAX_LENGTH)
-        return InputFailed(TOO_LARGE);
+    if (!input.IsFile()) return UncompressStream();
+    if (input.GetSize() > qnbuffer::MAX_LENGTH) return InputFailed(TOO_LARGE);
     FromFile source(*this);
     ToOutput sink(*this);
     bool tooLarge = false;
@@ -338,24 +307,20 @@ bool Run::UncompressStream()
     std::int64_t read = 0;
     for (;;) {
         std::size_t got = 0;
-        if (!input.ReadSome(tile.data(), READ_SIZE, &got, error))
-            return InputFailed(error);
-        if (got == 0)
-            break;
+        if (!input.ReadSome(tile.data(), READ_SIZE, &got, error)) return InputFailed(error);
+        if (got == 0) break;
         read += static_cast<std::int64_t>(got);
         if (read > qnbuffer::MAX_LENGTH || !stream.Push(tile.data(), got))
             return InputFailed(TOO_LARGE);
     }
-    if (!stream.Finish())
-        return InputFailed(TOO_LARGE);
+    if (!stream.Finish()) return InputFailed(TOO_LARGE);
     const auto* held = reinterpret_cast<const unsigned char*>(restored.held.GetData());
     for (std::int64_t end = restored.held.GetLength(); end > 0;) {
         const std::int32_t k = static_cast<std::int32_t>(
             std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
         end -= k;
         ReverseBytes(held + end, k, tile.data());
-        if (!Write(tile.data(), static_cast<std::size_t>(k)))
-            return false;
+        if (!Write(tile.data(), static_cast<std::size_t>(k))) return false;
     }
     return Commit();
 }
@@ -365,8 +330,7 @@ bool Run::Chain()
 {
     LogSetSwitch(1);
     qnbuffer text;
-    if (!input.ReadAll(text, error))
-        return InputFailed(error);
+    if (!input.ReadAll(text, error)) return InputFailed(error);
     qnbuffer result;
     if (!FilterText(text.GetData(), text.GetLength(), options.direction, result))
         return InputFailed(TOO_LARGE);
@@ -375,13 +339,12 @@ bool Run::Chain()
            (!line || Write("\n", 1)) && Commit();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
     const int status = ParseOptions(argc, argv, options);
-    if (status >= 0)
-        return status;
+    if (status >= 0) return status;
     return Run(options).Execute();
 }

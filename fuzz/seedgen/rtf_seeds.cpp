@@ -121,8 +121,7 @@ void picture(QTextDocument& doc)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUT_FOLDER [RTF_FILE]...\n", argv[0]);
@@ -133,13 +132,15 @@ int main(int argc, char** argv)
     const struct {
         const char* name;
         void (*build)(QTextDocument&);
-    } built[] = {{"formats", formats}, {"lists_links", listsAndLinks}, {"table", table},
+    } built[] = {{"formats", formats},
+                 {"lists_links", listsAndLinks},
+                 {"table", table},
                  {"picture", picture}};
     for (const auto& b : built) {
         QTextDocument doc;
         b.build(doc);
-        ok &= save(out, QStringLiteral("writer-%1.rtf").arg(QLatin1String(b.name)),
-                   rtf::write(doc));
+        ok &=
+            save(out, QStringLiteral("writer-%1.rtf").arg(QLatin1String(b.name)), rtf::write(doc));
     }
     for (int i = 2; i < argc; ++i) {
         QFile file(QString::fromLocal8Bit(argv[i]));

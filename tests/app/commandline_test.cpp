@@ -35,7 +35,8 @@ class CommandLineTest : public ::testing::Test {
 protected:
     // `wrapper`: a command that runs qn, its path and arguments following.
     Outcome qn(const QStringList& arguments, Screen screen = Screen::Offscreen,
-               const QStringList& wrapper = {}) {
+               const QStringList& wrapper = {})
+    {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (screen == Screen::Offscreen) {
@@ -65,21 +66,25 @@ protected:
         run.err = QString::fromUtf8(process.readAllStandardError());
         return run;
     }
-    QString file(const QString& name, const QByteArray& bytes) {
+    QString file(const QString& name, const QByteArray& bytes)
+    {
         QFile f(dir.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return f.fileName();
     }
-    QByteArray contents(const QString& name) {
+    QByteArray contents(const QString& name)
+    {
         QFile f(dir.filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QTemporaryDir dir;
 };
 
-TEST_F(CommandLineTest, SaveAsWritesTheDocumentAsRtf) {
-    const QString in = file("notes.txt", "Gr\xC3\xBC\xC3\x9F" "e\tand tabs\nsecond line\n");
+TEST_F(CommandLineTest, SaveAsWritesTheDocumentAsRtf)
+{
+    const QString in = file("notes.txt", "Gr\xC3\xBC\xC3\x9F"
+                                         "e\tand tabs\nsecond line\n");
     const Outcome run = qn({"--save-as", dir.filePath("notes.rtf"), in});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     const QByteArray saved = contents("notes.rtf");
@@ -90,7 +95,8 @@ TEST_F(CommandLineTest, SaveAsWritesTheDocumentAsRtf) {
 }
 
 // Where the first word of the first page starts, in points from the page's top left corner.
-QPointF firstWord(const QString& pdf) {
+QPointF firstWord(const QString& pdf)
+{
     QProcess pdftotext;
     pdftotext.start("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
     if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) return {-1, -1};
@@ -101,7 +107,8 @@ QPointF firstWord(const QString& pdf) {
                         : QPointF(-1, -1);
 }
 
-TEST_F(CommandLineTest, PrintPdfPrintsWithHalfInchMargins) {
+TEST_F(CommandLineTest, PrintPdfPrintsWithHalfInchMargins)
+{
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QString in = file("page.rtf", "{\\rtf1\\ansi Margins of half an inch\\par}");
@@ -115,7 +122,8 @@ TEST_F(CommandLineTest, PrintPdfPrintsWithHalfInchMargins) {
     EXPECT_NEAR(at.y(), 36, 4);
 }
 
-TEST_F(CommandLineTest, FilesThatCannotBeOpenedFailByName) {
+TEST_F(CommandLineTest, FilesThatCannotBeOpenedFailByName)
+{
     const QString missing = dir.filePath("missing.rtf");
     const QString empty = file("empty.rtf", "");
     const QString out = dir.filePath("out.rtf");
@@ -135,7 +143,8 @@ TEST_F(CommandLineTest, FilesThatCannotBeOpenedFailByName) {
     }
 }
 
-TEST_F(CommandLineTest, HelpAndVersion) {
+TEST_F(CommandLineTest, HelpAndVersion)
+{
     const Outcome help = qn({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--print", "--print-pdf", "--save-as", "--version"})
@@ -153,18 +162,21 @@ using testsupport::setImmutable;
 // Makes a folder that was made to refuse new files take them again when it goes.
 struct WritableAgain {
     QString folder;
-    ~WritableAgain() {
+    ~WritableAgain()
+    {
         setImmutable(folder, false);
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
 };
 
-mode_t modeOf(const QString& path) {
+mode_t modeOf(const QString& path)
+{
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-TEST_F(CommandLineTest, PrintPdfReplacesOutWithAWholePdfOrLeavesItAsItWas) {
+TEST_F(CommandLineTest, PrintPdfReplacesOutWithAWholePdfOrLeavesItAsItWas)
+{
     QString text = "{\\rtf1\\ansi ";
     for (int i = 0; i < 300; ++i) text += QString("Line %1 of a long document.\\par ").arg(i);
     const QString in = file("long.rtf", text.toUtf8() + "}");
@@ -180,16 +192,21 @@ TEST_F(CommandLineTest, PrintPdfReplacesOutWithAWholePdfOrLeavesItAsItWas) {
         QStringList wrapper;
         QStringList said;  // what the message holds; none: the print succeeds
     } cases[] = {
-        {"a FILE that cannot be opened", dir.filePath("missing.rtf"), nullptr, {},
+        {"a FILE that cannot be opened",
+         dir.filePath("missing.rtf"),
+         nullptr,
+         {},
          {dir.filePath("missing.rtf")}},
-        {"a folder that takes no new file", in,
+        {"a folder that takes no new file",
+         in,
          [folder]() -> QString {
              ::chmod(QFile::encodeName(folder).constData(), 0500);
              if (::geteuid() == 0 && !setImmutable(folder, true))
                  return "root writes in any folder whose immutable flag cannot be set";
              return {};
          },
-         {}, {out, "no temporary file can be made"}},
+         {},
+         {out, "no temporary file can be made"}},
         {"a PDF cut short, as by a full disk", in, nullptr, fileLimit, {out, "incomplete"}},
         {"a print that succeeds", in, nullptr, {}, {}},
     };
@@ -228,7 +245,8 @@ TEST_F(CommandLineTest, PrintPdfReplacesOutWithAWholePdfOrLeavesItAsItWas) {
     }
 }
 
-TEST_F(CommandLineTest, JobsWithoutAWindowRunWithoutADisplayAndTheOthersSaySoInOneLine) {
+TEST_F(CommandLineTest, JobsWithoutAWindowRunWithoutADisplayAndTheOthersSaySoInOneLine)
+{
     const QString in = file("page.rtf", "{\\rtf1\\ansi Printed without a screen\\par}");
     const QString rtf = dir.filePath("out.rtf");
     const QString pdf = dir.filePath("out.pdf");

@@ -19,13 +19,15 @@ namespace {
 
 class CommandsTest : public EditorTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EditorTest::SetUp();
         ASSERT_TRUE(start());
         ASSERT_NE(activeView(), nullptr);
     }
     // A click on the button bar's button, as the user makes it.
-    void click(int id) {
+    void click(int id)
+    {
         auto* button = qobject_cast<QAbstractButton*>(mainFrame()->m_wndDlgBar.control(id));
         ASSERT_NE(button, nullptr);
         mainFrame()->commandUpdater().updateNow();
@@ -35,17 +37,21 @@ protected:
     QTextDocument& textDocument() { return *activeView()->editor()->document(); }
 };
 
-bool isOneHexLine(const QByteArray& text) {
+bool isOneHexLine(const QByteArray& text)
+{
     static const QRegularExpression hex(QStringLiteral("^([0-9A-F]{2})+$"));
     return hex.match(QString::fromLatin1(text)).hasMatch();
 }
 
-TEST_F(CommandsTest, CompressGivesOneHexLineAndUncompressGivesTheTextBack) {
+TEST_F(CommandsTest, CompressGivesOneHexLineAndUncompressGivesTheTextBack)
+{
     const QByteArray cases[] = {
         "Hello, world!\n",
         "x",
-        "Gr\xC3\xBC\xC3\x9F" "e, \xCE\xBD\xCE\xB1\xCE\xAF, \xE6\x97\xA5\xE6\x9C\xAC "
-        "\xF0\x9F\x98\x80 and no\xC2\xA0" "break",
+        "Gr\xC3\xBC\xC3\x9F"
+        "e, \xCE\xBD\xCE\xB1\xCE\xAF, \xE6\x97\xA5\xE6\x9C\xAC "
+        "\xF0\x9F\x98\x80 and no\xC2\xA0"
+        "break",
         "tabs\tbetween\t\tcolumns\n\tand leading",
         QByteArray(1000, 'a'),
         "runs " + QByteArray(70000, '=') + "\n" + QByteArray(3000, ' ') + "end",
@@ -70,19 +76,22 @@ TEST_F(CommandsTest, CompressGivesOneHexLineAndUncompressGivesTheTextBack) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(CommandsTest, TheCompressedFormIsTheChainsOwn) {
+TEST_F(CommandsTest, TheCompressedFormIsTheChainsOwn)
+{
     setText("Hello, world!\n");
     activeDocument()->OnCompress();
     EXPECT_EQ(text(), "A43DA89F03BD63F65F8820E001E3");
 }
 
-TEST_F(CommandsTest, UncompressIgnoresBlanksAndLineBreaks) {
+TEST_F(CommandsTest, UncompressIgnoresBlanksAndLineBreaks)
+{
     setText("A43D A89F\n03BD63 F65F\r\n8820\tE001E3\n\n");
     activeDocument()->OnUncompress();
     EXPECT_EQ(text(), "Hello, world!\n");
 }
 
-TEST_F(CommandsTest, EachFailureSaysWhatWentWrongAndChangesNothing) {
+TEST_F(CommandsTest, EachFailureSaysWhatWentWrongAndChangesNothing)
+{
     // An empty document.
     activeDocument()->OnCompress();
     activeDocument()->OnUncompress();
@@ -108,7 +117,8 @@ TEST_F(CommandsTest, EachFailureSaysWhatWentWrongAndChangesNothing) {
 }
 
 // Formats, a picture and a table: what Compress turns into digits and Undo must give back.
-void fillFormatted(QTextDocument& doc) {
+void fillFormatted(QTextDocument& doc)
+{
     QTextCursor cursor(&doc);
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
@@ -126,7 +136,8 @@ void fillFormatted(QTextDocument& doc) {
     doc.setModified(false);
 }
 
-TEST_F(CommandsTest, OneUndoTakesEitherCommandBackExactly) {
+TEST_F(CommandsTest, OneUndoTakesEitherCommandBackExactly)
+{
     struct Case {
         const char* name;
         int command;
@@ -135,8 +146,10 @@ TEST_F(CommandsTest, OneUndoTakesEitherCommandBackExactly) {
     for (const Case& c : {Case{"Compress, formatted", IDC_COMPRESS, true},
                           Case{"Uncompress, ordinary text", IDC_UNCOMPRESS, false}}) {
         SCOPED_TRACE(c.name);
-        if (c.formatted) fillFormatted(textDocument());
-        else setText("An ordinary letter, not compressed at all.\n");
+        if (c.formatted)
+            fillFormatted(textDocument());
+        else
+            setText("An ordinary letter, not compressed at all.\n");
         textDocument().setModified(false);
         const QByteArray before = rtf::write(textDocument());
 

@@ -21,7 +21,8 @@ const QByteArray kObject =
     "{\\object\\objemb{\\*\\objclass Paint.Picture}\\objw600\\objh300{\\*\\objdata 0102ff}"
     "{\\result{\\pict\\wmetafile8\\picw100\\pich50 0100}}}";
 
-TEST_F(EditorDocumentTest, FilesOpenAsRtfOrPlainTextAndSaveAsRtf) {
+TEST_F(EditorDocumentTest, FilesOpenAsRtfOrPlainTextAndSaveAsRtf)
+{
     ASSERT_TRUE(start());
     const QString rtfFile = writeFile(
         "formatted.rtf", "{\\rtf1\\ansi\\ansicpg1252 {\\b Bold} caf\\'e9\\par second\\par}");
@@ -52,7 +53,8 @@ TEST_F(EditorDocumentTest, FilesOpenAsRtfOrPlainTextAndSaveAsRtf) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(EditorDocumentTest, AnEmptyFileIsRefusedByNameAndLeavesNoWindow) {
+TEST_F(EditorDocumentTest, AnEmptyFileIsRefusedByNameAndLeavesNoWindow)
+{
     ASSERT_TRUE(start());
     app->closeAllDocuments();
     settle();
@@ -66,7 +68,8 @@ TEST_F(EditorDocumentTest, AnEmptyFileIsRefusedByNameAndLeavesNoWindow) {
     EXPECT_TRUE(app->documents().isEmpty());
 }
 
-TEST_F(EditorDocumentTest, EachEmbeddedObjectGetsAnItemAndIsWrittenBackWhole) {
+TEST_F(EditorDocumentTest, EachEmbeddedObjectGetsAnItemAndIsWrittenBackWhole)
+{
     ASSERT_TRUE(start());
     const QString file = writeFile("object.rtf", "{\\rtf1 before " + kObject + " after\\par}");
     ASSERT_NE(app->openDocumentFile(file), nullptr);
@@ -90,7 +93,8 @@ TEST_F(EditorDocumentTest, EachEmbeddedObjectGetsAnItemAndIsWrittenBackWhole) {
     EXPECT_TRUE(doc->items().isEmpty());
 }
 
-TEST_F(EditorDocumentTest, WindowsOfOneDocumentShareItsTextAndUndo) {
+TEST_F(EditorDocumentTest, WindowsOfOneDocumentShareItsTextAndUndo)
+{
     ASSERT_TRUE(start());
     CQnDoc* doc = activeDocument();
     CQnView* first = activeView();

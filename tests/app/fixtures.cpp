@@ -11,7 +11,8 @@
 #include "framework/startupservices.h"
 #include "res/resources.h"
 
-void EditorTest::SetUp() {
+void EditorTest::SetUp()
+{
     ASSERT_TRUE(m_dir.isValid());
     fw::SettingsStore::setFileForTesting(m_dir.filePath(QStringLiteral("qn.ini")));
     fw::setMessagePresenter([this](const fw::Message& m) {
@@ -22,7 +23,8 @@ void EditorTest::SetUp() {
     testsupport::setApplicationArguments({});
 }
 
-void EditorTest::TearDown() {
+void EditorTest::TearDown()
+{
     if (app) {
         // As the program ends: settings, documents, the main window, then the services.
         app->exitInstance();
@@ -40,7 +42,8 @@ void EditorTest::TearDown() {
     testsupport::setApplicationArguments({});
 }
 
-bool EditorTest::start(const QStringList& arguments) {
+bool EditorTest::start(const QStringList& arguments)
+{
     testsupport::setApplicationArguments(arguments);
     app = std::make_unique<CQnApp>();
     const bool started = app->InitInstance();
@@ -48,27 +51,32 @@ bool EditorTest::start(const QStringList& arguments) {
     return started;
 }
 
-QString EditorTest::writeFile(const QString& name, const QByteArray& bytes) {
+QString EditorTest::writeFile(const QString& name, const QByteArray& bytes)
+{
     const QString path = m_dir.filePath(name);
     EXPECT_TRUE(testsupport::writeFile(path, bytes)) << path.toStdString();
     return path;
 }
 
-CMainFrame* EditorTest::mainFrame() const {
+CMainFrame* EditorTest::mainFrame() const
+{
     return app ? dynamic_cast<CMainFrame*>(app->mainWindow()) : nullptr;
 }
 
-CQnDoc* EditorTest::activeDocument() const {
+CQnDoc* EditorTest::activeDocument() const
+{
     CMainFrame* main = mainFrame();
     return main ? qobject_cast<CQnDoc*>(main->activeDocument()) : nullptr;
 }
 
-CQnView* EditorTest::activeView() const {
+CQnView* EditorTest::activeView() const
+{
     CMainFrame* main = mainFrame();
     return main ? qobject_cast<CQnView*>(main->activeView()) : nullptr;
 }
 
-void EditorTest::setText(const QByteArray& utf8) {
+void EditorTest::setText(const QByteArray& utf8)
+{
     CQnView* view = activeView();
     ASSERT_NE(view, nullptr);
     view->selectAll();
@@ -76,14 +84,16 @@ void EditorTest::setText(const QByteArray& utf8) {
     view->editor()->document()->clearUndoRedoStacks();
 }
 
-QByteArray EditorTest::text() const {
+QByteArray EditorTest::text() const
+{
     CQnView* view = activeView();
     if (!view) return {};
     view->selectAll();
     return view->selectedTextUtf8();
 }
 
-void EditorTest::settle() {
+void EditorTest::settle()
+{
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

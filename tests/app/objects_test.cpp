@@ -45,7 +45,8 @@ protected:
     ObjectTable& table() const { return *activeDocument()->objectTable(); }
     QTextEdit* editor() const { return activeView()->editor(); }
 
-    QString writePicture(const QString& name, QSize size) {
+    QString writePicture(const QString& name, QSize size)
+    {
         QImage image(size, QImage::Format_RGB32);
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(9 * x, 5 * y, 77));
@@ -56,7 +57,8 @@ protected:
     }
 
     // Runs Insert New Object, answering its dialog with `choose` once it shows.
-    void insertObject(std::function<void(objects::InsertObjectDialog&)> choose) {
+    void insertObject(std::function<void(objects::InsertObjectDialog&)> choose)
+    {
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&poll, choose] {
@@ -72,7 +74,8 @@ protected:
         EXPECT_FALSE(poll.isActive()) << "the dialog never showed";
         settle();
     }
-    void insertFromFile(const QString& file, bool link) {
+    void insertFromFile(const QString& file, bool link)
+    {
         insertObject([&](objects::InsertObjectDialog& dialog) {
             dialog.fromFileButton()->setChecked(true);
             dialog.fileEdit()->setText(file);
@@ -81,7 +84,8 @@ protected:
     }
 
     // Every object in the text has its item, made as the editor's own item class.
-    void expectItemForEveryObject() {
+    void expectItemForEveryObject()
+    {
         CQnDoc* doc = activeDocument();
         for (int id : table().idsInText()) {
             int found = 0;
@@ -95,7 +99,8 @@ protected:
     }
 
     // The Edit menu as it opens: the visible entries standing for the selected object.
-    QList<QAction*> verbEntries() {
+    QList<QAction*> verbEntries()
+    {
         QMenu* edit = fw::findPopup(mainFrame()->menuBarActions(), ID_EDIT_UNDO);
         EXPECT_NE(edit, nullptr);
         if (!edit) return {};
@@ -106,20 +111,23 @@ protected:
         return shown;
     }
 
-    bool enabled(int id) {
+    bool enabled(int id)
+    {
         fw::CommandUpdate update(id);
         mainFrame()->commandRoute().update(update);
         return update.enabled();
     }
 
-    bool hasShortcut(const QKeySequence& keys) const {
+    bool hasShortcut(const QKeySequence& keys) const
+    {
         for (QAction* a : mainFrame()->actions())
             if (a->shortcuts().contains(keys)) return true;
         return false;
     }
 };
 
-TEST_F(ObjectsTest, EmbeddedAndLinkedObjectsComeBackWholeFromFilesTheClipboardAndDrops) {
+TEST_F(ObjectsTest, EmbeddedAndLinkedObjectsComeBackWholeFromFilesTheClipboardAndDrops)
+{
     ASSERT_TRUE(start());
     const QString picture = writePicture("picture.png", QSize(40, 30));
     QByteArray noteBytes("a note\r\n");
@@ -182,7 +190,8 @@ TEST_F(ObjectsTest, EmbeddedAndLinkedObjectsComeBackWholeFromFilesTheClipboardAn
     EXPECT_FALSE(activeDocument()->isModified());
 }
 
-TEST_F(ObjectsTest, VerbsEntryFollowsTheSelectionAndLinksNeedALink) {
+TEST_F(ObjectsTest, VerbsEntryFollowsTheSelectionAndLinksNeedALink)
+{
     ASSERT_TRUE(start());
     setText("ab");
     QTextCursor at = editor()->textCursor();
@@ -220,7 +229,8 @@ TEST_F(ObjectsTest, VerbsEntryFollowsTheSelectionAndLinksNeedALink) {
     EXPECT_FALSE(enabled(ID_OLE_EDIT_LINKS));
 }
 
-TEST_F(ObjectsTest, InPlaceSessionSwitchesMenusAndKeysAndFollowsItsOwnWindowOnly) {
+TEST_F(ObjectsTest, InPlaceSessionSwitchesMenusAndKeysAndFollowsItsOwnWindowOnly)
+{
     ASSERT_TRUE(start());
     auto menuTitles = [this] {
         QStringList titles;
@@ -282,7 +292,8 @@ TEST_F(ObjectsTest, InPlaceSessionSwitchesMenusAndKeysAndFollowsItsOwnWindowOnly
     settle();
 }
 
-TEST_F(ObjectsTest, OpenWritesAPrivateFileThatGoesWithItsDocument) {
+TEST_F(ObjectsTest, OpenWritesAPrivateFileThatGoesWithItsDocument)
+{
     ASSERT_TRUE(start());
     QList<QUrl> launched;
     const auto previous = objects::ObjectOpener::setLauncher([&](const QUrl& url) {
@@ -305,7 +316,8 @@ TEST_F(ObjectsTest, OpenWritesAPrivateFileThatGoesWithItsDocument) {
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-TEST_F(ObjectsTest, AClickSelectsTheObjectItLandsOnAndTheSelectionShows) {
+TEST_F(ObjectsTest, AClickSelectsTheObjectItLandsOnAndTheSelectionShows)
+{
     ASSERT_TRUE(start());
     mainFrame()->resize(900, 700);
     mainFrame()->show();
@@ -313,10 +325,9 @@ TEST_F(ObjectsTest, AClickSelectsTheObjectItLandsOnAndTheSelectionShows) {
     setText("before after");
     QTextCursor at = editor()->textCursor();
     at.setPosition(7);
-    const int id = table().insert(
-        at, objects::objectFromFile(writePicture("p.png", QSize(60, 40)), false,
-                                    objects::Display::Content)
-                .value());
+    const int id = table().insert(at, objects::objectFromFile(writePicture("p.png", QSize(60, 40)),
+                                                              false, objects::Display::Content)
+                                          .value());
     editor()->moveCursor(QTextCursor::End);
     settle();
     const QRect shown = objects::objectRect(editor(), table().positions(id).front());
@@ -338,7 +349,8 @@ TEST_F(ObjectsTest, AClickSelectsTheObjectItLandsOnAndTheSelectionShows) {
     EXPECT_EQ(objects::selectedObject(editor()->textCursor()), 0);
 }
 
-TEST_F(ObjectsTest, ALinkedTextOrRtfFileShowsItsContentUnlessShownAsAnIcon) {
+TEST_F(ObjectsTest, ALinkedTextOrRtfFileShowsItsContentUnlessShownAsAnIcon)
+{
     ASSERT_TRUE(start());
     const QString text = writeFile("linked.txt", "the linked words");
     const QString rich = writeFile("linked.rtf", "{\\rtf1 {\\b rich} words\\par}");
@@ -361,7 +373,8 @@ TEST_F(ObjectsTest, ALinkedTextOrRtfFileShowsItsContentUnlessShownAsAnIcon) {
     }
 }
 
-TEST_F(ObjectsTest, ANoteOrQnDocumentOpensInAQnWindowAndItsSaveComesBack) {
+TEST_F(ObjectsTest, ANoteOrQnDocumentOpensInAQnWindowAndItsSaveComesBack)
+{
     ASSERT_TRUE(start());
     struct Case {
         objects::NewKind kind;

@@ -16,7 +16,8 @@ namespace {
 
 class PlainTextTest : public EditorTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EditorTest::SetUp();
         // A Save As that a test does not expect is cancelled, never shown.
         fw::setFileDialogPresenter([this](const fw::FileDialogRequest&) {
@@ -24,21 +25,25 @@ protected:
             return QString();
         });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         fw::setFileDialogPresenter({});
         EditorTest::TearDown();
     }
-    QByteArray contents(const QString& file) const {
+    QByteArray contents(const QString& file) const
+    {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // Types `keys` at the end of the active view's text.
-    void typeAtEnd(const char* keys) {
+    void typeAtEnd(const char* keys)
+    {
         richedit::RichTextEdit* edit = activeView()->editor();
         edit->moveCursor(QTextCursor::End);
         QTest::keyClicks(edit, keys);
     }
-    void makeFirstWordBold() {
+    void makeFirstWordBold()
+    {
         richedit::RichTextEdit* edit = activeView()->editor();
         QTextCursor cursor(edit->document());
         cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
@@ -47,7 +52,8 @@ protected:
         cursor.mergeCharFormat(bold);
     }
     // Answers the next message boxes with `answers`, in order, and records them.
-    void answerWith(QList<int> answers) {
+    void answerWith(QList<int> answers)
+    {
         fw::setMessagePresenter([this, answers](const fw::Message& m) mutable {
             messages << m.text;
             buttons << m.buttonTexts;
@@ -57,17 +63,26 @@ protected:
     QList<QStringList> buttons;
 };
 
-TEST_F(PlainTextTest, TypedTextIsSavedInTheEncodingAndLineEndsTheFileWasReadWith) {
+TEST_F(PlainTextTest, TypedTextIsSavedInTheEncodingAndLineEndsTheFileWasReadWith)
+{
     struct Case {
         const char* name;
         QByteArray before, after;  // "!" typed at the end
     } cases[] = {
         {"utf8.txt", "my notes\n", "my notes\n!"},
-        {"crlf.txt", "first\r\nGr\xC3\xBC\xC3\x9F" "e\r\n", "first\r\nGr\xC3\xBC\xC3\x9F" "e\r\n!"},
+        {"crlf.txt",
+         "first\r\nGr\xC3\xBC\xC3\x9F"
+         "e\r\n",
+         "first\r\nGr\xC3\xBC\xC3\x9F"
+         "e\r\n!"},
         {"bom.txt", "\xEF\xBB\xBFwith a mark", "\xEF\xBB\xBFwith a mark!"},
         {"cp1252.txt", "caf\xE9\r\n\x80 5", "caf\xE9\r\n\x80 5!"},
         {"mac.txt", "old\rmac", "old\rmac!"},
-        {"tabs.txt", "a\tb\xC2\xA0" "c", "a\tb\xC2\xA0" "c!"},  // a tab and a no-break space
+        {"tabs.txt",
+         "a\tb\xC2\xA0"
+         "c",
+         "a\tb\xC2\xA0"
+         "c!"},  // a tab and a no-break space
     };
     ASSERT_TRUE(start());
     for (const Case& c : cases) {
@@ -85,7 +100,8 @@ TEST_F(PlainTextTest, TypedTextIsSavedInTheEncodingAndLineEndsTheFileWasReadWith
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
-TEST_F(PlainTextTest, FormattingMakesSaveAskByNameToLoseItOrSaveAsRtfOrCancel) {
+TEST_F(PlainTextTest, FormattingMakesSaveAskByNameToLoseItOrSaveAsRtfOrCancel)
+{
     ASSERT_TRUE(start());
     const QString file = writeFile("notes.txt", "my notes\n");
     ASSERT_NE(app->openDocumentFile(file), nullptr);
@@ -133,7 +149,8 @@ TEST_F(PlainTextTest, FormattingMakesSaveAskByNameToLoseItOrSaveAsRtfOrCancel) {
     EXPECT_FALSE(activeDocument()->isModified());
 }
 
-TEST_F(PlainTextTest, PicturesAndTablesAreWhatPlainTextCannotHoldButTypingIsNot) {
+TEST_F(PlainTextTest, PicturesAndTablesAreWhatPlainTextCannotHoldButTypingIsNot)
+{
     ASSERT_TRUE(start());
     const QString file = writeFile("notes.txt", "my notes\n");
     ASSERT_NE(app->openDocumentFile(file), nullptr);
@@ -154,7 +171,8 @@ TEST_F(PlainTextTest, PicturesAndTablesAreWhatPlainTextCannotHoldButTypingIsNot)
     EXPECT_FALSE(doc->holdsOnlyPlainText());
 }
 
-TEST_F(PlainTextTest, CharactersWindows1252CannotHoldAreAskedAboutAndSavedAsUtf8) {
+TEST_F(PlainTextTest, CharactersWindows1252CannotHoldAreAskedAboutAndSavedAsUtf8)
+{
     ASSERT_TRUE(start());
     const QString file = writeFile("old.txt", "caf\xE9\n");
     ASSERT_NE(app->openDocumentFile(file), nullptr);
@@ -167,7 +185,8 @@ TEST_F(PlainTextTest, CharactersWindows1252CannotHoldAreAskedAboutAndSavedAsUtf8
     EXPECT_EQ(contents(file), "caf\xC3\xA9\n\xE2\x86\x92");
 }
 
-TEST_F(PlainTextTest, SaveAsOffersBothTypesAndANewDocumentSavesRtf) {
+TEST_F(PlainTextTest, SaveAsOffersBothTypesAndANewDocumentSavesRtf)
+{
     ASSERT_TRUE(start());
     QStringList types;
     QString startType, chooseType;
@@ -210,7 +229,8 @@ TEST_F(PlainTextTest, SaveAsOffersBothTypesAndANewDocumentSavesRtf) {
 
 // Crash recovery keeps a document as RTF; what it brings back for a text file is still that
 // text file's document, saved as the file was written.
-TEST_F(PlainTextTest, ADocumentRecoveredForATextFileStaysATextFile) {
+TEST_F(PlainTextTest, ADocumentRecoveredForATextFileStaysATextFile)
+{
     ASSERT_TRUE(start());
     const QString file = writeFile("notes.txt", "caf\xE9\r\n");
     CQnDoc* doc = activeDocument();

@@ -20,13 +20,17 @@ namespace {
 // What had happened by the time the main window first showed.
 class ShowWatcher : public QObject {
 public:
-    explicit ShowWatcher(std::unique_ptr<CQnApp>& app) : m_app(app) { qApp->installEventFilter(this); }
+    explicit ShowWatcher(std::unique_ptr<CQnApp>& app) : m_app(app)
+    {
+        qApp->installEventFilter(this);
+    }
     ~ShowWatcher() override { qApp->removeEventFilter(this); }
     int shows = 0;
     QStringList documentsWhenShown;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (event->type() == QEvent::Show && qobject_cast<CMainFrame*>(watched) && m_app) {
             ++shows;
             for (fw::Document* doc : m_app->documents()) documentsWhenShown << doc->title();
@@ -38,7 +42,8 @@ private:
     std::unique_ptr<CQnApp>& m_app;
 };
 
-int mainFramesAlive() {
+int mainFramesAlive()
+{
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<CMainFrame*>(w)) ++n;
@@ -47,7 +52,8 @@ int mainFramesAlive() {
 
 using StartupTest = EditorTest;
 
-TEST_F(StartupTest, WithNoArgumentTheWindowShowsOnceQn1IsInside) {
+TEST_F(StartupTest, WithNoArgumentTheWindowShowsOnceQn1IsInside)
+{
     ShowWatcher watcher(app);
     ASSERT_TRUE(start());
     EXPECT_TRUE(messages.isEmpty());
@@ -71,7 +77,8 @@ TEST_F(StartupTest, WithNoArgumentTheWindowShowsOnceQn1IsInside) {
     EXPECT_NE(dynamic_cast<CChildFrame*>(main->activeChildFrame()), nullptr);
 }
 
-TEST_F(StartupTest, AFileNameOpensThatFileInstead) {
+TEST_F(StartupTest, AFileNameOpensThatFileInstead)
+{
     const QString file = writeFile("letter.txt", "Dear reader,\n");
     ASSERT_TRUE(start({file}));
     ASSERT_EQ(app->documents().size(), 1);
@@ -80,7 +87,8 @@ TEST_F(StartupTest, AFileNameOpensThatFileInstead) {
     EXPECT_FALSE(activeDocument()->isModified());
 }
 
-TEST_F(StartupTest, AFileThatCannotBeOpenedEndsStartUpWithAMessageNamingIt) {
+TEST_F(StartupTest, AFileThatCannotBeOpenedEndsStartUpWithAMessageNamingIt)
+{
     const QString missing = path("missing.rtf");
     EXPECT_FALSE(start({missing}));
     ASSERT_EQ(messages.size(), 1);
@@ -89,7 +97,8 @@ TEST_F(StartupTest, AFileThatCannotBeOpenedEndsStartUpWithAMessageNamingIt) {
     EXPECT_TRUE(app->documents().isEmpty());
 }
 
-TEST_F(StartupTest, EachFailureEndsStartUpWithItsMessageOrNone) {
+TEST_F(StartupTest, EachFailureEndsStartUpWithItsMessageOrNone)
+{
     struct Case {
         const char* name;
         std::function<void(bool)> fail;
@@ -99,7 +108,8 @@ TEST_F(StartupTest, EachFailureEndsStartUpWithItsMessageOrNone) {
     const Case cases[] = {
         {"socket layer",
          [](bool on) { fw::setStartupServiceFailsForTesting(fw::StartupService::SocketLayer, on); },
-         {"Windows sockets initialization failed."}, false},
+         {"Windows sockets initialization failed."},
+         false},
         {"compound documents",
          [](bool on) {
              fw::setStartupServiceFailsForTesting(fw::StartupService::CompoundDocuments, on);
@@ -107,13 +117,21 @@ TEST_F(StartupTest, EachFailureEndsStartUpWithItsMessageOrNone) {
          {"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
          false},
         {"toolbar resource",
-         [](bool on) { res::setHiddenForTesting(res::Kind::ToolBar, IDR_MAINFRAME, on); }, {}, true},
+         [](bool on) { res::setHiddenForTesting(res::Kind::ToolBar, IDR_MAINFRAME, on); },
+         {},
+         true},
         {"toolbar bitmap",
-         [](bool on) { res::setHiddenForTesting(res::Kind::Bitmap, IDR_MAINFRAME, on); }, {}, true},
+         [](bool on) { res::setHiddenForTesting(res::Kind::Bitmap, IDR_MAINFRAME, on); },
+         {},
+         true},
         {"button bar template",
-         [](bool on) { res::setHiddenForTesting(res::Kind::Dialog, IDR_MAINFRAME, on); }, {}, true},
+         [](bool on) { res::setHiddenForTesting(res::Kind::Dialog, IDR_MAINFRAME, on); },
+         {},
+         true},
         {"main menu",
-         [](bool on) { res::setHiddenForTesting(res::Kind::Menu, IDR_MAINFRAME, on); }, {}, true},
+         [](bool on) { res::setHiddenForTesting(res::Kind::Menu, IDR_MAINFRAME, on); },
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +149,8 @@ TEST_F(StartupTest, EachFailureEndsStartUpWithItsMessageOrNone) {
     }
 }
 
-TEST_F(StartupTest, TheItemClassIsRegisteredAndTheClassesAreMadeByName) {
+TEST_F(StartupTest, TheItemClassIsRegisteredAndTheClassesAreMadeByName)
+{
     const fw::RuntimeClass* item = fw::RuntimeClass::find("CQnCntrItem");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->schema, 0u);
@@ -141,15 +160,16 @@ TEST_F(StartupTest, TheItemClassIsRegisteredAndTheClassesAreMadeByName) {
     EXPECT_EQ(cntr->description(), nullptr);
     EXPECT_EQ(cntr->document(), nullptr);
 
-    for (const fw::RuntimeClass* cls : {&CQnDoc::classInfo(), &CQnView::classInfo(),
-                                        &CChildFrame::classInfo()}) {
+    for (const fw::RuntimeClass* cls :
+         {&CQnDoc::classInfo(), &CQnView::classInfo(), &CChildFrame::classInfo()}) {
         std::unique_ptr<fw::Object> object(cls->createObject());
         EXPECT_NE(object, nullptr) << cls->name;
     }
     EXPECT_FALSE(CMainFrame::classInfo().isCreatable());
 }
 
-TEST_F(StartupTest, TheMainWindowHasItsBarsBandsAndIndicators) {
+TEST_F(StartupTest, TheMainWindowHasItsBarsBandsAndIndicators)
+{
     ASSERT_TRUE(start());
     CMainFrame& main = *mainFrame();
 
@@ -189,11 +209,12 @@ TEST_F(StartupTest, TheMainWindowHasItsBarsBandsAndIndicators) {
     std::vector<int> panes;
     for (int i = 0; i < 4; ++i) panes.push_back(main.m_wndStatusBar.indicatorId(i));
     EXPECT_EQ(panes, (std::vector<int>{ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
-                                        ID_INDICATOR_SCRL}));
+                                       ID_INDICATOR_SCRL}));
     EXPECT_EQ(main.m_wndStatusBar.messageText(), "Ready");
 }
 
-TEST_F(StartupTest, TheButtonsWorkOnlyWithADocumentWhileAboutAlwaysWorks) {
+TEST_F(StartupTest, TheButtonsWorkOnlyWithADocumentWhileAboutAlwaysWorks)
+{
     ASSERT_TRUE(start());
     CMainFrame& main = *mainFrame();
     QWidget* compress = main.m_wndDlgBar.control(IDC_COMPRESS);
@@ -214,7 +235,8 @@ TEST_F(StartupTest, TheButtonsWorkOnlyWithADocumentWhileAboutAlwaysWorks) {
     EXPECT_EQ(main.currentMenuId(), IDR_MAINFRAME);
 }
 
-TEST_F(StartupTest, TheAboutBoxIsModalOverTheMainWindowAndClosesEachWay) {
+TEST_F(StartupTest, TheAboutBoxIsModalOverTheMainWindowAndClosesEachWay)
+{
     ASSERT_TRUE(start());
     struct Way {
         const char* name;
@@ -222,7 +244,11 @@ TEST_F(StartupTest, TheAboutBoxIsModalOverTheMainWindowAndClosesEachWay) {
         bool withDocument;
     };
     const Way ways[] = {
-        {"OK", [](fw::Dialog& d) { QTest::mouseClick(qobject_cast<QAbstractButton*>(d.control(IDOK)), Qt::LeftButton); }, true},
+        {"OK",
+         [](fw::Dialog& d) {
+             QTest::mouseClick(qobject_cast<QAbstractButton*>(d.control(IDOK)), Qt::LeftButton);
+         },
+         true},
         {"Escape", [](fw::Dialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, true},
         {"close box", [](fw::Dialog& d) { d.close(); }, false},
     };

@@ -17,7 +17,8 @@ namespace {
 class WindowsTest : public EditorTest {
 protected:
     // The main window at a working size with `count` document windows, the last one active.
-    void openWindows(int count) {
+    void openWindows(int count)
+    {
         ASSERT_TRUE(start());
         mainFrame()->resize(1100, 800);
         mainFrame()->show();
@@ -28,7 +29,8 @@ protected:
     QMdiArea* area() const { return mainFrame()->mdiArea(); }
 };
 
-TEST_F(WindowsTest, CascadedWindowsKeepAWorkingSizeAndEveryTitleBarShows) {
+TEST_F(WindowsTest, CascadedWindowsKeepAWorkingSizeAndEveryTitleBarShows)
+{
     openWindows(4);
     // One starts maximised: cascading brings it back among the others.
     area()->subWindowList().front()->showMaximized();
@@ -47,14 +49,14 @@ TEST_F(WindowsTest, CascadedWindowsKeepAWorkingSizeAndEveryTitleBarShows) {
         const int titleHeight = stack[i]->style()->pixelMetric(QStyle::PM_TitleBarHeight);
         const QRect title(frame.topLeft(), QSize(frame.width(), titleHeight));
         QRegion shown(title);
-        for (int above = i + 1; above < stack.size(); ++above)
-            shown -= stack[above]->geometry();
+        for (int above = i + 1; above < stack.size(); ++above) shown -= stack[above]->geometry();
         EXPECT_FALSE(shown.isEmpty());
     }
     EXPECT_EQ(stack.back(), area()->activeSubWindow());
 }
 
-TEST_F(WindowsTest, AMinimisedWindowNoLongerTakesWhatIsTyped) {
+TEST_F(WindowsTest, AMinimisedWindowNoLongerTakesWhatIsTyped)
+{
     openWindows(2);
     fw::ChildFrame* first = mainFrame()->childFrames()[0];
     fw::ChildFrame* second = mainFrame()->childFrames()[1];
@@ -71,7 +73,8 @@ TEST_F(WindowsTest, AMinimisedWindowNoLongerTakesWhatIsTyped) {
     }
 }
 
-TEST_F(WindowsTest, CtrlF4ClosesTheActiveWindowAndCtrlF6GoesToTheNext) {
+TEST_F(WindowsTest, CtrlF4ClosesTheActiveWindowAndCtrlF6GoesToTheNext)
+{
     openWindows(3);
     const QList<fw::ChildFrame*> frames = mainFrame()->childFrames();
     QApplication::setActiveWindow(mainFrame());
@@ -99,7 +102,8 @@ TEST_F(WindowsTest, CtrlF4ClosesTheActiveWindowAndCtrlF6GoesToTheNext) {
 // What a window a quarter the width of the toolbar and buttons shows (a high-density screen
 // of few logical pixels): the bands go to rows of their own, each with all its buttons; with
 // room again they share one row.
-TEST_F(WindowsTest, EveryBarShowsAllItsButtonsHoweverNarrowTheWindow) {
+TEST_F(WindowsTest, EveryBarShowsAllItsButtonsHoweverNarrowTheWindow)
+{
     ASSERT_TRUE(start());
     CMainFrame* frame = mainFrame();
     auto everyButtonShows = [frame] {
@@ -110,8 +114,8 @@ TEST_F(WindowsTest, EveryBarShowsAllItsButtonsHoweverNarrowTheWindow) {
             if (!frame->m_wndDlgBar.control(id)->isVisibleTo(frame)) return false;
         return true;
     };
-    const int bands = frame->m_wndToolBar.sizeHint().width() +
-                      frame->m_wndDlgBar.sizeHint().width();
+    const int bands =
+        frame->m_wndToolBar.sizeHint().width() + frame->m_wndDlgBar.sizeHint().width();
     frame->resize(bands * 3 / 4, 500);
     settle();
     EXPECT_TRUE(frame->toolBarBreak(&frame->m_wndDlgBar));
@@ -124,7 +128,8 @@ TEST_F(WindowsTest, EveryBarShowsAllItsButtonsHoweverNarrowTheWindow) {
 
 // A window left larger than the screen (or partly off it) by a run on another screen opens
 // inside the screen.
-TEST_F(WindowsTest, TheMainWindowOpensInsideTheScreen) {
+TEST_F(WindowsTest, TheMainWindowOpensInsideTheScreen)
+{
     ASSERT_TRUE(start());
     const QRect screen = mainFrame()->screen()->availableGeometry();
     mainFrame()->setGeometry(-300, -200, screen.width() * 3, screen.height() * 3);

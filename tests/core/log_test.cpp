@@ -101,8 +101,11 @@ TEST_F(Log, LongTextsAreCutAt4095Characters)
 TEST_F(Log, ControlCodesAndHighBytesBecomeSpaces)
 {
     LogSetSwitch(1);
-    LogWrite(2, "a\tb\xE9" "c\x7F" "d\ne\rf\x01\x1F\x80\xFF");
-    EXPECT_EQ(Contents(), "a b c\x7F" "d\ne\rf    ");
+    LogWrite(2, "a\tb\xE9"
+                "c\x7F"
+                "d\ne\rf\x01\x1F\x80\xFF");
+    EXPECT_EQ(Contents(), "a b c\x7F"
+                          "d\ne\rf    ");
 }
 
 TEST_F(Log, DumpWritesAddressLengthAndEveryByte)
@@ -122,4 +125,4 @@ TEST_F(Log, DumpWritesAddressLengthAndEveryByte)
     EXPECT_EQ(Contents(), first + "\n--- dump (ptr:0,length:0) ---\n\n");
 }
 
-} // namespace
+}  // namespace

@@ -71,7 +71,7 @@ TEST(QnBuffer, GrowsInWholeBlocksAroundTheBoundaries)
 {
     struct Case {
         int held, appended, blocks;
-    } cases[] = {{0, 1, 1},     {0, 65535, 1},     {0, 65536, 2}, {65534, 1, 1},
+    } cases[] = {{0, 1, 1},     {0, 65535, 1},     {0, 65536, 2},     {65534, 1, 1},
                  {65535, 1, 2}, {65536, 65535, 2}, {65536, 65536, 3}, {1, 200000, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.held) + " + " + std::to_string(c.appended));
@@ -187,14 +187,12 @@ TEST(QnBuffer, FastAppendsMatchAppends)
         const int reserved = 1 + static_cast<int>(random() % 150000);
         const int written = static_cast<int>(random() % (reserved + 1));
         std::string bytes(static_cast<std::size_t>(written), '\0');
-        for (char& c : bytes)
-            c = static_cast<char>(random());
+        for (char& c : bytes) c = static_cast<char>(random());
         char* room = fast.BeginAppend(reserved);
         ASSERT_NE(room, nullptr);
         std::memcpy(room, bytes.data(), bytes.size());
         fast.EndAppend(written);
-        for (char c : bytes)
-            plain.AppendByte(c);
+        for (char c : bytes) plain.AppendByte(c);
         ASSERT_EQ(fast.GetLength(), plain.GetLength());
         ASSERT_EQ(fast.GetBlockCount(), plain.GetBlockCount());
         if (plain.GetData())
@@ -231,4 +229,4 @@ TEST_F(LimitedStorage, FailedGrowthKeepsTheBytesHeld)
     ExpectEmpty(none);
 }
 
-} // namespace
+}  // namespace

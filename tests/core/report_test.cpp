@@ -11,8 +11,7 @@ std::string Written(std::FILE* stream)
 {
     std::rewind(stream);
     std::string text;
-    for (int c; (c = std::fgetc(stream)) != EOF;)
-        text += static_cast<char>(c);
+    for (int c; (c = std::fgetc(stream)) != EOF;) text += static_cast<char>(c);
     return text;
 }
 
@@ -30,4 +29,4 @@ TEST(Report, LineGoesToTheChosenStreamOrNowhere)
     std::fclose(stream);
 }
 
-} // namespace
+}  // namespace

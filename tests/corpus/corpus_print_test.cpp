@@ -49,8 +49,8 @@ bool run(const QString& program, const QStringList& args, QByteArray* out, QStri
 {
     QProcess process;
     process.start(program, args);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         *error = QStringLiteral("%1 %2 failed: %3")
                      .arg(program, args.join(' '),
                           QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
@@ -151,10 +151,10 @@ bool measure(const QDir& corpus, const QString& base, const QString& out, Figure
     if (!run(QStringLiteral(QN_EXECUTABLE), {"--print-pdf", pdf, rtf}, nullptr, error))
         return false;
     QByteArray text, ourBoxes, theirBoxes;
-    if (!run("pdftotext", {"-enc", "UTF-8", pdf, "-"}, &text, error)
-        || !run("pdftotext", {"-bbox-layout", pdf, "-"}, &ourBoxes, error)
-        || !run("pdftotext", {"-bbox-layout", corpus.filePath(base + ".lo.pdf"), "-"},
-                &theirBoxes, error))
+    if (!run("pdftotext", {"-enc", "UTF-8", pdf, "-"}, &text, error) ||
+        !run("pdftotext", {"-bbox-layout", pdf, "-"}, &ourBoxes, error) ||
+        !run("pdftotext", {"-bbox-layout", corpus.filePath(base + ".lo.pdf"), "-"}, &theirBoxes,
+             error))
         return false;
     figures->wordF1 = wordF1(QString::fromUtf8(text),
                              QString::fromUtf8(contents(corpus.filePath(base + ".lopdf.txt"))));
@@ -163,12 +163,13 @@ bool measure(const QDir& corpus, const QString& base, const QString& out, Figure
     const QString saved = QDir(out).filePath(base + ".saved.rtf");
     const QString savedPdf = QDir(out).filePath(base + ".saved.pdf");
     QByteArray savedText;
-    if (!run(QStringLiteral(QN_EXECUTABLE), {"--save-as", saved, rtf}, nullptr, error)
-        || !run(QStringLiteral(QN_EXECUTABLE), {"--print-pdf", savedPdf, saved}, nullptr, error)
-        || !run("pdftotext", {"-enc", "UTF-8", savedPdf, "-"}, &savedText, error))
+    if (!run(QStringLiteral(QN_EXECUTABLE), {"--save-as", saved, rtf}, nullptr, error) ||
+        !run(QStringLiteral(QN_EXECUTABLE), {"--print-pdf", savedPdf, saved}, nullptr, error) ||
+        !run("pdftotext", {"-enc", "UTF-8", savedPdf, "-"}, &savedText, error))
         return false;
-    figures->savedWordF1 = wordF1(QString::fromUtf8(savedText),
-                                  QString::fromUtf8(contents(corpus.filePath(base + ".lopdf.txt"))));
+    figures->savedWordF1 =
+        wordF1(QString::fromUtf8(savedText),
+               QString::fromUtf8(contents(corpus.filePath(base + ".lopdf.txt"))));
     return true;
 }
 
@@ -192,7 +193,8 @@ QHash<QString, Figures> readFloors(QString* error)
         if (fields.size() == 3)
             floors[fields[0]] = {fields[1].toDouble(&f1Ok), fields[2].toDouble(&linesOk)};
         if (!f1Ok || !linesOk) {
-            *error = QStringLiteral("%1:%2: expected NAME WORD_F1 LINE_STARTS").arg(path).arg(number);
+            *error =
+                QStringLiteral("%1:%2: expected NAME WORD_F1 LINE_STARTS").arg(path).arg(number);
             return {};
         }
     }
@@ -237,8 +239,8 @@ TEST(CorpusPrint, EveryFilePrintsAtLeastAsCloseToTheReferenceAsItsFloor)
         EXPECT_GE(f.savedWordF1, f.wordF1 - kFloorTolerance)
             << "the saved file, read again, lost words the original printed";
     }
-    std::printf("# mean %.3f %.3f over %lld files\n", f1Sum / files.size(),
-                linesSum / files.size(), qlonglong(files.size()));
+    std::printf("# mean %.3f %.3f over %lld files\n", f1Sum / files.size(), linesSum / files.size(),
+                qlonglong(files.size()));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(Chain, WithoutStagesGivesACopyBothWays)
     EXPECT_STREQ(root.GetName(), "BASE");
     const std::string input("a-b\0c\n", 6);
     EXPECT_EQ(RunChain(root, input, 0), input);
-    EXPECT_EQ(RunChain(root, input, 1), input); // no cleaning stage without stages
+    EXPECT_EQ(RunChain(root, input, 1), input);  // no cleaning stage without stages
 }
 
 // REVERSE and HEXA do not commute, so a wrong order shows in the result.
@@ -47,9 +47,17 @@ TEST(Chain, BackwardRunCleansFirst)
 {
     CFilter root;
     root.AddFilter("HEXA", 0);
-    const std::string texts[] = {"616263",       "616263\n",     "616263\r\n",
-                                 "61 62\r\n63",  "6\n1\n6\n2\n63", ".6162-63",
-                                 "\x80" "616263", std::string("61\0" "6263", 7)};
+    const std::string texts[] = {"616263",
+                                 "616263\n",
+                                 "616263\r\n",
+                                 "61 62\r\n63",
+                                 "6\n1\n6\n2\n63",
+                                 ".6162-63",
+                                 "\x80"
+                                 "616263",
+                                 std::string("61\0"
+                                             "6263",
+                                             7)};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         EXPECT_EQ(RunChain(root, text, 1), "abc");
@@ -65,8 +73,7 @@ TEST(Chain, AddFilterMatchesWholeNamesWithoutRegardToCase)
         EXPECT_EQ(root.AddFilter(name, 0), 1) << name;
     const char* expected[] = {"HEXA", "HEXA", "HEXA", "REVERSE", "RLE", "DPCM", "XOR", "SHIFT"};
     ASSERT_EQ(root.GetFilterCount(), 8);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_STREQ(root.GetFilter(i)->GetName(), expected[i]);
+    for (int i = 0; i < 8; ++i) EXPECT_STREQ(root.GetFilter(i)->GetName(), expected[i]);
     for (const char* name : {"CLEAN", "BASE", "", "HEX", "HEXA ", " HEXA", "HEXAS", "HEX\xC1"})
         EXPECT_EQ(root.AddFilter(name, 0), 0) << name;
     EXPECT_EQ(root.AddFilter(nullptr, 0), 0);
@@ -79,7 +86,7 @@ TEST(Chain, ParametersOfXorAndShift)
 {
     CFilter root;
     root.AddFilter("XOR", 0x1A5);
-    root.AddFilter("XOR", -0x5B); // the same low 8 bits
+    root.AddFilter("XOR", -0x5B);  // the same low 8 bits
     root.AddFilter("SHIFT", -11);
     EXPECT_EQ(static_cast<CXorFilter*>(root.GetFilter(0))->GetKey(), 0xA5);
     EXPECT_EQ(static_cast<CXorFilter*>(root.GetFilter(1))->GetKey(), 0xA5);
@@ -99,7 +106,7 @@ TEST(Chain, RunLeavesInputAndStagesUntouchedAndReplacesItsOutput)
         EXPECT_EQ(root.GetFilter(i)->GetOutput()->GetData(), nullptr);
         EXPECT_EQ(root.GetFilter(i)->GetOutput()->GetLength(), 0);
     }
-    EXPECT_EQ(RunChain(root, "ab", 0), "c`"); // only the second run: "ba" xor 1
+    EXPECT_EQ(RunChain(root, "ab", 0), "c`");  // only the second run: "ba" xor 1
 }
 
 // Stages given nothing return 0; that is no failure. A stage that could not hold its output
@@ -114,7 +121,7 @@ TEST(Chain, LastRunFailedTellsALostOutputFromAnEmptyOne)
     EXPECT_EQ(RunChain(root, "--", 1), "");
     EXPECT_EQ(root.LastRunFailed(), 0);
 
-    const std::string big(40000, 'x'); // HEXA makes 80000 bytes: two blocks
+    const std::string big(40000, 'x');  // HEXA makes 80000 bytes: two blocks
     StorageSetLimit(qnbuffer::BLOCK_SIZE);
     const qnbuffer in = Wrap(big);
     EXPECT_EQ(root.Run(&in, 0), 1);
@@ -155,4 +162,4 @@ TEST(Chain, ForwardRunTracesEveryStageAndBackwardRunNothing)
     EXPECT_EQ(text.find(">> Filter", hexa + 1), std::string::npos);
 }
 
-} // namespace
+}  // namespace

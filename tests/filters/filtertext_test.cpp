@@ -12,21 +12,20 @@ namespace {
 std::string Filter(const std::string& text, int direction, int* status = nullptr)
 {
     qnbuffer result;
-    const int done = FilterText(text.data(), static_cast<std::int32_t>(text.size()), direction,
-                                result);
+    const int done =
+        FilterText(text.data(), static_cast<std::int32_t>(text.size()), direction, result);
     if (status)
         *status = done;
     else
         EXPECT_EQ(done, 1);
-    return result.GetData() ? std::string(result.GetData(), static_cast<std::size_t>(
-                                                                  result.GetLength()))
-                            : "";
+    return result.GetData()
+               ? std::string(result.GetData(), static_cast<std::size_t>(result.GetLength()))
+               : "";
 }
 
 bool IsCompressed(const std::string& text)
 {
-    return text.size() % 2 == 0 &&
-           text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    return text.size() % 2 == 0 && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
 
 class FilterTextTest : public ::testing::Test {
@@ -98,11 +97,10 @@ TEST_F(FilterTextTest, TooLargeForTheChainFailsWithAnEmptyResult)
 {
     std::mt19937 random(31);
     std::string text(40000, '\0');
-    for (char& c : text)
-        c = static_cast<char>(random());
+    for (char& c : text) c = static_cast<char>(random());
     qnbuffer result;
     result.Append("old", 3);
-    StorageSetLimit(qnbuffer::BLOCK_SIZE); // HEXA needs 80000 bytes
+    StorageSetLimit(qnbuffer::BLOCK_SIZE);  // HEXA needs 80000 bytes
     EXPECT_EQ(FilterText(text.data(), 40000, 0, result), 0);
     EXPECT_EQ(result.GetData(), nullptr);
     EXPECT_EQ(result.GetLength(), 0);
@@ -110,8 +108,7 @@ TEST_F(FilterTextTest, TooLargeForTheChainFailsWithAnEmptyResult)
 
     // Uncompress can expand: 64 FF xx decodes to 255 bytes.
     std::string expanding;
-    for (int i = 0; i < 300; ++i)
-        expanding += "64FF01";
+    for (int i = 0; i < 300; ++i) expanding += "64FF01";
     StorageSetLimit(qnbuffer::BLOCK_SIZE);
     int status = -1;
     EXPECT_EQ(Filter(expanding, 1, &status), "");
@@ -126,4 +123,4 @@ TEST_F(FilterTextTest, BadArgumentsFail)
     EXPECT_EQ(result.GetData(), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -23,17 +23,33 @@ TEST(Hexa, DecodesEveryKindOfPair)
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"616263", "abc"},       {"6a6A", "jj"},          {"61626", "ab"},
-        {"6G", "\x06"},          {"6 ", "\x06"},          {std::string("6\0", 2), "\x06"},
-        {" 6", "\x06"},          {"\t9", "\x09"},         {"+6", "\x06"},
-        {"-1", "\xFF"},          {"-F", "\xF1"},          {"0x", ""},
-        {"0X", ""},              {"G6", ""},              {"zz", ""},
-        {"  ", ""},              {" +", ""},              {"+ ", ""},
-        {"--", ""},              {std::string("\0" "6", 2), ""}, {"0x61", "a"},
+        {"616263", "abc"},
+        {"6a6A", "jj"},
+        {"61626", "ab"},
+        {"6G", "\x06"},
+        {"6 ", "\x06"},
+        {std::string("6\0", 2), "\x06"},
+        {" 6", "\x06"},
+        {"\t9", "\x09"},
+        {"+6", "\x06"},
+        {"-1", "\xFF"},
+        {"-F", "\xF1"},
+        {"0x", ""},
+        {"0X", ""},
+        {"G6", ""},
+        {"zz", ""},
+        {"  ", ""},
+        {" +", ""},
+        {"+ ", ""},
+        {"--", ""},
+        {std::string("\0"
+                     "6",
+                     2),
+         ""},
+        {"0x61", "a"},
     };
     CHexaFilter hexa;
-    for (const Case& c : cases)
-        EXPECT_EQ(Apply(hexa, c.in, 1), c.out) << '"' << c.in << '"';
+    for (const Case& c : cases) EXPECT_EQ(Apply(hexa, c.in, 1), c.out) << '"' << c.in << '"';
 }
 
 TEST(Hexa, OneCharacterGivesNothingButSucceeds)
@@ -103,4 +119,4 @@ TEST(Clean, KeptPrefixFindsCleanTextBeforeItsLineEnd)
     }
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,7 @@ namespace {
 std::string Hex(const std::vector<int>& bytes)
 {
     std::string s;
-    for (int b : bytes)
-        s += static_cast<char>(b);
+    for (int b : bytes) s += static_cast<char>(b);
     return s;
 }
 
@@ -40,8 +39,7 @@ protected:
         std::fflush(reports);
         std::rewind(reports);
         std::string text;
-        for (int c; (c = std::fgetc(reports)) != EOF;)
-            text += static_cast<char>(c);
+        for (int c; (c = std::fgetc(reports)) != EOF;) text += static_cast<char>(c);
         std::rewind(reports);
         return text;
     }
@@ -59,8 +57,7 @@ std::string ReferenceEncode(const std::string& in, bool differences)
     std::size_t start = 0;
     if (differences) {
         PutRun(&out, 1, static_cast<unsigned char>(in[0]));
-        if (in.size() == 1)
-            return Bytes(out);
+        if (in.size() == 1) return Bytes(out);
         for (std::size_t i = 1; i < in.size(); ++i)
             elements.push_back(static_cast<unsigned char>(in[i] - in[i - 1]));
     } else {
@@ -100,9 +97,9 @@ TEST_F(RunLength, PutRunWritesLiteralsOrAnEscape)
                  {300, 7, {0x64, 0x2C, 0x07}}};
     for (const Case& c : cases) {
         qnbuffer out;
-        EXPECT_EQ(PutRun(&out, static_cast<std::uint16_t>(c.count),
-                         static_cast<unsigned char>(c.value)),
-                  1);
+        EXPECT_EQ(
+            PutRun(&out, static_cast<std::uint16_t>(c.count), static_cast<unsigned char>(c.value)),
+            1);
         EXPECT_EQ(Bytes(out), Hex(c.out)) << c.count << " x " << c.value;
     }
 }
@@ -124,9 +121,11 @@ TEST_F(RunLength, WorkedExamples)
         {"B", {0x42}, {0x42}},
         {b250, {0x64, 0xFA, 0x42}, {0x42, 0x64, 0xF9, 0x00}},
         {b250 + "B", {0x64, 0xFA, 0x42, 0x42}, {0x42, 0x64, 0xFA, 0x00}},
-        {b250 + "BBBB", {0x64, 0xFA, 0x42, 0x64, 0x04, 0x42},
+        {b250 + "BBBB",
+         {0x64, 0xFA, 0x42, 0x64, 0x04, 0x42},
          {0x42, 0x64, 0xFA, 0x00, 0x00, 0x00, 0x00}},
-        {b250 + b250, {0x64, 0xFA, 0x42, 0x64, 0xFA, 0x42},
+        {b250 + b250,
+         {0x64, 0xFA, 0x42, 0x64, 0xFA, 0x42},
          {0x42, 0x64, 0xFA, 0x00, 0x64, 0xF9, 0x00}},
         {std::string(1000, 'B'),
          {0x64, 0xFA, 0x42, 0x64, 0xFA, 0x42, 0x64, 0xFA, 0x42, 0x64, 0xFA, 0x42},
@@ -153,8 +152,7 @@ TEST_F(RunLength, DecodersSkipEmptyEscapesAndStopAtCutOnes)
                  {{0x64, 0xFF, 0x01}, std::vector<int>(255, 1), {}}};
     for (Case& c : cases) {
         if (c.dpcm.empty() && !c.rle.empty()) {
-            for (int i = 1; i <= 255; ++i)
-                c.dpcm.push_back(i);
+            for (int i = 1; i <= 255; ++i) c.dpcm.push_back(i);
         }
         const std::string coded = Hex(c.in);
         const qnbuffer in = Wrap(coded);
@@ -215,4 +213,4 @@ TEST_F(RunLength, OutputThatCannotGrowFailsTheCall)
     EXPECT_EQ(Reports(), "");
 }
 
-} // namespace
+}  // namespace

@@ -71,7 +71,9 @@ TEST(Scrambling, XorRoundTripsForEveryKey)
         EXPECT_EQ(Apply(encoder, coded, 1), in) << key;
     }
     CXorFilter xorA5(0xA5);
-    EXPECT_EQ(Apply(xorA5, "\xA5" "a"), std::string("\0\xC4", 2));
+    EXPECT_EQ(Apply(xorA5, "\xA5"
+                           "a"),
+              std::string("\0\xC4", 2));
 }
 
 // For every remainder, one bit shows the direction: Encode moves bit 0 of the last byte to
@@ -81,7 +83,7 @@ TEST(Scrambling, ShiftRotatesTheWholeBitStringTheRightWay)
     for (int r = 1; r <= 7; ++r) {
         for (std::size_t n : {1u, 2u, 9u, 20u}) {
             SCOPED_TRACE("r=" + std::to_string(r) + " n=" + std::to_string(n));
-            CShiftFilter shift(r + 16); // a count of 8 or more moves no whole bytes
+            CShiftFilter shift(r + 16);  // a count of 8 or more moves no whole bytes
             std::string lastBit(n, '\0');
             lastBit[n - 1] = 1;
             std::string expected(n, '\0');
@@ -107,7 +109,7 @@ TEST(Scrambling, ShiftMatchesTheBitStringRotationAndRoundTripsForEveryCount)
             CShiftFilter shift(count);
             const qnbuffer input = Wrap(in);
             const std::string coded = Apply(shift, in, 0);
-            EXPECT_EQ(coded, RotateBits(in, count % 8)); // negative: towards the front
+            EXPECT_EQ(coded, RotateBits(in, count % 8));  // negative: towards the front
             EXPECT_EQ(Apply(shift, coded, 1), in);
             EXPECT_EQ(Bytes(input), in);
         }
@@ -138,4 +140,4 @@ TEST(Scrambling, EveryFilterRefusesAnInputWithoutBytes)
     }
 }
 
-} // namespace
+}  // namespace

@@ -36,13 +36,14 @@ public:
 struct Cut {
     std::size_t tile;
     std::size_t piece;
-    std::size_t push; // bytes per Push
+    std::size_t push;  // bytes per Push
 };
 
 // Tiles and pushes of one byte up to more than a qnbuffer block; pieces as small as allowed.
-const Cut CUTS[] = {{1, 2, 1},     {2, 3, 5},          {3, 256, 7},
-                    {7, 257, 64},  {16, 4096, 100000}, {17, 65536, 65536},
-                    {4096, 64, 3}, {CompressStream::TILE, CompressStream::PIECE, 1 << 20}};
+const Cut CUTS[] = {{1, 2, 1},          {2, 3, 5},
+                    {3, 256, 7},        {7, 257, 64},
+                    {16, 4096, 100000}, {17, 65536, 65536},
+                    {4096, 64, 3},      {CompressStream::TILE, CompressStream::PIECE, 1 << 20}};
 
 std::string Chain(const std::string& text, int direction)
 {
@@ -117,8 +118,8 @@ std::string UncompressInOrder(const std::string& text, std::size_t piece)
     StringSource source(text);
     StringSink sink(UncompressStream::PIECE);
     bool tooLarge = true;
-    EXPECT_TRUE(UncompressInOrder(source, static_cast<std::int64_t>(text.size()), sink,
-                                  &tooLarge, piece));
+    EXPECT_TRUE(
+        UncompressInOrder(source, static_cast<std::int64_t>(text.size()), sink, &tooLarge, piece));
     EXPECT_FALSE(tooLarge);
     return sink.got;
 }
@@ -126,12 +127,10 @@ std::string UncompressInOrder(const std::string& text, std::size_t piece)
 // Equal strings, or where they part: whole texts are too long to print.
 testing::AssertionResult Same(const std::string& got, const std::string& expected)
 {
-    if (got == expected)
-        return testing::AssertionSuccess();
+    if (got == expected) return testing::AssertionSuccess();
     const auto parted = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
-    return testing::AssertionFailure()
-           << "got " << got.size() << " bytes for " << expected.size() << ", first apart at "
-           << (parted.first - got.begin());
+    return testing::AssertionFailure() << "got " << got.size() << " bytes for " << expected.size()
+                                       << ", first apart at " << (parted.first - got.begin());
 }
 
 // Compress and Uncompress of `text` give what the chain gives, report line included, and the
@@ -141,8 +140,8 @@ void CheckBothWays(const std::string& text)
     std::string expected;
     const std::string expectedReport = Reported([&] { expected = Chain(text, 0); });
     for (const Cut& cut : CUTS) {
-        SCOPED_TRACE(testing::Message() << "tile " << cut.tile << ", piece " << cut.piece
-                                        << ", push " << cut.push);
+        SCOPED_TRACE(testing::Message()
+                     << "tile " << cut.tile << ", piece " << cut.piece << ", push " << cut.push);
         std::string compressed;
         EXPECT_EQ(Reported([&] { compressed = Compress(text, cut); }), expectedReport);
         ASSERT_TRUE(Same(compressed, expected));
@@ -155,8 +154,8 @@ void CheckBothWays(const std::string& text)
     EXPECT_TRUE(counter.Finish());
     EXPECT_EQ(2 * counter.RunCodedLength(), static_cast<std::int64_t>(expected.size()));
     UncompressStream restored(nullptr);
-    EXPECT_TRUE(restored.Push(reinterpret_cast<const unsigned char*>(expected.data()),
-                              expected.size()));
+    EXPECT_TRUE(
+        restored.Push(reinterpret_cast<const unsigned char*>(expected.data()), expected.size()));
     EXPECT_TRUE(restored.Finish());
     EXPECT_EQ(restored.RestoredLength(), static_cast<std::int64_t>(text.size()));
 }
@@ -166,8 +165,8 @@ void CheckUncompress(const std::string& text)
 {
     const std::string expected = Chain(text, 1);
     for (const Cut& cut : CUTS) {
-        SCOPED_TRACE(testing::Message() << "tile " << cut.tile << ", piece " << cut.piece
-                                        << ", push " << cut.push);
+        SCOPED_TRACE(testing::Message()
+                     << "tile " << cut.tile << ", piece " << cut.piece << ", push " << cut.push);
         ASSERT_TRUE(Same(Uncompress(text, cut), expected));
         ASSERT_TRUE(Same(UncompressInOrder(text, cut.push), expected));
     }
@@ -195,10 +194,10 @@ protected:
 TEST_F(StreamTest, CompressAndUncompressAsTheChainAcrossTilesAndBlocks)
 {
     std::mt19937 random(11);
-    for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8},
-                                   std::size_t{9}, std::size_t{17}, std::size_t{65535},
-                                   std::size_t{65536}, std::size_t{65537},
-                                   std::size_t{3 * 65536 + 5}}) {
+    for (const std::size_t size :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}, std::size_t{9},
+          std::size_t{17}, std::size_t{65535}, std::size_t{65536}, std::size_t{65537},
+          std::size_t{3 * 65536 + 5}}) {
         SCOPED_TRACE(size);
         CheckBothWays(RandomBytes(random, size, 600));
     }
@@ -222,9 +221,9 @@ TEST_F(StreamTest, CompressWithoutAvx2AsTheChain)
 // its neighbours, which the chain codes in every form the run format has.
 TEST_F(StreamTest, RunsOfEveryLengthAroundTheRunLimits)
 {
-    const unsigned lengths[] = {1,           2,           3,           4,          5,
-                                RUN_MAX - 1, RUN_MAX,     RUN_MAX + 1, RUN_MAX + 3,
-                                RUN_MAX + 4, 2 * RUN_MAX, 2 * RUN_MAX + 1};
+    const unsigned lengths[] = {1,           2,           3,           4,
+                                5,           RUN_MAX - 1, RUN_MAX,     RUN_MAX + 1,
+                                RUN_MAX + 3, RUN_MAX + 4, 2 * RUN_MAX, 2 * RUN_MAX + 1};
     const unsigned steps[] = {0, 1, RUN_ESCAPE - 1, RUN_ESCAPE, RUN_ESCAPE + 1, 255};
     for (const unsigned length : lengths) {
         for (const unsigned step : steps) {
@@ -249,7 +248,7 @@ TEST_F(StreamTest, ShortRunsAtEveryPlaceOfABlock)
             for (unsigned i = 0; i < 100; ++i) {
                 const bool inRun = (i >= start && i < start + length) ||
                                    (i >= start + 33 && i < start + 33 + length);
-                const unsigned step = inRun ? 7 : 11 + i % 64; // never RUN_ESCAPE
+                const unsigned step = inRun ? 7 : 11 + i % 64;  // never RUN_ESCAPE
                 elements += static_cast<char>(elements.back() + step);
             }
             CheckBothWays(TextReaching(elements));
@@ -260,8 +259,7 @@ TEST_F(StreamTest, ShortRunsAtEveryPlaceOfABlock)
 TEST_F(StreamTest, EveryByteValue)
 {
     std::string all;
-    for (int value = 0; value < 256; ++value)
-        all += static_cast<char>(value);
+    for (int value = 0; value < 256; ++value) all += static_cast<char>(value);
     CheckBothWays(all);
     CheckBothWays(TextReaching(all));
     CheckBothWays(std::string(1000, '\0'));
@@ -281,10 +279,21 @@ TEST_F(StreamTest, UncompressOfAnyTextAsTheChain)
         noisy,
         "a43da89f03bd63f65f8820e001e3",
         "A43DA89F03BD63F65F8820E001E",  // odd: the last digit is dropped
-        "4164",  "416400",    "41640042", // escapes cut short, an empty escape
-        "4164FF07", "4164FB0142", "64FA42",  // counts above the longest run
-        "0x41G6zz6G4142", "zzzz", "-+.,", "7", "",
-        std::string("41\0" "42\x80" "43", 8),
+        "4164",
+        "416400",
+        "41640042",  // escapes cut short, an empty escape
+        "4164FF07",
+        "4164FB0142",
+        "64FA42",  // counts above the longest run
+        "0x41G6zz6G4142",
+        "zzzz",
+        "-+.,",
+        "7",
+        "",
+        std::string("41\0"
+                    "42\x80"
+                    "43",
+                    8),
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -293,8 +302,7 @@ TEST_F(StreamTest, UncompressOfAnyTextAsTheChain)
     std::mt19937 random(5);
     for (int round = 0; round < 20; ++round) {
         std::string text;
-        for (int i = 0; i < 700; ++i)
-            text += "0123456789ABCDEFdx \n"[random() % 20];
+        for (int i = 0; i < 700; ++i) text += "0123456789ABCDEFdx \n"[random() % 20];
         SCOPED_TRACE(text);
         CheckUncompress(text);
     }
@@ -305,8 +313,7 @@ TEST_F(StreamTest, UncompressOfAnyTextAsTheChain)
 TEST_F(StreamTest, UncompressRefusesWhatTheChainCannotHold)
 {
     std::string escapes;
-    for (int i = 0; i < qnbuffer::MAX_LENGTH / 255 + 1; ++i)
-        escapes += "64FF01";
+    for (int i = 0; i < qnbuffer::MAX_LENGTH / 255 + 1; ++i) escapes += "64FF01";
     UncompressStream counter(nullptr);
     EXPECT_FALSE(
         counter.Push(reinterpret_cast<const unsigned char*>(escapes.data()), escapes.size()));
@@ -318,4 +325,4 @@ TEST_F(StreamTest, UncompressRefusesWhatTheChainCannotHold)
     EXPECT_FALSE(fits.TooLarge());
 }
 
-} // namespace
+}  // namespace

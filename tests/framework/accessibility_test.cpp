@@ -42,13 +42,16 @@ namespace {
 QAccessibleInterface* accessible(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
 QString nameOf(QWidget* w) { return accessible(w)->text(QAccessible::Name); }
 
-std::string describe(QWidget* w) {
-    return QStringLiteral("%1 \"%2\"").arg(w->metaObject()->className(), w->objectName())
+std::string describe(QWidget* w)
+{
+    return QStringLiteral("%1 \"%2\"")
+        .arg(w->metaObject()->className(), w->objectName())
         .toStdString();
 }
 
 // The widgets of `top` that a user meets: shown, and not parts of another control.
-QList<QWidget*> shownWidgets(QWidget* top) {
+QList<QWidget*> shownWidgets(QWidget* top)
+{
     QList<QWidget*> shown;
     for (QWidget* w : top->findChildren<QWidget*>())
         if (w->isVisibleTo(top) && !w->isWindow()) shown.append(w);
@@ -56,33 +59,39 @@ QList<QWidget*> shownWidgets(QWidget* top) {
 }
 
 // Something to act on, a bar, a pane or a text: assistive technology must have a name to read.
-bool needsName(QWidget* w) {
+bool needsName(QWidget* w)
+{
     static const std::set<QAccessible::Role> roles = {
-        QAccessible::PushButton, QAccessible::CheckBox,   QAccessible::RadioButton,
-        QAccessible::ToolBar,    QAccessible::StatusBar,  QAccessible::MenuBar,
-        QAccessible::ComboBox,   QAccessible::SpinBox,    QAccessible::EditableText,
-        QAccessible::List,       QAccessible::Tree,       QAccessible::StaticText,
+        QAccessible::PushButton,  QAccessible::CheckBox,  QAccessible::RadioButton,
+        QAccessible::ToolBar,     QAccessible::StatusBar, QAccessible::MenuBar,
+        QAccessible::ComboBox,    QAccessible::SpinBox,   QAccessible::EditableText,
+        QAccessible::List,        QAccessible::Tree,      QAccessible::StaticText,
         QAccessible::LayeredPane, QAccessible::Window,
     };
     return roles.count(accessible(w)->role()) && !qobject_cast<QLineEdit*>(w->focusProxy());
 }
 
-std::vector<std::string> unnamed(QWidget* top) {
+std::vector<std::string> unnamed(QWidget* top)
+{
     std::vector<std::string> missing;
     for (QWidget* w : shownWidgets(top))
         if (needsName(w) && nameOf(w).trimmed().isEmpty()) missing.push_back(describe(w));
     return missing;
 }
 
-void collectMenuCommands(const QList<QAction*>& actions, std::set<int>& ids) {
+void collectMenuCommands(const QList<QAction*>& actions, std::set<int>& ids)
+{
     for (QAction* a : actions) {
-        if (a->menu()) collectMenuCommands(a->menu()->actions(), ids);
-        else if (int id = commandId(a)) ids.insert(id);
+        if (a->menu())
+            collectMenuCommands(a->menu()->actions(), ids);
+        else if (int id = commandId(a))
+            ids.insert(id);
     }
 }
 
 // Ends a modal run from inside it by sending `key` where the keyboard focus is.
-void pressWhenShown(QDialog& dialog, Qt::Key key) {
+void pressWhenShown(QDialog& dialog, Qt::Key key)
+{
     QTimer::singleShot(0, &dialog, [&dialog, key] {
         QWidget* target = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
         QTest::keyClick(target, key);
@@ -92,7 +101,8 @@ void pressWhenShown(QDialog& dialog, Qt::Key key) {
 
 class AccessibilityTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         frame = app.start();
         ASSERT_NE(frame, nullptr);
         app.onFileNew();
@@ -103,7 +113,8 @@ protected:
     TestMainFrame* frame = nullptr;
 };
 
-TEST_F(AccessibilityTest, EveryButtonBarPaneAndTextOfTheMainWindowHasAName) {
+TEST_F(AccessibilityTest, EveryButtonBarPaneAndTextOfTheMainWindowHasAName)
+{
     EXPECT_EQ(unnamed(frame), std::vector<std::string>());
 
     EXPECT_EQ(nameOf(&frame->toolBar), "Toolbar");
@@ -135,7 +146,8 @@ TEST_F(AccessibilityTest, EveryButtonBarPaneAndTextOfTheMainWindowHasAName) {
     }
 }
 
-TEST_F(AccessibilityTest, AGreyedMenuEntryStillShowsItsPrompt) {
+TEST_F(AccessibilityTest, AGreyedMenuEntryStillShowsItsPrompt)
+{
     QMenu* menu = nullptr;
     QAction* greyed = nullptr;
     for (QAction* top : frame->menuBarActions()) {
@@ -160,7 +172,8 @@ TEST_F(AccessibilityTest, AGreyedMenuEntryStillShowsItsPrompt) {
 
 // (The offscreen platform has no accessibility bridge, so the name-changed event that goes
 // with each new name cannot be watched here.)
-TEST_F(AccessibilityTest, TheMessagePaneIsNamedByThePromptItShows) {
+TEST_F(AccessibilityTest, TheMessagePaneIsNamedByThePromptItShows)
+{
     QLabel* pane = nullptr;
     for (QLabel* label : frame->statusBar.findChildren<QLabel*>())
         if (label->text() == frame->statusBar.idleText()) pane = label;
@@ -172,7 +185,8 @@ TEST_F(AccessibilityTest, TheMessagePaneIsNamedByThePromptItShows) {
     EXPECT_EQ(nameOf(pane), frame->statusBar.idleText());
 }
 
-TEST_F(AccessibilityTest, TabReachesTheButtonBarsButtonsAndSpacePressesThem) {
+TEST_F(AccessibilityTest, TabReachesTheButtonBarsButtonsAndSpacePressesThem)
+{
     QWidget* compress = frame->dialogBar.control(IDC_COMPRESS);
     QWidget* uncompress = frame->dialogBar.control(IDC_UNCOMPRESS);
     ASSERT_TRUE(compress && uncompress);
@@ -195,7 +209,8 @@ TEST_F(AccessibilityTest, TabReachesTheButtonBarsButtonsAndSpacePressesThem) {
     EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
-TEST_F(AccessibilityTest, EveryToolbarCommandIsAlsoInAMenu) {
+TEST_F(AccessibilityTest, EveryToolbarCommandIsAlsoInAMenu)
+{
     std::set<int> inMenus;
     collectMenuCommands(frame->menuBarActions(), inMenus);
     for (QAction* a : frame->toolBar.actions())
@@ -204,7 +219,8 @@ TEST_F(AccessibilityTest, EveryToolbarCommandIsAlsoInAMenu) {
         }
 }
 
-TEST(TemplateDialogs, TabInTemplateOrderEscapeCancelsEnterPressesTheDefaultButton) {
+TEST(TemplateDialogs, TabInTemplateOrderEscapeCancelsEnterPressesTheDefaultButton)
+{
     int tried = 0;
     for (int id = 1; id < 0x10000; ++id) {
         const res::DialogTemplate* tmpl = res::dialog(id);
@@ -239,7 +255,8 @@ TEST(TemplateDialogs, TabInTemplateOrderEscapeCancelsEnterPressesTheDefaultButto
 
 // The framework's own dialogs: every control named, every field reached by a mnemonic of its
 // label, no mnemonic twice, and Escape closes.
-TEST(FrameworkDialogs, WorkFromTheKeyboard) {
+TEST(FrameworkDialogs, WorkFromTheKeyboard)
+{
     QTextDocument doc;
     objects::ObjectTable* table = objects::ObjectTable::of(&doc);
     QTextCursor cursor(&doc);
@@ -300,7 +317,8 @@ TEST(FrameworkDialogs, WorkFromTheKeyboard) {
 }
 
 // Enter in the find field finds; the dialog stays for the next.
-TEST(FrameworkDialogs, EnterInTheFindFieldFindsNext) {
+TEST(FrameworkDialogs, EnterInTheFindFieldFindsNext)
+{
     richedit::FindDialog dialog;
     int found = 0;
     QObject::connect(&dialog, &richedit::FindDialog::findNext, [&] { ++found; });

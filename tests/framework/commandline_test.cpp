@@ -6,7 +6,8 @@
 using namespace fw;
 using C = CommandLineInfo;
 
-TEST(CommandLine, ParsesEveryForm) {
+TEST(CommandLine, ParsesEveryForm)
+{
     struct Case {
         QStringList args;
         C::Command command;

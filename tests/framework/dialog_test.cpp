@@ -18,23 +18,23 @@
 
 using namespace fw;
 
-TEST(DialogUnits, ConvertThroughTheFontsBaseUnits) {
+TEST(DialogUnits, ConvertThroughTheFontsBaseUnits)
+{
     struct Case {
         DialogBaseUnits units;
         QRect dlu, pixels;
     } cases[] = {
         // 8-point MS Sans Serif at 96 dpi: 6 by 13.
-        {{6, 13}, {6, 2, 63, 12}, {9, 3, 95, 20}},
-        {{6, 13}, {178, 7, 50, 14}, {267, 11, 75, 23}},
-        {{6, 13}, {0, 0, 330, 16}, {0, 0, 495, 26}},
-        {{7, 16}, {11, 17, 20, 20}, {19, 34, 35, 40}},
+        {{6, 13}, {6, 2, 63, 12}, {9, 3, 95, 20}},   {{6, 13}, {178, 7, 50, 14}, {267, 11, 75, 23}},
+        {{6, 13}, {0, 0, 330, 16}, {0, 0, 495, 26}}, {{7, 16}, {11, 17, 20, 20}, {19, 34, 35, 40}},
         {{8, 16}, {-4, -8, 1, 1}, {-8, -16, 2, 2}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dialogRectToPixels(c.dlu, c.units), c.pixels) << c.dlu.x() << "," << c.dlu.y();
 }
 
-TEST(DialogUnits, AMissingFamilyFallsBackToTheDesktopFontAtTheTemplatesSize) {
+TEST(DialogUnits, AMissingFamilyFallsBackToTheDesktopFontAtTheTemplatesSize)
+{
     const QFont font = dialogFont("No Such Font Family 1234", 8);
     EXPECT_NE(font.family(), "No Such Font Family 1234");
     EXPECT_EQ(font.pointSize(), 8);
@@ -43,14 +43,16 @@ TEST(DialogUnits, AMissingFamilyFallsBackToTheDesktopFontAtTheTemplatesSize) {
     EXPECT_GT(units.height, units.width);
 }
 
-TEST(Dialog, ControlsComeFromTheTemplateAndTheRunEndsWithTheButtonsId) {
+TEST(Dialog, ControlsComeFromTheTemplateAndTheRunEndsWithTheButtonsId)
+{
     const res::DialogTemplate* about = res::dialog(IDD_ABOUTBOX);
     ASSERT_NE(about, nullptr);
     Dialog dialog(IDD_ABOUTBOX);
     ASSERT_TRUE(dialog.createControls());
     EXPECT_EQ(dialog.windowTitle(), "About qn");
     const DialogBaseUnits units = baseUnits(dialog.font());
-    EXPECT_EQ(dialog.size(), QSize(dialogXToPixels(about->cx, units), dialogYToPixels(about->cy, units)));
+    EXPECT_EQ(dialog.size(),
+              QSize(dialogXToPixels(about->cx, units), dialogYToPixels(about->cy, units)));
     auto* ok = qobject_cast<QPushButton*>(dialog.control(IDOK));
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isDefault());
@@ -73,8 +75,10 @@ TEST(Dialog, ControlsComeFromTheTemplateAndTheRunEndsWithTheButtonsId) {
     EXPECT_EQ(missing.runModal(), -1);
 }
 
-TEST(FileDialogs, ListAllFilesFirstThenTheTypesAndHaveRoomForADateAndASize) {
-    for (const FileDialogRequest::Kind kind : {FileDialogRequest::Open, FileDialogRequest::SaveAs}) {
+TEST(FileDialogs, ListAllFilesFirstThenTheTypesAndHaveRoomForADateAndASize)
+{
+    for (const FileDialogRequest::Kind kind :
+         {FileDialogRequest::Open, FileDialogRequest::SaveAs}) {
         SCOPED_TRACE(kind);
         FileDialogRequest request(kind);
         request.types = {"Rich Text (*.rtf)", "Text (*.txt)"};
@@ -92,8 +96,8 @@ TEST(FileDialogs, ListAllFilesFirstThenTheTypesAndHaveRoomForADateAndASize) {
         const auto* view = dialog->findChild<QTreeView*>("treeView");
         ASSERT_NE(view, nullptr);
         const QFontMetrics metrics(view->font());
-        const QString date = QLocale().toString(QDateTime(QDate(2024, 12, 28), QTime(23, 58)),
-                                                QLocale::ShortFormat);
+        const QString date =
+            QLocale().toString(QDateTime(QDate(2024, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
         EXPECT_GT(view->header()->sectionSize(3), metrics.horizontalAdvance(date));
         EXPECT_GT(view->header()->sectionSize(1),
                   metrics.horizontalAdvance(QLocale().formattedDataSize(123'400'000)));

@@ -17,12 +17,14 @@ using namespace fw;
 namespace {
 void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray readFile(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
@@ -30,7 +32,8 @@ QByteArray readFile(const QString& path) {
 
 class DocumentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         previous = setMessagePresenter([this](const Message& m) {
             messages << m.text;
             return answer;
@@ -51,11 +54,15 @@ protected:
     int answer = IDOK;
 };
 
-TEST_F(DocumentTest, DocumentStringFieldsAndNewTitles) {
+TEST_F(DocumentTest, DocumentStringFieldsAndNewTitles)
+{
     const std::pair<MultiDocTemplate::DocStringIndex, const char*> fields[] = {
-        {MultiDocTemplate::WindowTitle, ""},        {MultiDocTemplate::DocName, "Qn"},
-        {MultiDocTemplate::FileNewName, "Qn"},      {MultiDocTemplate::FilterName, ""},
-        {MultiDocTemplate::FilterExt, ""},          {MultiDocTemplate::RegFileTypeId, "Qn.Document"},
+        {MultiDocTemplate::WindowTitle, ""},
+        {MultiDocTemplate::DocName, "Qn"},
+        {MultiDocTemplate::FileNewName, "Qn"},
+        {MultiDocTemplate::FilterName, ""},
+        {MultiDocTemplate::FilterExt, ""},
+        {MultiDocTemplate::RegFileTypeId, "Qn.Document"},
         {MultiDocTemplate::RegFileTypeName, "Qn Document"},
     };
     for (const auto& [index, text] : fields) EXPECT_EQ(tmpl->documentString(index), text) << index;
@@ -66,7 +73,8 @@ TEST_F(DocumentTest, DocumentStringFieldsAndNewTitles) {
     EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 2);
 }
 
-TEST_F(DocumentTest, OpenReadsTheFileAndAFailedOpenLeavesNoWindow) {
+TEST_F(DocumentTest, OpenReadsTheFileAndAFailedOpenLeavesNoWindow)
+{
     ASSERT_TRUE(writeFile(path("a.txt"), "hello"));
     auto* doc = dynamic_cast<TestDoc*>(app.openDocumentFile(path("a.txt")));
     ASSERT_NE(doc, nullptr);
@@ -89,7 +97,8 @@ TEST_F(DocumentTest, OpenReadsTheFileAndAFailedOpenLeavesNoWindow) {
     EXPECT_EQ(app.recentFiles().files(), QStringList{path("a.txt")});
 }
 
-TEST_F(DocumentTest, SaveIsAtomicAndAFailedSaveKeepsTheDocumentModified) {
+TEST_F(DocumentTest, SaveIsAtomicAndAFailedSaveKeepsTheDocumentModified)
+{
     ASSERT_TRUE(writeFile(path("keep.txt"), "old"));
     auto* doc = dynamic_cast<TestDoc*>(app.openDocumentFile(path("keep.txt")));
     ASSERT_NE(doc, nullptr);
@@ -114,7 +123,8 @@ TEST_F(DocumentTest, SaveIsAtomicAndAFailedSaveKeepsTheDocumentModified) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.txt"});  // no temporaries
 }
 
-TEST_F(DocumentTest, SaveAsAsksForANameAndTheAnswersToTheSavePromptHold) {
+TEST_F(DocumentTest, SaveAsAsksForANameAndTheAnswersToTheSavePromptHold)
+{
     Document* doc = tmpl->openDocumentFile(QString());
     doc->setModified();
     QString chosen;
@@ -142,7 +152,8 @@ TEST_F(DocumentTest, SaveAsAsksForANameAndTheAnswersToTheSavePromptHold) {
     setFileDialogPresenter(previousDialog);
 }
 
-TEST_F(DocumentTest, ADocumentOpenedWithoutAWindowHasNoViewAndSavesWhatItRead) {
+TEST_F(DocumentTest, ADocumentOpenedWithoutAWindowHasNoViewAndSavesWhatItRead)
+{
     ASSERT_TRUE(writeFile(path("in.txt"), "text"));
     Document* doc = tmpl->openDocumentFileWithoutWindow(path("in.txt"));
     ASSERT_NE(doc, nullptr);
@@ -157,7 +168,8 @@ TEST_F(DocumentTest, ADocumentOpenedWithoutAWindowHasNoViewAndSavesWhatItRead) {
     EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 0);
 }
 
-TEST_F(DocumentTest, CommandLineJobsRunWithoutWindows) {
+TEST_F(DocumentTest, CommandLineJobsRunWithoutWindows)
+{
     ASSERT_TRUE(writeFile(path("in.txt"), "text"));
     struct Case {
         QStringList args;

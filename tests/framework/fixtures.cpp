@@ -8,33 +8,43 @@
 using namespace fw;
 
 FW_IMPLEMENT_DYNCREATE(TestDoc, Document)
+// clang-format off
 FW_BEGIN_COMMAND_MAP(TestDoc, Document)
     onCommand<&TestDoc::onCompress>(IDC_COMPRESS),
     onCommand<&TestDoc::onUncompress>(IDC_UNCOMPRESS),
 FW_END_COMMAND_MAP()
+// clang-format on
 
-void TestDoc::serialize(Archive& archive) {
+void TestDoc::serialize(Archive& archive)
+{
     if (!failWith.isEmpty()) return archive.setError(failWith);
-    if (archive.isStoring()) archive.write(text.toUtf8());
-    else text = QString::fromUtf8(archive.bytes());
+    if (archive.isStoring())
+        archive.write(text.toUtf8());
+    else
+        text = QString::fromUtf8(archive.bytes());
 }
 
 FW_IMPLEMENT_DYNCREATE(TestView, View)
+// clang-format off
 FW_BEGIN_COMMAND_MAP(TestView, View)
     onCommand<&View::onFilePrint>(ID_FILE_PRINT),
     onCommand<&View::onFilePrint>(ID_FILE_PRINT_DIRECT),
     onCommand<&View::onFilePrintPreview>(ID_FILE_PRINT_PREVIEW),
 FW_END_COMMAND_MAP()
-TestView::TestView() {
+// clang-format on
+TestView::TestView()
+{
     editor = new QPlainTextEdit(this);
     setContentWidget(editor);
 }
 
 FW_IMPLEMENT_DYNCREATE(TestChildFrame, ChildFrame)
 
-int TestMainFrame::onCreate() {
+int TestMainFrame::onCreate()
+{
     if (MainFrame::onCreate() == -1) return -1;
-    if (!toolBar.create(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, {}, AFX_IDW_TOOLBAR) ||
+    if (!toolBar.create(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, {},
+                        AFX_IDW_TOOLBAR) ||
         !toolBar.loadButtons(IDR_MAINFRAME))
         return -1;
     toolBar.setBarStyle(toolBar.barStyle() & ~CBRS_HIDE_INPLACE);
@@ -55,27 +65,31 @@ int TestMainFrame::onCreate() {
     return 0;
 }
 
+// clang-format off
 FW_BEGIN_COMMAND_MAP(TestApp, Application)
     onCommand<&TestApp::onAppAbout>(ID_APP_ABOUT),
     onCommand<&Application::onFileNew>(ID_FILE_NEW),
     onCommand<&Application::onFileOpen>(ID_FILE_OPEN),
     onCommand<&Application::onFilePrintSetup>(ID_FILE_PRINT_SETUP),
 FW_END_COMMAND_MAP()
+// clang-format on
 
 TestApp::TestApp() { SettingsStore::setFileForTesting(settingsDir.filePath("qn.ini")); }
 
-TestApp::~TestApp() {
+TestApp::~TestApp()
+{
     closeAllDocuments();
     delete frame;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SettingsStore::setFileForTesting(QString());
 }
 
-TestMainFrame* TestApp::start() {
+TestMainFrame* TestApp::start()
+{
     setSettingsKey("Local AppWizard-Generated Applications");
     loadStandardSettings(4);
-    auto* tmpl = new MultiDocTemplate(IDR_QNTYPE, TestDoc::classInfo(),
-                                      TestChildFrame::classInfo(), TestView::classInfo());
+    auto* tmpl = new MultiDocTemplate(IDR_QNTYPE, TestDoc::classInfo(), TestChildFrame::classInfo(),
+                                      TestView::classInfo());
     tmpl->setContainerResources(IDR_QNTYPE_CNTR_IP);
     addDocumentTemplate(tmpl);
     frame = new TestMainFrame;

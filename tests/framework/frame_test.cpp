@@ -23,7 +23,8 @@
 using namespace fw;
 
 namespace {
-QStringList menuTitles(const MainFrame& frame) {
+QStringList menuTitles(const MainFrame& frame)
+{
     QStringList titles;
     for (QAction* a : frame.menuBarActions()) titles << a->text();
     return titles;
@@ -34,7 +35,8 @@ void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelet
 
 class FrameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         previous = setMessagePresenter([this](const Message& m) {
             prompts << m.text;
             return answer;
@@ -50,7 +52,8 @@ protected:
     int answer = IDCANCEL;
 };
 
-TEST_F(FrameTest, MenuBarAndTitleFollowTheActiveDocumentWindow) {
+TEST_F(FrameTest, MenuBarAndTitleFollowTheActiveDocumentWindow)
+{
     EXPECT_EQ(menuTitles(*frame), (QStringList{"&File", "&View", "&Help"}));
     EXPECT_EQ(frame->windowTitle(), "Qn editor");
     app.onFileNew();
@@ -70,7 +73,8 @@ TEST_F(FrameTest, MenuBarAndTitleFollowTheActiveDocumentWindow) {
     EXPECT_EQ(frame->windowTitle(), "Qn editor");
 }
 
-TEST_F(FrameTest, BarsHaveTheirIdsBandsAndPanes) {
+TEST_F(FrameTest, BarsHaveTheirIdsBandsAndPanes)
+{
     EXPECT_EQ(frame->controlBar(AFX_IDW_TOOLBAR), &frame->toolBar);
     EXPECT_EQ(frame->controlBar(AFX_IDW_DIALOGBAR), &frame->dialogBar);
     EXPECT_EQ(frame->controlBar(AFX_IDW_REBAR), &frame->rebar);
@@ -100,7 +104,8 @@ TEST_F(FrameTest, BarsHaveTheirIdsBandsAndPanes) {
     EXPECT_EQ(frame->statusBar.indicatorText(ID_INDICATOR_CAPS), "");
 }
 
-TEST_F(FrameTest, ViewMenuTogglesTheBarsAndChecksThem) {
+TEST_F(FrameTest, ViewMenuTogglesTheBarsAndChecksThem)
+{
     QMenu* view = findPopup(frame->menus(IDR_MAINFRAME), ID_VIEW_TOOLBAR);
     ASSERT_NE(view, nullptr);
     QAction* toolbar = findEntry(view, ID_VIEW_TOOLBAR);
@@ -116,7 +121,8 @@ TEST_F(FrameTest, ViewMenuTogglesTheBarsAndChecksThem) {
     EXPECT_FALSE(frame->toolBar.isHidden());
 }
 
-TEST_F(FrameTest, MissingBarResourcesMakeTheFrameFail) {
+TEST_F(FrameTest, MissingBarResourcesMakeTheFrameFail)
+{
     for (res::Kind kind : {res::Kind::ToolBar, res::Kind::Dialog, res::Kind::Bitmap}) {
         res::setHiddenForTesting(kind, IDR_MAINFRAME, true);
         auto* other = new TestMainFrame;
@@ -126,7 +132,8 @@ TEST_F(FrameTest, MissingBarResourcesMakeTheFrameFail) {
     }
 }
 
-TEST_F(FrameTest, InPlaceMenusGoBetweenTheContainerGroups) {
+TEST_F(FrameTest, InPlaceMenusGoBetweenTheContainerGroups)
+{
     app.onFileNew();
     QMenu edit("Server Edit"), object("Server Object"), help("Server Help");
     ASSERT_TRUE(frame->activateInPlaceMenus({{&edit}, {&object}, {&help}}));
@@ -148,7 +155,8 @@ TEST_F(FrameTest, InPlaceMenusGoBetweenTheContainerGroups) {
     EXPECT_FALSE(frame->dialogBar.isHidden());
 }
 
-TEST_F(FrameTest, ClosingAsksForEachModifiedDocumentAndCancelKeepsAll) {
+TEST_F(FrameTest, ClosingAsksForEachModifiedDocumentAndCancelKeepsAll)
+{
     app.onFileNew();
     Document* first = frame->activeDocument();
     app.onFileNew();
@@ -168,7 +176,8 @@ TEST_F(FrameTest, ClosingAsksForEachModifiedDocumentAndCancelKeepsAll) {
     EXPECT_TRUE(app.documents().isEmpty());
 }
 
-TEST_F(FrameTest, BarVisibilityAndGeometryComeBackNextTime) {
+TEST_F(FrameTest, BarVisibilityAndGeometryComeBackNextTime)
+{
     frame->resize(700, 500);
     frame->executeCommand(ID_VIEW_TOOLBAR);
     frame->executeCommand(ID_VIEW_STATUS_BAR);
@@ -185,7 +194,8 @@ TEST_F(FrameTest, BarVisibilityAndGeometryComeBackNextTime) {
     EXPECT_EQ(next->size(), QSize(700, 500));
 }
 
-TEST_F(FrameTest, FilesDroppedOnTheWindowOpen) {
+TEST_F(FrameTest, FilesDroppedOnTheWindowOpen)
+{
     QTemporaryDir dir;
     QFile file(dir.filePath("dropped.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -202,7 +212,8 @@ TEST_F(FrameTest, FilesDroppedOnTheWindowOpen) {
 }
 
 // Print Preview closes with its own Close button, whose prompt is the resource's.
-TEST_F(FrameTest, PrintPreviewHasACloseButton) {
+TEST_F(FrameTest, PrintPreviewHasACloseButton)
+{
     app.onFileNew();
     auto* view = qobject_cast<TestView*>(frame->activeView());
     ASSERT_NE(view, nullptr);

@@ -12,11 +12,13 @@ namespace {
 class HarnessApp : public TestApp {
     FW_DECLARE_COMMAND_MAP()
 public:
-    void showAbout() {
+    void showAbout()
+    {
         Dialog about(IDD_ABOUTBOX);
         about.runModal();
     }
-    bool initInstance() override {
+    bool initInstance() override
+    {
         if (!startSocketLayer()) {
             messageBox(IDP_SOCKETS_INIT_FAILED);
             return false;
@@ -34,9 +36,11 @@ public:
         return true;
     }
 };
+// clang-format off
 FW_BEGIN_COMMAND_MAP(HarnessApp, TestApp)
     onCommand<&HarnessApp::showAbout>(ID_APP_ABOUT),
 FW_END_COMMAND_MAP()
+// clang-format on
 HarnessApp theApp;
 }  // namespace
 

@@ -7,7 +7,8 @@
 
 using namespace fw;
 
-TEST(MessageBox, GoesThroughThePresenterWithTheApplicationsName) {
+TEST(MessageBox, GoesThroughThePresenterWithTheApplicationsName)
+{
     Application app;  // no name of its own: string 57344
     std::vector<Message> seen;
     int answer = IDOK;
@@ -28,7 +29,8 @@ TEST(MessageBox, GoesThroughThePresenterWithTheApplicationsName) {
     EXPECT_EQ(seen[1].buttons, MessageButtons::YesNoCancel);
 }
 
-TEST(MessageBox, WithoutAScreenItAnswersWithoutWaiting) {
+TEST(MessageBox, WithoutAScreenItAnswersWithoutWaiting)
+{
     // Offscreen, the default presenter writes the text out and gives the harmless answer.
     EXPECT_EQ(messageBox("shown on standard error"), IDOK);
     EXPECT_EQ(messageBox("Save changes?", MessageButtons::YesNoCancel), IDCANCEL);

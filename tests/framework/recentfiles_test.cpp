@@ -13,7 +13,8 @@
 
 using namespace fw;
 
-TEST(RecentFiles, AtMostNMostRecentFirstAndPersisted) {
+TEST(RecentFiles, AtMostNMostRecentFirstAndPersisted)
+{
     QTemporaryDir dir;
     RecentFileList list(4);
     for (const char* name : {"a", "b", "c", "d", "e"}) list.add(dir.filePath(name));
@@ -37,7 +38,8 @@ TEST(RecentFiles, AtMostNMostRecentFirstAndPersisted) {
     EXPECT_EQ(loaded.menuText(0), "&1 " + dir.filePath("c"));
 }
 
-TEST(RecentFiles, TheFileMenuShowsThemInPlaceOfThePlaceholder) {
+TEST(RecentFiles, TheFileMenuShowsThemInPlaceOfThePlaceholder)
+{
     TestApp app;
     TestMainFrame* frame = app.start();
     ASSERT_NE(frame, nullptr);

@@ -19,26 +19,35 @@ struct Base : CommandTarget {
     void range(int id) { calls += "range" + std::to_string(id) + " "; }
     std::string calls;
 };
+// clang-format off
 FW_BEGIN_COMMAND_MAP(Base, CommandTarget)
     onCommand<&Base::one>(1),
     onCommandRange<&Base::range>(10, 12),
 FW_END_COMMAND_MAP()
+// clang-format on
 
 struct Derived : Base {
     FW_DECLARE_COMMAND_MAP()
     void one() { calls += "derived1 "; }
     void two() { calls += "derived2 "; }
-    void updateTwo(CommandUpdate& u) { u.enable(allowTwo); u.setCheck(true); }
+    void updateTwo(CommandUpdate& u)
+    {
+        u.enable(allowTwo);
+        u.setCheck(true);
+    }
     bool allowTwo = false;
 };
+// clang-format off
 FW_BEGIN_COMMAND_MAP(Derived, Base)
     onCommand<&Derived::one>(1),
     onCommand<&Derived::two>(2),
     onUpdate<&Derived::updateTwo>(2),
 FW_END_COMMAND_MAP()
+// clang-format on
 }  // namespace
 
-TEST(CommandMap, DerivedEntriesComeFirstAndTheChainReachesTheBase) {
+TEST(CommandMap, DerivedEntriesComeFirstAndTheChainReachesTheBase)
+{
     Derived d;
     EXPECT_TRUE(d.handleCommand(1));
     EXPECT_TRUE(d.handleCommand(11));
@@ -47,7 +56,8 @@ TEST(CommandMap, DerivedEntriesComeFirstAndTheChainReachesTheBase) {
     EXPECT_EQ(d.calls, "derived1 range11 derived2 ");
 }
 
-TEST(CommandRoute, FirstTargetThatHandlesWinsAndUpdateHandlersDecide) {
+TEST(CommandRoute, FirstTargetThatHandlesWinsAndUpdateHandlersDecide)
+{
     Derived first;
     Base second;
     const CommandRoute route({&second, &first});
@@ -77,7 +87,8 @@ protected:
     TestApp app;
 };
 
-TEST_F(RoutingTest, ButtonCommandsReachTheDocumentOnlyWhileOneIsActive) {
+TEST_F(RoutingTest, ButtonCommandsReachTheDocumentOnlyWhileOneIsActive)
+{
     TestMainFrame* frame = app.frame;
     EXPECT_FALSE(frame->executeCommand(IDC_COMPRESS));
     EXPECT_TRUE(frame->executeCommand(ID_APP_ABOUT));
@@ -97,7 +108,8 @@ TEST_F(RoutingTest, ButtonCommandsReachTheDocumentOnlyWhileOneIsActive) {
     EXPECT_FALSE(frame->executeCommand(IDC_COMPRESS));
 }
 
-TEST_F(RoutingTest, IdleUpdateEnablesWhatTheRouteHandles) {
+TEST_F(RoutingTest, IdleUpdateEnablesWhatTheRouteHandles)
+{
     TestMainFrame* frame = app.frame;
     QWidget* compress = frame->dialogBar.control(IDC_COMPRESS);
     QWidget* uncompress = frame->dialogBar.control(IDC_UNCOMPRESS);
@@ -125,7 +137,8 @@ TEST_F(RoutingTest, IdleUpdateEnablesWhatTheRouteHandles) {
     check({false, false, true, false});
 }
 
-TEST_F(RoutingTest, MenusAndAcceleratorsFollowTheRouteToo) {
+TEST_F(RoutingTest, MenusAndAcceleratorsFollowTheRouteToo)
+{
     TestMainFrame* frame = app.frame;
     app.onFileNew();
     QMenu* file = findPopup(frame->menus(IDR_QNTYPE), ID_FILE_SAVE);

@@ -13,7 +13,8 @@ struct Item : CommandTarget {
 }  // namespace
 FW_IMPLEMENT_SERIAL(Item, CommandTarget, 0)
 
-TEST(RuntimeClass, RecordsCreateByClassAndSerializableOnesAreFoundByName) {
+TEST(RuntimeClass, RecordsCreateByClassAndSerializableOnesAreFoundByName)
+{
     const RuntimeClass* item = RuntimeClass::find("Item");
     ASSERT_EQ(item, &Item::classInfo());  // registered during static initialisation
     EXPECT_EQ(item->schema, 0u);

@@ -8,7 +8,8 @@
 
 using namespace fw;
 
-TEST(StartupServices, EachServiceCanBeMadeToFail) {
+TEST(StartupServices, EachServiceCanBeMadeToFail)
+{
     EXPECT_TRUE(startSocketLayer());
     setStartupServiceFailsForTesting(StartupService::SocketLayer, true);
     EXPECT_FALSE(startSocketLayer());
@@ -21,7 +22,8 @@ TEST(StartupServices, EachServiceCanBeMadeToFail) {
     setStartupServiceFailsForTesting(StartupService::CompoundDocuments, false);
 }
 
-TEST(StartupServices, TheObjectsFolderIsPrivateAndGoesAwayWithTheServices) {
+TEST(StartupServices, TheObjectsFolderIsPrivateAndGoesAwayWithTheServices)
+{
     ASSERT_TRUE(startCompoundDocumentServices());
     const QString folder = objectWorkingFolder();
     const QFileInfo info(folder);

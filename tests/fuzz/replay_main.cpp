@@ -37,8 +37,7 @@ std::vector<fs::path> InputsOf(const fs::path& path)
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     int count = 0;
     for (int i = 1; i < argc; ++i) {
         for (const fs::path& file : InputsOf(argv[i])) {

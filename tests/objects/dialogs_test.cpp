@@ -17,7 +17,8 @@ using namespace fixtures;
 
 namespace {
 
-TEST(InsertObjectDialog, MakesNewObjectsAndObjectsFromFiles) {
+TEST(InsertObjectDialog, MakesNewObjectsAndObjectsFromFiles)
+{
     InsertObjectDialog dialog;
     dialog.widthBox()->setValue(50);
     dialog.heightBox()->setValue(40);
@@ -49,7 +50,8 @@ TEST(InsertObjectDialog, MakesNewObjectsAndObjectsFromFiles) {
     EXPECT_NE(linked->presentation.size(), QSize(3, 2));  // an icon, not the picture
 }
 
-TEST(PropertiesDialog, AppliesDisplayScaleNameAndUpdateMode) {
+TEST(PropertiesDialog, AppliesDisplayScaleNameAndUpdateMode)
+{
     QTemporaryDir dir;
     const QString file = writeFile(dir, "p.png", png(distinctPicture(20, 10)));
     QTextDocument doc;

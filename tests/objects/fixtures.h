@@ -14,7 +14,8 @@
 
 namespace fixtures {
 
-inline QByteArray png(const QImage& image) {
+inline QByteArray png(const QImage& image)
+{
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     image.save(&b, "PNG");
@@ -22,28 +23,33 @@ inline QByteArray png(const QImage& image) {
 }
 
 // A small picture whose pixels all differ, so that rotations and flips show.
-inline QImage distinctPicture(int w = 3, int h = 2) {
+inline QImage distinctPicture(int w = 3, int h = 2)
+{
     QImage image(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(40 * x + 10, 80 * y + 20, 7 * (x + y)));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(40 * x + 10, 80 * y + 20, 7 * (x + y)));
     return image;
 }
 
 // Every byte value, twice: data that text handling would damage.
-inline QByteArray allBytes() {
+inline QByteArray allBytes()
+{
     QByteArray b;
     for (int r = 0; r < 2; ++r)
         for (int i = 0; i < 256; ++i) b.append(char(i));
     return b;
 }
 
-inline QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+inline QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
     const QString path = dir.filePath(name);
     return testsupport::writeFile(path, bytes) ? path : QString();
 }
 
 // The document read back from what `doc` writes.
-inline std::unique_ptr<QTextDocument> reopened(const QTextDocument& doc) {
+inline std::unique_ptr<QTextDocument> reopened(const QTextDocument& doc)
+{
     auto copy = std::make_unique<QTextDocument>();
     objects::readDocument(objects::writeDocument(doc), *copy);
     return copy;
@@ -56,7 +62,8 @@ struct ScriptedMessages {
               shown.append(m.text);
               buttons.append(m.buttons);
               return answer;
-          })) {}
+          }))
+    {}
     ~ScriptedMessages() { fw::setMessagePresenter(previous); }
     QStringList shown;
     QList<fw::MessageButtons> buttons;

@@ -14,7 +14,8 @@
 
 using namespace objects;
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     auto* frame = new fw::MainFrame;
     if (!frame->loadFrame(IDR_MAINFRAME)) return 1;
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     frame->show();
     sub->show();
     if (app.arguments().contains("inplace"))
-        QTimer::singleShot(200, [=] { PictureEditSession::start(*table, pictureId, editor, frame); });
+        QTimer::singleShot(200,
+                           [=] { PictureEditSession::start(*table, pictureId, editor, frame); });
     return app.exec();
 }

@@ -19,7 +19,8 @@ struct LinkFixture : ::testing::Test {
     ObjectTable* table = ObjectTable::of(&doc);
     int id = 0;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         auto o = objectFromFile(source, true, Display::Content);
         ASSERT_TRUE(o);
         QTextCursor c(&doc);
@@ -29,7 +30,8 @@ struct LinkFixture : ::testing::Test {
     void changeSource() { writeFile(dir, "chart.png", png(distinctPicture(16, 12))); }
 };
 
-TEST_F(LinkFixture, UpdateNowReadsTheSourceAgain) {
+TEST_F(LinkFixture, UpdateNowReadsTheSourceAgain)
+{
     changeSource();
     EXPECT_EQ(table->object(id)->presentation.size(), QSize(8, 4));
     ASSERT_TRUE(updateLink(*table, id));
@@ -45,7 +47,8 @@ TEST_F(LinkFixture, UpdateNowReadsTheSourceAgain) {
     EXPECT_EQ(table->object(id)->presentation.size(), QSize(16, 12));  // kept
 }
 
-TEST_F(LinkFixture, AutomaticLinksOfAnOpenedDocumentWaitForTheUsersYes) {
+TEST_F(LinkFixture, AutomaticLinksOfAnOpenedDocumentWaitForTheUsersYes)
+{
     const QByteArray saved = writeDocument(doc);
     changeSource();
     for (int answer : {fw::IDNO, fw::IDYES}) {
@@ -67,7 +70,8 @@ TEST_F(LinkFixture, AutomaticLinksOfAnOpenedDocumentWaitForTheUsersYes) {
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-TEST_F(LinkFixture, BreakLinkEmbedsTheCurrentData) {
+TEST_F(LinkFixture, BreakLinkEmbedsTheCurrentData)
+{
     changeSource();
     ASSERT_TRUE(breakLink(*table, id));
     const Object* o = table->object(id);
@@ -82,7 +86,8 @@ TEST_F(LinkFixture, BreakLinkEmbedsTheCurrentData) {
     EXPECT_FALSE(back->object(back->idsInText()[0])->linked);
 }
 
-TEST_F(LinkFixture, BreakLinkFailsWhenThereIsNoDataToKeep) {
+TEST_F(LinkFixture, BreakLinkFailsWhenThereIsNoDataToKeep)
+{
     QTextDocument opened;  // as opened: nothing read from the source yet
     readDocument(writeDocument(doc), opened);
     ObjectTable* t = ObjectTable::find(&opened);
@@ -93,7 +98,8 @@ TEST_F(LinkFixture, BreakLinkFailsWhenThereIsNoDataToKeep) {
     EXPECT_TRUE(t->hasLinks());
 }
 
-TEST_F(LinkFixture, LinksDialogChangesSourceModeAndBreaksLinks) {
+TEST_F(LinkFixture, LinksDialogChangesSourceModeAndBreaksLinks)
+{
     const QString other = writeFile(dir, "other.txt", "plain words");
     LinksDialog dialog(*table);
     ASSERT_EQ(dialog.list()->topLevelItemCount(), 1);

@@ -9,7 +9,8 @@ using namespace fixtures;
 
 namespace {
 
-QList<const Object*> objectsOf(const QTextDocument& doc) {
+QList<const Object*> objectsOf(const QTextDocument& doc)
+{
     QList<const Object*> list;
     const ObjectTable* table = ObjectTable::find(&doc);
     if (!table) return list;
@@ -17,7 +18,8 @@ QList<const Object*> objectsOf(const QTextDocument& doc) {
     return list;
 }
 
-TEST(ObjectRtf, EmbeddedAndLinkedFilesComeBackWithTheirDataAndOptions) {
+TEST(ObjectRtf, EmbeddedAndLinkedFilesComeBackWithTheirDataAndOptions)
+{
     QTemporaryDir dir;
     const QString picture = writeFile(dir, "photo.png", png(distinctPicture(40, 30)));
     const QString blob = writeFile(dir, "blob.bin", allBytes());
@@ -56,26 +58,27 @@ TEST(ObjectRtf, EmbeddedAndLinkedFilesComeBackWithTheirDataAndOptions) {
     EXPECT_TRUE(back[2]->linked);
     EXPECT_EQ(back[2]->source, QFileInfo(picture).absoluteFilePath());
     EXPECT_EQ(back[2]->update, LinkUpdate::Manual);
-    EXPECT_TRUE(back[2]->data.isEmpty());  // not read until the user asks
+    EXPECT_TRUE(back[2]->data.isEmpty());                    // not read until the user asks
     EXPECT_EQ(back[2]->presentation.size(), QSize(40, 30));  // the saved one
     // A second round changes nothing.
     EXPECT_EQ(writeDocument(*copy), rtf);
 }
 
-TEST(ObjectRtf, GroupsWeCannotInterpretAreWrittenBackUnchanged) {
-    const QByteArray result =
-        "{\\result{\\pict\\pngblip\\picw2\\pich2\\picwgoal30\\pichgoal30 "
-        + png(distinctPicture(2, 2)).toHex() + "}}";
+TEST(ObjectRtf, GroupsWeCannotInterpretAreWrittenBackUnchanged)
+{
+    const QByteArray result = "{\\result{\\pict\\pngblip\\picw2\\pich2\\picwgoal30\\pichgoal30 " +
+                              png(distinctPicture(2, 2)).toHex() + "}}";
     const QByteArray foreign[] = {
         // Another program's object, with its picture.
         "{\\object\\objemb{\\*\\objclass Paint.Picture}\\objw600\\objh400{\\*\\objdata "
-        "0105000002000000}" + result + "}",
+        "0105000002000000}" +
+            result + "}",
         // No picture at all.
         "{\\object\\objlink\\objautlink{\\*\\objclass Excel.Sheet.8}\\objw100\\objh100"
         "{\\*\\objdata 01050000}}",
         // Our class, but data that is not our container: kept, never half-read.
-        "{\\object\\objemb{\\*\\objclass qn.Object}\\objw300\\objh300{\\*\\objdata 514e4f42}"
-        + result + "}",
+        "{\\object\\objemb{\\*\\objclass qn.Object}\\objw300\\objh300{\\*\\objdata 514e4f42}" +
+            result + "}",
     };
     for (const QByteArray& group : foreign) {
         SCOPED_TRACE(group.left(60).constData());
@@ -89,7 +92,8 @@ TEST(ObjectRtf, GroupsWeCannotInterpretAreWrittenBackUnchanged) {
     }
 }
 
-TEST(ObjectCodec, RejectsWhatIsNotAWholeContainerOfOurs) {
+TEST(ObjectCodec, RejectsWhatIsNotAWholeContainerOfOurs)
+{
     Object o;
     o.mimeType = "text/plain";
     o.name = "n.txt";
@@ -100,7 +104,10 @@ TEST(ObjectCodec, RejectsWhatIsNotAWholeContainerOfOurs) {
     QByteArray badScale = good;
     badScale[badScale.size() - 2] = 0;  // scale 0 (the high byte stays 0)
     badScale[badScale.size() - 3] = 0;
-    const struct { const char* what; QByteArray bytes; } cases[] = {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
         {"empty", {}},
         {"other magic", QByteArray("XXXX") + good.mid(4)},
         {"truncated", good.left(good.size() - 10)},

@@ -23,21 +23,24 @@ struct OpenerFixture : ::testing::Test {
     QTextDocument doc;
     ObjectTable* table = ObjectTable::of(&doc);
 
-    void SetUp() override {
+    void SetUp() override
+    {
         previous = ObjectOpener::setLauncher([this](const QUrl& url) {
             launched.append(url);
             return true;
         });
     }
     void TearDown() override { ObjectOpener::setLauncher(previous); }
-    int insert(const Object& o) {
+    int insert(const Object& o)
+    {
         QTextCursor c(&doc);
         c.movePosition(QTextCursor::End);
         return table->insert(c, o);
     }
 };
 
-TEST_F(OpenerFixture, OpenWritesAPrivateFileAndFollowsItsChanges) {
+TEST_F(OpenerFixture, OpenWritesAPrivateFileAndFollowsItsChanges)
+{
     const int id = insert(pictureObject(distinctPicture(4, 4), "sketch.png"));
     doc.setModified(false);
     ASSERT_TRUE(table->opener().open(id));
@@ -71,7 +74,8 @@ TEST_F(OpenerFixture, OpenWritesAPrivateFileAndFollowsItsChanges) {
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));
 }
 
-Object embedded(const char* name, const char* mime, const QByteArray& data) {
+Object embedded(const char* name, const char* mime, const QByteArray& data)
+{
     Object o;
     o.name = name;
     o.mimeType = mime;
@@ -79,7 +83,8 @@ Object embedded(const char* name, const char* mime, const QByteArray& data) {
     return o;
 }
 
-Object linked(const QString& source, const char* mime) {
+Object linked(const QString& source, const char* mime)
+{
     Object o;
     o.linked = true;
     o.source = source;
@@ -89,11 +94,13 @@ Object linked(const QString& source, const char* mime) {
 }
 
 // Enough of the start of each kind of file for the MIME database to see what it is.
-QByteArray zipNamed(const QByteArray& firstEntry) {
+QByteArray zipNamed(const QByteArray& firstEntry)
+{
     return QByteArray("PK\x03\x04\x14\0\0\0\0\0", 10) + QByteArray(20, '\0') + firstEntry;
 }
 
-TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt) {
+TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
+{
     QTemporaryDir dir;
     const QString tool = writeFile(dir, "tool", "plain text, but executable");
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -107,54 +114,75 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt) 
         // Programs and scripts of other systems, which the desktop could hand to an interpreter.
         {"batch file", embedded("x.bat", "text/plain", "@echo off\r\ndel /q *.*\r\n"), false},
         {"command script", embedded("x.cmd", "text/plain", "@echo off\r\nstart calc\r\n"), false},
-        {"DOS program", embedded("x.com", "application/octet-stream",
-                                 QByteArray("\xb4\x09\xba\x0d\x01\xcd\x21\xcd\x20", 9)), false},
-        {"screen saver", embedded("x.scr", "application/octet-stream",
-                                  QByteArray("MZ\x90\0\x03\0\0\0", 8) + QByteArray(56, '\0')),
+        {"DOS program",
+         embedded("x.com", "application/octet-stream",
+                  QByteArray("\xb4\x09\xba\x0d\x01\xcd\x21\xcd\x20", 9)),
+         false},
+        {"screen saver",
+         embedded("x.scr", "application/octet-stream",
+                  QByteArray("MZ\x90\0\x03\0\0\0", 8) + QByteArray(56, '\0')),
          false},
         {"program information file",
          embedded("x.pif", "application/octet-stream",
                   QByteArray(1, '\0') + QByteArray("MS-DOS Prompt").leftJustified(544, '\0')),
          false},
-        {"shortcut", embedded("x.lnk", "application/octet-stream",
-                              QByteArray("L\0\0\0\x01\x14\x02\0\0\0\0\0\xc0\0\0\0\0\0\0F", 20)),
+        {"shortcut",
+         embedded("x.lnk", "application/octet-stream",
+                  QByteArray("L\0\0\0\x01\x14\x02\0\0\0\0\0\xc0\0\0\0\0\0\0F", 20)),
          false},
-        {"VBScript", embedded("x.vbs", "text/plain",
-                              "CreateObject(\"WScript.Shell\").Run \"calc\"\r\n"), false},
-        {"HTML application", embedded("x.hta", "text/html",
-                                      "<html><head><hta:application id=\"x\"/></head><body>"
-                                      "<script>new ActiveXObject('WScript.Shell')</script>"
-                                      "</body></html>"), false},
-        {"Windows script file", embedded("x.wsf", "text/xml",
-                                         "<job id=\"x\"><script language=\"VBScript\">"
-                                         "MsgBox \"hi\"</script></job>"), false},
-        {"PowerShell script", embedded("x.ps1", "text/plain",
-                                       "Remove-Item -Recurse -Force $HOME\n"), false},
-        {"registry file", embedded("x.reg", "text/plain",
-                                   "Windows Registry Editor Version 5.00\r\n\r\n"
-                                   "[HKEY_CURRENT_USER\\Software\\x]\r\n\"a\"=\"b\"\r\n"), false},
-        {"Java Web Start file", embedded("x.jnlp", "application/xml",
-                                         "<?xml version=\"1.0\"?>\n"
-                                         "<jnlp codebase=\"http://example.org\">"
-                                         "<application-desc main-class=\"X\"/></jnlp>\n"), false},
+        {"VBScript",
+         embedded("x.vbs", "text/plain", "CreateObject(\"WScript.Shell\").Run \"calc\"\r\n"),
+         false},
+        {"HTML application",
+         embedded("x.hta", "text/html",
+                  "<html><head><hta:application id=\"x\"/></head><body>"
+                  "<script>new ActiveXObject('WScript.Shell')</script>"
+                  "</body></html>"),
+         false},
+        {"Windows script file",
+         embedded("x.wsf", "text/xml",
+                  "<job id=\"x\"><script language=\"VBScript\">"
+                  "MsgBox \"hi\"</script></job>"),
+         false},
+        {"PowerShell script",
+         embedded("x.ps1", "text/plain", "Remove-Item -Recurse -Force $HOME\n"), false},
+        {"registry file",
+         embedded("x.reg", "text/plain",
+                  "Windows Registry Editor Version 5.00\r\n\r\n"
+                  "[HKEY_CURRENT_USER\\Software\\x]\r\n\"a\"=\"b\"\r\n"),
+         false},
+        {"Java Web Start file",
+         embedded("x.jnlp", "application/xml",
+                  "<?xml version=\"1.0\"?>\n"
+                  "<jnlp codebase=\"http://example.org\">"
+                  "<application-desc main-class=\"X\"/></jnlp>\n"),
+         false},
         // What was refused before the list turned around.
-        {"ELF executable", embedded("a.out", "application/octet-stream",
-                                    QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, 0)),
+        {"ELF executable",
+         embedded("a.out", "application/octet-stream",
+                  QByteArray("\x7f"
+                             "ELF\x02\x01\x01",
+                             7) +
+                      QByteArray(64, 0)),
          false},
-        {"shell script", embedded("install.sh", "application/x-shellscript",
-                                  "#!/bin/sh\nrm -rf ~\n"), false},
+        {"shell script",
+         embedded("install.sh", "application/x-shellscript", "#!/bin/sh\nrm -rf ~\n"), false},
         {"script in disguise", embedded("notes.txt", "text/plain", "#!/usr/bin/weird\n"), false},
-        {"desktop entry", embedded("launch.desktop", "text/plain",
-                                   "[Desktop Entry]\nType=Application\nExec=sh\n"), false},
+        {"desktop entry",
+         embedded("launch.desktop", "text/plain", "[Desktop Entry]\nType=Application\nExec=sh\n"),
+         false},
         {"executable link source", linked(tool, "text/plain"), false},
         // Documents.
         {"PNG picture", embedded("sketch.png", "image/png", png(distinctPicture(4, 4))), true},
-        {"PDF", embedded("report.pdf", "application/pdf",
-                         "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n"), true},
+        {"PDF",
+         embedded("report.pdf", "application/pdf",
+                  "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n"),
+         true},
         {"plain text", embedded("notes.txt", "text/plain", "words\n"), true},
         {"OpenDocument text",
          embedded("letter.odt", "application/vnd.oasis.opendocument.text",
-                  zipNamed("mimetypeapplication/vnd.oasis.opendocument.text")), true},
+                  zipNamed("mimetypeapplication/vnd.oasis.opendocument.text")),
+         true},
         {"old Word document",
          embedded("memo.doc", "application/msword", ole + QByteArray(504, '\0')), true},
         {"linked text", linked(letter, "text/plain"), true},
@@ -168,8 +196,8 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt) 
         const bool opened = table->opener().open(id, &error);
         EXPECT_EQ(opened, c.opens) << error.toStdString();
         if (c.opens) {
-            const QString file = c.object.linked ? c.object.source
-                                                 : table->opener().privateFile(id);
+            const QString file =
+                c.object.linked ? c.object.source : table->opener().privateFile(id);
             EXPECT_EQ(launched, QList<QUrl>{QUrl::fromLocalFile(file)});
             EXPECT_TRUE(messages.shown.isEmpty());
             continue;
@@ -192,7 +220,8 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt) 
     }
 }
 
-TEST_F(OpenerFixture, ARefusedObjectIsSavedAsAFileOnlyWhereTheUserSays) {
+TEST_F(OpenerFixture, ARefusedObjectIsSavedAsAFileOnlyWhereTheUserSays)
+{
     QTemporaryDir dir;
     const QByteArray script = "@echo off\r\nformat c:\r\n";
     const struct {

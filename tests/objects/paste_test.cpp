@@ -11,13 +11,15 @@ using namespace fixtures;
 
 namespace {
 
-const richedit::PasteOption* option(const QList<richedit::PasteOption>& list, const QString& name) {
+const richedit::PasteOption* option(const QList<richedit::PasteOption>& list, const QString& name)
+{
     for (const auto& o : list)
         if (o.name == name) return &o;
     return nullptr;
 }
 
-TEST(PasteObjects, FilesPasteEmbeddedOrLinkedAndPicturesAsPictureObjects) {
+TEST(PasteObjects, FilesPasteEmbeddedOrLinkedAndPicturesAsPictureObjects)
+{
     QTemporaryDir dir;
     const QString a = writeFile(dir, "a.png", png(distinctPicture()));
     const QString b = writeFile(dir, "b.bin", allBytes());
@@ -54,7 +56,8 @@ TEST(PasteObjects, FilesPasteEmbeddedOrLinkedAndPicturesAsPictureObjects) {
     EXPECT_TRUE(t->object(t->idsInText()[0])->isPicture());
 }
 
-TEST(PasteObjects, AMissingFileInsertsNothingAndSaysWhich) {
+TEST(PasteObjects, AMissingFileInsertsNothingAndSaysWhich)
+{
     QTemporaryDir dir;
     const QString good = writeFile(dir, "good.txt", "x");
     QMimeData files;

@@ -22,7 +22,8 @@ namespace {
 
 // The frame drawn into a picture of `scale` device pixels per pixel: only black and white,
 // no grey of a pattern scaled up, its lines one pixel (`scale` device pixels) thick.
-TEST(PictureServer, TheHatchedFrameIsDrawnSharpAtEveryScale) {
+TEST(PictureServer, TheHatchedFrameIsDrawnSharpAtEveryScale)
+{
     for (int scale : {1, 2, 3}) {
         SCOPED_TRACE(scale);
         PictureServer server(distinctPicture(96, 40), 100);
@@ -39,8 +40,10 @@ TEST(PictureServer, TheHatchedFrameIsDrawnSharpAtEveryScale) {
             const QRgb c = drawn.pixel(x, y);
             blended |= c != qRgb(0, 0, 0) && c != qRgb(255, 255, 255);
             if (c != qRgb(0, 0, 0)) continue;
-            if (x > from && drawn.pixel(x - 1, y) == qRgb(0, 0, 0)) ++lines.back();
-            else lines.append(1);
+            if (x > from && drawn.pixel(x - 1, y) == qRgb(0, 0, 0))
+                ++lines.back();
+            else
+                lines.append(1);
         }
         EXPECT_FALSE(blended);
         // A line every eight pixels, each one pixel (`scale` device pixels) wide.
@@ -48,9 +51,15 @@ TEST(PictureServer, TheHatchedFrameIsDrawnSharpAtEveryScale) {
     }
 }
 
-TEST(PictureServer, RotationsAndFlipsMoveThePixels) {
+TEST(PictureServer, RotationsAndFlipsMoveThePixels)
+{
     const QImage p = distinctPicture(3, 2);
-    const struct { const char* what; void (PictureServer::*edit)(); QSize size; QPoint from, to; } cases[] = {
+    const struct {
+        const char* what;
+        void (PictureServer::*edit)();
+        QSize size;
+        QPoint from, to;
+    } cases[] = {
         // where pixel `from` of the original ends up
         {"rotate right", &PictureServer::rotateRight, {2, 3}, {0, 0}, {1, 0}},
         {"rotate left", &PictureServer::rotateLeft, {2, 3}, {0, 0}, {0, 2}},
@@ -78,7 +87,8 @@ TEST(PictureServer, RotationsAndFlipsMoveThePixels) {
                                     "Flip &Vertical", "&Original Size", "&Scale..."}));
 }
 
-QStringList menuTitles(const fw::MainFrame& frame) {
+QStringList menuTitles(const fw::MainFrame& frame)
+{
     QStringList titles;
     for (QAction* a : frame.menuBar()->actions()) titles.append(a->text());
     return titles;
@@ -91,7 +101,8 @@ struct SessionFixture : ::testing::Test {
     int id = 0;
     QStringList mainMenus;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(frame->loadFrame(IDR_MAINFRAME));
         mainMenus = menuTitles(*frame);
         QTextCursor c(editor.document());
@@ -103,12 +114,11 @@ struct SessionFixture : ::testing::Test {
         editor.show();
     }
     void TearDown() override { delete frame; }
-    PictureEditSession* start() {
-        return PictureEditSession::start(*table, id, &editor, frame);
-    }
+    PictureEditSession* start() { return PictureEditSession::start(*table, id, &editor, frame); }
 };
 
-TEST_F(SessionFixture, EditMergesTheServerMenuAndEscapeEndsItWithTheEdits) {
+TEST_F(SessionFixture, EditMergesTheServerMenuAndEscapeEndsItWithTheEdits)
+{
     ASSERT_TRUE(doVerb(*table, id, 0, {&editor, frame}));  // "&Edit" of a picture: in place
     PictureEditSession* session = PictureEditSession::active();
     ASSERT_TRUE(session);
@@ -138,11 +148,14 @@ TEST_F(SessionFixture, EditMergesTheServerMenuAndEscapeEndsItWithTheEdits) {
     EXPECT_TRUE(editor.document()->isModified());
 }
 
-TEST_F(SessionFixture, CancelCommandAndAClickOutsideEndItToo) {
+TEST_F(SessionFixture, CancelCommandAndAClickOutsideEndItToo)
+{
     auto clickOutside = [this](PictureEditSession*) {
         QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, QPoint(390, 290));
     };
-    auto cancelCommand = [](PictureEditSession* s) { EXPECT_TRUE(s->handleCommand(ID_CANCEL_EDIT_CNTR)); };
+    auto cancelCommand = [](PictureEditSession* s) {
+        EXPECT_TRUE(s->handleCommand(ID_CANCEL_EDIT_CNTR));
+    };
     for (const auto& endIt : {std::function<void(PictureEditSession*)>(clickOutside),
                               std::function<void(PictureEditSession*)>(cancelCommand)}) {
         PictureEditSession* s = start();
@@ -155,7 +168,8 @@ TEST_F(SessionFixture, CancelCommandAndAClickOutsideEndItToo) {
     }
 }
 
-TEST_F(SessionFixture, OnlyEmbeddedPicturesActivateInPlace) {
+TEST_F(SessionFixture, OnlyEmbeddedPicturesActivateInPlace)
+{
     QTextCursor c(editor.document());
     const int note = table->insert(c, newObject(NewKind::Note));
     EXPECT_FALSE(PictureEditSession::start(*table, note, &editor, frame));
@@ -168,7 +182,8 @@ TEST_F(SessionFixture, OnlyEmbeddedPicturesActivateInPlace) {
 
 namespace {
 
-TEST_F(SessionFixture, ClosingItsEditorEndsItAndClosingAnotherDoesNot) {
+TEST_F(SessionFixture, ClosingItsEditorEndsItAndClosingAnotherDoesNot)
+{
     auto* other = new QTextEdit;  // a second window on the same document
     other->setDocument(editor.document());
     ASSERT_TRUE(start());

@@ -10,8 +10,7 @@ class ObjectServices : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(fw::startCompoundDocumentServices())
-            << "cannot make the private object folder";
+        ASSERT_TRUE(fw::startCompoundDocumentServices()) << "cannot make the private object folder";
     }
     void TearDown() override { fw::stopCompoundDocumentServices(); }
 };

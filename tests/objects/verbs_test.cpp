@@ -19,11 +19,13 @@ struct EditMenu {
     QAction* placeholder = menu.addAction("<<OLE VERBS GO HERE>>");
     QList<int> sent;
     EditMenu() { fw::setCommandId(placeholder, ID_OLE_VERB_FIRST); }
-    void update(const Object* o) {
+    void update(const Object* o)
+    {
         fw::CommandUpdate u(ID_OLE_VERB_FIRST, placeholder, &menu);
         updateVerbCommand(u, o, [this](int id) { sent.append(id); });
     }
-    QList<QAction*> shown() const {
+    QList<QAction*> shown() const
+    {
         QList<QAction*> list;
         for (QAction* a : menu.actions())
             if (a->isVisible()) list.append(a);
@@ -31,7 +33,8 @@ struct EditMenu {
     }
 };
 
-TEST(Verbs, SelectedObjectGetsItsTypeEntryWithEditFirstThenOpen) {
+TEST(Verbs, SelectedObjectGetsItsTypeEntryWithEditFirstThenOpen)
+{
     EditMenu edit;
     const Object picture = pictureObject(distinctPicture());
     edit.update(&picture);
@@ -56,9 +59,14 @@ TEST(Verbs, SelectedObjectGetsItsTypeEntryWithEditFirstThenOpen) {
     EXPECT_FALSE(edit.shown()[0]->menu());
 }
 
-TEST(Verbs, AcceleratorsAndButtonsAreEnabledForExistingVerbsOnly) {
+TEST(Verbs, AcceleratorsAndButtonsAreEnabledForExistingVerbsOnly)
+{
     const Object note = newObject(NewKind::Note);
-    const struct { int id; const Object* object; bool enabled; } cases[] = {
+    const struct {
+        int id;
+        const Object* object;
+        bool enabled;
+    } cases[] = {
         {ID_OLE_VERB_FIRST, &note, true},
         {ID_OLE_VERB_FIRST + 1, &note, true},
         {ID_OLE_VERB_FIRST + 2, &note, false},
@@ -71,13 +79,16 @@ TEST(Verbs, AcceleratorsAndButtonsAreEnabledForExistingVerbsOnly) {
     }
 }
 
-TEST(Verbs, TheSelectedObjectIsASelectionOfExactlyOneObject) {
+TEST(Verbs, TheSelectedObjectIsASelectionOfExactlyOneObject)
+{
     QTextDocument doc;
     QTextCursor c(&doc);
     c.insertText("ab");
     const int id = ObjectTable::of(&doc)->insert(c, newObject(NewKind::Note));
     c.insertText("cd");
-    const struct { int from, to, expected; } cases[] = {
+    const struct {
+        int from, to, expected;
+    } cases[] = {
         {2, 3, id}, {3, 2, id}, {2, 2, 0}, {1, 3, 0}, {0, 1, 0},
     };
     for (const auto& s : cases) {

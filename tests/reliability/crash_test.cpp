@@ -19,7 +19,8 @@ const QString kOrganisation = QStringLiteral("Local AppWizard-Generated Applicat
 
 class Editor {
 public:
-    Editor(const QString& home, const QStringList& keys) {
+    Editor(const QString& home, const QStringList& keys)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_DATA_HOME", home + "/data");
@@ -30,7 +31,8 @@ public:
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(QN_EXECUTABLE), {});
     }
-    ~Editor() {
+    ~Editor()
+    {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished();
@@ -40,7 +42,8 @@ public:
 };
 }  // namespace
 
-TEST_F(ReliabilityTest, AKilledEditorsEditIsOfferedAtTheNextStartAndRestores) {
+TEST_F(ReliabilityTest, AKilledEditorsEditIsOfferedAtTheNextStartAndRestores)
+{
     const QString home = path("home");
     const QString config = home + "/config/" + kOrganisation;
     ASSERT_TRUE(QDir().mkpath(config));
@@ -50,12 +53,14 @@ TEST_F(ReliabilityTest, AKilledEditorsEditIsOfferedAtTheNextStartAndRestores) {
 
     Editor first(home, {"QN_KEYS_TYPE=typed before the crash"});
     ASSERT_TRUE(first.process.waitForStarted());
-    const bool kept = QTest::qWaitFor([&] {
-        const QStringList r = records();
-        if (r.size() != 1) return false;
-        const QString data = recovery.filePath(QString(r[0]).replace(".json", ".data"));
-        return readFile(data).contains("typed before the crash");
-    }, 20000);
+    const bool kept = QTest::qWaitFor(
+        [&] {
+            const QStringList r = records();
+            if (r.size() != 1) return false;
+            const QString data = recovery.filePath(QString(r[0]).replace(".json", ".data"));
+            return readFile(data).contains("typed before the crash");
+        },
+        20000);
     const qint64 pid = first.process.processId();
     ::kill(pid_t(pid), SIGKILL);
     first.process.waitForFinished();

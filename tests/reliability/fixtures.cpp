@@ -18,7 +18,8 @@ FW_IMPLEMENT_DYNCREATE(RelDoc, richdoc::RichEditDocument)
 FW_IMPLEMENT_DYNCREATE(RelView, richdoc::RichEditView)
 FW_IMPLEMENT_DYNCREATE(RelFrame, fw::ChildFrame)
 
-RelApp::RelApp() {
+RelApp::RelApp()
+{
     fw::SettingsStore::setFileForTesting(settingsDir.filePath("qn.ini"));
     setSettingsKey("Local AppWizard-Generated Applications");
     addDocumentTemplate(new fw::MultiDocTemplate(IDR_QNTYPE, RelDoc::classInfo(),
@@ -30,14 +31,16 @@ RelApp::RelApp() {
     }
 }
 
-RelApp::~RelApp() {
+RelApp::~RelApp()
+{
     closeAllDocuments();
     delete frame;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     fw::SettingsStore::setFileForTesting(QString());
 }
 
-void ReliabilityTest::SetUp() {
+void ReliabilityTest::SetUp()
+{
     ASSERT_TRUE(dir.isValid());
     m_previous = fw::setMessagePresenter([this](const fw::Message& m) {
         messages << m.text;
@@ -48,42 +51,52 @@ void ReliabilityTest::SetUp() {
     ASSERT_NE(app->mainWindow(), nullptr);
 }
 
-void ReliabilityTest::TearDown() {
+void ReliabilityTest::TearDown()
+{
     app.reset();
     fw::setMessagePresenter(m_previous);
 }
 
-RelDoc* ReliabilityTest::newDocument(const QString& text) {
+RelDoc* ReliabilityTest::newDocument(const QString& text)
+{
     auto* doc = dynamic_cast<RelDoc*>(app->documentTemplates().front()->openDocumentFile({}));
     if (doc && !text.isEmpty()) type(doc, text);
     return doc;
 }
 
-void ReliabilityTest::type(RelDoc* doc, const QString& text) {
+void ReliabilityTest::type(RelDoc* doc, const QString& text)
+{
     QTest::keyClicks(doc->richEditView()->editor(), text);
 }
 
-QString ReliabilityTest::textOf(const fw::Document* doc) {
+QString ReliabilityTest::textOf(const fw::Document* doc)
+{
     auto* rich = dynamic_cast<const richdoc::RichEditDocument*>(doc);
     return rich ? rich->textDocument()->toPlainText() : QString();
 }
 
-int ReliabilityTest::windowCount() const {
+int ReliabilityTest::windowCount() const
+{
     return int(app->mainWindow()->mdiArea()->subWindowList().size());
 }
 
-void ReliabilityTest::settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void ReliabilityTest::settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 namespace {
 constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
 
-bool capabilities(bool set, __user_cap_data_struct (&data)[2]) {
+bool capabilities(bool set, __user_cap_data_struct (&data)[2])
+{
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};  // 0: this thread
     return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
 }
 }  // namespace
 
-PermissionsApply::PermissionsApply() {
+PermissionsApply::PermissionsApply()
+{
     if (geteuid() != 0) {
         m_ok = true;
         return;
@@ -96,7 +109,8 @@ PermissionsApply::PermissionsApply() {
     m_dropped = m_ok = capabilities(true, data);
 }
 
-PermissionsApply::~PermissionsApply() {
+PermissionsApply::~PermissionsApply()
+{
     if (!m_dropped) return;
     __user_cap_data_struct data[2] = {};
     if (!capabilities(false, data)) return;

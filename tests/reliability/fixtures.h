@@ -21,7 +21,8 @@
 #include "tests/support/testsupport.h"
 
 // Readable failure messages.
-inline std::ostream& operator<<(std::ostream& os, const QString& text) {
+inline std::ostream& operator<<(std::ostream& os, const QString& text)
+{
     return os << '"' << text.toStdString() << '"';
 }
 

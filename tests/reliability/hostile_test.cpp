@@ -21,12 +21,14 @@ struct HostileCase {
     const char* opensWith = nullptr;  // the text it opens with, when that is known
 };
 
-bool write(const QString& path, const QByteArray& bytes) {
+bool write(const QString& path, const QByteArray& bytes)
+{
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-QByteArray binaryBytes() {
+QByteArray binaryBytes()
+{
     QByteArray bytes(64 * 1024, Qt::Uninitialized);
     QRandomGenerator rng(7);
     for (char& c : bytes) c = char(rng.bounded(256));
@@ -71,9 +73,11 @@ HostileCase cases[] = {
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 }  // namespace
 
-class HostileFileTest : public ReliabilityTest, public ::testing::WithParamInterface<HostileCase> {};
+class HostileFileTest : public ReliabilityTest,
+                        public ::testing::WithParamInterface<HostileCase> {};
 
-TEST_P(HostileFileTest, OpensWhatItHoldsOrIsRefusedByNameAndDisturbsNothingElse) {
+TEST_P(HostileFileTest, OpensWhatItHoldsOrIsRefusedByNameAndDisturbsNothingElse)
+{
     const HostileCase& c = GetParam();
     RelDoc* other = newDocument("work in progress");
     ASSERT_NE(other, nullptr);
@@ -112,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileFileTest, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Root reads files whatever their permissions; the test gives that up to see the refusal.
-TEST_F(ReliabilityTest, AnUnreadableFileIsRefusedByName) {
+TEST_F(ReliabilityTest, AnUnreadableFileIsRefusedByName)
+{
     const QString target = path("secret.rtf");
     ASSERT_TRUE(writeFile(target, "{\\rtf1 secret}"));
     ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::WriteOwner));

@@ -13,7 +13,8 @@
 namespace {
 class Hands : public QObject {
 public:
-    Hands() {
+    Hands()
+    {
         m_text = qEnvironmentVariable("QN_KEYS_TYPE");
         bool ok = false;
         const int closeAfter = qEnvironmentVariableIntValue("QN_KEYS_CLOSE", &ok);
@@ -23,15 +24,17 @@ public:
             connect(&m_poll, &QTimer::timeout, this, [this] { typeOnce(); });
             m_poll.start();
         }
-        if (ok) QTimer::singleShot(closeAfter, this, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
-                    main->close();
-        });
+        if (ok)
+            QTimer::singleShot(closeAfter, this, [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
+                        main->close();
+            });
     }
 
 private:
-    void typeOnce() {
+    void typeOnce()
+    {
         for (QWidget* w : QApplication::allWidgets()) {
             auto* edit = qobject_cast<QTextEdit*>(w);
             if (!edit || !edit->isVisible() || edit->isReadOnly()) continue;
@@ -50,7 +53,8 @@ class KeysPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "keysplugin.json")
 public:
-    QObject* create(const QString& key, const QString&) override {
+    QObject* create(const QString& key, const QString&) override
+    {
         return key.compare(QLatin1String("qnkeys"), Qt::CaseInsensitive) == 0 ? new Hands : nullptr;
     }
 };

@@ -21,15 +21,18 @@ using namespace fw;
 class RecoveryTest : public ReliabilityTest {
 protected:
     QString folder() const { return path("recovery"); }
-    QStringList files(const QString& pattern = "*") const {
+    QStringList files(const QString& pattern = "*") const
+    {
         return QDir(folder()).entryList({pattern}, QDir::Files, QDir::Name);
     }
-    QJsonObject record(const QString& name) const {
+    QJsonObject record(const QString& name) const
+    {
         return QJsonDocument::fromJson(readFile(QDir(folder()).filePath(name))).object();
     }
 };
 
-TEST_F(RecoveryTest, ModifiedDocumentsAreKeptAtTheIntervalUntilSavedOrClosed) {
+TEST_F(RecoveryTest, ModifiedDocumentsAreKeptAtTheIntervalUntilSavedOrClosed)
+{
     RecoveryManager recovery(*app, folder());
     ASSERT_TRUE(recovery.isActive());
     RelDoc* typed = newDocument("first draft");
@@ -75,7 +78,8 @@ TEST_F(RecoveryTest, ModifiedDocumentsAreKeptAtTheIntervalUntilSavedOrClosed) {
     EXPECT_TRUE(files().isEmpty());
 }
 
-TEST_F(RecoveryTest, WhatADeadRunKeptIsOfferedAndRestoredOrDiscarded) {
+TEST_F(RecoveryTest, WhatADeadRunKeptIsOfferedAndRestoredOrDiscarded)
+{
     const QString letterPath = path("letter.rtf");
     ASSERT_TRUE(writeFile(letterPath, "{\\rtf1 Dear}"));
     {
@@ -143,7 +147,8 @@ TEST_F(RecoveryTest, WhatADeadRunKeptIsOfferedAndRestoredOrDiscarded) {
     EXPECT_EQ(titles(), (QStringList{"Qn3", "letter.rtf"}));
 }
 
-TEST_F(RecoveryTest, AnExitThatNeverAskedKeepsTheModifiedDocuments) {
+TEST_F(RecoveryTest, AnExitThatNeverAskedKeepsTheModifiedDocuments)
+{
     {
         RecoveryManager run(*app, folder());
         newDocument("never asked about");
@@ -164,19 +169,22 @@ TEST_F(RecoveryTest, AnExitThatNeverAskedKeepsTheModifiedDocuments) {
 }
 
 namespace {
-mode_t modeOf(const QString& path) {
+mode_t modeOf(const QString& path)
+{
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-bool makeFolder(const QString& path, mode_t mode) {
+bool makeFolder(const QString& path, mode_t mode)
+{
     const QByteArray name = QFile::encodeName(path);
     return ::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), mode) == 0;
 }
 
 using testsupport::setImmutable;
 
-bool link(const QString& target, const QString& at) {
+bool link(const QString& target, const QString& at)
+{
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
 }
 
@@ -259,7 +267,8 @@ class HostileRecoveryFolder : public RecoveryTest,
 protected:
     QString elsewhere() const { return path("elsewhere"); }
     // What other users could read: every file under `elsewhere`.
-    QByteArray readableByOthers() const {
+    QByteArray readableByOthers() const
+    {
         QByteArray all;
         QDirIterator it(elsewhere(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) all += readFile(it.next());
@@ -267,7 +276,8 @@ protected:
     }
 };
 
-TEST_P(HostileRecoveryFolder, IsRefusedAndSaidOnceOrMadePrivate) {
+TEST_P(HostileRecoveryFolder, IsRefusedAndSaidOnceOrMadePrivate)
+{
     const HostileFolder& c = GetParam();
     // The flag goes again whatever happens, or the test's folder could never be removed.
     const std::unique_ptr<void, std::function<void(void*)>> unflag(
@@ -302,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(States, HostileRecoveryFolder, ::testing::ValuesIn(kHos
                          [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
 
-TEST_F(RecoveryTest, FilesAreOwnerOnlyFromTheStartWhateverTheUmask) {
+TEST_F(RecoveryTest, FilesAreOwnerOnlyFromTheStartWhateverTheUmask)
+{
     const mode_t previous = ::umask(0);
     RecoveryManager recovery(*app, folder());
     newDocument("under a permissive umask");
@@ -318,7 +329,8 @@ TEST_F(RecoveryTest, FilesAreOwnerOnlyFromTheStartWhateverTheUmask) {
     EXPECT_TRUE(QDir(folder()).entryList({".qn-*"}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
-TEST_F(RecoveryTest, AWriteThatFailsIsSaidOncePerRun) {
+TEST_F(RecoveryTest, AWriteThatFailsIsSaidOncePerRun)
+{
     RecoveryManager recovery(*app, folder());
     ASSERT_TRUE(recovery.isActive());
     // Where the first document's bytes would go, a folder: every write of them fails.

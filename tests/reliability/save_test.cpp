@@ -24,7 +24,8 @@ namespace {
 class FullDiskFile : public QSaveFile {
 public:
     FullDiskFile(const QString& path, qint64 room) : QSaveFile(path), m_room(room) {}
-    bool open(OpenMode mode) override {
+    bool open(OpenMode mode) override
+    {
         if (m_room >= 0) return QSaveFile::open(mode);
         setErrorString(QStringLiteral("Permission denied"));
         return false;
@@ -32,7 +33,8 @@ public:
 
 protected:
     // As the system does: what fits is written, and the next write fails.
-    qint64 writeData(const char* data, qint64 size) override {
+    qint64 writeData(const char* data, qint64 size) override
+    {
         const qint64 n = std::min(size, m_room);
         m_room -= n;
         if (n > 0) return QSaveFile::writeData(data, n);
@@ -51,12 +53,13 @@ struct SaveFailure {
     // Where the save goes, made under `dir`; empty skips the case.
     std::function<QString(const QString& dir)> target;
     const char* reason;
-    qint64 room = 0;     // through the seam: bytes the disk takes (-1: no file can be made)
+    qint64 room = 0;  // through the seam: bytes the disk takes (-1: no file can be made)
     bool seam = false;
     bool permissions = false;  // needs permissions to refuse root too
 };
 
-QString oldFile(const QString& dir) {
+QString oldFile(const QString& dir)
+{
     const QString p = dir + "/letter.rtf";
     QFile f(p);
     return f.open(QIODevice::WriteOnly) && f.write(kOld) == kOld.size() ? p : QString();
@@ -73,13 +76,15 @@ SaveFailure failures[] = {
      [](const QString& d) {
          const QString p = oldFile(d);
          return QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::ExeOwner)
-                    ? p : QString();
+                    ? p
+                    : QString();
      },
      "Permission denied", 0, false, true},
 };
 
 void expectNothingLost(const QStringList& messages, RelDoc* doc, const QString& target,
-                       const char* reason, const QByteArray& old) {
+                       const char* reason, const QByteArray& old)
+{
     EXPECT_TRUE(doc->isModified());
     EXPECT_TRUE(doc->pathName().isEmpty());  // not renamed after the file it missed
     if (!old.isNull()) {
@@ -92,9 +97,11 @@ void expectNothingLost(const QStringList& messages, RelDoc* doc, const QString& 
 void PrintTo(const SaveFailure& c, std::ostream* os) { *os << c.name; }
 }  // namespace
 
-class SaveFailureTest : public ReliabilityTest, public ::testing::WithParamInterface<SaveFailure> {};
+class SaveFailureTest : public ReliabilityTest,
+                        public ::testing::WithParamInterface<SaveFailure> {};
 
-TEST_P(SaveFailureTest, LeavesTheOldFileAndSaysWhy) {
+TEST_P(SaveFailureTest, LeavesTheOldFileAndSaysWhy)
+{
     const SaveFailure& c = GetParam();
     const QString folder = path("place");
     ASSERT_TRUE(QDir().mkdir(folder));
@@ -111,17 +118,16 @@ TEST_P(SaveFailureTest, LeavesTheOldFileAndSaysWhy) {
     }
     SaveFileFactory previous;
     if (c.seam)
-        previous = setSaveFileFactoryForTesting([room = c.room](const QString& p) {
-            return std::make_unique<FullDiskFile>(p, room);
-        });
+        previous = setSaveFileFactoryForTesting(
+            [room = c.room](const QString& p) { return std::make_unique<FullDiskFile>(p, room); });
     EXPECT_FALSE(doc->doSave(target));
     if (c.seam) setSaveFileFactoryForTesting(previous);
     permissions.reset();
 
     expectNothingLost(messages, doc, target, c.reason, old);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // Once the cause is gone, the same save goes through.
     if (QFileInfo(target).isDir()) return;
@@ -137,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFailureTest, ::testing::ValuesIn(failures),
 
 // A real full file system: a 64 KiB tmpfs mounted in the test's own folder (root only; skipped
 // where mounting is not allowed).
-TEST_F(ReliabilityTest, SaveOnAFullFileSystemLeavesTheOldFile) {
+TEST_F(ReliabilityTest, SaveOnAFullFileSystemLeavesTheOldFile)
+{
     const QString mountPoint = path("small");
     ASSERT_TRUE(QDir().mkdir(mountPoint));
     const QByteArray point = QFile::encodeName(mountPoint);

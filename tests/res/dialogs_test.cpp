@@ -15,7 +15,8 @@ struct ExpectedControl {
     std::uint32_t style;
 };
 
-void expectControls(const res::DialogTemplate& d, const std::vector<ExpectedControl>& expected) {
+void expectControls(const res::DialogTemplate& d, const std::vector<ExpectedControl>& expected)
+{
     ASSERT_EQ(d.controls.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const res::DialogControl& c = d.controls[i];
@@ -32,7 +33,8 @@ void expectControls(const res::DialogTemplate& d, const std::vector<ExpectedCont
     }
 }
 
-TEST(Dialogs, AboutBox) {
+TEST(Dialogs, AboutBox)
+{
     const res::DialogTemplate* d = res::dialog(IDD_ABOUTBOX);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->style, 0x80C800C0u);
@@ -52,7 +54,8 @@ TEST(Dialogs, AboutBox) {
                        });
 }
 
-TEST(Dialogs, ButtonBar) {
+TEST(Dialogs, ButtonBar)
+{
     const res::DialogTemplate* d = res::dialog(IDR_MAINFRAME);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->style, 0x40000040u);

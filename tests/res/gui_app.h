@@ -4,7 +4,8 @@
 
 #include <QGuiApplication>
 
-inline void ensureGuiApplication() {
+inline void ensureGuiApplication()
+{
     static int argc = 1;
     static char name[] = "res_tests";
     static char* argv[] = {name, nullptr};

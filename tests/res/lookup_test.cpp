@@ -5,7 +5,8 @@
 
 namespace {
 
-bool present(res::Kind kind, int id) {
+bool present(res::Kind kind, int id)
+{
     switch (kind) {
     case res::Kind::String: return !res::string(id).isNull();
     case res::Kind::Menu: return res::menu(id) != nullptr;
@@ -20,13 +21,14 @@ bool present(res::Kind kind, int id) {
 }
 
 // Hiding one resource makes it look absent and leaves its neighbours of other kinds alone.
-TEST(Lookup, HiddenForTesting) {
+TEST(Lookup, HiddenForTesting)
+{
     ensureGuiApplication();
     const std::pair<res::Kind, int> rows[] = {
-        {res::Kind::String, IDR_MAINFRAME},   {res::Kind::Menu, IDR_MAINFRAME},
+        {res::Kind::String, IDR_MAINFRAME},       {res::Kind::Menu, IDR_MAINFRAME},
         {res::Kind::Accelerators, IDR_MAINFRAME}, {res::Kind::Dialog, IDR_MAINFRAME},
-        {res::Kind::ToolBar, IDR_MAINFRAME},  {res::Kind::Bitmap, IDR_MAINFRAME},
-        {res::Kind::Icon, IDR_MAINFRAME},     {res::Kind::Version, VS_VERSION_INFO},
+        {res::Kind::ToolBar, IDR_MAINFRAME},      {res::Kind::Bitmap, IDR_MAINFRAME},
+        {res::Kind::Icon, IDR_MAINFRAME},         {res::Kind::Version, VS_VERSION_INFO},
     };
     for (const auto& [kind, id] : rows) {
         SCOPED_TRACE(static_cast<int>(kind));
@@ -45,13 +47,14 @@ TEST(Lookup, HiddenForTesting) {
     res::setHiddenForTesting(res::Kind::String, IDR_MAINFRAME, false);
 }
 
-TEST(Lookup, IconsNeedAGuiApplication) {
-    if (qApp)
-        GTEST_SKIP() << "a GUI application already runs in this process";
+TEST(Lookup, IconsNeedAGuiApplication)
+{
+    if (qApp) GTEST_SKIP() << "a GUI application already runs in this process";
     EXPECT_TRUE(res::icon(IDR_MAINFRAME).isNull());  // rather than Qt aborting
 }
 
-TEST(Lookup, VersionRecord) {
+TEST(Lookup, VersionRecord)
+{
     const res::VersionInfo* v = res::version();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->versionString(), "1.0.0.1");

@@ -6,15 +6,15 @@ namespace {
 
 // One line per entry, popups' children indented: "57600 &New\tCtrl+N" with the tab shown as
 // "\t", "-" for a separator, a trailing " (grayed)" for a greyed entry.
-std::string shown(const char* text) {
+std::string shown(const char* text)
+{
     std::string out;
-    for (; *text; ++text)
-        out += *text == '\t' ? std::string("\\t") : std::string(1, *text);
+    for (; *text; ++text) out += *text == '\t' ? std::string("\\t") : std::string(1, *text);
     return out;
 }
 
-void outline(const std::vector<res::MenuItem>& items, const std::string& indent,
-             std::string& out) {
+void outline(const std::vector<res::MenuItem>& items, const std::string& indent, std::string& out)
+{
     for (const auto& item : items) {
         out += indent;
         if (item.kind == res::MenuItem::Separator)
@@ -23,17 +23,16 @@ void outline(const std::vector<res::MenuItem>& items, const std::string& indent,
             out += item.text;
         else
             out += std::to_string(item.id) + " " + shown(item.text);
-        if (item.grayed)
-            out += " (grayed)";
+        if (item.grayed) out += " (grayed)";
         out += "\n";
         outline(item.children, indent + "  ", out);
     }
 }
 
-std::string outline(int id) {
+std::string outline(int id)
+{
     const res::Menu* menu = res::menu(id);
-    if (!menu)
-        return "missing";
+    if (!menu) return "missing";
     std::string out;
     outline(menu->items, "", out);
     return out;
@@ -101,15 +100,15 @@ const char* const kHelp = R"(&Help
   57664 &About qn...
 )";
 
-TEST(Menus, MatchTheirOutlines) {
+TEST(Menus, MatchTheirOutlines)
+{
     const std::string sep = "-\n";
     const std::pair<int, std::string> rows[] = {
         {IDR_MAINFRAME, std::string(kFileNoDocument) + kView + kHelp},
         {IDR_QNTYPE, std::string(kFile) + kEdit + kView + kWindow + kHelp},
         {IDR_QNTYPE_CNTR_IP, std::string(kFile) + sep + sep + kWindow},
     };
-    for (const auto& [id, expected] : rows)
-        EXPECT_EQ(outline(id), expected) << "menu " << id;
+    for (const auto& [id, expected] : rows) EXPECT_EQ(outline(id), expected) << "menu " << id;
     EXPECT_EQ(res::menu(IDD_ABOUTBOX), nullptr);
 }
 

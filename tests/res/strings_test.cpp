@@ -4,11 +4,11 @@
 
 namespace {
 
-TEST(Strings, TableHoldsExactlyTheListedIds) {
+TEST(Strings, TableHoldsExactlyTheListedIds)
+{
     std::vector<int> expected = {100, 102, 104, 128, 129, 57344, 57345};
     auto range = [&](int first, int last) {
-        for (int id = first; id <= last; ++id)
-            expected.push_back(id);
+        for (int id = first; id <= last; ++id) expected.push_back(id);
     };
     range(57600, 57607);
     range(57609, 57609);
@@ -31,7 +31,8 @@ TEST(Strings, TableHoldsExactlyTheListedIds) {
         EXPECT_TRUE(res::string(id).isNull()) << id;
 }
 
-TEST(Strings, FixedTexts) {
+TEST(Strings, FixedTexts)
+{
     const std::pair<int, const char*> rows[] = {
         {100, "OLE initialization failed.  Make sure that the OLE libraries are the correct "
               "version."},
@@ -49,32 +50,29 @@ TEST(Strings, FixedTexts) {
         {57600, "Create a new document\nNew"},
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
     };
-    for (const auto& [id, text] : rows)
-        EXPECT_EQ(res::string(id), QString::fromUtf8(text)) << id;
-    for (int id = 57616; id <= 57631; ++id)
-        EXPECT_EQ(res::string(id), "Open this document") << id;
+    for (const auto& [id, text] : rows) EXPECT_EQ(res::string(id), QString::fromUtf8(text)) << id;
+    for (int id = 57616; id <= 57631; ++id) EXPECT_EQ(res::string(id), "Open this document") << id;
     for (int id = 57872; id <= 57875; ++id)
         EXPECT_EQ(res::string(id), "Activate embedded or linked object") << id;
 }
 
-TEST(Strings, DocumentStringHasSevenFields) {
+TEST(Strings, DocumentStringHasSevenFields)
+{
     const QStringList fields = res::string(IDR_QNTYPE).split('\n');
-    EXPECT_EQ(fields,
-              QStringList({"", "Qn", "Qn", "", "", "Qn.Document", "Qn Document"}));
+    EXPECT_EQ(fields, QStringList({"", "Qn", "Qn", "", "", "Qn.Document", "Qn Document"}));
 }
 
 // Command prompts are "description\ntooltip"; system-command prompts have no tooltip.
-TEST(Strings, PromptsHaveTheirParts) {
+TEST(Strings, PromptsHaveTheirParts)
+{
     for (int id : res::stringIds()) {
         const bool command = (id >= 57600 && id <= 57609) || (id >= 57632 && id <= 57858) ||
                              id == 59392 || id == 59393 || id == 61445;
         const bool systemCommand = id >= 61184 && id <= 61215;
-        if (!command && !systemCommand)
-            continue;
+        if (!command && !systemCommand) continue;
         const QStringList parts = res::string(id).split('\n');
         ASSERT_EQ(parts.size(), command ? 2 : 1) << id;
-        for (const QString& part : parts)
-            EXPECT_FALSE(part.trimmed().isEmpty()) << id;
+        for (const QString& part : parts) EXPECT_FALSE(part.trimmed().isEmpty()) << id;
     }
 }
 

@@ -4,18 +4,20 @@
 
 namespace {
 
-TEST(ToolBar, ButtonsInOrder) {
+TEST(ToolBar, ButtonsInOrder)
+{
     const res::ToolBarResource* bar = res::toolBar(IDR_MAINFRAME);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->version, 1);
     EXPECT_EQ(bar->buttonWidth, 16);
     EXPECT_EQ(bar->buttonHeight, 15);
-    EXPECT_EQ(bar->items, (std::vector<int>{57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57607,
-                                            0, 57664}));
+    EXPECT_EQ(bar->items,
+              (std::vector<int>{57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 0, 57664}));
 }
 
 // One 16-colour strip of eight 16 by 15 images on light grey, one per button.
-TEST(ToolBar, BitmapStrip) {
+TEST(ToolBar, BitmapStrip)
+{
     const QImage strip = res::bitmap(IDR_MAINFRAME);
     ASSERT_EQ(strip.size(), QSize(128, 15));
     ASSERT_EQ(strip.format(), QImage::Format_Indexed8);
@@ -37,7 +39,8 @@ TEST(ToolBar, BitmapStrip) {
 
 // The same pixel art at twice the size, each pixel two by two: sharp on a screen of two device
 // pixels per pixel.
-TEST(ToolBar, BitmapStripAtTwiceTheSize) {
+TEST(ToolBar, BitmapStripAtTwiceTheSize)
+{
     const QImage strip = res::bitmap(IDR_MAINFRAME);
     const QImage doubled = res::bitmap(IDR_MAINFRAME, 2);
     ASSERT_EQ(doubled.size(), 2 * strip.size());

@@ -13,9 +13,10 @@ namespace {
 TEST(Bookmarks, CtrlClickOnALinkGoesToItsBookmark)
 {
     RichTextEdit edit;
-    ASSERT_TRUE(rtf::read(R"({\rtf1 {\field{\*\fldinst HYPERLINK \\l "far"}{\fldrslt go there}}\par)"
-                          R"(\pard filler\par\pard filler\par\pard x{\*\bkmkstart far}target{\*\bkmkend far}})",
-                          *edit.document()));
+    ASSERT_TRUE(rtf::read(
+        R"({\rtf1 {\field{\*\fldinst HYPERLINK \\l "far"}{\fldrslt go there}}\par)"
+        R"(\pard filler\par\pard filler\par\pard x{\*\bkmkstart far}target{\*\bkmkend far}})",
+        *edit.document()));
     EXPECT_FALSE(edit.goToBookmark("nowhere"));
     edit.resize(400, 300);
     edit.show();

@@ -49,14 +49,22 @@ TEST(CellGrid, CellSidesWithoutBordersShowAsFaintLines)
         double bottomFrom = 0;  // twips: where the line under the table starts
     };
     const Case cases[] = {
-        {"two cells", R"({\rtf1\trowd\trgaph108\cellx2000\cellx4000\pard\intbl\cell\cell\row})",
-         {0, 2000, 4000}, 2},
+        {"two cells",
+         R"({\rtf1\trowd\trgaph108\cellx2000\cellx4000\pard\intbl\cell\cell\row})",
+         {0, 2000, 4000},
+         2},
         {"two rows, the second moved right",
          R"({\rtf1\trowd\cellx2000\pard\intbl\cell\row\trowd\trleft1000\cellx3000)"
          R"(\pard\intbl\cell\row})",
-         {0, 1000, 2000, 3000}, 3, false, 1000},  // no cell left of the second row
-        {"a bottom border", R"({\rtf1\trowd\clbrdrb\brdrs\cellx2000\pard\intbl\cell\row})",
-         {0, 2000}, 2, true},
+         {0, 1000, 2000, 3000},
+         3,
+         false,
+         1000},  // no cell left of the second row
+        {"a bottom border",
+         R"({\rtf1\trowd\clbrdrb\brdrs\cellx2000\pard\intbl\cell\row})",
+         {0, 2000},
+         2,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,8 +76,7 @@ TEST(CellGrid, CellSidesWithoutBordersShowAsFaintLines)
         EXPECT_EQ(lines.dark, c.border);
         const double margin = edit.document()->documentMargin();
         QList<int> expected;
-        for (double twips : c.columns)
-            expected.append(int(margin + rtf::pixelsFromTwips(twips)));
+        for (double twips : c.columns) expected.append(int(margin + rtf::pixelsFromTwips(twips)));
         ASSERT_EQ(lines.columns.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) EXPECT_NEAR(lines.columns[i], expected[i], 1);
         ASSERT_EQ(lines.rows.size(), c.rows);

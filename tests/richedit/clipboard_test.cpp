@@ -100,12 +100,9 @@ TEST(Clipboard, PastePrefersRtfThenHtmlThenPictureThenText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QMimeData data;
-        if (c.rtf)
-            data.setData("text/rtf", "{\\rtf1\\ansi from rtf}");
-        if (c.html)
-            data.setHtml("<p>from html</p>");
-        if (c.image)
-            data.setImageData(redSquare());
+        if (c.rtf) data.setData("text/rtf", "{\\rtf1\\ansi from rtf}");
+        if (c.html) data.setHtml("<p>from html</p>");
+        if (c.image) data.setImageData(redSquare());
         data.setText("from\r\ntext");
         Edit edit;
         EXPECT_TRUE(edit.canInsertFromMimeData(&data));
@@ -130,8 +127,7 @@ TEST(PasteSpecial, ListsWhatTheDataHoldsAndPastesTheChosenWay)
     });
     const QList<PasteOption> options = edit.pasteOptions(data);
     QStringList names;
-    for (const PasteOption& option : options)
-        names << option.name;
+    for (const PasteOption& option : options) names << option.name;
     EXPECT_EQ(names,
               QStringList({"Rich Text (RTF)", "Picture", "Unformatted Text", "Embedded File"}));
 

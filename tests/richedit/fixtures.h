@@ -41,8 +41,7 @@ inline QList<int> picturePositions(const QTextDocument& doc)
     QTextCursor cursor(const_cast<QTextDocument*>(&doc));
     for (int position = 1; position < doc.characterCount(); ++position) {
         cursor.setPosition(position);
-        if (!imageOf(doc, cursor.charFormat()).isNull())
-            positions << position - 1;
+        if (!imageOf(doc, cursor.charFormat()).isNull()) positions << position - 1;
     }
     return positions;
 }

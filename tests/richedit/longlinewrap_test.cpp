@@ -23,8 +23,7 @@ struct Edit : RichTextEdit {
 QByteArray hexLine(int digits)
 {
     QByteArray line(digits, '0');
-    for (int i = 0; i < digits; ++i)
-        line[i] = "0123456789ABCDEF"[(i * 7) % 16];
+    for (int i = 0; i < digits; ++i) line[i] = "0123456789ABCDEF"[(i * 7) % 16];
     return line;
 }
 
@@ -96,8 +95,7 @@ int inkIn(RichTextEdit& edit)
     const QImage shot = edit.viewport()->grab().toImage();
     int ink = 0;
     for (int y = 0; y < shot.height(); y += 2)
-        for (int x = 0; x < shot.width(); x += 2)
-            ink += qGray(shot.pixel(x, y)) < 128;
+        for (int x = 0; x < shot.width(); x += 2) ink += qGray(shot.pixel(x, y)) < 128;
     return ink;
 }
 

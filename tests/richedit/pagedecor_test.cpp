@@ -24,11 +24,12 @@ QByteArray decoratedDocument()
                      R"({\footer\pard RunningFooter {\field{\*\fldinst PAGE}{\fldrslt 9}}\par})"
                      R"(\pard Start{\super\chftn}{\footnote\ftnalt{\super\chftn} Late}\par)";
     for (int i = 1; i <= 60; ++i) {
-        rtf += "\\pard Paragraph " + QByteArray::number(i)
-               + " has words enough to fill most of a line on the page.";
+        rtf += "\\pard Paragraph " + QByteArray::number(i) +
+               " has words enough to fill most of a line on the page.";
         if (i % 20 == 0)
-            rtf += " Mark" + QByteArray::number(i) + "{\\super\\chftn}{\\footnote{\\super\\chftn} Note"
-                   + QByteArray::number(i) + " {\\b says} this.}";
+            rtf += " Mark" + QByteArray::number(i) +
+                   "{\\super\\chftn}{\\footnote{\\super\\chftn} Note" + QByteArray::number(i) +
+                   " {\\b says} this.}";
         rtf += "\\par\n";
     }
     return rtf + "}";
@@ -58,7 +59,8 @@ TEST(PageDecorations, HeadersFootersAndNotesPrintWhereTheyBelong)
     ASSERT_FALSE(words.isEmpty());
     const int pages = words.last().page;
     ASSERT_GE(pages, 3);
-    const double halfInch = 36, slack = 2, height = QPageSize(QPageSize::A5).size(QPageSize::Point).height();
+    const double halfInch = 36, slack = 2,
+                 height = QPageSize(QPageSize::A5).size(QPageSize::Point).height();
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE(page);
         int headers = 0, footers = 0;
@@ -107,9 +109,10 @@ TEST(PageDecorations, SectionsPrintTheirOwnHeaders)
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     QTextDocument doc;
-    ASSERT_TRUE(rtf::read(R"({\rtf1{\headerr\pard HeadOne\par}\pard BodyOne\par\page\pard BodyOneMore\par)"
-                          R"(\sect\sectd{\header\pard HeadTwo\par}\pard BodyTwo\par})",
-                          doc));
+    ASSERT_TRUE(
+        rtf::read(R"({\rtf1{\headerr\pard HeadOne\par}\pard BodyOne\par\page\pard BodyOneMore\par)"
+                  R"(\sect\sectd{\header\pard HeadTwo\par}\pard BodyTwo\par})",
+                  doc));
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -51,8 +51,9 @@ PdfText readWords(const QString& pdf)
             text.width = m.captured(1).toDouble();
             text.height = m.captured(2).toDouble();
         } else if (const auto w = word.match(line); w.hasMatch()) {
-            text.words.append({w.captured(5), pageNumber, w.captured(1).toDouble(), w.captured(2).toDouble(),
-                               w.captured(3).toDouble(), w.captured(4).toDouble()});
+            text.words.append({w.captured(5), pageNumber, w.captured(1).toDouble(),
+                               w.captured(2).toDouble(), w.captured(3).toDouble(),
+                               w.captured(4).toDouble()});
         }
     }
     return text;
@@ -68,9 +69,8 @@ TEST(Printing, PdfPagesCarryTheTextHalfAnInchFromTheEdges)
     RichTextEdit edit;
     QStringList paragraphs;
     for (int i = 0; i < 120; ++i)
-        paragraphs << QString(
-                          "Paragraph %1 with words enough to wrap across the page width when "
-                          "it is laid out between margins of half an inch on either side.")
+        paragraphs << QString("Paragraph %1 with words enough to wrap across the page width when "
+                              "it is laid out between margins of half an inch on either side.")
                           .arg(i);
     edit.setPlainText(paragraphs.join('\n'));
     edit.setPrintMargins({720, 720, 720, 720});
@@ -92,8 +92,7 @@ TEST(Printing, PdfPagesCarryTheTextHalfAnInchFromTheEdges)
         for (const Word& w : text.words) {
             // A paragraph split over two pages has its last line before the break drawn again
             // above the next page, hidden by the clip: only the words in view count.
-            if (w.page != page || w.yMax <= halfInch)
-                continue;
+            if (w.page != page || w.yMax <= halfInch) continue;
             left = qMin(left, w.xMin);
             top = qMin(top, w.yMin);
             right = qMax(right, w.xMax);
@@ -145,20 +144,18 @@ TEST(Printing, LengthsPrintAsTheFileStatesThem)
         {"centre tab", R"({\rtf1\tqc\tx4320 a\tab word\par})", "word", Centre, 216},
         {"default tab", R"({\rtf1 a\tab word\par})", "word", Left, 36},
         {"stated default tab", R"({\rtf1\deftab1440 a\tab word\par})", "word", Left, 72},
-        {"right aligned on Letter", R"({\rtf1\paperw12240\paperh15840\qr word\par})", "word",
-         Right, 540},
-        {"right indent", R"({\rtf1\paperw12240\paperh15840\qr\ri1440 word\par})", "word",
-         Right, 468},
+        {"right aligned on Letter", R"({\rtf1\paperw12240\paperh15840\qr word\par})", "word", Right,
+         540},
+        {"right indent", R"({\rtf1\paperw12240\paperh15840\qr\ri1440 word\par})", "word", Right,
+         468},
         {"cell boundary",
-         R"({\rtf1\trowd\trgaph0\cellx2880\cellx5760\pard\intbl a\cell word\cell\row})",
-         "word", Left, 144},
-        {"row indent",
-         R"({\rtf1\trowd\trgaph0\trleft1440\cellx2880\pard\intbl word\cell\row})", "word",
-         Left, 72},
+         R"({\rtf1\trowd\trgaph0\cellx2880\cellx5760\pard\intbl a\cell word\cell\row})", "word",
+         Left, 144},
+        {"row indent", R"({\rtf1\trowd\trgaph0\trleft1440\cellx2880\pard\intbl word\cell\row})",
+         "word", Left, 72},
         {"space before", R"({\rtf1\sl-360\slmult0 a\par\sb720 word\par})", "word", Top, 18 + 36,
          "a"},
-        {"exact line spacing", R"({\rtf1\sl-480\slmult0 a\line word\par})", "word", Top, 24,
-         "a"},
+        {"exact line spacing", R"({\rtf1\sl-480\slmult0 a\line word\par})", "word", Top, 24, "a"},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -200,8 +197,8 @@ TEST(Printing, PagesTakeTheFilesPaperAndBreaks)
         {"break before a last empty paragraph", R"({\rtf1 A\par\pagebb B\par})", 2, 595, 842},
         {"section break", R"({\rtf1 A\sect B\par})", 2, 595, 842},
         {"section without a break", R"({\rtf1 A\sect\sbknone B\par})", 1, 595, 842},
-        {"section's own paper",
-         R"({\rtf1 A\sect\sectd\lndscpsxn\pgwsxn16838\pghsxn11906 B\par})", 2, 842, 595},
+        {"section's own paper", R"({\rtf1 A\sect\sectd\lndscpsxn\pgwsxn16838\pghsxn11906 B\par})",
+         2, 842, 595},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -230,8 +227,8 @@ struct Ink {
 Ink inkOf(const QString& pdf)
 {
     QProcess render;
-    render.start("pdftoppm", {"-r", "72", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile",
-                              pdf, pdf + "-page"});
+    render.start("pdftoppm", {"-r", "72", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile", pdf,
+                              pdf + "-page"});
     render.waitForFinished();
     const QImage page(pdf + "-page.png");
     Ink ink;
@@ -283,8 +280,8 @@ TEST(Printing, LongDocumentsPrintWhole)
     QByteArray paragraphs = "{\\rtf1 ", rows = "{\\rtf1 ", paragraph = "{\\rtf1 ";
     for (int i = 0; i < 12000; ++i) paragraphs += "w" + QByteArray::number(i) + "\\par\n";
     for (int i = 0; i < 3000; ++i)
-        rows += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl w" + QByteArray::number(i)
-                + "\\cell x\\cell\\row\n";
+        rows += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl w" + QByteArray::number(i) +
+                "\\cell x\\cell\\row\n";
     for (int i = 0; i < 20000; ++i) paragraph += "w" + QByteArray::number(i) + ' ';
     const Case cases[] = {
         {"paragraphs over several stretches", paragraphs + "}", 12000},
@@ -313,7 +310,7 @@ TEST(Printing, LongDocumentsPrintWhole)
         int repeated = 0;
         for (int n : seen) repeated += n - 1;
         EXPECT_LE(repeated, 16 * text.words.last().page);  // a line holds some ten words
-        EXPECT_EQ(pages.size(), text.words.last().page);  // no page without words
+        EXPECT_EQ(pages.size(), text.words.last().page);   // no page without words
     }
 }
 

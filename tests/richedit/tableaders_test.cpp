@@ -95,8 +95,8 @@ TEST(TabLeaders, EachKindPrintsBetweenTheWordsAndATabWithoutOneStaysEmpty)
     const QString pdf = dir.filePath("out.pdf");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray rtf = QByteArray("{\\rtf1{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24")
-                               + c.stops + " Chapter\\tab 12\\par}";
+        const QByteArray rtf = QByteArray("{\\rtf1{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24") +
+                               c.stops + " Chapter\\tab 12\\par}";
         ASSERT_TRUE(printRtf(rtf, pdf));
         if (c.glyph) {
             const QRegularExpression shown(
@@ -166,9 +166,9 @@ TEST(TabLeaders, TheEditShowsThem)
         const QTextLine line = b.layout()->lineAt(0);
         const int tab = int(b.text().indexOf(u'\t'));
         const QPointF at = edit.document()->documentLayout()->blockBoundingRect(b).topLeft();
-        const QRectF gap(QPointF(at.x() + line.cursorToX(tab) + 2, at.y() + line.y()),
-                         QPointF(at.x() + line.cursorToX(tab + 1) - 2,
-                                 at.y() + line.y() + line.height()));
+        const QRectF gap(
+            QPointF(at.x() + line.cursorToX(tab) + 2, at.y() + line.y()),
+            QPointF(at.x() + line.cursorToX(tab + 1) - 2, at.y() + line.y() + line.height()));
         ASSERT_GT(gap.width(), 200);
         ASSERT_GE(gap.left(), margin);
         const QList<int> ink = inkedColumns(view, gap);

@@ -48,9 +48,10 @@ TEST(TextBridge, SelectedTextIsUtf8WithParagraphsTabsAndNoBreakSpacesButNoPictur
 TEST(TextBridge, ListNumbersAreNotPartOfTheText)
 {
     RichTextEdit edit;
-    ASSERT_TRUE(rtf::read(R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext\'02\'00.;}}\listid1}})"
-                          R"({\*\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 one\par\pard\ls1 two})",
-                          *edit.document()));
+    ASSERT_TRUE(rtf::read(
+        R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext\'02\'00.;}}\listid1}})"
+        R"({\*\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 one\par\pard\ls1 two})",
+        *edit.document()));
     edit.selectAll();
     EXPECT_EQ(edit.selectedTextUtf8(), QByteArray("one\ntwo"));
 }

@@ -29,8 +29,8 @@ qsizetype commonWords(const QStringList& a, const QStringList& b)
     std::vector<qsizetype> row(size_t(b.size()) + 1, 0), next(row.size(), 0);
     for (qsizetype i = 0; i < a.size(); ++i) {
         for (qsizetype j = 0; j < b.size(); ++j)
-            next[size_t(j) + 1] = a[i] == b[j] ? row[size_t(j)] + 1
-                                               : qMax(row[size_t(j) + 1], next[size_t(j)]);
+            next[size_t(j) + 1] =
+                a[i] == b[j] ? row[size_t(j)] + 1 : qMax(row[size_t(j) + 1], next[size_t(j)]);
         std::swap(row, next);
     }
     return row.back();

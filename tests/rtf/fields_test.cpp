@@ -22,7 +22,8 @@ const FieldCase fieldCases[] = {
     {"pageNumberWord", R"(\chpgn{})", u"1"},
     {"equationShowsItsText", R"({\field{\*\fldinst{ EQ \\s\\do5({\fs16 1})}}{\fldrslt }})", u"1"},
     {"unknownFieldShowsItsText", R"({\field{\*\fldinst SYMBOLIC thing}})", u"thing"},
-    {"checkBox", R"({\field{\*\fldinst FORMCHECKBOX {\*\formfield{\fftype1\ffres25\ffdefres1}}}{\fldrslt }})",
+    {"checkBox",
+     R"({\field{\*\fldinst FORMCHECKBOX {\*\formfield{\fftype1\ffres25\ffdefres1}}}{\fldrslt }})",
      u"\uFFFC"},
 };
 
@@ -41,7 +42,8 @@ TEST(RtfFields, ShownAndWrittenBackWithTheirInstructions)
         SCOPED_TRACE(c.name);
         QTextDocument doc;
         ASSERT_TRUE(rtf::read(QByteArray("{\\rtf1 a ") + c.field + " b}", doc));
-        const QString shown = QStringLiteral("a ") + QString::fromUtf16(c.shown) + QStringLiteral(" b");
+        const QString shown =
+            QStringLiteral("a ") + QString::fromUtf16(c.shown) + QStringLiteral(" b");
         EXPECT_EQ(rtftest::rawText(doc), shown);
         EXPECT_TRUE(formatAt(doc, 2).hasProperty(rtf::FieldInstructionProperty));
         const QByteArray written = rtf::write(doc);
@@ -55,7 +57,9 @@ TEST(RtfFields, ShownAndWrittenBackWithTheirInstructions)
 TEST(RtfFields, MadeResultsAreNotText)
 {
     QTextDocument doc;
-    ASSERT_TRUE(rtf::read(R"({\rtf1 a {\field{\*\fldinst PAGE}{\fldrslt }} {\field{\*\fldinst PAGE}{\fldrslt 7}}})", doc));
+    ASSERT_TRUE(rtf::read(
+        R"({\rtf1 a {\field{\*\fldinst PAGE}{\fldrslt }} {\field{\*\fldinst PAGE}{\fldrslt 7}}})",
+        doc));
     EXPECT_TRUE(rtf::isGeneratedText(formatAt(doc, 2)));   // made up: no result in the file
     EXPECT_FALSE(rtf::isGeneratedText(formatAt(doc, 4)));  // the file's own result
 }
@@ -64,23 +68,27 @@ TEST(RtfFields, CheckBoxShowsItsState)
 {
     for (const auto& [ffres, checked] : {std::pair{"\\ffres25\\ffdefres1", true},
                                          {"\\ffres0\\ffdefres1", false},
-                                         {"\\ffres1", true}, {"", false}}) {
+                                         {"\\ffres1", true},
+                                         {"", false}}) {
         SCOPED_TRACE(ffres);
         QTextDocument doc;
-        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1 {\field{\*\fldinst FORMCHECKBOX {\*\formfield{\fftype1)")
-                                  + ffres + "}}}{\\fldrslt }}}",
-                              doc));
+        ASSERT_TRUE(rtf::read(
+            QByteArray(R"({\rtf1 {\field{\*\fldinst FORMCHECKBOX {\*\formfield{\fftype1)") + ffres +
+                "}}}{\\fldrslt }}}",
+            doc));
         const QTextCharFormat f = formatAt(doc, 0);
         ASSERT_TRUE(f.isImageFormat());
-        EXPECT_EQ(f.toImageFormat().name(),
-                  checked ? QStringLiteral("qn-checkbox:checked") : QStringLiteral("qn-checkbox:empty"));
+        EXPECT_EQ(f.toImageFormat().name(), checked ? QStringLiteral("qn-checkbox:checked")
+                                                    : QStringLiteral("qn-checkbox:empty"));
     }
 }
 
 TEST(RtfFields, BookmarksNameTheirTextAndAreWrittenBack)
 {
     QTextDocument doc;
-    ASSERT_TRUE(rtf::read(R"({\rtf1 {\field{\*\fldinst HYPERLINK \\l "here"}{\fldrslt go}} x{\*\bkmkstart here}target{\*\bkmkend here}})", doc));
+    ASSERT_TRUE(rtf::read(
+        R"({\rtf1 {\field{\*\fldinst HYPERLINK \\l "here"}{\fldrslt go}} x{\*\bkmkstart here}target{\*\bkmkend here}})",
+        doc));
     EXPECT_EQ(rtftest::rawText(doc), QStringLiteral("go xtarget"));
     EXPECT_EQ(formatAt(doc, 0).anchorHref(), QStringLiteral("#here"));
     EXPECT_EQ(formatAt(doc, 4).anchorNames(), QStringList{"here"});

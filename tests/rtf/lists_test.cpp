@@ -44,8 +44,7 @@ const ListCase listCases[] = {
      u"\u2022\tdot\n5.\tfive\n"},
     {"overrideWithAFormatOfItsOwn", R"(\pard\ls4 one\par\pard\ls4 two\par)",
      u"(i)\tone\n(ii)\ttwo\n"},
-    {"listTextWhereTheListIsUndefined", R"({\listtext 7)\tab}\pard\ls9 seven\par)",
-     u"7)\tseven\n"},
+    {"listTextWhereTheListIsUndefined", R"({\listtext 7)\tab}\pard\ls9 seven\par)", u"7)\tseven\n"},
     {"listTextGivesWayToTheList", R"({\listtext 9.\tab}\pard\ls1 one\par)", u"1.\tone\n"},
     {"oldNumbering",
      R"(\pard{\*\pn\pnlvlbody\pndec\pnstart3{\pntxta .}}c\par)"
@@ -92,5 +91,6 @@ TEST(RtfLists, NumbersAreMarkedAsTheListsNotTheParagraphsText)
     EXPECT_DOUBLE_EQ(block.blockFormat().leftMargin(), rtf::pixelsFromTwips(720));
     EXPECT_DOUBLE_EQ(block.blockFormat().textIndent(), rtf::pixelsFromTwips(-360));
     ASSERT_EQ(block.blockFormat().tabPositions().size(), 1);
-    EXPECT_DOUBLE_EQ(block.blockFormat().tabPositions().first().position, rtf::pixelsFromTwips(720));
+    EXPECT_DOUBLE_EQ(block.blockFormat().tabPositions().first().position,
+                     rtf::pixelsFromTwips(720));
 }

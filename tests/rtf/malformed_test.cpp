@@ -48,12 +48,17 @@ std::vector<BrokenCase> brokenCases()
         {"invalidCodePages",
          "{\\rtf1\\ansicpg-1{\\fonttbl{\\f0\\cpg0 A;}{\\f1\\fcharset999 B;}}\\f1\\'e9\\f7\\'e9x}",
          "x"},
-        {"deepTables", "{\\rtf1\\trowd\\cellx100 " + repeated("\\pard\\intbl\\itap99999 a\\nestcell", 1000)
-                           + "\\row x}", "x"},
-        {"wideRow", "{\\rtf1\\trowd" + repeated("\\cellx100", 5000) + "\\intbl"
-                        + repeated("c\\cell", 5000) + "\\row x}", "x"},
+        {"deepTables",
+         "{\\rtf1\\trowd\\cellx100 " + repeated("\\pard\\intbl\\itap99999 a\\nestcell", 1000) +
+             "\\row x}",
+         "x"},
+        {"wideRow",
+         "{\\rtf1\\trowd" + repeated("\\cellx100", 5000) + "\\intbl" + repeated("c\\cell", 5000) +
+             "\\row x}",
+         "x"},
         {"cellsWithoutRows", "{\\rtf1 \\cell\\cell\\row\\nestrow\\nestcell x}", "x"},
-        {"manyFields", "{\\rtf1 " + repeated("{\\field{\\*\\fldinst HYPERLINK ", 100000) + "x}", ""},
+        {"manyFields", "{\\rtf1 " + repeated("{\\field{\\*\\fldinst HYPERLINK ", 100000) + "x}",
+         ""},
         {"binaryGarbage", QByteArray("{\\rtf1 ") + QByteArray(4096, '\0') + "\xff\xfe\\\\\\'zz x}",
          "x"},
         {"controlCharacters", QByteArray("{\\rtf1 a\x7f\x01", 10) + QByteArray(3, '\0') + "b}",
@@ -61,13 +66,17 @@ std::vector<BrokenCase> brokenCases()
         {"charactersTheDocumentReserves", "{\\rtf1 a\\u-4?\\u-560?\\u-559?\\u8233?b}", "a\u2028b"},
         {"onlyTheMagic", "{\\rtf", ""},
         {"textBoxesInTextBoxes",
-         "{\\rtf1 " + repeated("{\\shp{\\*\\shpinst{\\shptxt a", 3000) + repeated("}}}", 3000) + "x}", "x"},
+         "{\\rtf1 " + repeated("{\\shp{\\*\\shpinst{\\shptxt a", 3000) + repeated("}}}", 3000) +
+             "x}",
+         "x"},
         {"notesInNotesAndOrphanMarks",
-         "{\\rtf1 " + repeated("{\\footnote\\chftn ", 3000) + "x" + repeated("}", 3000)
-             + "\\chftn\\chftn y}",
+         "{\\rtf1 " + repeated("{\\footnote\\chftn ", 3000) + "x" + repeated("}", 3000) +
+             "\\chftn\\chftn y}",
          "y"},
-        {"listsWithoutTables", "{\\rtf1 \\ls7\\ilvl99 a{\\*\\pn\\pnlvl999\\pnstart-5{\\pntxta .}}b"
-                               "{\\*\\listoverridetable{\\listoverride\\ls1}}\\ls1 c\\par}", "abc"},
+        {"listsWithoutTables",
+         "{\\rtf1 \\ls7\\ilvl99 a{\\*\\pn\\pnlvl999\\pnstart-5{\\pntxta .}}b"
+         "{\\*\\listoverridetable{\\listoverride\\ls1}}\\ls1 c\\par}",
+         "abc"},
     };
 }
 

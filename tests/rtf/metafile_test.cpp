@@ -22,7 +22,8 @@ const char kEmf[] =
 QTextImageFormat firstImage(const QTextDocument& doc)
 {
     for (auto it = doc.begin().begin(); !it.atEnd(); ++it)
-        if (it.fragment().charFormat().isImageFormat()) return it.fragment().charFormat().toImageFormat();
+        if (it.fragment().charFormat().isImageFormat())
+            return it.fragment().charFormat().toImageFormat();
     return {};
 }
 
@@ -33,14 +34,15 @@ TEST(RtfMetafiles, AreDrawnAndWrittenBackAsTheyCame)
     if (!rtf::canDrawMetafiles()) GTEST_SKIP() << "built without libwmf, libemf2svg or Qt SVG";
     for (const auto& [type, hex] : {std::pair{"wmetafile8", kWmf}, {"emfblip", kEmf}}) {
         SCOPED_TRACE(type);
-        const QByteArray rtfText = QByteArray("{\\rtf1 {\\pict\\") + type
-                                   + "\\picw2646\\pich2646\\picwgoal1440\\pichgoal1440 " + hex + "}}";
+        const QByteArray rtfText = QByteArray("{\\rtf1 {\\pict\\") + type +
+                                   "\\picw2646\\pich2646\\picwgoal1440\\pichgoal1440 " + hex + "}}";
         QTextDocument doc;
         ASSERT_TRUE(rtf::read(rtfText, doc));
         const QTextImageFormat f = firstImage(doc);
         ASSERT_TRUE(f.isValid());
         EXPECT_NE(f.name(), QStringLiteral("qn-placeholder:box"));
-        const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+        const QImage image =
+            doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
         ASSERT_FALSE(image.isNull());
         // The middle is the rectangle's red, the corner outside it is not.
         EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));

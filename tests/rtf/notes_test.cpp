@@ -23,7 +23,8 @@ QList<QByteArray> noteGroups(const QTextDocument& doc)
     QList<QByteArray> groups;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (const QByteArray g = it.fragment().charFormat().property(rtf::NoteGroupProperty).toByteArray();
+            if (const QByteArray g =
+                    it.fragment().charFormat().property(rtf::NoteGroupProperty).toByteArray();
                 !g.isEmpty())
                 groups << g;
     return groups;
@@ -64,7 +65,8 @@ TEST(RtfNotes, WrittenBackTheyReadTheSameInTheWritersFonts)
     const rtf::DocumentExtras extras = rtf::extrasOf(again);
     ASSERT_EQ(extras.pageParts.size(), 2);
     // The groups name the writer's fonts and colours: shown on their own, they look the same.
-    for (const QByteArray& group : {noteGroups(again)[0], extras.pageParts[0].group, extras.pageParts[1].group}) {
+    for (const QByteArray& group :
+         {noteGroups(again)[0], extras.pageParts[0].group, extras.pageParts[1].group}) {
         SCOPED_TRACE(group.constData());
         QTextDocument part;
         ASSERT_TRUE(rtf::read(rtf::standaloneRtf(extras, rtf::groupContent(group)), part));
@@ -73,7 +75,8 @@ TEST(RtfNotes, WrittenBackTheyReadTheSameInTheWritersFonts)
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
                 if (frag.text().contains(u"mono")) {
-                    EXPECT_EQ(frag.charFormat().fontFamilies().toStringList().value(0), "Courier New");
+                    EXPECT_EQ(frag.charFormat().fontFamilies().toStringList().value(0),
+                              "Courier New");
                     ++checked;
                 }
                 if (frag.text().contains(u"red")) {

@@ -16,18 +16,27 @@ TEST(RtfPages, PaperDefaultTabAndSectionsAreReadAndWrittenBack)
     struct Case {
         const char* name;
         const char* rtf;
-        QSizeF paper;     // twips; empty: none stated
-        double deftab;    // twips
-        QSizeF section;   // of the last paragraph's section; empty: none stated
+        QSizeF paper;    // twips; empty: none stated
+        double deftab;   // twips
+        QSizeF section;  // of the last paragraph's section; empty: none stated
     };
     const Case cases[] = {
         {"nothing stated", R"({\rtf1 A\par})", {}, 720, {}},
         {"Letter", R"({\rtf1\paperw12240\paperh15840\deftab360 A\par})", {12240, 15840}, 360, {}},
-        {"landscape", R"({\rtf1\paperw11906\paperh16838\landscape A\par})", {16838, 11906}, 720,
+        {"landscape",
+         R"({\rtf1\paperw11906\paperh16838\landscape A\par})",
+         {16838, 11906},
+         720,
          {}},
-        {"a section's own", R"({\rtf1 A\sect\sectd\lndscpsxn\pgwsxn16838\pghsxn11906 B})", {},
-         720, {16838, 11906}},
-        {"the first section's", R"({\rtf1\sectd\pgwsxn16838\pghsxn11906\lndscpsxn A})", {}, 720,
+        {"a section's own",
+         R"({\rtf1 A\sect\sectd\lndscpsxn\pgwsxn16838\pghsxn11906 B})",
+         {},
+         720,
+         {16838, 11906}},
+        {"the first section's",
+         R"({\rtf1\sectd\pgwsxn16838\pghsxn11906\lndscpsxn A})",
+         {},
+         720,
          {16838, 11906}},
     };
     for (const Case& c : cases) {
@@ -62,9 +71,9 @@ TEST(RtfPages, TabStopsKeepTheirKindsPositionsAndLeaders)
         const QTextBlockFormat f = d->begin().blockFormat();
         const QList<QTextOption::Tab> tabs = f.tabPositions();
         ASSERT_EQ(tabs.size(), 6);
-        const QTextOption::TabType kinds[] = {QTextOption::LeftTab, QTextOption::RightTab,
+        const QTextOption::TabType kinds[] = {QTextOption::LeftTab,   QTextOption::RightTab,
                                               QTextOption::CenterTab, QTextOption::DelimiterTab,
-                                              QTextOption::LeftTab, QTextOption::LeftTab};
+                                              QTextOption::LeftTab,   QTextOption::LeftTab};
         const int twips[] = {720, 2880, 4320, 5040, 5760, 6480};
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(tabs[i].type, kinds[i]);

@@ -42,8 +42,8 @@ QImage shown(const QTextDocument& doc, const QTextImageFormat& f)
     return doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
 }
 
-const QByteArray pngGroup = "{\\pict\\pngblip\\picw7\\pich4\\picwgoal210\\pichgoal120 "
-                            + encoded(solid(7, 4), "PNG").toHex() + "}";
+const QByteArray pngGroup = "{\\pict\\pngblip\\picw7\\pich4\\picwgoal210\\pichgoal120 " +
+                            encoded(solid(7, 4), "PNG").toHex() + "}";
 
 }  // namespace
 
@@ -51,11 +51,10 @@ TEST(RtfPictures, PngAndJpegAreShownAtTheirGoalSize)
 {
     const QByteArray jpeg = encoded(solid(8, 6), "JPEG");
     QTextDocument doc;
-    ASSERT_TRUE(rtf::read("{\\rtf1 a" + pngGroup + "b{\\*\\shppict{\\pict\\jpegblip "
-                              + jpeg.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 00}}c}",
+    ASSERT_TRUE(rtf::read("{\\rtf1 a" + pngGroup + "b{\\*\\shppict{\\pict\\jpegblip " +
+                              jpeg.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 00}}c}",
                           doc));
-    EXPECT_EQ(doc.toPlainText().remove(QChar::ObjectReplacementCharacter),
-              QStringLiteral("abc"));
+    EXPECT_EQ(doc.toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("abc"));
     const auto found = images(doc);
     ASSERT_EQ(found.size(), 2u);  // the \nonshppict copy is not shown
     EXPECT_EQ(shown(doc, found[0]).size(), QSize(7, 4));
@@ -71,9 +70,8 @@ TEST(RtfPictures, BinaryPictureData)
 {
     const QByteArray png = encoded(solid(3, 3), "PNG");
     QTextDocument doc;
-    ASSERT_TRUE(rtf::read("{\\rtf1 {\\pict\\pngblip\\bin" + QByteArray::number(png.size()) + " "
-                              + png + "}x}",
-                          doc));
+    ASSERT_TRUE(rtf::read(
+        "{\\rtf1 {\\pict\\pngblip\\bin" + QByteArray::number(png.size()) + " " + png + "}x}", doc));
     const auto found = images(doc);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(shown(doc, found[0]).size(), QSize(3, 3));
@@ -90,15 +88,14 @@ TEST(RtfPictures, OtherFormatsAreKeptAndShownAsAPlaceholder)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].property(rtf::PictureDataProperty).toByteArray(),
               QByteArray::fromHex("0102030405"));
-    EXPECT_EQ(found[0].property(rtf::PictureTypeProperty).toString(),
-              QStringLiteral("wmetafile8"));
+    EXPECT_EQ(found[0].property(rtf::PictureTypeProperty).toString(), QStringLiteral("wmetafile8"));
     EXPECT_EQ(found[0].width(), 100.0);
     EXPECT_EQ(found[0].height(), 50.0);
     EXPECT_FALSE(shown(doc, found[0]).isNull());
 
     const QByteArray out = rtf::write(doc);
-    EXPECT_NE(out.indexOf("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1500\\pichgoal750"),
-              -1) << out.toStdString();
+    EXPECT_NE(out.indexOf("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1500\\pichgoal750"), -1)
+        << out.toStdString();
     QTextDocument back;
     ASSERT_TRUE(rtf::read(out, back));
     ASSERT_EQ(images(back).size(), 1u);
@@ -109,7 +106,8 @@ TEST(RtfPictures, OtherFormatsAreKeptAndShownAsAPlaceholder)
 TEST(RtfObjects, DefaultKeepsTheGroupAndShowsTheResult)
 {
     const QByteArray group = "{\\object\\objemb{\\*\\objclass Package}\\objw1440\\objh720"
-                             "{\\*\\objdata 0102ff}{\\result " + pngGroup + "}}";
+                             "{\\*\\objdata 0102ff}{\\result " +
+                             pngGroup + "}}";
     QTextDocument doc;
     ASSERT_TRUE(rtf::read("{\\rtf1 before" + group + "after}", doc));
     EXPECT_EQ(doc.toPlainText().remove(QChar::ObjectReplacementCharacter),
@@ -148,8 +146,8 @@ TEST(RtfObjects, OnlyAGroupThatObjectOpensIsAnObject)
 {
     // A stray \object once took the group around it, the whole document here, for the
     // object's RTF; written back, the text came twice.
-    for (const QByteArray& rtf : {QByteArray("{\\rtf\xb7\\object}"),
-                                  QByteArray("{\\rtf1 a{\\b b\\object c}d}")}) {
+    for (const QByteArray& rtf :
+         {QByteArray("{\\rtf\xb7\\object}"), QByteArray("{\\rtf1 a{\\b b\\object c}d}")}) {
         SCOPED_TRACE(rtf.toStdString());
         QTextDocument doc;
         ASSERT_TRUE(rtf::read(rtf, doc));
@@ -177,8 +175,8 @@ TEST(RtfObjects, KeptGroupChangesNothingAroundIt)
         {"fieldResult", "{\\rtf1 a{\\object\\fldinst\\fldrslt x}b}", "a" + object + "b"},
         {"fontTable", "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\object{\\fonttbl{\\f0 Symbol;}}}\\f0 e}",
          object + "e"},
-        {"defaultFont",
-         "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}{\\object\\deff1}\\plain e}", object + "e"},
+        {"defaultFont", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}{\\object\\deff1}\\plain e}",
+         object + "e"},
         {"codePage", "{\\rtf1{\\object\\ansicpg1251}\\'e9}", object + QChar(0xE9)},
         {"tableDepth", "{\\rtf1{\\object\\itap2\\fldinst\\fldrslt{a}}b}", object + "b"},
         {"pictureInTheObjectGroup", "{\\rtf1 a{\\object\\result\\pict 00}b}", "a" + object + "b"},

@@ -83,11 +83,12 @@ QTextCharFormat formatAt(QTextDocument& doc, int pos)
 TEST(RtfRead, NestedGroupsRestoreCharacterFormats)
 {
     QTextDocument doc;
-    ASSERT_TRUE(rtf::read(R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}})"
-                          R"({\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
-                          R"(\f0\fs20 {\b B{\i I{\ul\cf1 U}}}P{\f1\fs36\strike S}{\super 2}{\sub 3})"
-                          R"({\highlight2 H}{\scaps C}})",
-                          doc));
+    ASSERT_TRUE(
+        rtf::read(R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}})"
+                  R"({\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
+                  R"(\f0\fs20 {\b B{\i I{\ul\cf1 U}}}P{\f1\fs36\strike S}{\super 2}{\sub 3})"
+                  R"({\highlight2 H}{\scaps C}})",
+                  doc));
     ASSERT_EQ(doc.toPlainText(), QStringLiteral("BIUPS23HC"));
     const QTextCharFormat b = formatAt(doc, 0), i = formatAt(doc, 1), u = formatAt(doc, 2),
                           p = formatAt(doc, 3), s = formatAt(doc, 4), sup = formatAt(doc, 5),
@@ -143,7 +144,7 @@ TEST(RtfRead, AlternatingFormatsStayWithTheirParagraphsAndRuns)
                           R"(\par\pard\qr f{\i g}h})",
                           doc));
     ASSERT_EQ(rtftest::rawText(doc), QStringLiteral("ab\nc\n\nde\n\nfgh"));
-    const Qt::Alignment aligns[] = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignLeft,
+    const Qt::Alignment aligns[] = {Qt::AlignHCenter, Qt::AlignLeft,    Qt::AlignLeft,
                                     Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignRight};
     int n = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next(), ++n) {

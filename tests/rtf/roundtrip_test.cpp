@@ -57,12 +57,10 @@ void buildSample(QTextDocument& doc)
                      f.setForeground(QColor(200, 0, 0));
                      f.setBackground(QColor(255, 255, 0));
                  }));
-    c.insertText(QStringLiteral("2"), with([](auto& f) {
-                     f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-                 }));
-    c.insertText(QStringLiteral("3"), with([](auto& f) {
-                     f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-                 }));
+    c.insertText(QStringLiteral("2"),
+                 with([](auto& f) { f.setVerticalAlignment(QTextCharFormat::AlignSuperScript); }));
+    c.insertText(QStringLiteral("3"),
+                 with([](auto& f) { f.setVerticalAlignment(QTextCharFormat::AlignSubScript); }));
     c.insertText(QStringLiteral(" Grüße – 日本 😀 {braces} \\ tab\there\u00A0nbsp"), plain);
     c.insertText(QStringLiteral("line\u2028break"), plain);
     c.insertText(QStringLiteral(" link"), with([](auto& f) {
@@ -112,13 +110,20 @@ QStringList describe(const QTextDocument& doc)
         if (auto* t = qobject_cast<QTextTable*>(at.currentFrame())) {
             const QTextTableCell cell = t->cellAt(b.position());
             where = QStringLiteral("cell %1,%2 of %3x%4 ")
-                        .arg(cell.row()).arg(cell.column()).arg(t->rows()).arg(t->columns());
+                        .arg(cell.row())
+                        .arg(cell.column())
+                        .arg(t->rows())
+                        .arg(t->columns());
         }
         lines << QStringLiteral("%1block align=%2 margins=%3,%4,%5,%6 indent=%7 line=%8/%9")
                      .arg(where)
                      .arg(int(bf.alignment() & Qt::AlignHorizontal_Mask))
-                     .arg(bf.leftMargin()).arg(bf.rightMargin()).arg(bf.topMargin())
-                     .arg(bf.bottomMargin()).arg(bf.textIndent()).arg(bf.lineHeight())
+                     .arg(bf.leftMargin())
+                     .arg(bf.rightMargin())
+                     .arg(bf.topMargin())
+                     .arg(bf.bottomMargin())
+                     .arg(bf.textIndent())
+                     .arg(bf.lineHeight())
                      .arg(bf.lineHeightType());
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
@@ -129,12 +134,15 @@ QStringList describe(const QTextDocument& doc)
             }
             lines << QStringLiteral("  '%1' %2 %3pt w%4 i%5 u%6 s%7 fg%8 bg%9 v%10 href=%11")
                          .arg(it.fragment().text(), f.fontFamilies().toStringList().join(u','))
-                         .arg(f.fontPointSize()).arg(f.fontWeight()).arg(f.fontItalic())
-                         .arg(f.fontUnderline()).arg(f.fontStrikeOut())
-                         .arg(f.foreground().style() == Qt::NoBrush
-                                  ? QStringLiteral("-") : f.foreground().color().name())
-                         .arg(f.background().style() == Qt::NoBrush
-                                  ? QStringLiteral("-") : f.background().color().name())
+                         .arg(f.fontPointSize())
+                         .arg(f.fontWeight())
+                         .arg(f.fontItalic())
+                         .arg(f.fontUnderline())
+                         .arg(f.fontStrikeOut())
+                         .arg(f.foreground().style() == Qt::NoBrush ? QStringLiteral("-")
+                                                                    : f.foreground().color().name())
+                         .arg(f.background().style() == Qt::NoBrush ? QStringLiteral("-")
+                                                                    : f.background().color().name())
                          .arg(int(f.verticalAlignment()))
                          .arg(f.anchorHref());
         }
@@ -179,7 +187,8 @@ TEST(RtfRoundTrip, MergedCellsKeepTheirSpans)
     QTextTable* table = QTextCursor(&doc).insertTable(3, 3);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            table->cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("%1%2").arg(r).arg(c));
+            table->cellAt(r, c).firstCursorPosition().insertText(
+                QStringLiteral("%1%2").arg(r).arg(c));
     table->mergeCells(0, 0, 1, 2);
     table->mergeCells(1, 2, 2, 1);
     QTextDocument back;

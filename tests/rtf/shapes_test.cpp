@@ -19,11 +19,11 @@ const char kPng[] =
 
 QByteArray shapes()
 {
-    return QByteArray(R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}})")
-           + R"(\pard A{\shp{\*\shpinst\shpleft0\shptop0\shpright1440\shpbottom720{\sp{\sn pib}{\sv {\pict\pngblip\picw4\pich4 )"
-           + kPng + R"(}}}}{\shprslt fallback}}B\par)"
-           + R"(\pard C{\shp{\*\shpinst\shpright2880\shpbottom1440{\shptxt\pard Boxed {\f1 mono}\par}}{\shprslt fallback}}D\par)"
-           + R"(\pard E{\shp{\*\shpinst\shpright100\shpbottom100{\sp{\sn shapeType}{\sv 1}}}}F\par})";
+    return QByteArray(R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}})") +
+           R"(\pard A{\shp{\*\shpinst\shpleft0\shptop0\shpright1440\shpbottom720{\sp{\sn pib}{\sv {\pict\pngblip\picw4\pich4 )" +
+           kPng + R"(}}}}{\shprslt fallback}}B\par)" +
+           R"(\pard C{\shp{\*\shpinst\shpright2880\shpbottom1440{\shptxt\pard Boxed {\f1 mono}\par}}{\shprslt fallback}}D\par)" +
+           R"(\pard E{\shp{\*\shpinst\shpright100\shpbottom100{\sp{\sn shapeType}{\sv 1}}}}F\par})";
 }
 
 QList<QTextImageFormat> images(const QTextDocument& doc)
@@ -96,16 +96,18 @@ TEST(RtfShapes, ATextBoxIsWrittenBackWithItsTextAsEdited)
 TEST(RtfShapes, OfAPictureAndItsAlternativeTheBetterIsShown)
 {
     const auto png = [](int goal) {
-        return "{\\pict\\pngblip\\picw4\\pich4\\picwgoal" + QByteArray::number(goal)
-               + "\\pichgoal" + QByteArray::number(goal) + " " + kPng + "}";
+        return "{\\pict\\pngblip\\picw4\\pich4\\picwgoal" + QByteArray::number(goal) +
+               "\\pichgoal" + QByteArray::number(goal) + " " + kPng + "}";
     };
     const QByteArray unknown = R"({\pict\macpict\picw4\pich4\picwgoal300\pichgoal300 0102})";
-    for (const auto& [first, second, width] :
-         {std::tuple{png(1440), png(2880), 1440}, {png(1440), unknown, 1440},
-          {unknown, png(2880), 2880}, {unknown, unknown, 300}}) {
+    for (const auto& [first, second, width] : {std::tuple{png(1440), png(2880), 1440},
+                                               {png(1440), unknown, 1440},
+                                               {unknown, png(2880), 2880},
+                                               {unknown, unknown, 300}}) {
         SCOPED_TRACE(width);
         QTextDocument doc;
-        ASSERT_TRUE(rtf::read("{\\rtf1 a{\\*\\shppict" + first + "}{\\nonshppict" + second + "}b}", doc));
+        ASSERT_TRUE(
+            rtf::read("{\\rtf1 a{\\*\\shppict" + first + "}{\\nonshppict" + second + "}b}", doc));
         const QList<QTextImageFormat> shown = images(doc);
         ASSERT_EQ(shown.size(), 1);
         EXPECT_NEAR(shown[0].width(), rtf::pixelsFromTwips(width), 0.01);

@@ -40,17 +40,20 @@ TEST(RtfTables, CellsHaveTheBordersTheFileDrawsAndNoOthers)
     const Case cases[] = {
         {"none", R"(\cellx2000)", {false, false, false, false}},
         {"bottom only", R"(\clbrdrb\brdrs\brdrw10\cellx2000)", {false, false, true, false}},
-        {"box", R"(\clbrdrt\brdrs\clbrdrl\brdrdb\clbrdrb\brdrdot\clbrdrr\brdrdash\cellx2000)",
+        {"box",
+         R"(\clbrdrt\brdrs\clbrdrl\brdrdb\clbrdrb\brdrdot\clbrdrr\brdrdash\cellx2000)",
          {true, true, true, true}},
         {"the row's", R"(\trbrdrt\brdrs\trbrdrb\brdrs\cellx2000)", {true, false, true, false}},
-        {"a side said to have none", R"(\clbrdrb\brdrnone\cellx2000)", {false, false, false, false}},
+        {"a side said to have none",
+         R"(\clbrdrb\brdrnone\cellx2000)",
+         {false, false, false, false}},
         {"a paragraph's border is not the cell's", R"(\cellx2000)", {false, false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTextDocument doc;
-        const QByteArray rtf = QByteArray(R"({\rtf1\trowd)") + c.definition
-                               + R"(\pard\intbl\brdrb\brdrs x\cell\row})";
+        const QByteArray rtf =
+            QByteArray(R"({\rtf1\trowd)") + c.definition + R"(\pard\intbl\brdrb\brdrs x\cell\row})";
         ASSERT_TRUE(rtf::read(rtf, doc));
         QTextTable* t = firstTable(doc);
         ASSERT_NE(t, nullptr);
@@ -107,8 +110,8 @@ namespace {
 TEST(RtfTables, TextBetweenTrowdAndRowIsInTheRowWithoutIntbl)
 {
     QTextDocument doc;
-    ASSERT_TRUE(rtf::read(R"({\rtf1\trowd\cellx2000\cellx4000 A\cell B\cell\row\pard after})",
-                          doc));
+    ASSERT_TRUE(
+        rtf::read(R"({\rtf1\trowd\cellx2000\cellx4000 A\cell B\cell\row\pard after})", doc));
     QTextTable* t = firstTable(doc);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->columns(), 2);
@@ -135,9 +138,9 @@ TEST(RtfTables, RowsKeepTheirOwnCellsOnOneGrid)
         R"(\trowd\trgaph0\trleft0\cellx1500\cellx3000\cellx4500\cellx6000)",
         R"(\trowd\trgaph0\trleft1500\cellx4500)",
     };
-    const QByteArray rtf = "{\\rtf1" + rows[0] + R"(\pard\intbl A\cell B\cell\row)" + rows[1]
-                           + R"(\pard\intbl c1\cell c2\cell c3\cell c4\cell\row)" + rows[2]
-                           + R"(\pard\intbl mid\cell\row\pard after})";
+    const QByteArray rtf = "{\\rtf1" + rows[0] + R"(\pard\intbl A\cell B\cell\row)" + rows[1] +
+                           R"(\pard\intbl c1\cell c2\cell c3\cell c4\cell\row)" + rows[2] +
+                           R"(\pard\intbl mid\cell\row\pard after})";
     QTextDocument doc;
     ASSERT_TRUE(rtf::read(rtf, doc));
     QTextTable* t = firstTable(doc);
@@ -155,7 +158,8 @@ TEST(RtfTables, RowsKeepTheirOwnCellsOnOneGrid)
     EXPECT_EQ(mid.selectedText(), "mid");
 
     const QByteArray written = rtf::write(doc);
-    for (const QByteArray& row : rows) EXPECT_TRUE(written.contains(row + '\n')) << written.constData();
+    for (const QByteArray& row : rows)
+        EXPECT_TRUE(written.contains(row + '\n')) << written.constData();
     QTextDocument again;
     ASSERT_TRUE(rtf::read(written, again));
     EXPECT_EQ(again.toRawText(), doc.toRawText());
@@ -174,17 +178,19 @@ TEST(RtfTables, PreferredWidthsStandForMissingBoundaries)
         double widths[2];  // twips
     };
     const Case cases[] = {
-        {"twips", R"(\clftsWidth3\clwWidth2000\cellx0\clftsWidth3\clwWidth3000\cellx0)",
+        {"twips",
+         R"(\clftsWidth3\clwWidth2000\cellx0\clftsWidth3\clwWidth3000\cellx0)",
          {2000, 3000}},
-        {"percent of the text width", R"(\clftsWidth2\clwWidth2500\cellx0\clftsWidth2\clwWidth1250\cellx0)",
+        {"percent of the text width",
+         R"(\clftsWidth2\clwWidth2500\cellx0\clftsWidth2\clwWidth1250\cellx0)",
          {4320, 2160}},
         {"a boundary wins", R"(\clftsWidth3\clwWidth2000\cellx1000\cellx3000)", {1000, 2000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTextDocument doc;
-        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1\trowd\trgaph0)") + c.definition
-                                  + R"(\pard\intbl a\cell b\cell\row})",
+        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1\trowd\trgaph0)") + c.definition +
+                                  R"(\pard\intbl a\cell b\cell\row})",
                               doc));
         QTextTable* t = firstTable(doc);
         ASSERT_NE(t, nullptr);
@@ -211,20 +217,24 @@ TEST(RtfTables, AutomaticAndUndefinedCellsFitTheirContent)
         QList<L::Type> columns;
     };
     const Case cases[] = {
-        {"automatic", R"(\clftsWidth1\cellx2000\clftsWidth1\cellx4000\cellx6000)",
+        {"automatic",
+         R"(\clftsWidth1\cellx2000\clftsWidth1\cellx4000\cellx6000)",
          {L::VariableLength, L::VariableLength, L::FixedLength}},
-        {"automatic without boundaries", R"(\clftsWidth1\cellx0\clftsWidth1\cellx0\cellx3000)",
+        {"automatic without boundaries",
+         R"(\clftsWidth1\cellx0\clftsWidth1\cellx0\cellx3000)",
          {L::VariableLength, L::VariableLength, L::FixedLength}},
-        {"no \\cellx, only preferred widths", R"(\clwWidth2000\clftsWidth3\clwWidth3000)",
+        {"no \\cellx, only preferred widths",
+         R"(\clwWidth2000\clftsWidth3\clwWidth3000)",
          {L::VariableLength, L::VariableLength, L::VariableLength}},
-        {"the last cell undefined", R"(\cellx2000\cellx4000)",
+        {"the last cell undefined",
+         R"(\cellx2000\cellx4000)",
          {L::FixedLength, L::FixedLength, L::VariableLength}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTextDocument doc;
-        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1\trowd\trgaph0)") + c.definition
-                                  + R"(\pard\intbl a\cell bb bb\cell c\cell\row})",
+        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1\trowd\trgaph0)") + c.definition +
+                                  R"(\pard\intbl a\cell bb bb\cell c\cell\row})",
                               doc));
         QTextDocument again;
         ASSERT_TRUE(rtf::read(rtf::write(doc), again));
