@@ -56,15 +56,20 @@ ChildFrame* MultiDocTemplate::createFrame(Document* doc)
     return frame;
 }
 
-Document* MultiDocTemplate::openDocumentFile(const QString& path, bool makeVisible)
+Document* MultiDocTemplate::createDocumentOrSay()
 {
     Document* doc = createDocument();
-    if (!doc) {
+    if (!doc)
         messageBox(QCoreApplication::translate("fw", "Cannot create a document of type %1.")
                        .arg(QLatin1String(m_documentClass.name)),
                    MessageButtons::Ok, MessageIcon::Error);
-        return nullptr;
-    }
+    return doc;
+}
+
+Document* MultiDocTemplate::openDocumentFile(const QString& path, bool makeVisible)
+{
+    Document* doc = createDocumentOrSay();
+    if (!doc) return nullptr;
     // The window and view come first: a document may load straight into its view.
     ChildFrame* frame = createFrame(doc);
     if (!frame) {
@@ -94,13 +99,8 @@ Document* MultiDocTemplate::openDocumentFile(const QString& path, bool makeVisib
 
 Document* MultiDocTemplate::openDocumentFileWithoutWindow(const QString& path)
 {
-    Document* doc = createDocument();
-    if (!doc) {
-        messageBox(QCoreApplication::translate("fw", "Cannot create a document of type %1.")
-                       .arg(QLatin1String(m_documentClass.name)),
-                   MessageButtons::Ok, MessageIcon::Error);
-        return nullptr;
-    }
+    Document* doc = createDocumentOrSay();
+    if (!doc) return nullptr;
     if (!doc->onOpenDocument(path)) {
         removeDocument(doc);
         delete doc;

@@ -67,6 +67,7 @@ public:
 
 private:
     Document* createDocument();
+    Document* createDocumentOrSay();  // null after telling the user it could not be made
     ChildFrame* createFrame(Document* doc);
 
     int m_resourceId;
