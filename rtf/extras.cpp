@@ -70,6 +70,33 @@ QByteArray groupContent(QByteArrayView group)
     return "{" + group.sliced(i).toByteArray();
 }
 
+QByteArray statingUc(QByteArrayView group, int uc)
+{
+    if (uc == kWrittenUc) return group.toByteArray();
+    // Past the brace, any \* and line ends, and the opening word with its parameter: the word
+    // must stay the group's first, or it would not open it.
+    const qsizetype n = group.size();
+    qsizetype i = group.startsWith('{') ? 1 : 0;
+    for (;;) {
+        while (i < n && (group[i] == '\r' || group[i] == '\n')) ++i;
+        if (i + 1 >= n || group[i] != '\\' || group[i + 1] != '*') break;
+        i += 2;
+    }
+    if (i + 1 >= n || group[i] != '\\' || !isLetter(group[i + 1])) return group.toByteArray();
+    ++i;
+    while (i < n && isLetter(group[i])) ++i;
+    if (i + 1 < n && group[i] == '-' && isDigit(group[i + 1])) ++i;
+    while (i < n && isDigit(group[i])) ++i;
+    // The space that ended the opening word ends the new one.
+    const QByteArray word = "\\uc" + QByteArray::number(uc) + (i < n && group[i] == ' ' ? "" : " ");
+    QByteArray out;
+    out.reserve(n + word.size());
+    out += group.first(i);
+    out += word;
+    out += group.sliced(i);
+    return out;
+}
+
 QByteArray renumbered(QByteArrayView group, const QHash<int, int>& fonts,
                       const QHash<int, int>& colors)
 {

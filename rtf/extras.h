@@ -58,6 +58,14 @@ QByteArray standaloneRtf(const DocumentExtras& extras, QByteArrayView group);
 // content: what standaloneRtf() shows of it.
 QByteArray groupContent(QByteArrayView group);
 
+// The \uc in force wherever the writer writes a kept group back: its \uc1.
+constexpr int kWrittenUc = 1;
+
+// A kept group read under `uc`, made to read alike under kWrittenUc: its \u fallbacks are
+// counted by the \uc in force where it is read, so one read under another states that one,
+// after its opening word.
+QByteArray statingUc(QByteArrayView group, int uc);
+
 // `group` with its font and colour numbers replaced through the maps (the file's numbers to
 // the writer's); numbers the maps do not hold are left as they are.
 QByteArray renumbered(QByteArrayView group, const QHash<int, int>& fonts,

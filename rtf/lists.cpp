@@ -302,7 +302,7 @@ void Reader::listGroupEnd(const State& closed)
         !m_truncated) {
         QByteArray& kept =
             closed.ownsList == ListGroupTable ? m_extras.listTable : m_extras.listOverrideTable;
-        kept = m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+        kept = groupAsRead(closed);
     }
 }
 

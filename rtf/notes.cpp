@@ -27,8 +27,7 @@ void Reader::finishNote(const State& closed)
     m_noteMarkPending = false;
     const QString number = QString::number(++m_footnotes);
     const QString text = m_noteText.trimmed();
-    mark.setProperty(NoteGroupProperty,
-                     m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray());
+    mark.setProperty(NoteGroupProperty, groupAsRead(closed));
     mark.setProperty(NoteTextProperty, text);
     mark.setProperty(NoteNumberProperty, m_footnotes);
     mark.setToolTip(text);

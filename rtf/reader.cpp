@@ -122,10 +122,6 @@ void Reader::groupEnd()
     }
     if (m_stack.size() <= 1) return;  // an unbalanced closing brace
     const State closed = m_stack.back();
-    if (closed.ownsObject && m_object && !m_truncated) {
-        // A cut-off group is not kept: written back, it would swallow what follows it.
-        m_object->info.group = keptGroup(closed.groupPos, m_tok.pos());
-    }
     if (closed.ownsNestedRow && !m_outerRows.empty()) {
         m_row = std::move(m_outerRows.back().row);
         m_cellMerge = m_outerRows.back().cellMerge;
@@ -133,14 +129,17 @@ void Reader::groupEnd()
     }
     if (m_stack.size() == 2) m_lastFormat = blockFormat();  // the document's last paragraph
     m_stack.pop_back();
+    if (closed.ownsObject && m_object && !m_truncated) {
+        // A cut-off group is not kept: written back, it would swallow what follows it.
+        m_object->info.group = statingUc(keptGroup(closed.groupPos, m_tok.pos()), st().uc);
+    }
     if (closed.dest == Dest::FontTable && (closed.ownsFont || st().dest != Dest::FontTable))
         commitFont();
     if (closed.ownsPict) insertPicture();
     if (closed.ownsObject) finishObject();
     if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) m_anchor = m_bookmark.trimmed();
     if (closed.ownsFieldInst && !m_truncated) {
-        m_fieldInstruction =
-            m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+        m_fieldInstruction = groupAsRead(closed);
         if (!m_fields.empty()) m_fields.back().group = m_fieldInstruction;
     }
     if (closed.ownsField && !m_fields.empty()) {
@@ -153,14 +152,12 @@ void Reader::groupEnd()
         m_shape->text =
             m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
         m_shape->textAt = closed.groupPos;
+        m_shape->textUc = st().uc;
     }
     if (closed.ownsShape && m_shape) finishShape(closed);
     if (closed.ownsAlternative && closed.pictAlternative == 2) showAlternative();
     if (closed.ownsPart && !m_truncated && m_extras.pageParts.size() < 16)
-        m_extras.pageParts.append(
-            PagePart{m_partKind,
-                     m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray(),
-                     m_partSection});
+        m_extras.pageParts.append(PagePart{m_partKind, groupAsRead(closed), m_partSection});
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
     if (m_stack.size() == 1) m_afterRoot = true;
@@ -395,6 +392,13 @@ void Reader::takeBinary(bool hasParam, int param)
         if (m_hexTarget) *m_hexTarget += data;
         m_hexNibble = -1;
     }
+}
+
+// A group that closed, as it is kept and written back: with the \uc it was read under, the one
+// of the group around it, which cannot change while it is open.
+QByteArray Reader::groupAsRead(const State& closed) const
+{
+    return statingUc(m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos), st().uc);
 }
 
 // The object group from `from` to `to` as it is kept for writing back. Zero bytes have no

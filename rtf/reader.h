@@ -160,6 +160,7 @@ private:
     void groupEnd();
     void takeBinary(bool hasParam, int param);
     QByteArray keptGroup(qsizetype from, qsizetype to) const;
+    QByteArray groupAsRead(const State& closed) const;  // once it is off the stack
 
     void addBytes(QByteArrayView bytes);
     void flushBytes();
@@ -226,6 +227,7 @@ private:
         QTextImageFormat picture;                      // its "pib"
         QByteArray text;                               // its {\shptxt ...} group
         qsizetype textAt = 0;                          // where that group starts in the file
+        int textUc = 1;                                // the \uc it was read under
     };
     std::optional<ShapeState> m_shape;
     bool m_shapesKept = false;

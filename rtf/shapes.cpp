@@ -91,8 +91,7 @@ void Reader::finishShape(const State& closed)
     m_shape.reset();
     if (m_truncated || st().dest != Dest::Body) return;
     m_shapesKept = true;
-    const QByteArray group =
-        m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+    const QByteArray group = groupAsRead(closed);
     const double width =
         pixelsFromTwips(qBound(0, shape.right - shape.left, 4 * limits::kMaxTwips));
     const double height =
@@ -111,7 +110,9 @@ void Reader::finishShape(const State& closed)
         box.setMargin(2);
         if (width > 0) box.setWidth(width);
         // The group less its text, which is the frame's now and is written from it.
-        const qsizetype textAt = shape.textAt - closed.groupPos;
+        // (The \uc the group may state goes before its text.)
+        const qsizetype textAt =
+            shape.textAt - closed.groupPos + group.size() - (m_tok.pos() - closed.groupPos);
         box.setProperty(ShapeGroupProperty,
                         group.first(textAt) + group.sliced(textAt + shape.text.size()));
         box.setProperty(ShapeTextOffsetProperty, int(textAt));
@@ -123,7 +124,8 @@ void Reader::finishShape(const State& closed)
             tables.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
         tables.colors = QList<QColor>(m_colors.begin(), m_colors.end());
         ReadOptions plain;
-        const QByteArray text = standaloneRtf(tables, groupContent(shape.text));
+        const QByteArray text =
+            standaloneRtf(tables, groupContent(statingUc(shape.text, shape.textUc)));
         Reader(text, inside, plain).run(false);
         at.setPosition(frame->lastPosition() + 1);
         --boxDepth;

@@ -145,6 +145,7 @@ QByteArray Writer::run()
     }
     collect();
     m_out.reserve(m_doc.characterCount() + 4096);
+    // \uc1 is kWrittenUc: the kept groups count on it (rtf/extras.h).
     m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         // A symbol font's bytes are glyphs: its charset says so to the reader.
@@ -200,7 +201,8 @@ void Writer::writeTextBox(QTextFrame* frame)
     const qsizetype at =
         qBound(qsizetype(0), qsizetype(f.intProperty(ShapeTextOffsetProperty)), shape.size());
     m_out += renumbered(shape.first(at), m_keptFonts, m_keptColors);
-    m_out += "{\\shptxt ";
+    // The shape may state another \uc than the writer's (statingUc); the text is the writer's.
+    m_out += "{\\shptxt\\uc1 ";
     writeItems(frame->begin(), 0, "");  // its last paragraph is the one the group's end closes
     m_out += '}';
     m_out += renumbered(shape.sliced(at), m_keptFonts, m_keptColors);

@@ -181,6 +181,48 @@ TEST(RtfRoundTrip, DocumentReadsBackTheSame)
     EXPECT_EQ(rtf::write(back), bytes);
 }
 
+// Groups kept as read are written back under the writer's \uc1; one read under another \uc
+// reads the same there, and so does what the writer puts inside one.
+TEST(RtfRoundTrip, KeptGroupsReadAlikeUnderTheWritersUc)
+{
+    struct Case {
+        const char* name;
+        const char* rtf;
+        const char16_t* shown;  // the text (a frame within U+FDD0 and U+FDD1), then the notes
+    };
+    const Case cases[] = {
+        {"listNumber",
+         R"({\rtf1\uc0{\*\listtable{\list\listid1{\listlevel\levelnfc23{\leveltext\'02\u8226 p;}}}})"
+         R"({\*\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 x\par})",
+         u"\u2022p\tx\n"},
+        {"note", R"({\rtf1\uc0 x{\footnote \u8226 p}\par})", u"x1\n\n\u2022p"},
+        {"textBox",
+         R"({\rtf1\uc0{\shp{\*\shpinst\shpright2000\shpbottom2000{\shptxt \u8226 p\par}}}\par})",
+         u"\uFDD0\u2022p\n\uFDD1\n"},
+        {"textBoxAfterAUcOfTheShapes",
+         R"({\rtf1{\shp{\*\shpinst\uc0\shpright2000\shpbottom2000{\shptxt \u8226 p\par}}}\par})",
+         u"\uFDD0\u2022p\n\uFDD1\n"},
+    };
+    const auto shown = [](const QTextDocument& doc) {
+        QString s = rtftest::rawText(doc);
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().hasProperty(rtf::NoteTextProperty))
+                    s += u'\n' + it.fragment().charFormat().stringProperty(rtf::NoteTextProperty);
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(c.rtf, doc));
+        EXPECT_EQ(shown(doc), QString::fromUtf16(c.shown));
+        const QByteArray written = rtf::write(doc);
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(shown(again), QString::fromUtf16(c.shown)) << written.constData();
+    }
+}
+
 TEST(RtfRoundTrip, MergedCellsKeepTheirSpans)
 {
     QTextDocument doc;

@@ -84,7 +84,7 @@ TEST(RtfShapes, ATextBoxIsWrittenBackWithItsTextAsEdited)
     QTextCursor inside = boxes(doc).value(0)->firstCursorPosition();
     inside.insertText(QStringLiteral("Edited "));
     const QByteArray written = rtf::write(doc);
-    EXPECT_EQ(written.count("{\\shptxt "), 1) << written.constData();
+    EXPECT_EQ(written.count("{\\shptxt"), 1) << written.constData();
     QTextDocument again;
     ASSERT_TRUE(rtf::read(written, again));
     ASSERT_EQ(boxes(again).size(), 1);
