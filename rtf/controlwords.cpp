@@ -131,9 +131,25 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
         if (isDestination(k)) s.dest = Dest::Skip;  // with its text
         return;
     }
+    // A field's instruction, too, is kept and written back as read: a word in it that sets the
+    // document's own state (its font and colour tables, code page, default font, paper, rows)
+    // would act here and again where the instruction is read back.
+    const bool inInstruction = s.dest == Dest::FieldInst;
+    if (inInstruction && (k == Kw::FontTable || k == Kw::ColorTable)) {
+        s.dest = Dest::Skip;
+        return;
+    }
     const Word w{k, word, hasParam, param, !hasParam || param != 0};
-    for (const WordHandler handler : kWordHandlers)
+    for (const WordHandler handler : kWordHandlers) {
+        if (inInstruction && setsDocumentState(handler)) continue;
         if ((this->*handler)(w)) return;
+    }
+}
+
+bool Reader::setsDocumentState(WordHandler handler)
+{
+    return handler == &Reader::documentWord || handler == &Reader::pageWord ||
+           handler == &Reader::tableWord;
 }
 
 // The document's character set and default font.
@@ -188,11 +204,7 @@ bool Reader::destinationWord(const Word& w)
 {
     State& s = st();
     switch (w.kw) {
-    case Kw::FontTable:
-        // One in a field's instruction, which is written back as read, would name the fonts
-        // again where it is read back, the writer's own among them.
-        s.dest = s.dest == Dest::FieldInst ? Dest::Skip : Dest::FontTable;
-        return true;
+    case Kw::FontTable: s.dest = Dest::FontTable; return true;
     case Kw::ColorTable:
         s.dest = Dest::ColorTable;
         m_red = m_green = m_blue = -1;
@@ -486,9 +498,6 @@ bool Reader::textWord(const Word& w)
 bool Reader::tableWord(const Word& w)
 {
     State& s = st();
-    // A field's instruction is kept and written back as read: a row word in it would define
-    // the row here and again where the instruction is read back.
-    if (s.dest == Dest::FieldInst) return false;
     switch (w.kw) {
     case Kw::Trowd:
         m_rowOpen = s.dest == Dest::Body;

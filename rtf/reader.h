@@ -128,6 +128,7 @@ private:
     };
     using WordHandler = bool (Reader::*)(const Word&);
     static const WordHandler kWordHandlers[];
+    static bool setsDocumentState(WordHandler handler);  // not in a field's instruction
     bool documentWord(const Word& w);
     bool pageWord(const Word& w);
     bool destinationWord(const Word& w);
