@@ -566,12 +566,16 @@ bool Reader::tableWord(const Word& w)
     case Kw::Clvmgf: m_cellMerge |= RowDefinition::FirstOfColumn; return true;
     case Kw::Clvmrg: m_cellMerge |= RowDefinition::MergedInColumn; return true;
     case Kw::Trgaph: m_row.gap = qBound(0, w.param, limits::kMaxTwips); return true;
+    // Elsewhere (in a \listtext, say) a cell's end ends no paragraph of the body: the one
+    // going on would take a number again.
     case Kw::Cell:
-        if (s.dest == Dest::Body) m_builder.endCell(1, blockFormat(), m_row);
+        if (s.dest != Dest::Body) return true;
+        m_builder.endCell(1, blockFormat(), m_row);
         m_paragraphStarted = false;
         return true;
     case Kw::NestCell:
-        if (s.dest == Dest::Body) m_builder.endCell(qMax(2, tableDepth()), blockFormat(), m_row);
+        if (s.dest != Dest::Body) return true;
+        m_builder.endCell(qMax(2, tableDepth()), blockFormat(), m_row);
         m_paragraphStarted = false;
         return true;
     case Kw::Row:

@@ -77,6 +77,7 @@ std::vector<BrokenCase> brokenCases()
          "{\\rtf1 \\ls7\\ilvl99 a{\\*\\pn\\pnlvl999\\pnstart-5{\\pntxta .}}b"
          "{\\*\\listoverridetable{\\listoverride\\ls1}}\\ls1 c\\par}",
          "abc"},
+        {"cellInAListTextAfterTheParagraphStarted", "{\\rtf1 a{\\listtext{\\cell}1.}b\\par}", "ab"},
     };
 }
 
