@@ -206,10 +206,16 @@ void Reader::addText(const QString& text)
     switch (s.dest) {
     case Dest::Body: {
         if (s.chr.hidden || text.isEmpty()) return;
-        const auto unfit = unwritable;
+        const auto unfit = [](QChar c) { return unwritable(c); };
+        // Most text is printable ASCII, all of it writable: one pass tells, and asks the
+        // whole question only of other characters.
+        const bool writable = std::all_of(text.begin(), text.end(), [](QChar c) {
+            return (c.unicode() >= 0x20 && c.unicode() < 0x7F) || !unwritable(c);
+        });
         // Nothing to show starts no paragraph (and puts no list number before it).
-        if (std::all_of(text.begin(), text.end(),
-                        [](QChar c) { return unwritable(c) && c != QChar::ParagraphSeparator; }))
+        if (!writable && std::all_of(text.begin(), text.end(), [](QChar c) {
+                return unwritable(c) && c != QChar::ParagraphSeparator;
+            }))
             return;
         beforeContent();
         const QTextCharFormat& format = charFormat();  // may renew m_formatId
@@ -224,7 +230,7 @@ void Reader::addText(const QString& text)
             if (text.size() > 1) addText(text.mid(1));
             break;
         }
-        if (std::none_of(text.begin(), text.end(), unfit)) {
+        if (writable) {
             m_builder.text(text, format, m_formatId);
             break;
         }
