@@ -219,7 +219,14 @@ void Reader::addText(const QString& text)
             return;
         beforeContent();
         const QTextCharFormat& format = charFormat();  // may renew m_formatId
-        if (s.chr.field >= 0 && !m_fields.empty()) m_fields.back().shown = true;
+        // It shows the field whose result it is, not one nested in that result without a
+        // result of its own, which would then show nothing made up in its place.
+        if (s.chr.field >= 0) {
+            const auto owner =
+                std::find_if(m_fields.rbegin(), m_fields.rend(),
+                             [&](const Field& f) { return f.result == s.chr.field; });
+            if (owner != m_fields.rend()) owner->shown = true;
+        }
         if (!m_anchor.isEmpty()) {
             // A bookmark names its first character.
             QTextCharFormat named = format;

@@ -22,6 +22,8 @@ const FieldCase fieldCases[] = {
     {"pageNumberWord", R"(\chpgn{})", u"1"},
     {"equationShowsItsText", R"({\field{\*\fldinst{ EQ \\s\\do5({\fs16 1})}}{\fldrslt }})", u"1"},
     {"unknownFieldShowsItsText", R"({\field{\*\fldinst SYMBOLIC thing}})", u"thing"},
+    {"fieldWithoutAResultInAnothersResult",
+     R"({\field{\*\fldinst SYMBOLIC thing}{\fldrslt {\field x}}})", u"x"},
     // The instruction is written where the writer's \uc1 is in force.
     {"fallbackCountedByTheUcAroundIt", R"({\uc0{\field{\*\fldinst SYMBOLIC \u8226 x}}})",
      u"\u2022x"},
