@@ -29,7 +29,11 @@ void DocBuilder::addRun(QStringView s, const QTextCharFormat& format, quint64 fo
 {
     if (m_runs.empty() || formatId == kNoFormatId || m_runs.back().formatId != formatId) {
         if (m_pending.size() >= kMaxPending) flush();
-        m_runs.push_back(Run{m_pending.size(), 0, format, formatId});
+        // Made in place: a format has no move, and a temporary would be copied.
+        Run& run = m_runs.emplace_back();
+        run.start = m_pending.size();
+        run.format = format;
+        run.formatId = formatId;
     }
     m_pending += s;
     m_runs.back().length += s.size();

@@ -17,7 +17,7 @@ QTextCharFormat& Reader::charFormat()
         m_previousValid = false;
     } else if (m_previousValid && c == m_previousState) {
         std::swap(m_formatState, m_previousState);
-        std::swap(m_format, m_previous.format);
+        m_format.swap(m_previous.format);  // std::swap would copy it three times: it has no move
         std::swap(m_formatId, m_previous.id);
         return m_format;
     } else {
