@@ -5,6 +5,10 @@
 #include <functional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
@@ -515,6 +519,23 @@ void Writer::writeText(QStringView text)
         m_out.resize(start + (end - p));
         char* const first = m_out.data() + start;
         char* o = first;
+#if defined(__SSE2__)
+        // Eight characters at a time while all are plain: each between ' ' and '~' (what is
+        // above 0x7FFF compares as negative) and none a backslash or a brace.
+        while (end - p >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)),
+                                          _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E))),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\\')),
+                                          _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('{')),
+                                                       _mm_cmpeq_epi16(v, _mm_set1_epi16('}')))));
+            if (_mm_movemask_epi8(special) != 0) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+            o += 8;
+            p += 8;
+        }
+#endif
         while (p != end && p->unicode() < 0x80 && plain[p->unicode()])
             *o++ = char((p++)->unicode());
         m_out.truncate(start + (o - first));

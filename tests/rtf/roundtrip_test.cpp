@@ -223,6 +223,27 @@ TEST(RtfRoundTrip, KeptGroupsReadAlikeUnderTheWritersUc)
     }
 }
 
+// Plain text goes out several characters at a time: a character that needs writing otherwise
+// is found wherever it stands in a run, at its edges and between blocks.
+TEST(RtfRoundTrip, EveryKindOfCharacterAnywhereInARunReadsBack)
+{
+    const char16_t kinds[] = {u'\\', u'{', u'}', u'\t',  u' ',  u'~',
+                              0x7F,  0xE9, 0xA0, 0x2022, 0xFF21};
+    const QString line = QStringLiteral("abcdefghijklmnopqrst");
+    for (const char16_t kind : kinds) {
+        for (int at = 0; at <= line.size(); ++at) {
+            SCOPED_TRACE(testing::Message() << "U+" << std::hex << int(kind) << " at " << at);
+            QString text = line;
+            text.insert(at, QChar(kind));
+            QTextDocument doc;
+            QTextCursor(&doc).insertText(text);
+            QTextDocument back;
+            ASSERT_TRUE(rtf::read(rtf::write(doc), back));
+            EXPECT_EQ(back.toRawText(), kind == 0x7F ? line : text);  // no text: not written
+        }
+    }
+}
+
 TEST(RtfRoundTrip, MergedCellsKeepTheirSpans)
 {
     QTextDocument doc;
