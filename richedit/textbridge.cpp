@@ -1,5 +1,6 @@
 #include "richedit/textbridge.h"
 
+#include <QAbstractUndoItem>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -74,6 +75,15 @@ QTextCharFormat replacementFormat(const QTextCursor& cursor)
     return format;
 }
 
+namespace {
+// Does nothing; it only closes a step whose last command was an insertion.
+class StepEnd : public QAbstractUndoItem {
+public:
+    void undo() override {}
+    void redo() override {}
+};
+}  // namespace
+
 void replaceSelection(QTextCursor& cursor, const QString& text,
                       const std::function<void()>& afterRemove)
 {
@@ -82,6 +92,9 @@ void replaceSelection(QTextCursor& cursor, const QString& text,
     cursor.removeSelectedText();
     if (afterRemove) afterRemove();
     cursor.insertText(text, format);
+    // Qt joins a typed character to a step that ends with an insertion next to it: one Undo
+    // after typing would take the replacement back with it.
+    cursor.document()->appendUndoItem(new StepEnd);
     cursor.endEditBlock();
 }
 
