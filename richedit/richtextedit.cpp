@@ -366,6 +366,15 @@ constexpr int kLongDocument = 1 << 20;
 void RichTextEdit::selectAll()
 {
     QTextDocument& doc = *document();
+    if (m_wrap->drawn()) {
+        // Qt's own, inside an edit block: it measures nothing, and there the cursor's column,
+        // which would have Qt analyse the whole paragraph, is not reckoned.
+        QTextCursor block(&doc);
+        block.beginEditBlock();
+        QTextEdit::selectAll();
+        block.endEditBlock();
+        return;
+    }
     if (doc.characterCount() <= kLongDocument) {
         QTextEdit::selectAll();
         return;
@@ -373,11 +382,11 @@ void RichTextEdit::selectAll()
     // The caret at the start, where the layout begins: Qt finds the caret's line whenever it
     // blinks, and at the end of the text that would have it lay out everything first.
     QTextCursor cursor(&doc);
-    cursor.beginEditBlock();  // where the cursor's column is not reckoned
+    cursor.beginEditBlock();
     cursor.setPosition(doc.characterCount() - 1);
     cursor.setPosition(0, QTextCursor::KeepAnchor);
     cursor.endEditBlock();
-    const LayoutHold hold(doc, !m_wrap->drawn());
+    const LayoutHold hold(doc, true);
     setTextCursor(cursor);
 }
 

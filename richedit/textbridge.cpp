@@ -16,6 +16,7 @@ QByteArray selectedTextUtf8(const QTextCursor& cursor)
     const int start = cursor.selectionStart(), end = cursor.selectionEnd();
     if (start == end) return {};
     QString text;
+    text.reserve(end - start);
     for (QTextBlock block = doc.findBlock(start); block.isValid() && block.position() <= end;
          block = block.next()) {
         if (block.position() > start) text += u'\n';
@@ -29,7 +30,15 @@ QByteArray selectedTextUtf8(const QTextCursor& cursor)
                       b = qMin(to, frag.position() + frag.length());
             if (a >= b) continue;
             const QString fragText = frag.text();  // the view below must not outlive it
-            for (const QChar ch : QStringView(fragText).mid(a - frag.position(), b - a)) {
+            const QStringView piece = QStringView(fragText).mid(a - frag.position(), b - a);
+            // Whole, unless it holds a line break or an object: a compressed text is one
+            // fragment of a hundred million characters.
+            if (!piece.contains(QChar::LineSeparator) &&
+                !piece.contains(QChar::ObjectReplacementCharacter)) {
+                text += piece;
+                continue;
+            }
+            for (const QChar ch : piece) {
                 if (ch == QChar::LineSeparator)
                     text += u'\n';
                 else if (ch != QChar::ObjectReplacementCharacter)
@@ -60,8 +69,11 @@ QTextCharFormat replacementFormat(const QTextCursor& cursor)
     // The format of the first character replaced, which the cursor just after it reports.
     // Found by position: moving by a character has Qt analyse the whole paragraph, which for
     // a whole compressed document is one line of millions of digits.
+    // Inside an edit block, where Qt does not reckon the cursor's column, for the same reason.
     QTextCursor first(cursor);
+    first.beginEditBlock();
     first.setPosition(cursor.selectionStart() + (cursor.hasSelection() ? 1 : 0));
+    first.endEditBlock();
     QTextCharFormat format = first.charFormat();
     if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
         format = first.blockCharFormat();

@@ -186,7 +186,9 @@ TEST(LongLineWrap, TypingAndUndoInADrawnLineMatchTheOrdinaryPath)
         EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
         EXPECT_EQ(edit.textCursor().position(), line.size());
         edit.redo();
-        EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line + "5A"));
+        edit.selectAll();
+        EXPECT_EQ(edit.textCursor().selectionStart(), 0);
+        EXPECT_EQ(edit.selectedTextUtf8(), line + "5A");
         edit.undo();
         edit.undo();
         EXPECT_EQ(edit.document()->toPlainText(), QStringLiteral("ordinary words"));
