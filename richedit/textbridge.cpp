@@ -17,20 +17,29 @@ QByteArray selectedTextUtf8(const QTextCursor& cursor)
     if (start == end) return {};
     QString text;
     text.reserve(end - start);
-    for (QTextBlock block = doc.findBlock(start); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        if (block.position() > start) text += u'\n';
-        const int from = qMax(start, block.position());
-        const int to = qMin(end, block.position() + block.length() - 1);
+    // Whether a format marks made-up text, for the last format seen: a plain text of 500,000
+    // lines has one format throughout, and every position asked of Qt is a search.
+    int lastFormat = -1;
+    bool generated = false;
+    for (QTextBlock block = doc.findBlock(start); block.isValid(); block = block.next()) {
+        const int position = block.position();
+        if (position > end) break;
+        if (position > start) text += u'\n';
+        const int from = qMax(start, position);
+        const int to = qMin(end, position + block.length() - 1);
         // Fragment by fragment: list numbers and note marks that the reader made are not text.
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
-            if (rtf::isGeneratedText(frag.charFormat())) continue;
-            const int a = qMax(from, frag.position()),
-                      b = qMin(to, frag.position() + frag.length());
+            if (frag.charFormatIndex() != lastFormat) {
+                lastFormat = frag.charFormatIndex();
+                generated = rtf::isGeneratedText(frag.charFormat());
+            }
+            if (generated) continue;
+            const int fragStart = frag.position();
+            const int a = qMax(from, fragStart), b = qMin(to, fragStart + frag.length());
             if (a >= b) continue;
             const QString fragText = frag.text();  // the view below must not outlive it
-            const QStringView piece = QStringView(fragText).mid(a - frag.position(), b - a);
+            const QStringView piece = QStringView(fragText).mid(a - fragStart, b - a);
             // Whole, unless it holds a line break or an object: a compressed text is one
             // fragment of a hundred million characters.
             if (!piece.contains(QChar::LineSeparator) &&
