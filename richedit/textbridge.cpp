@@ -68,6 +68,8 @@ QString textFromUtf8(QByteArrayView bytes)
 
 QString withParagraphBreaks(QString text)
 {
+    // One look for the common case, a text without carriage returns, instead of two searches.
+    if (!text.contains(u'\r')) return text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     return text;
