@@ -44,7 +44,10 @@ QByteArray selectedTextUtf8(const QTextCursor& cursor)
             // fragment of a hundred million characters.
             if (!piece.contains(QChar::LineSeparator) &&
                 !piece.contains(QChar::ObjectReplacementCharacter)) {
-                text += piece;
+                if (text.isEmpty() && piece.size() == fragText.size())
+                    text = fragText;  // shared, not copied
+                else
+                    text += piece;
                 continue;
             }
             for (const QChar ch : piece) {
