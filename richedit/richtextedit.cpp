@@ -390,23 +390,39 @@ void RichTextEdit::selectAll()
     setTextCursor(cursor);
 }
 
-void RichTextEdit::undo()
-{
-    if (!m_wrap->drawn()) {
-        QTextEdit::undo();
-        return;
-    }
-    document()->undo();
-    revealCursor();
-}
+void RichTextEdit::undo() { undoStep(true); }
 
-void RichTextEdit::redo()
+void RichTextEdit::redo() { undoStep(false); }
+
+void RichTextEdit::undoStep(bool undo)
 {
-    if (!m_wrap->drawn()) {
-        QTextEdit::redo();
+    QTextDocument& doc = *document();
+    const bool drawn = m_wrap->drawn();
+    if (!drawn && doc.characterCount() <= kLongDocument) {
+        undo ? QTextEdit::undo() : QTextEdit::redo();
         return;
     }
-    document()->redo();
+    // Where the step changed the text: Qt puts the cursor after what came back.
+    int from = -1, to = -1;
+    const QMetaObject::Connection watch =
+        connect(&doc, &QTextDocument::contentsChange, this, [&](int at, int, int added) {
+            from = from < 0 ? at : qMin(from, at);
+            to = qMax(to, at + added);
+        });
+    {
+        // A step in a drawn line may bring a long text back (the one Compress replaced).
+        const LayoutHold hold(doc, drawn);
+        undo ? doc.undo() : doc.redo();
+        disconnect(watch);
+        if (!m_wrap->drawn() && from >= 0) {
+            const bool longText = doc.characterCount() > kLongDocument && drawn;
+            QTextCursor cursor(&doc);
+            cursor.beginEditBlock();  // where the cursor's column is not reckoned
+            cursor.setPosition(qMin(longText ? from : to, doc.characterCount() - 1));
+            cursor.endEditBlock();
+            setTextCursor(cursor);
+        }
+    }
     revealCursor();
 }
 

@@ -56,8 +56,10 @@ public:
     // cursor ends after the new text, or before it when that is too long for Qt to lay out at
     // once and is not drawn: the layout then goes on while the window responds.
     void replaceSelectionUtf8(QByteArrayView utf8);
-    // Hide QTextEdit's: in a drawn document they leave the cursor where the change moved it,
-    // rather than have Qt place it, which analyses the whole paragraph.
+    // Hide QTextEdit's: in a drawn document the cursor stays where the change moved it, rather
+    // than have Qt place it, which analyses the whole paragraph; a long text that comes back in
+    // place of a drawn line is laid out as Qt lays out a loaded one, with the cursor at the
+    // start of the change.
     void undo();
     void redo();
 
@@ -121,6 +123,7 @@ private:
     void paintLeaders(const QRect& rect);
     bool drawnKey(QKeyEvent* event);
     bool drawnTyping(QKeyEvent* event);
+    void undoStep(bool undo);
     void revealCursor();
     void setCursorAfterEdit(const QTextCursor& cursor);
     QWidget* messageParent();

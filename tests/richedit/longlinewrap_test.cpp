@@ -236,6 +236,30 @@ TEST(LongLineWrap, ALongTextIsSelectedAndReplacedWithoutLayingItOutFirst)
     EXPECT_EQ(edit.document()->toPlainText(), QStringLiteral("short"));
     edit.undo();
     EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(lines));
+
+    // The same text back from a drawn line by Undo, and the line again by Redo.
+    const QByteArray line = hexLine(LongLineWrap::kDrawnParagraph + 10);
+    edit.selectAll();
+    edit.replaceSelectionUtf8(line);
+    ASSERT_TRUE(edit.drawsLongLines());
+    edit.undo();
+    EXPECT_FALSE(edit.drawsLongLines());
+    EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(lines));
+    EXPECT_EQ(edit.textCursor().position(), 0);
+    EXPECT_EQ(edit.document()->lastBlock().previous().layout()->lineCount(), 0);
+    edit.redo();
+    EXPECT_TRUE(edit.drawsLongLines());
+    EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
+    EXPECT_EQ(edit.textCursor().position(), line.size());
+    // A small step in the long text puts the cursor where Qt does: after what came back.
+    edit.undo();
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(150);
+    cursor.setPosition(160, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    edit.undo();
+    EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(lines));
+    EXPECT_EQ(edit.textCursor().position(), 160);
 }
 
 }  // namespace
