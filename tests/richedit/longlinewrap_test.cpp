@@ -44,6 +44,25 @@ TEST(LongLineWrap, WhatCountsAsALongRun)
     EXPECT_TRUE(LongLineWrap::hasLongRun(QString(n / 2, 'x') + QChar(0xA0) + QString(n / 2, 'x')));
     EXPECT_FALSE(LongLineWrap::hasLongRun(QString(n / 2, 'x') + ' ' + QString(n / 2, 'x')));
     EXPECT_FALSE(LongLineWrap::hasLongRun(QString("word ").repeated(n)));
+
+    // The skipping search agrees with a character-at-a-time count, wherever the run lies.
+    const auto counted = [n](const QString& text) {
+        int run = 0;
+        for (const QChar ch : text) {
+            run = ch == u' ' || ch == u'-' || ch == u'\n' ? 0 : run + 1;
+            if (run >= n) return true;
+        }
+        return false;
+    };
+    const QString words = QString("a few words-\n").repeated(n / 13 + 1);
+    for (const int run : {n - 1, n, n + 1})
+        for (const QString& text :
+             {QString(run, 'x') + words, words + QString(run, 'x'),
+              words + QString(run, 'x') + words, words + ' ' + QString(run, 'x') + ' '}) {
+            SCOPED_TRACE(
+                QString("run %1 in %2 characters").arg(run).arg(text.size()).toStdString());
+            EXPECT_EQ(LongLineWrap::hasLongRun(text), counted(text));
+        }
 }
 
 TEST(LongLineWrap, CompressedTextWrapsAnywhereAndUndoBringsWordWrapBack)
