@@ -3,16 +3,21 @@
 // back in as one undo step) on English-like text. Targets: Compress of 100 KB within 0.1 s, of
 // 1 MB within 0.5 s. Also: opening a saved compressed document (1 MB: within 1 s), opening one
 // line of 3.2 and 4.8 MB and going to its end (within 5 s), and what `qn --save-as` does with a
-// 10 MB RTF document, opening and saving it (within 0.4 s).
+// 10 MB RTF document, opening and saving it (within 0.4 s). And a user's whole session with a 50 MB
+// text (BM_BigTextSession): no step may keep the window from its events for a second.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "app/cqnapp.h"
 #include "app/mainframe.h"
@@ -154,6 +159,89 @@ void BM_OpenAndSaveAs(benchmark::State& state)
     }
 }
 
+// Runs `step` from the event loop and keeps the loop going for `settleMs` after it, for what it
+// left queued (Qt lays long documents out in slices from a timer). Returns the longest time the
+// loop went without its tick of a millisecond, the step included: how long the window froze.
+double longestFreezeMs(const std::function<void()>& step, int settleMs = 1000)
+{
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        step();
+        if (CQnView* view = activeView()) view->editor()->viewport()->repaint();
+        longest = last = clock.nsecsElapsed();
+        ticker.start(1);
+        QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
+    });
+    loop.exec();
+    return double(longest) / 1e6;
+}
+
+void sendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(to, &press);
+}
+
+// 50 MB of base64 in lines of 100 characters (`base64 -w100` of 37 MB of random bytes), opened
+// as plain text; then Compress, Ctrl+End, one digit typed at the end, Undo, Uncompress. Each
+// counter is the step's longest freeze in milliseconds.
+void BM_BigTextSession(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("big.txt"));
+    QByteArray text;
+    {
+        QByteArray random(state.range(0) * 1000, Qt::Uninitialized);
+        QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+        const QByteArray encoded = random.toBase64();
+        text.reserve(encoded.size() + encoded.size() / 100 + 1);
+        for (qsizetype i = 0; i < encoded.size(); i += 100) {
+            text += QByteArrayView(encoded).sliced(i, std::min<qsizetype>(100, encoded.size() - i));
+            text += '\n';
+        }
+    }
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
+        state.SkipWithError("cannot write the text");
+        return;
+    }
+    out.close();
+    for (auto _ : state) {
+        fw::Document* doc = nullptr;
+        state.counters["open_ms"] = longestFreezeMs([&] { doc = g_app->openDocumentFile(file); });
+        CQnView& view = *activeView();
+        richedit::RichTextEdit& edit = *view.editor();
+        state.counters["compress_ms"] = longestFreezeMs([&] { view.GetDocument()->OnCompress(); });
+        const int digits = edit.document()->characterCount() - 1;
+        state.counters["drawn"] = edit.drawsLongLines();
+        state.counters["end_ms"] =
+            longestFreezeMs([&] { sendKey(&edit, Qt::Key_End, Qt::ControlModifier); });
+        if (edit.textCursor().position() != digits) state.SkipWithError("Ctrl+End missed the end");
+        state.counters["type_ms"] =
+            longestFreezeMs([&] { sendKey(&edit, Qt::Key_5, Qt::NoModifier, "5"); });
+        if (edit.document()->characterCount() - 1 != digits + 1)
+            state.SkipWithError("the digit was not typed");
+        state.counters["undo_ms"] = longestFreezeMs([&] { view.onEditUndo(); });
+        state.counters["uncompress_ms"] =
+            longestFreezeMs([&] { view.GetDocument()->OnUncompress(); });
+        view.selectAll();
+        if (view.selectedTextUtf8() != text) state.SkipWithError("the text changed");
+        doc->setModified(false);
+        doc->onCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -163,6 +251,7 @@ BENCHMARK(BM_Uncompress)->Apply(sizes);
 BENCHMARK(BM_OpenCompressed)->Apply(sizes);
 BENCHMARK(BM_OpenLongLine)->Arg(3200)->Arg(4800)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenAndSaveAs)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BigTextSession)->Arg(37000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

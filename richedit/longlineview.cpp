@@ -96,11 +96,21 @@ void LongLineView::paint(QPainter& painter, const QRect& exposed, bool showCaret
             painter.drawText(QPointF(cell.left(), y + g.ascent), QString(text[i]));
         }
     }
-    if (showCaret && !cursor.hasSelection()) {
-        const QPoint at = cellOf(g, cursor.position());
-        const qreal x = g.margin + at.x() * g.cell, y = g.margin + at.y() * g.rowHeight - top;
-        painter.fillRect(QRectF(x, y, 1, g.rowHeight), palette.text());
-    }
+    if (showCaret && !cursor.hasSelection())
+        painter.fillRect(caretRect(g, cursor.position()), palette.text());
+}
+
+QRectF LongLineView::caretRect(const Geometry& g, int position) const
+{
+    const QPoint at = cellOf(g, position);
+    const int top = m_edit->verticalScrollBar()->value();
+    return QRectF(g.margin + at.x() * g.cell, g.margin + at.y() * g.rowHeight - top, 1,
+                  g.rowHeight);
+}
+
+QRect LongLineView::caretRect(int position) const
+{
+    return caretRect(geometry(), position).toAlignedRect();
 }
 
 void LongLineView::updateScrollBars() const

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 
 class QPainter;
 class QTextEdit;
@@ -32,6 +33,8 @@ public:
     int rowStart(int position) const;
     int rowEnd(int position) const;
     int rowsInView() const;
+    // The caret's rectangle at `position`, in viewport coordinates.
+    QRect caretRect(int position) const;
 
 private:
     struct Block {
@@ -49,6 +52,7 @@ private:
     static const Block& blockOfRow(const Geometry& g, int row);
     // The row and column of `position`; a position at the end of a full row stays on it.
     static QPoint cellOf(const Geometry& g, int position);
+    QRectF caretRect(const Geometry& g, int position) const;
 
     QTextEdit* m_edit;
 };

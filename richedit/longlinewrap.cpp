@@ -20,11 +20,14 @@ static bool breaksLine(QChar ch)
 
 bool LongLineWrap::hasLongRun(QStringView text)
 {
-    if (text.size() < kLongRun) return false;
-    int run = 0;
-    for (const QChar ch : text) {
-        run = breaksLine(ch) ? 0 : run + 1;
-        if (run >= kLongRun) return true;
+    // A run starting at `start` is long when the character kLongRun - 1 further on, and every
+    // one back from there, breaks nothing; the first break found going back is where the next
+    // possible run starts. Ordinary text, with a break every few characters, is mostly skipped.
+    for (qsizetype start = 0; start + kLongRun <= text.size();) {
+        qsizetype at = start + kLongRun - 1;
+        while (at >= start && !breaksLine(text[at])) --at;
+        if (at < start) return true;
+        start = at + 1;
     }
     return false;
 }

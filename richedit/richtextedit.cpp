@@ -48,6 +48,12 @@ RichTextEdit::RichTextEdit(QWidget* parent)
         setCurrentCharFormat(typed);
     });
     followDocument();
+    // Qt's control finds the caret's line whenever the caret blinks or the focus changes,
+    // which for a drawn paragraph means analysing all of it (a second for 100 million
+    // characters) after each edit; while the document is drawn, those events stop here.
+    for (QObject* child : children())
+        if (child->inherits("QWidgetTextControl")) m_control = child;
+    if (m_control) m_control->installEventFilter(this);
 }
 
 RichTextEdit::~RichTextEdit() = default;
@@ -92,6 +98,47 @@ void RichTextEdit::onDrawnChanged()
 {
     refreshDrawn();
     viewport()->update();
+    // The control saw no focus change while the document was drawn.
+    if (!m_wrap->drawn()) {
+        QFocusEvent focus(hasFocus() ? QEvent::FocusIn : QEvent::FocusOut, Qt::OtherFocusReason);
+        hasFocus() ? QTextEdit::focusInEvent(&focus) : QTextEdit::focusOutEvent(&focus);
+    }
+}
+
+// The caret of a drawn document does not blink (LongLineView draws it), and nothing of the
+// control's timers is needed then: its drag and triple-click timers serve mouse handling that
+// the edit does itself while drawn.
+bool RichTextEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_control && event->type() == QEvent::Timer && m_wrap->drawn()) return true;
+    return QTextEdit::eventFilter(watched, event);
+}
+
+void RichTextEdit::focusInEvent(QFocusEvent* event)
+{
+    if (!m_wrap->drawn()) {
+        QTextEdit::focusInEvent(event);
+        return;
+    }
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void RichTextEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (!m_wrap->drawn()) {
+        QTextEdit::focusOutEvent(event);
+        return;
+    }
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+QVariant RichTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (m_wrap->drawn() && (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle))
+        return m_longLines->caretRect(textCursor().position());
+    return QTextEdit::inputMethodQuery(query);
 }
 
 void RichTextEdit::revealCursor()
@@ -255,13 +302,128 @@ bool RichTextEdit::drawnKey(QKeyEvent* event)
         cursor.removeSelectedText();
         setCursorAfterEdit(cursor);
         return true;
-    default: return false;
+    default: return drawnTyping(event);
     }
     if (to < 0) return false;
     cursor.setPosition(to, shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     setTextCursor(cursor);
     revealCursor();
     return true;
+}
+
+// Typed text goes in inside an edit block: Qt's own typing then finds the caret's line, which
+// in a drawn paragraph means analysing all of it.
+bool RichTextEdit::drawnTyping(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (isReadOnly() || overwriteMode() || text.isEmpty() ||
+        (event->modifiers() & Qt::ControlModifier))
+        return false;
+    for (const QChar ch : text)
+        if (!ch.isPrint() && ch != u'\t') return false;
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() && cursor.position() == m_typedEnd &&
+        document()->revision() == m_typedRevision)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    m_typedEnd = cursor.position();
+    m_typedRevision = document()->revision();
+    setCursorAfterEdit(cursor);
+    return true;
+}
+
+namespace {
+// Keeps Qt's layout from a long document while cursors are placed and text replaced: with no
+// page, Qt neither lays out nor measures. Given back its page, it lays the document out again
+// from the start, a slice at a time between events, as it does a document just loaded.
+class LayoutHold {
+public:
+    explicit LayoutHold(QTextDocument& doc, bool hold) : m_doc(hold ? &doc : nullptr)
+    {
+        if (!m_doc) return;
+        m_page = doc.pageSize();
+        doc.setPageSize(QSizeF(0, 0));
+    }
+    ~LayoutHold()
+    {
+        if (m_doc) m_doc->setPageSize(m_page);
+    }
+    LayoutHold(const LayoutHold&) = delete;
+    LayoutHold& operator=(const LayoutHold&) = delete;
+
+private:
+    QTextDocument* m_doc;
+    QSizeF m_page;
+};
+
+// Past this many characters Qt takes more than a tenth of a second to lay a text out.
+constexpr int kLongDocument = 1 << 20;
+}  // namespace
+
+void RichTextEdit::selectAll()
+{
+    QTextDocument& doc = *document();
+    if (m_wrap->drawn()) {
+        // Qt's own, inside an edit block: it measures nothing, and there the cursor's column,
+        // which would have Qt analyse the whole paragraph, is not reckoned.
+        QTextCursor block(&doc);
+        block.beginEditBlock();
+        QTextEdit::selectAll();
+        block.endEditBlock();
+        return;
+    }
+    if (doc.characterCount() <= kLongDocument) {
+        QTextEdit::selectAll();
+        return;
+    }
+    // The caret at the start, where the layout begins: Qt finds the caret's line whenever it
+    // blinks, and at the end of the text that would have it lay out everything first.
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    cursor.setPosition(doc.characterCount() - 1);
+    cursor.setPosition(0, QTextCursor::KeepAnchor);
+    cursor.endEditBlock();
+    const LayoutHold hold(doc, true);
+    setTextCursor(cursor);
+}
+
+void RichTextEdit::undo() { undoStep(true); }
+
+void RichTextEdit::redo() { undoStep(false); }
+
+void RichTextEdit::undoStep(bool undo)
+{
+    QTextDocument& doc = *document();
+    const bool drawn = m_wrap->drawn();
+    if (!drawn && doc.characterCount() <= kLongDocument) {
+        undo ? QTextEdit::undo() : QTextEdit::redo();
+        return;
+    }
+    // Where the step changed the text: Qt puts the cursor after what came back.
+    int from = -1, to = -1;
+    const QMetaObject::Connection watch =
+        connect(&doc, &QTextDocument::contentsChange, this, [&](int at, int, int added) {
+            from = from < 0 ? at : qMin(from, at);
+            to = qMax(to, at + added);
+        });
+    {
+        // A step in a drawn line may bring a long text back (the one Compress replaced).
+        const LayoutHold hold(doc, drawn);
+        undo ? doc.undo() : doc.redo();
+        disconnect(watch);
+        if (!m_wrap->drawn() && from >= 0) {
+            const bool longText = doc.characterCount() > kLongDocument && drawn;
+            QTextCursor cursor(&doc);
+            cursor.beginEditBlock();  // where the cursor's column is not reckoned
+            cursor.setPosition(qMin(longText ? from : to, doc.characterCount() - 1));
+            cursor.endEditBlock();
+            setTextCursor(cursor);
+        }
+    }
+    revealCursor();
 }
 
 QByteArray RichTextEdit::selectedTextUtf8() const
@@ -273,8 +435,20 @@ void RichTextEdit::replaceSelectionUtf8(QByteArrayView utf8)
 {
     const QString text = textFromUtf8(utf8);
     QTextCursor cursor = textCursor();
-    // Choose the wrap mode once the old text is out and before the new one is laid out.
-    replaceSelection(cursor, text, [&] { m_wrap->prepareFor(text); });
+    QTextDocument& doc = *document();
+    const int start = cursor.selectionStart();
+    const bool longText = text.size() > kLongDocument;
+    {
+        const LayoutHold hold(doc, longText || doc.characterCount() > kLongDocument);
+        // Choose the wrap mode once the old text is out and before the new one is laid out.
+        replaceSelection(cursor, text, [&] { m_wrap->prepareFor(text); });
+        if (longText && !m_wrap->drawn()) {
+            cursor.beginEditBlock();
+            cursor.setPosition(start);
+            cursor.endEditBlock();
+            setTextCursor(cursor);
+        }
+    }
     setCursorAfterEdit(cursor);
 }
 
@@ -410,6 +584,15 @@ void RichTextEdit::keyPressEvent(QKeyEvent* event)
     // Reached only when no window shortcut took F3 first.
     if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
         findNext();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        return;
+    }
+    if (m_wrap->drawn() && !isReadOnly() &&
+        (event == QKeySequence::Undo || event == QKeySequence::Redo)) {
+        event == QKeySequence::Undo ? undo() : redo();
         return;
     }
     if (m_wrap->drawn() && drawnKey(event)) return;

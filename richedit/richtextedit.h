@@ -46,11 +46,22 @@ public:
     // one document each call it.
     void setDocument(QTextDocument* document);
 
-    // Whole-text access for the byte-filter commands (selectAll() comes from QTextEdit).
+    // Whole-text access for the byte-filter commands.
+    // Hides QTextEdit::selectAll: on a long document the selection ends where the document
+    // starts, and Qt's layout is not made to reach the end first.
+    void selectAll();
     QByteArray selectedTextUtf8() const;
     // Replaces the selection with the text in `utf8` as one undo step: "\r\n", "\r" and "\n"
-    // end paragraphs, invalid UTF-8 becomes U+FFFD, the text stops at the first zero byte.
+    // end paragraphs, invalid UTF-8 becomes U+FFFD, the text stops at the first zero byte. The
+    // cursor ends after the new text, or before it when that is too long for Qt to lay out at
+    // once and is not drawn: the layout then goes on while the window responds.
     void replaceSelectionUtf8(QByteArrayView utf8);
+    // Hide QTextEdit's: in a drawn document the cursor stays where the change moved it, rather
+    // than have Qt place it, which analyses the whole paragraph; a long text that comes back in
+    // place of a drawn line is laid out as Qt lays out a loaded one, with the cursor at the
+    // start of the change.
+    void undo();
+    void redo();
 
     void setMessageHandler(MessageHandler handler);
     void showMessage(const QString& text);
@@ -97,6 +108,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    using QTextEdit::inputMethodQuery;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     void followDocument();
@@ -106,6 +122,8 @@ private:
     void paintCellGrid(const QRect& rect);
     void paintLeaders(const QRect& rect);
     bool drawnKey(QKeyEvent* event);
+    bool drawnTyping(QKeyEvent* event);
+    void undoStep(bool undo);
     void revealCursor();
     void setCursorAfterEdit(const QTextCursor& cursor);
     QWidget* messageParent();
@@ -113,6 +131,10 @@ private:
 
     LongLineWrap* m_wrap;
     std::unique_ptr<LongLineView> m_longLines;
+    QObject* m_control = nullptr;  // Qt's text control inside the edit
+    // Where the last text typed into a drawn document ended, and the document's revision then:
+    // typing on from there joins the same undo step, as Qt's own typing does.
+    int m_typedEnd = -1, m_typedRevision = -1;
     QMetaObject::Connection m_contentsConnection, m_sizeConnection;
     MessageHandler m_messageHandler;
     FindRequest m_lastFind;

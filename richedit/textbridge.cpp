@@ -1,5 +1,6 @@
 #include "richedit/textbridge.h"
 
+#include <QAbstractUndoItem>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -15,20 +16,41 @@ QByteArray selectedTextUtf8(const QTextCursor& cursor)
     const int start = cursor.selectionStart(), end = cursor.selectionEnd();
     if (start == end) return {};
     QString text;
-    for (QTextBlock block = doc.findBlock(start); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        if (block.position() > start) text += u'\n';
-        const int from = qMax(start, block.position());
-        const int to = qMin(end, block.position() + block.length() - 1);
+    text.reserve(end - start);
+    // Whether a format marks made-up text, for the last format seen: a plain text of 500,000
+    // lines has one format throughout, and every position asked of Qt is a search.
+    int lastFormat = -1;
+    bool generated = false;
+    for (QTextBlock block = doc.findBlock(start); block.isValid(); block = block.next()) {
+        const int position = block.position();
+        if (position > end) break;
+        if (position > start) text += u'\n';
+        const int from = qMax(start, position);
+        const int to = qMin(end, position + block.length() - 1);
         // Fragment by fragment: list numbers and note marks that the reader made are not text.
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
-            if (rtf::isGeneratedText(frag.charFormat())) continue;
-            const int a = qMax(from, frag.position()),
-                      b = qMin(to, frag.position() + frag.length());
+            if (frag.charFormatIndex() != lastFormat) {
+                lastFormat = frag.charFormatIndex();
+                generated = rtf::isGeneratedText(frag.charFormat());
+            }
+            if (generated) continue;
+            const int fragStart = frag.position();
+            const int a = qMax(from, fragStart), b = qMin(to, fragStart + frag.length());
             if (a >= b) continue;
             const QString fragText = frag.text();  // the view below must not outlive it
-            for (const QChar ch : QStringView(fragText).mid(a - frag.position(), b - a)) {
+            const QStringView piece = QStringView(fragText).mid(a - fragStart, b - a);
+            // Whole, unless it holds a line break or an object: a compressed text is one
+            // fragment of a hundred million characters.
+            if (!piece.contains(QChar::LineSeparator) &&
+                !piece.contains(QChar::ObjectReplacementCharacter)) {
+                if (text.isEmpty() && piece.size() == fragText.size())
+                    text = fragText;  // shared, not copied
+                else
+                    text += piece;
+                continue;
+            }
+            for (const QChar ch : piece) {
                 if (ch == QChar::LineSeparator)
                     text += u'\n';
                 else if (ch != QChar::ObjectReplacementCharacter)
@@ -49,6 +71,8 @@ QString textFromUtf8(QByteArrayView bytes)
 
 QString withParagraphBreaks(QString text)
 {
+    // One look for the common case, a text without carriage returns, instead of two searches.
+    if (!text.contains(u'\r')) return text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     return text;
@@ -59,8 +83,11 @@ QTextCharFormat replacementFormat(const QTextCursor& cursor)
     // The format of the first character replaced, which the cursor just after it reports.
     // Found by position: moving by a character has Qt analyse the whole paragraph, which for
     // a whole compressed document is one line of millions of digits.
+    // Inside an edit block, where Qt does not reckon the cursor's column, for the same reason.
     QTextCursor first(cursor);
+    first.beginEditBlock();
     first.setPosition(cursor.selectionStart() + (cursor.hasSelection() ? 1 : 0));
+    first.endEditBlock();
     QTextCharFormat format = first.charFormat();
     if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
         format = first.blockCharFormat();
@@ -74,6 +101,15 @@ QTextCharFormat replacementFormat(const QTextCursor& cursor)
     return format;
 }
 
+namespace {
+// Does nothing; it only closes a step whose last command was an insertion.
+class StepEnd : public QAbstractUndoItem {
+public:
+    void undo() override {}
+    void redo() override {}
+};
+}  // namespace
+
 void replaceSelection(QTextCursor& cursor, const QString& text,
                       const std::function<void()>& afterRemove)
 {
@@ -82,6 +118,9 @@ void replaceSelection(QTextCursor& cursor, const QString& text,
     cursor.removeSelectedText();
     if (afterRemove) afterRemove();
     cursor.insertText(text, format);
+    // Qt joins a typed character to a step that ends with an insertion next to it: one Undo
+    // after typing would take the replacement back with it.
+    cursor.document()->appendUndoItem(new StepEnd);
     cursor.endEditBlock();
 }
 

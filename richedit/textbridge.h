@@ -28,7 +28,7 @@ QString withParagraphBreaks(QString text);
 QTextCharFormat replacementFormat(const QTextCursor& cursor);
 
 // Replaces the selection with `text` (paragraphs separated by '\n') in the replacement format,
-// as one undo step. `afterRemove`, when given, runs between taking the old text out and
+// as one undo step, which what is typed next never joins. `afterRemove`, when given, runs between taking the old text out and
 // putting the new one in. The cursor ends after the inserted text.
 void replaceSelection(QTextCursor& cursor, const QString& text,
                       const std::function<void()>& afterRemove = {});

@@ -44,6 +44,25 @@ TEST(LongLineWrap, WhatCountsAsALongRun)
     EXPECT_TRUE(LongLineWrap::hasLongRun(QString(n / 2, 'x') + QChar(0xA0) + QString(n / 2, 'x')));
     EXPECT_FALSE(LongLineWrap::hasLongRun(QString(n / 2, 'x') + ' ' + QString(n / 2, 'x')));
     EXPECT_FALSE(LongLineWrap::hasLongRun(QString("word ").repeated(n)));
+
+    // The skipping search agrees with a character-at-a-time count, wherever the run lies.
+    const auto counted = [n](const QString& text) {
+        int run = 0;
+        for (const QChar ch : text) {
+            run = ch == u' ' || ch == u'-' || ch == u'\n' ? 0 : run + 1;
+            if (run >= n) return true;
+        }
+        return false;
+    };
+    const QString words = QString("a few words-\n").repeated(n / 13 + 1);
+    for (const int run : {n - 1, n, n + 1})
+        for (const QString& text :
+             {QString(run, 'x') + words, words + QString(run, 'x'),
+              words + QString(run, 'x') + words, words + ' ' + QString(run, 'x') + ' '}) {
+            SCOPED_TRACE(
+                QString("run %1 in %2 characters").arg(run).arg(text.size()).toStdString());
+            EXPECT_EQ(LongLineWrap::hasLongRun(text), counted(text));
+        }
 }
 
 TEST(LongLineWrap, CompressedTextWrapsAnywhereAndUndoBringsWordWrapBack)
@@ -99,9 +118,10 @@ int inkIn(RichTextEdit& edit)
     return ink;
 }
 
-void press(RichTextEdit& edit, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void press(RichTextEdit& edit, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           const QString& text = {})
 {
-    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
     QCoreApplication::sendEvent(&edit, &event);
 }
 
@@ -152,6 +172,113 @@ TEST(LongLineWrap, ASharedDocumentWithAHugeLineIsDrawnInEveryView)
     second.setDocument(first.document());
     EXPECT_TRUE(second.drawsLongLines());
     EXPECT_LT(second.document()->documentLayout()->documentSize().height(), 100);
+}
+
+// Typing and undoing in a drawn line go by document positions, not through Qt's control; the
+// text and the undo steps come out as in an ordinary document of the same shape: a typed run
+// is one step, and it never joins the replacement before it.
+TEST(LongLineWrap, TypingAndUndoInADrawnLineMatchTheOrdinaryPath)
+{
+    struct Case {
+        const char* name;
+        int digits;
+        bool drawn;
+    };
+    const Case cases[] = {{"ordinary", 2000, false},
+                          {"drawn", LongLineWrap::kDrawnParagraph + 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit edit;
+        edit.resize(600, 400);
+        edit.show();
+        edit.setPlainText("ordinary words");
+        const QByteArray line = hexLine(c.digits);
+        edit.selectAll();
+        edit.replaceSelectionUtf8(line);
+        ASSERT_EQ(edit.drawsLongLines(), c.drawn);
+        press(edit, Qt::Key_End, Qt::ControlModifier);
+        press(edit, Qt::Key_5, Qt::NoModifier, "5");
+        press(edit, Qt::Key_A, Qt::NoModifier, "A");
+        EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line + "5A"));
+        EXPECT_EQ(edit.textCursor().position(), line.size() + 2);
+        press(edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
+        EXPECT_EQ(edit.textCursor().position(), line.size());
+        edit.redo();
+        edit.selectAll();
+        EXPECT_EQ(edit.textCursor().selectionStart(), 0);
+        EXPECT_EQ(edit.selectedTextUtf8(), line + "5A");
+        edit.undo();
+        edit.undo();
+        EXPECT_EQ(edit.document()->toPlainText(), QStringLiteral("ordinary words"));
+        EXPECT_FALSE(edit.drawsLongLines());
+        // Typed over a selection: the selection goes, in the same step as the text.
+        edit.redo();
+        QTextCursor some = edit.textCursor();
+        some.setPosition(1);
+        some.setPosition(4, QTextCursor::KeepAnchor);
+        edit.setTextCursor(some);
+        press(edit, Qt::Key_X, Qt::NoModifier, "x");
+        EXPECT_EQ(edit.document()->toPlainText(),
+                  QString::fromLatin1(line.left(1) + "x" + line.mid(4)));
+        edit.undo();
+        EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
+    }
+}
+
+// A long text is selected whole, and replaced, without Qt laying it out to the end first: the
+// caret stays at the start, where the layout begins, and the layout goes on between events.
+TEST(LongLineWrap, ALongTextIsSelectedAndReplacedWithoutLayingItOutFirst)
+{
+    Edit edit;
+    edit.resize(600, 400);
+    edit.show();
+    const QByteArray lines = QByteArray(99, 'w').append('\n').repeated(20000);
+    edit.selectAll();
+    edit.replaceSelectionUtf8(lines);
+    ASSERT_FALSE(edit.drawsLongLines());
+    EXPECT_EQ(edit.textCursor().position(), 0);
+    EXPECT_EQ(edit.document()->lastBlock().previous().layout()->lineCount(), 0);
+
+    edit.selectAll();
+    EXPECT_EQ(edit.textCursor().selectionStart(), 0);
+    EXPECT_EQ(edit.textCursor().selectionEnd(), lines.size());
+    EXPECT_EQ(edit.textCursor().position(), 0);
+    EXPECT_EQ(edit.selectedTextUtf8(), lines);
+    EXPECT_EQ(edit.document()->lastBlock().previous().layout()->lineCount(), 0);
+    // Laid out in the end all the same.
+    EXPECT_GT(edit.document()->documentLayout()->documentSize().height(), 20000 * 10);
+    EXPECT_GT(edit.document()->lastBlock().previous().layout()->lineCount(), 0);
+
+    // One undo step puts the first text back.
+    edit.replaceSelectionUtf8("short");
+    EXPECT_EQ(edit.document()->toPlainText(), QStringLiteral("short"));
+    edit.undo();
+    EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(lines));
+
+    // The same text back from a drawn line by Undo, and the line again by Redo.
+    const QByteArray line = hexLine(LongLineWrap::kDrawnParagraph + 10);
+    edit.selectAll();
+    edit.replaceSelectionUtf8(line);
+    ASSERT_TRUE(edit.drawsLongLines());
+    edit.undo();
+    EXPECT_FALSE(edit.drawsLongLines());
+    EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(lines));
+    EXPECT_EQ(edit.textCursor().position(), 0);
+    EXPECT_EQ(edit.document()->lastBlock().previous().layout()->lineCount(), 0);
+    edit.redo();
+    EXPECT_TRUE(edit.drawsLongLines());
+    EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
+    EXPECT_EQ(edit.textCursor().position(), line.size());
+    // A small step in the long text puts the cursor where Qt does: after what came back.
+    edit.undo();
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(150);
+    cursor.setPosition(160, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    edit.undo();
+    EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(lines));
+    EXPECT_EQ(edit.textCursor().position(), 160);
 }
 
 }  // namespace
