@@ -236,16 +236,46 @@ void CompressStream::AllowAvx2(bool allowed)
 #endif
 }
 
+DigitStream::DigitStream(StreamSink* to, std::size_t pieceBytes)
+    : sink(to), piece(std::max<std::size_t>(pieceBytes, 2)), digits(to ? piece : 0)
+{}
+
+bool DigitStream::Push(const unsigned char* bytes, std::size_t n)
+{
+    while (n > 0) {
+        const std::size_t k = std::min(n, (piece - held) / 2);
+        std::size_t done = 0;
+#if defined(QN_STREAM_AVX2)
+        if (HasAvx2()) done = HexEncodeAvx2(bytes, k, digits.data() + held);
+#endif
+        HexEncode(bytes + done, static_cast<std::int32_t>(k - done),
+                  digits.data() + held + 2 * done);
+        held += 2 * k;
+        bytes += k;
+        n -= k;
+        if (held + 2 > piece && !Finish()) return false;
+    }
+    return true;
+}
+
+bool DigitStream::Finish()
+{
+    if (held == 0) return true;
+    const std::size_t n = held;
+    held = 0;
+    return sink->Write(digits.data(), n);
+}
+
 CompressStream::CompressStream(std::int64_t textLength, unsigned char first, StreamSink* to,
-                               std::size_t tileBytes, std::size_t pieceBytes)
+                               std::size_t tileBytes, std::size_t pieceBytes, Gives given)
     : length(textLength),
       sink(to),
       tile(std::max<std::size_t>(tileBytes, 1)),
-      piece(std::max<std::size_t>(pieceBytes, 2)),
+      gives(given),
       carry(first),
       scrambled(tile + 2),
       coded(3 * tile + 3),
-      digits(to ? piece : 0)
+      digits(given == Gives::DIGITS ? to : nullptr, pieceBytes)
 {
     assert(length >= 1 && length <= qnbuffer::MAX_LENGTH);
 }
@@ -326,7 +356,7 @@ bool CompressStream::Code(unsigned char* x, std::size_t n)
     return Emit(coded.data(), static_cast<std::size_t>(p - coded.data()));
 }
 
-// HEXA: the run-coded bytes as digits, written a piece at a time.
+// HEXA, here or where the run-coded bytes are sent.
 bool CompressStream::Emit(const unsigned char* bytes, std::size_t n)
 {
     runCoded += static_cast<std::int64_t>(n);
@@ -335,28 +365,8 @@ bool CompressStream::Emit(const unsigned char* bytes, std::size_t n)
         if (sink) return false;
     }
     if (!sink) return true;
-    while (n > 0) {
-        const std::size_t k = std::min(n, (piece - held) / 2);
-        std::size_t done = 0;
-#if defined(QN_STREAM_AVX2)
-        if (HasAvx2()) done = HexEncodeAvx2(bytes, k, digits.data() + held);
-#endif
-        HexEncode(bytes + done, static_cast<std::int32_t>(k - done),
-                  digits.data() + held + 2 * done);
-        held += 2 * k;
-        bytes += k;
-        n -= k;
-        if (held + 2 > piece && !Flush()) return false;
-    }
-    return true;
-}
-
-bool CompressStream::Flush()
-{
-    if (held == 0) return true;
-    const std::size_t n = held;
-    held = 0;
-    return sink->Write(digits.data(), n);
+    if (gives == Gives::RUN_CODED) return n == 0 || sink->Write(bytes, n);
+    return digits.Push(bytes, n);
 }
 
 bool CompressStream::Finish()
@@ -368,7 +378,7 @@ bool CompressStream::Finish()
         count = 0;
         if (!Emit(last, n)) return false;
     }
-    return (!sink || Flush()) && !tooLarge;
+    return (!sink || gives == Gives::RUN_CODED || digits.Finish()) && !tooLarge;
 }
 
 void CompressStream::Report() const

@@ -88,6 +88,13 @@ bool SyncFolder(const std::string& folder, std::string& error)
 
 Output::~Output() { Abandon(); }
 
+bool Output::IsPipe(const std::string& path)
+{
+    struct stat status;
+    const int got = path.empty() ? fstat(STDOUT_FILENO, &status) : stat(path.c_str(), &status);
+    return got == 0 && S_ISFIFO(status.st_mode);
+}
+
 void Output::Abandon()
 {
     if (fd > STDOUT_FILENO) close(fd);

@@ -26,6 +26,9 @@ public:
     // Ends the output: a temporary is synced, renamed over the target and its folder synced.
     bool Commit(std::string& error);
 
+    // Whether `path` (standard output for an empty one) names a pipe, before it is opened.
+    static bool IsPipe(const std::string& path);
+
     // How messages name the output: its path, or "standard output".
     const std::string& GetName() const { return name; }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <getopt.h>
@@ -15,6 +16,7 @@
 #include "filters/stream.h"
 #include "tools/input.h"
 #include "tools/output.h"
+#include "tools/relay.h"
 
 namespace {
 
@@ -121,6 +123,8 @@ private:
     bool Compress();
     bool CompressFile();
     bool CompressBytes(const unsigned char* bytes, std::int64_t length);
+    template <class Feed>
+    bool CompressRelayed(std::int64_t length, unsigned char first, Feed feed);
     bool Uncompress();
     bool UncompressStream();
     bool Chain();
@@ -237,15 +241,16 @@ bool Run::CompressFile()
     if (length > qnbuffer::MAX_LENGTH) return InputFailed(TOO_LARGE);
     unsigned char first;
     if (!input.ReadAt(&first, 1, 0, error)) return InputFailed(error);
-    std::vector<unsigned char> tile(READ_SIZE);
-    // Reads the file backwards into `stream`.
-    auto feed = [&](CompressStream& stream) {
+    // Reads the file backwards into `stream`; false with `reason` set when the file failed,
+    // else when the stream stopped.
+    auto feed = [&](CompressStream& stream, std::string& reason) {
+        std::vector<unsigned char> tile(READ_SIZE);
         for (std::int64_t end = length; end > 0;) {
             const std::size_t k = static_cast<std::size_t>(
                 std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
             end -= static_cast<std::int64_t>(k);
-            if (!input.ReadAt(tile.data(), k, end, error)) return InputFailed(error);
-            if (!stream.Push(tile.data(), k)) return StreamFailed(stream.TooLarge());
+            if (!input.ReadAt(tile.data(), k, end, reason)) return false;
+            if (!stream.Push(tile.data(), k)) return false;
         }
         return true;
     };
@@ -253,15 +258,18 @@ bool Run::CompressFile()
     // measured first, so that a refusal comes before any output.
     if (3 * length + 3 > qnbuffer::MAX_LENGTH / 2) {
         CompressStream measure(length, first, nullptr);
-        if (!feed(measure)) return false;
+        if (!feed(measure, error)) return InputFailed(error);
         if (!measure.Finish()) {
             measure.Report();
             return InputFailed(TOO_LARGE);
         }
     }
+    if (Output::IsPipe(options.outputPath)) return CompressRelayed(length, first, feed);
     ToOutput sink(*this);
     CompressStream stream(length, first, &sink);
-    if (!feed(stream)) return false;
+    std::string reason;
+    if (!feed(stream, reason))
+        return reason.empty() ? StreamFailed(stream.TooLarge()) : InputFailed(reason);
     if (!stream.Finish()) return StreamFailed(stream.TooLarge());
     stream.Report();
     return Write("\n", 1) && Commit();  // compressed text is one line
@@ -278,11 +286,45 @@ bool Run::CompressBytes(const unsigned char* bytes, std::int64_t length)
             return InputFailed(TOO_LARGE);
         }
     }
+    if (Output::IsPipe(options.outputPath))
+        return CompressRelayed(length, bytes[0], [&](CompressStream& stream, std::string&) {
+            return stream.Push(bytes, count);
+        });
     ToOutput sink(*this);
     CompressStream stream(length, bytes[0], &sink);
     if (!stream.Push(bytes, count) || !stream.Finish()) return StreamFailed(stream.TooLarge());
     stream.Report();
     return Write("\n", 1) && Commit();
+}
+
+// The chain over a text that `feed` pushes into a stream, for a pipe: a thread of its own
+// reads the text and codes its runs while this one turns the run-coded bytes into digits and
+// writes them. Writing a pipe costs about as much as the rest (the kernel copies every digit
+// and wakes the reader); to a device or a file the hand-over costs more than it saves.
+template <class Feed>
+bool Run::CompressRelayed(std::int64_t length, unsigned char first, Feed feed)
+{
+    Relay relay;
+    CompressStream stream(length, first, &relay, CompressStream::TILE, CompressStream::PIECE,
+                          CompressStream::Gives::RUN_CODED);
+    std::string inputError;
+    bool fed = false;
+    std::thread maker([&] {
+        fed = feed(stream, inputError) && stream.Finish();
+        relay.Close();
+    });
+    ToOutput sink(*this);
+    DigitStream digits(&sink, CompressStream::PIECE);
+    bool written = true;
+    const unsigned char* chunk = nullptr;
+    std::size_t count = 0;
+    while (written && relay.Take(&chunk, &count)) written = digits.Push(chunk, count);
+    if (!written) relay.Stop();
+    maker.join();
+    if (!written || !digits.Finish()) return false;  // the output failed, and Write said so
+    if (!fed) return InputFailed(stream.TooLarge() ? TOO_LARGE : inputError);
+    stream.Report();
+    return Write("\n", 1) && Commit();  // compressed text is one line
 }
 
 // The restored text comes last byte first: a file is restored piece by piece from its end,

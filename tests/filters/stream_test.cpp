@@ -88,6 +88,29 @@ std::string Compress(const std::string& text, const Cut& cut)
     return sink.got;
 }
 
+// The same, with HEXA apart: the stream gives the run-coded bytes, a DigitStream the digits.
+std::string CompressRunCoded(const std::string& text, const Cut& cut)
+{
+    StringSink coded(3 * std::max<std::size_t>(cut.tile, 1) + 3);
+    CompressStream stream(static_cast<std::int64_t>(text.size()),
+                          static_cast<unsigned char>(text[0]), &coded, cut.tile, cut.piece,
+                          CompressStream::Gives::RUN_CODED);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t end = text.size(); end > 0;) {
+        const std::size_t k = std::min(cut.push, end);
+        end -= k;
+        EXPECT_TRUE(stream.Push(bytes + end, k));
+    }
+    EXPECT_TRUE(stream.Finish());
+    EXPECT_EQ(stream.RunCodedLength(), static_cast<std::int64_t>(coded.got.size()));
+    StringSink sink(cut.piece);
+    DigitStream digits(&sink, cut.piece);
+    EXPECT_TRUE(
+        digits.Push(reinterpret_cast<const unsigned char*>(coded.got.data()), coded.got.size()));
+    EXPECT_TRUE(digits.Finish());
+    return sink.got;
+}
+
 std::string Uncompress(const std::string& text, const Cut& cut)
 {
     StringSink sink(std::max<std::size_t>(cut.piece, 256));
@@ -145,6 +168,7 @@ void CheckBothWays(const std::string& text)
         std::string compressed;
         EXPECT_EQ(Reported([&] { compressed = Compress(text, cut); }), expectedReport);
         ASSERT_TRUE(Same(compressed, expected));
+        ASSERT_TRUE(Same(CompressRunCoded(text, cut), expected));
         ASSERT_TRUE(Same(Uncompress(compressed, cut), text));
         ASSERT_TRUE(Same(UncompressInOrder(compressed, cut.push), text));
     }
