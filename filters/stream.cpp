@@ -146,13 +146,37 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
         if ((escapes | (repeats & (repeats >> 1) & (repeats >> 2))) == 0 && counter.count != 0 &&
             (counter.count + static_cast<unsigned>(std::countr_one(repeats)) <= 3 ||
              counter.current == RUN_ESCAPE)) {
-            const std::int32_t open = std::countl_one(repeats) + 1;  // the last run's length
             p = WriteRun(p, counter.count, counter.current);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);
-            p += 32 - open;
-            counter.current = static_cast<unsigned char>(in[i + 31] - in[i + 30]);
-            counter.count = static_cast<unsigned>(open);
+            p += 32;
             i += 32;
+            // The block's last run (at most 3 elements, none the escape byte) is written as
+            // its elements, as WriteRun would write it if it ended here; while the next block
+            // is one like this, it ends there, so the block is stored whole too.
+            unsigned open = static_cast<unsigned>(std::countl_one(repeats)) + 1;
+            while (i + 32 <= end) {
+                const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+                const __m256i next1 =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 1));
+                const __m256i next2 =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 2));
+                const __m256i d = _mm256_sub_epi8(next, next1);
+                const std::uint32_t dEscapes =
+                    static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, escape)));
+                const std::uint32_t dRepeats = static_cast<std::uint32_t>(
+                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(d, _mm256_sub_epi8(next1, next2))));
+                if ((dEscapes | (dRepeats & (dRepeats >> 1) & (dRepeats >> 2))) != 0 ||
+                    open + static_cast<unsigned>(std::countr_one(dRepeats)) > 3)
+                    break;
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), d);
+                p += 32;
+                i += 32;
+                open = static_cast<unsigned>(std::countl_one(dRepeats)) + 1;
+            }
+            // The last run stays open.
+            p -= open;
+            counter.current = p[0];
+            counter.count = open;
             continue;
         }
         const std::uint32_t special = escapes | repeats;

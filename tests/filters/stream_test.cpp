@@ -261,21 +261,26 @@ TEST_F(StreamTest, RunsOfEveryLengthAroundTheRunLimits)
     }
 }
 
-// Runs of two and three DPCM elements are written as they are, four and more as an escape:
-// each length at every place of the 32 elements compress takes at once, and two runs apart.
+// Runs of two and three DPCM elements are written as they are, four and more as an escape,
+// and the escape byte always escaped: each run, of 7s or of escape bytes, at every place of
+// the 32 elements compress takes at once, and two runs apart, after blocks of literals and
+// before them (compress stores a stretch of such blocks whole, and leaves it at a run).
 TEST_F(StreamTest, ShortRunsAtEveryPlaceOfABlock)
 {
-    for (const unsigned length : {2u, 3u, 4u, 5u}) {
-        for (unsigned start = 0; start < 70; ++start) {
-            SCOPED_TRACE(testing::Message() << length << " equal elements at " << start);
-            std::string elements(1, 'x');
-            for (unsigned i = 0; i < 100; ++i) {
-                const bool inRun = (i >= start && i < start + length) ||
-                                   (i >= start + 33 && i < start + 33 + length);
-                const unsigned step = inRun ? 7 : 11 + i % 64;  // never RUN_ESCAPE
-                elements += static_cast<char>(elements.back() + step);
+    for (const unsigned value : {7u, unsigned{RUN_ESCAPE}}) {
+        for (const unsigned length : {1u, 2u, 3u, 4u, 5u}) {
+            for (unsigned start = 0; start < 134; ++start) {
+                SCOPED_TRACE(testing::Message()
+                             << length << " elements of " << value << " at " << start);
+                std::string elements(1, 'x');
+                for (unsigned i = 0; i < 240; ++i) {
+                    const bool inRun = (i >= start && i < start + length) ||
+                                       (i >= start + 33 && i < start + 33 + length);
+                    const unsigned step = inRun ? value : 11 + i % 64;  // never RUN_ESCAPE
+                    elements += static_cast<char>(elements.back() + step);
+                }
+                CheckBothWays(TextReaching(elements));
             }
-            CheckBothWays(TextReaching(elements));
         }
     }
 }
