@@ -165,13 +165,32 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
                     static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, escape)));
                 const std::uint32_t dRepeats = static_cast<std::uint32_t>(
                     _mm256_movemask_epi8(_mm256_cmpeq_epi8(d, _mm256_sub_epi8(next1, next2))));
-                if ((dEscapes | (dRepeats & (dRepeats >> 1) & (dRepeats >> 2))) != 0 ||
-                    open + static_cast<unsigned>(std::countr_one(dRepeats)) > 3)
+                // Bit m: elements m - 3 to m are equal.
+                const std::uint32_t fours = dRepeats & (dRepeats << 1) & (dRepeats << 2);
+                if (open + static_cast<unsigned>(std::countr_one(dRepeats)) > 3) break;
+                if (dEscapes == 0) {
+                    if (fours != 0) break;
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), d);
+                    p += 32;
+                    i += 32;
+                    open = static_cast<unsigned>(std::countl_one(dRepeats)) + 1;
+                    continue;
+                }
+                // An escape byte alone (one in 256 elements of random bytes) is a run of its
+                // own: the elements before it are written, then it, and the stretch goes on
+                // right after it, with no run open.
+                const int k = std::countr_zero(dEscapes);
+                if (k == 31 || (dEscapes >> (k + 1) & 1) != 0 || (fours & ((1u << k) - 1)) != 0)
                     break;
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), d);
-                p += 32;
-                i += 32;
-                open = static_cast<unsigned>(std::countl_one(dRepeats)) + 1;
+                p = WriteRun(p + k, 1, static_cast<unsigned char>(RUN_ESCAPE));
+                i += k + 1;
+                open = 0;
+            }
+            if (open == 0) {  // right after an escape byte alone
+                counter.current = static_cast<unsigned char>(RUN_ESCAPE);
+                counter.count = 0;
+                continue;
             }
             // The last run stays open.
             p -= open;

@@ -285,6 +285,29 @@ TEST_F(StreamTest, ShortRunsAtEveryPlaceOfABlock)
     }
 }
 
+// An escape byte alone right after a run, or one element after it: the run is written
+// before it whatever its length, at every place of a block.
+TEST_F(StreamTest, AnEscapeByteAfterARunAtEveryPlaceOfABlock)
+{
+    for (const unsigned apart : {0u, 1u}) {
+        for (const unsigned length : {1u, 2u, 3u, 4u, 5u}) {
+            for (unsigned start = 0; start < 134; ++start) {
+                SCOPED_TRACE(testing::Message() << length << " elements of 7 at " << start
+                                                << ", the escape byte " << apart << " after");
+                const unsigned escapeAt = start + length + apart;
+                std::string elements(1, 'x');
+                for (unsigned i = 0; i < 240; ++i) {
+                    const unsigned step = i >= start && i < start + length ? 7
+                                          : i == escapeAt                  ? RUN_ESCAPE
+                                                                           : 11 + i % 64;
+                    elements += static_cast<char>(elements.back() + step);
+                }
+                CheckBothWays(TextReaching(elements));
+            }
+        }
+    }
+}
+
 TEST_F(StreamTest, EveryByteValue)
 {
     std::string all;
