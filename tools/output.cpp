@@ -1,25 +1,49 @@
 #include "tools/output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
 
-// A pipe of the default 64 KiB holds one Write: the writer then waits for its reader after
-// every piece. A larger one (best effort: the system may refuse) lets both run at once.
-void WidenPipe(int fd)
+// Writes to a pipe gather into regions of one huge page. Where the system gives no huge
+// pages, a region would take 512 faults to fill, which cost more than the copy a write makes.
+constexpr std::size_t REGION = 2 << 20;
+
+bool HugePagesOnRequest()
 {
-    constexpr int PIPE_SIZE = 1 << 20;
-    struct stat status;
-    if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) fcntl(fd, F_SETPIPE_SZ, PIPE_SIZE);
+    std::FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!file) return false;
+    char line[128] = "";
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    return read && (std::strstr(line, "[always]") || std::strstr(line, "[madvise]"));
+}
+
+// A fresh region of REGION bytes on a boundary of its size, so that one huge page can back it.
+char* MapRegion()
+{
+    void* mapped =
+        mmap(nullptr, 2 * REGION, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + REGION - 1) & ~(REGION - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + REGION), start + REGION - aligned);
+    char* region = reinterpret_cast<char*>(aligned);
+    madvise(region, REGION, MADV_HUGEPAGE);
+    return region;
 }
 
 // The temporary file being written, removed when a signal ends the program.
@@ -95,8 +119,24 @@ bool Output::IsPipe(const std::string& path)
     return got == 0 && S_ISFIFO(status.st_mode);
 }
 
+// A pipe of the default 64 KiB holds one piece: the writer then waits for its reader after
+// every piece. A larger one (best effort: the system may refuse) lets both run at once.
+void Output::WidenPipe()
+{
+    constexpr int PIPE_SIZE = 1 << 20;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+    fcntl(fd, F_SETPIPE_SZ, PIPE_SIZE);
+    static const bool huge = HugePagesOnRequest();
+    splicing = huge;
+}
+
 void Output::Abandon()
 {
+    if (region) {
+        std::string ignored;
+        Hand(ignored);  // what was written so far reaches the pipe, as a write would have
+    }
     if (fd > STDOUT_FILENO) close(fd);
     fd = -1;
     if (!temporary.empty()) {
@@ -111,7 +151,7 @@ bool Output::Open(const std::string& path, std::string& error)
     name = path.empty() ? "standard output" : path;
     if (path.empty()) {
         fd = STDOUT_FILENO;
-        WidenPipe(fd);
+        WidenPipe();
         return true;
     }
     struct stat status;
@@ -130,7 +170,7 @@ bool Output::Open(const std::string& path, std::string& error)
             error = std::strerror(errno);
             return false;
         }
-        WidenPipe(fd);
+        WidenPipe();
         return true;
     }
     target = RenameTarget(path);
@@ -163,10 +203,9 @@ bool Output::Open(const std::string& path, std::string& error)
     return true;
 }
 
-bool Output::Write(const void* data, std::size_t count, std::string& error)
+bool Output::WriteAll(const char* from, std::size_t count, std::string& error)
 {
     constexpr std::size_t PIPE_BUFFER = 64 << 10;
-    const char* from = static_cast<const char*>(data);
     while (count > 0) {
         const ssize_t done = write(fd, from, count < PIPE_BUFFER ? count : PIPE_BUFFER);
         if (done < 0) {
@@ -180,8 +219,61 @@ bool Output::Write(const void* data, std::size_t count, std::string& error)
     return true;
 }
 
+// Gives the region's pages to the pipe and lets go of them: the pipe holds them until they are
+// read. A pipe that takes no pages (vmsplice refused) is written from then on.
+bool Output::Hand(std::string& error)
+{
+    char* const pages = region;
+    const std::size_t count = gathered;
+    region = nullptr;
+    gathered = 0;
+    iovec left = {pages, count};
+    bool handed = true;
+    while (left.iov_len > 0) {
+        const ssize_t done = vmsplice(fd, &left, 1, 0);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0 && (errno == EINVAL || errno == ENOSYS) && left.iov_len == count) {
+            splicing = false;
+            handed = WriteAll(pages, count, error);
+            break;
+        }
+        if (done < 0) {
+            error = std::strerror(errno);
+            handed = false;
+            break;
+        }
+        left.iov_base = static_cast<char*>(left.iov_base) + done;
+        left.iov_len -= static_cast<std::size_t>(done);
+    }
+    munmap(pages, REGION);
+    return handed;
+}
+
+bool Output::Write(const void* data, std::size_t count, std::string& error)
+{
+    const char* from = static_cast<const char*>(data);
+    if (!splicing) return WriteAll(from, count, error);
+    while (count > 0) {
+        if (!region && !(region = MapRegion())) {
+            splicing = false;
+            return WriteAll(from, count, error);
+        }
+        const std::size_t k = std::min(count, REGION - gathered);
+        std::memcpy(region + gathered, from, k);
+        gathered += k;
+        from += k;
+        count -= k;
+        if (gathered == REGION && !Hand(error)) return false;
+    }
+    return true;
+}
+
 bool Output::Commit(std::string& error)
 {
+    if (region && !Hand(error)) {
+        Abandon();
+        return false;
+    }
     if (temporary.empty()) {
         const int written = fd;
         fd = -1;

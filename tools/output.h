@@ -2,7 +2,9 @@
 // written atomically: a temporary file in the same folder, synced and renamed over the target
 // by Commit, so that a failure leaves no file and an existing one untouched. Standard output
 // and anything else (a device such as /dev/null, a named pipe) are written directly and never
-// replaced.
+// replaced. A pipe is given the bytes' own pages (vmsplice) rather than a copy of them: each
+// Write is gathered into a fresh huge page, handed to the pipe when full and never touched
+// again, so what the reader gets (or splices onward) stays as written.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +35,9 @@ public:
     const std::string& GetName() const { return name; }
 
 private:
+    void WidenPipe();
+    bool Hand(std::string& error);
+    bool WriteAll(const char* from, std::size_t count, std::string& error);
     void Abandon();
 
     std::string name;
@@ -40,4 +45,7 @@ private:
     std::string temporary;  // empty unless written atomically
     std::string target;
     std::string folder;
+    bool splicing = false;     // a pipe, given pages
+    char* region = nullptr;    // the page being filled
+    std::size_t gathered = 0;  // and the bytes it holds
 };

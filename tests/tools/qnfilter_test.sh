@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP [SHRINK_SHIM]
+# qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP [SHRINK_SHIM [SPLICER]]
 # GROUP: roundtrip | chain | errors | output | replace | shrink | trace. Prints every failed check; exits 1 if any.
 set -u
 qnfilter=$(realpath "$1")
 group=$2
 shim=${3:+$(realpath "$3")}
+splicer=${4:+$(realpath "$4")}
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -166,6 +167,18 @@ output() {
   sleep 0.2
   [ -p pipe ] || fail "the named pipe was replaced"
   cmp -s from-pipe new || fail "the named pipe did not get the output"
+  # Megabytes through a pipe, both ways, as a file gets them; and to a reader that splices
+  # the pipe onward and reads what it moved only after what came next.
+  seq 1 400000 >numbers
+  "$qnfilter" -q -o numbers.qn numbers
+  "$qnfilter" -q numbers | cmp -s - numbers.qn || fail "megabytes of digits through a pipe"
+  "$qnfilter" -q -d numbers.qn | cmp -s - numbers || fail "megabytes of bytes through a pipe"
+  if [ -n "$splicer" ]; then
+    "$qnfilter" -q numbers | "$splicer" | cmp -s - numbers.qn ||
+      fail "a reader that splices the pipe onward got other digits"
+    "$qnfilter" -q -d numbers.qn | "$splicer" | cmp -s - numbers ||
+      fail "a reader that splices the pipe onward got other bytes"
+  fi
 }
 
 # What -o keeps of the file it replaces: the permission bits, never setuid, setgid or sticky.
