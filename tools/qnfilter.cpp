@@ -265,11 +265,30 @@ bool Run::CompressFile()
         }
     }
     if (Output::IsPipe(options.outputPath)) return CompressRelayed(length, first, feed);
+    // Reading is a fifth of the rest (the kernel copies every byte): a thread of its own reads
+    // the file backwards, a chunk of the relay at a time, while this one codes the chunk before.
+    static_assert(READ_SIZE == Relay::CHUNK);
+    Relay pieces;
+    std::string reason;
+    std::thread reader([&] {
+        for (std::int64_t end = length; end > 0;) {
+            const std::size_t k = static_cast<std::size_t>(
+                std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
+            end -= static_cast<std::int64_t>(k);
+            if (!input.ReadAt(pieces.Room(), k, end, reason) || !pieces.Hand(k)) break;
+        }
+        pieces.Close();
+    });
     ToOutput sink(*this);
     CompressStream stream(length, first, &sink);
-    std::string reason;
-    if (!feed(stream, reason))
-        return reason.empty() ? StreamFailed(stream.TooLarge()) : InputFailed(reason);
+    bool pushed = true;
+    const unsigned char* piece = nullptr;
+    std::size_t count = 0;
+    while (pushed && pieces.Take(&piece, &count)) pushed = stream.Push(piece, count);
+    if (!pushed) pieces.Stop();
+    reader.join();
+    if (!pushed) return StreamFailed(stream.TooLarge());
+    if (!reason.empty()) return InputFailed(reason);
     if (!stream.Finish()) return StreamFailed(stream.TooLarge());
     stream.Report();
     return Write("\n", 1) && Commit();  // compressed text is one line

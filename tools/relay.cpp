@@ -23,6 +23,12 @@ bool Relay::Write(const unsigned char* bytes, std::size_t count)
     return !stopped;
 }
 
+bool Relay::Hand(std::size_t count)
+{
+    chunks[filled % CHUNKS].count = count;
+    return Publish();
+}
+
 // Hands chunk `filled` over, waiting first for room for the next one.
 bool Relay::Publish()
 {

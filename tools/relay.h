@@ -15,8 +15,14 @@ class Relay : public StreamSink {
 public:
     Relay();
 
+    static constexpr std::size_t CHUNK = 64 << 10;
+
     // The maker's side. Write is false once the taker stopped.
     bool Write(const unsigned char* bytes, std::size_t count) override;
+    // Or a chunk at a time, filled in place: CHUNK bytes of room, then Hand of what it holds,
+    // which goes to the taker as one chunk.
+    unsigned char* Room() { return chunks[filled % CHUNKS].bytes.data(); }
+    bool Hand(std::size_t count);
     // After the last Write, or instead of it when the maker failed.
     void Close();
 
@@ -26,7 +32,6 @@ public:
     void Stop();
 
 private:
-    static constexpr std::size_t CHUNK = 64 << 10;
     static constexpr std::size_t CHUNKS = 16;
 
     struct Chunk {

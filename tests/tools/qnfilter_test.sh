@@ -120,9 +120,10 @@ errors() {
   expect 1 '^qnfilter: standard output: No space left on device$' \
     bash -c '"$0" -q a >/dev/full' "$qnfilter"
   expect 1 '^qnfilter: /dev/full: No space left on device$' "$qnfilter" -q -o /dev/full a
-  # A pipe whose reader left (SIGPIPE ignored) stops the run with the reason, from a file and
-  # from standard input: digits enough to outgrow the pipe.
+  # An output that fails while the file is still being read, a pipe whose reader left
+  # (SIGPIPE ignored): each stops the run with its reason. Digits enough to outgrow the pipe.
   seq 1 400000 >numbers
+  expect 1 '^qnfilter: /dev/full: No space left on device$' "$qnfilter" -q -o /dev/full numbers
   expect 1 '^qnfilter: standard output: Broken pipe$' \
     bash -c 'trap "" PIPE; "$0" -q "$1" | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}"' \
     "$qnfilter" numbers
