@@ -242,17 +242,28 @@ bool Run::CompressFile()
     unsigned char first;
     if (!input.ReadAt(&first, 1, 0, error)) return InputFailed(error);
     // Reads the file backwards into `stream`; false with `reason` set when the file failed,
-    // else when the stream stopped.
+    // else when the stream stopped. Reading is a fifth of the rest (the kernel copies every
+    // byte): a thread of its own reads, straight into the chunks of a relay, while this one
+    // codes the chunk before.
+    static_assert(READ_SIZE == Relay::CHUNK);
     auto feed = [&](CompressStream& stream, std::string& reason) {
-        std::vector<unsigned char> tile(READ_SIZE);
-        for (std::int64_t end = length; end > 0;) {
-            const std::size_t k = static_cast<std::size_t>(
-                std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
-            end -= static_cast<std::int64_t>(k);
-            if (!input.ReadAt(tile.data(), k, end, reason)) return false;
-            if (!stream.Push(tile.data(), k)) return false;
-        }
-        return true;
+        Relay pieces;
+        std::thread reader([&] {
+            for (std::int64_t end = length; end > 0;) {
+                const std::size_t k = static_cast<std::size_t>(
+                    std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
+                end -= static_cast<std::int64_t>(k);
+                if (!input.ReadAt(pieces.Room(), k, end, reason) || !pieces.Hand(k)) break;
+            }
+            pieces.Close();
+        });
+        bool pushed = true;
+        const unsigned char* piece = nullptr;
+        std::size_t count = 0;
+        while (pushed && pieces.Take(&piece, &count)) pushed = stream.Push(piece, count);
+        if (!pushed) pieces.Stop();
+        reader.join();
+        return pushed && reason.empty();
     };
     // Whether the digits fit the chain is known only at the end: a text that may not fit is
     // measured first, so that a refusal comes before any output.
@@ -265,30 +276,11 @@ bool Run::CompressFile()
         }
     }
     if (Output::IsPipe(options.outputPath)) return CompressRelayed(length, first, feed);
-    // Reading is a fifth of the rest (the kernel copies every byte): a thread of its own reads
-    // the file backwards, a chunk of the relay at a time, while this one codes the chunk before.
-    static_assert(READ_SIZE == Relay::CHUNK);
-    Relay pieces;
-    std::string reason;
-    std::thread reader([&] {
-        for (std::int64_t end = length; end > 0;) {
-            const std::size_t k = static_cast<std::size_t>(
-                std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
-            end -= static_cast<std::int64_t>(k);
-            if (!input.ReadAt(pieces.Room(), k, end, reason) || !pieces.Hand(k)) break;
-        }
-        pieces.Close();
-    });
     ToOutput sink(*this);
     CompressStream stream(length, first, &sink);
-    bool pushed = true;
-    const unsigned char* piece = nullptr;
-    std::size_t count = 0;
-    while (pushed && pieces.Take(&piece, &count)) pushed = stream.Push(piece, count);
-    if (!pushed) pieces.Stop();
-    reader.join();
-    if (!pushed) return StreamFailed(stream.TooLarge());
-    if (!reason.empty()) return InputFailed(reason);
+    std::string reason;
+    if (!feed(stream, reason))
+        return reason.empty() ? StreamFailed(stream.TooLarge()) : InputFailed(reason);
     if (!stream.Finish()) return StreamFailed(stream.TooLarge());
     stream.Report();
     return Write("\n", 1) && Commit();  // compressed text is one line
