@@ -91,10 +91,9 @@ bool HasAvx2()
     return has && avx2Allowed;
 }
 
-// The 32 bytes at `from` in reverse order.
-__attribute__((target("avx2"))) inline __m256i LoadReversed(const unsigned char* from)
+// The 32 bytes of `v` in reverse order.
+__attribute__((target("avx2"))) inline __m256i Reversed(__m256i v)
 {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
     const __m256i inLane = _mm256_shuffle_epi8(
         v, _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
                             11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
@@ -110,13 +109,15 @@ __attribute__((target("avx2"))) std::size_t ScrambleAvx2(const unsigned char* by
     const __m256i highMask = _mm256_set1_epi8(static_cast<char>(0xFF << (8 - SHIFT)));
     const __m256i key = _mm256_set1_epi8(static_cast<char>(KEY));
     std::size_t j = 1;
+    // Rotated in the text's own order, then reversed once: x[j + t] is byte 31 - t of that.
     for (; j + 32 <= n; j += 32) {
-        const __m256i b = LoadReversed(bytes + n - j - 32);
-        const __m256i before = LoadReversed(bytes + n - j - 31);
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + n - j - 32));
+        const __m256i before =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + n - j - 31));
         const __m256i low = _mm256_and_si256(_mm256_srli_epi16(b, SHIFT), lowMask);
         const __m256i high = _mm256_and_si256(_mm256_slli_epi16(before, 8 - SHIFT), highMask);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + j),
-                            _mm256_xor_si256(_mm256_or_si256(low, high), key));
+                            Reversed(_mm256_xor_si256(_mm256_or_si256(low, high), key)));
     }
     return j;
 }
