@@ -17,9 +17,13 @@
 
 namespace {
 
-// Writes to a pipe gather into regions of one huge page. Where the system gives no huge
-// pages, a region would take 512 faults to fill, which cost more than the copy a write makes.
-constexpr std::size_t REGION = 2 << 20;
+// Writes to a pipe gather into huge pages, handed over one at a time. Where the system gives
+// no huge pages, each would take 512 faults to fill, which cost more than the copy a write
+// makes. They are mapped and unmapped a span at a time: an unmapping interrupts every
+// processor that runs one of qnfilter's threads, and under load one such wait took
+// milliseconds.
+constexpr std::size_t HUGE_PAGE = 2 << 20;
+constexpr std::size_t SPAN = 8 * HUGE_PAGE;
 
 bool HugePagesOnRequest()
 {
@@ -31,19 +35,19 @@ bool HugePagesOnRequest()
     return read && (std::strstr(line, "[always]") || std::strstr(line, "[madvise]"));
 }
 
-// A fresh region of REGION bytes on a boundary of its size, so that one huge page can back it.
-char* MapRegion()
+// A fresh span of SPAN bytes on a boundary of a huge page, so that huge pages can back it.
+char* MapSpan()
 {
     void* mapped =
-        mmap(nullptr, 2 * REGION, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, SPAN + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + REGION - 1) & ~(REGION - 1);
+    const std::uintptr_t aligned = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     if (aligned > start) munmap(mapped, aligned - start);
-    munmap(reinterpret_cast<void*>(aligned + REGION), start + REGION - aligned);
-    char* region = reinterpret_cast<char*>(aligned);
-    madvise(region, REGION, MADV_HUGEPAGE);
-    return region;
+    munmap(reinterpret_cast<void*>(aligned + SPAN), start + HUGE_PAGE - aligned);
+    char* span = reinterpret_cast<char*>(aligned);
+    madvise(span, SPAN, MADV_HUGEPAGE);
+    return span;
 }
 
 // The temporary file being written, removed when a signal ends the program.
@@ -133,9 +137,9 @@ void Output::WidenPipe()
 
 void Output::Abandon()
 {
-    if (region) {
+    if (span) {
         std::string ignored;
-        Hand(ignored);  // what was written so far reaches the pipe, as a write would have
+        Hand(true, ignored);  // what was written so far reaches the pipe, as a write would have
     }
     if (fd > STDOUT_FILENO) close(fd);
     fd = -1;
@@ -219,34 +223,40 @@ bool Output::WriteAll(const char* from, std::size_t count, std::string& error)
     return true;
 }
 
-// Gives the region's pages to the pipe and lets go of them: the pipe holds them until they are
-// read. A pipe that takes no pages (vmsplice refused) is written from then on.
-bool Output::Hand(std::string& error)
+// Gives the pages gathered since the last Hand to the pipe, which holds them until they are
+// read; the span is let go of once it is all handed (or when `last`). A pipe that takes no
+// pages (vmsplice refused) is written from then on.
+bool Output::Hand(bool last, std::string& error)
 {
-    char* const pages = region;
-    const std::size_t count = gathered;
-    region = nullptr;
-    gathered = 0;
+    char* const pages = span + handed;
+    const std::size_t count = gathered - handed;
+    handed = gathered;
     iovec left = {pages, count};
-    bool handed = true;
+    bool ok = true;
     while (left.iov_len > 0) {
         const ssize_t done = vmsplice(fd, &left, 1, 0);
         if (done < 0 && errno == EINTR) continue;
         if (done < 0 && (errno == EINVAL || errno == ENOSYS) && left.iov_len == count) {
             splicing = false;
-            handed = WriteAll(pages, count, error);
+            last = true;
+            ok = WriteAll(pages, count, error);
             break;
         }
         if (done < 0) {
             error = std::strerror(errno);
-            handed = false;
+            last = true;
+            ok = false;
             break;
         }
         left.iov_base = static_cast<char*>(left.iov_base) + done;
         left.iov_len -= static_cast<std::size_t>(done);
     }
-    munmap(pages, REGION);
-    return handed;
+    if (last || gathered == SPAN) {
+        munmap(span, SPAN);
+        span = nullptr;
+        gathered = handed = 0;
+    }
+    return ok;
 }
 
 bool Output::Write(const void* data, std::size_t count, std::string& error)
@@ -254,23 +264,24 @@ bool Output::Write(const void* data, std::size_t count, std::string& error)
     const char* from = static_cast<const char*>(data);
     if (!splicing) return WriteAll(from, count, error);
     while (count > 0) {
-        if (!region && !(region = MapRegion())) {
+        if (!span && !(span = MapSpan())) {
             splicing = false;
             return WriteAll(from, count, error);
         }
-        const std::size_t k = std::min(count, REGION - gathered);
-        std::memcpy(region + gathered, from, k);
+        // Up to the end of the huge page being filled.
+        const std::size_t k = std::min(count, handed + HUGE_PAGE - gathered);
+        std::memcpy(span + gathered, from, k);
         gathered += k;
         from += k;
         count -= k;
-        if (gathered == REGION && !Hand(error)) return false;
+        if (gathered - handed == HUGE_PAGE && !Hand(false, error)) return false;
     }
     return true;
 }
 
 bool Output::Commit(std::string& error)
 {
-    if (region && !Hand(error)) {
+    if (span && !Hand(true, error)) {
         Abandon();
         return false;
     }

@@ -2,9 +2,9 @@
 // written atomically: a temporary file in the same folder, synced and renamed over the target
 // by Commit, so that a failure leaves no file and an existing one untouched. Standard output
 // and anything else (a device such as /dev/null, a named pipe) are written directly and never
-// replaced. A pipe is given the bytes' own pages (vmsplice) rather than a copy of them: each
-// Write is gathered into a fresh huge page, handed to the pipe when full and never touched
-// again, so what the reader gets (or splices onward) stays as written.
+// replaced. A pipe is given the bytes' own pages (vmsplice) rather than a copy of them: the
+// Writes are gathered into fresh huge pages, each handed to the pipe when full and never
+// touched again, so what the reader gets (or splices onward) stays as written.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +36,7 @@ public:
 
 private:
     void WidenPipe();
-    bool Hand(std::string& error);
+    bool Hand(bool last, std::string& error);
     bool WriteAll(const char* from, std::size_t count, std::string& error);
     void Abandon();
 
@@ -46,6 +46,7 @@ private:
     std::string target;
     std::string folder;
     bool splicing = false;     // a pipe, given pages
-    char* region = nullptr;    // the page being filled
-    std::size_t gathered = 0;  // and the bytes it holds
+    char* span = nullptr;      // fresh pages being filled
+    std::size_t gathered = 0;  // bytes in the span
+    std::size_t handed = 0;    // of which the pipe has
 };

@@ -309,9 +309,10 @@ bool Run::CompressBytes(const unsigned char* bytes, std::int64_t length)
 }
 
 // The chain over a text that `feed` pushes into a stream, for a pipe: a thread of its own
-// reads the text and codes its runs while this one turns the run-coded bytes into digits and
-// writes them. Writing a pipe costs about as much as the rest (the kernel copies every digit
-// and wakes the reader); to a device or a file the hand-over costs more than it saves.
+// codes the runs while this one turns the run-coded bytes into digits and hands them to the
+// pipe, which costs about as much again (a fresh page for every 2 MiB, the reader's waking).
+// To a device or a file, where a write costs little or nothing, the hand-over cost more than
+// it saved.
 template <class Feed>
 bool Run::CompressRelayed(std::int64_t length, unsigned char first, Feed feed)
 {

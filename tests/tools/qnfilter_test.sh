@@ -168,9 +168,9 @@ output() {
   sleep 0.2
   [ -p pipe ] || fail "the named pipe was replaced"
   cmp -s from-pipe new || fail "the named pipe did not get the output"
-  # Megabytes through a pipe, both ways, as a file gets them; and to a reader that splices
-  # the pipe onward and reads what it moved only after what came next.
-  seq 1 400000 >numbers
+  # Tens of megabytes through a pipe, both ways, as a file gets them; and to a reader that
+  # splices the pipe onward and reads what it moved only after what came next.
+  seq 1 2500000 >numbers
   "$qnfilter" -q -o numbers.qn numbers
   "$qnfilter" -q numbers | cmp -s - numbers.qn || fail "megabytes of digits through a pipe"
   "$qnfilter" -q -d numbers.qn | cmp -s - numbers || fail "megabytes of bytes through a pipe"

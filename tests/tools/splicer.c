@@ -1,6 +1,6 @@
-// A reader that splices its standard input onward, as pv does: it moves a piece of the pipe
-// into a pipe of its own (the writer's pages, not a copy), reads the next pieces as bytes,
-// and only then copies the moved piece out. A writer that gave the pipe pages it later
+// A reader that splices its standard input onward, as pv does: it moves a megabyte of the
+// pipe into a pipe of its own (the writer's pages, not a copy), reads the next 24 MiB as
+// bytes, and only then copies the moved piece out. A writer that gave the pipe pages it later
 // reused would have overwritten the moved piece by then: the output would differ.
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-enum { HELD = 1 << 20, AFTER = 4 << 20 };
+enum { HELD = 1 << 20, AFTER = 24 << 20 };
 
 static int Out(const char* from, ssize_t count)
 {
