@@ -23,7 +23,7 @@ namespace {
 // processor that runs one of qnfilter's threads, and under load one such wait took
 // milliseconds.
 constexpr std::size_t HUGE_PAGE = 2 << 20;
-constexpr std::size_t SPAN = 8 * HUGE_PAGE;
+constexpr std::size_t SPAN = 4 * HUGE_PAGE;
 
 bool HugePagesOnRequest()
 {
