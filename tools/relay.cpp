@@ -1,6 +1,28 @@
 #include "tools/relay.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+namespace {
+
+// Until `ready` or for 200 µs: about what the other side takes for a few chunks.
+template <class Ready>
+bool SpinFor(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() > until) return ready();
+    }
+}
+
+}  // namespace
 
 Relay::Relay()
 {
@@ -33,8 +55,13 @@ bool Relay::Hand(std::size_t count)
 bool Relay::Publish()
 {
     std::unique_lock lock(mutex);
-    ++filled;
+    filled.store(filled + 1, std::memory_order_release);
     if (takerWaits && filled - taken >= CHUNKS / 2) changed.notify_all();
+    if (filled - taken == CHUNKS && !stopped) {
+        lock.unlock();
+        SpinFor([&] { return filled - taken.load(std::memory_order_acquire) < CHUNKS || stopped; });
+        lock.lock();
+    }
     if (filled - taken == CHUNKS && !stopped) {
         makerWaits = true;
         changed.wait(lock, [&] { return filled - taken <= CHUNKS / 2 || stopped; });
@@ -57,8 +84,13 @@ bool Relay::Take(const unsigned char** bytes, std::size_t* count)
     std::unique_lock lock(mutex);
     if (holding) {
         holding = false;
-        ++taken;
+        taken.store(taken + 1, std::memory_order_release);
         if (makerWaits && filled - taken <= CHUNKS / 2) changed.notify_all();
+    }
+    if (filled == taken && !closed) {
+        lock.unlock();
+        SpinFor([&] { return filled.load(std::memory_order_acquire) != taken || closed; });
+        lock.lock();
     }
     if (filled == taken) {
         takerWaits = true;

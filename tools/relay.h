@@ -1,9 +1,12 @@
 // Bytes handed from one thread to another through a ring of chunks: the maker's Writes are
 // copied in, and the taker takes them a whole chunk at a time, in order. Each side waits for
-// the other only when the ring is full or empty, and then for half of it, so that the two
-// threads rarely wake each other. The taker can give up; the maker's Writes then fail.
+// the other only when the ring is full or empty: a moment on its own processor (a wake-up
+// can take milliseconds on a busy machine, while the other side is most often about to give
+// a chunk), then asleep until half of the ring is ready, so that the two rarely wake each
+// other. The taker can give up; the maker's Writes then fail.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -44,11 +47,13 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     Chunk chunks[CHUNKS];
-    std::size_t filled = 0;  // chunks handed over
-    std::size_t taken = 0;   // chunks the taker is done with
-    bool holding = false;    // the taker holds chunk `taken`
-    bool closed = false;
-    bool stopped = false;
+    // Changed under the mutex, read without it by a side that waits a moment before it
+    // sleeps.
+    std::atomic<std::size_t> filled = 0;  // chunks handed over
+    std::atomic<std::size_t> taken = 0;   // chunks the taker is done with
+    bool holding = false;                 // the taker holds chunk `taken`
+    std::atomic<bool> closed = false;
+    std::atomic<bool> stopped = false;
     bool makerWaits = false;
     bool takerWaits = false;
 };
