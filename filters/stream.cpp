@@ -91,10 +91,9 @@ bool HasAvx2()
     return has && avx2Allowed;
 }
 
-// The 32 bytes at `from` in reverse order.
-__attribute__((target("avx2"))) inline __m256i LoadReversed(const unsigned char* from)
+// The 32 bytes of `v` in reverse order.
+__attribute__((target("avx2"))) inline __m256i Reversed(__m256i v)
 {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
     const __m256i inLane = _mm256_shuffle_epi8(
         v, _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
                             11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
@@ -110,13 +109,15 @@ __attribute__((target("avx2"))) std::size_t ScrambleAvx2(const unsigned char* by
     const __m256i highMask = _mm256_set1_epi8(static_cast<char>(0xFF << (8 - SHIFT)));
     const __m256i key = _mm256_set1_epi8(static_cast<char>(KEY));
     std::size_t j = 1;
+    // Rotated in the text's own order, then reversed once: x[j + t] is byte 31 - t of that.
     for (; j + 32 <= n; j += 32) {
-        const __m256i b = LoadReversed(bytes + n - j - 32);
-        const __m256i before = LoadReversed(bytes + n - j - 31);
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + n - j - 32));
+        const __m256i before =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + n - j - 31));
         const __m256i low = _mm256_and_si256(_mm256_srli_epi16(b, SHIFT), lowMask);
         const __m256i high = _mm256_and_si256(_mm256_slli_epi16(before, 8 - SHIFT), highMask);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + j),
-                            _mm256_xor_si256(_mm256_or_si256(low, high), key));
+                            Reversed(_mm256_xor_si256(_mm256_or_si256(low, high), key)));
     }
     return j;
 }
@@ -146,13 +147,56 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
         if ((escapes | (repeats & (repeats >> 1) & (repeats >> 2))) == 0 && counter.count != 0 &&
             (counter.count + static_cast<unsigned>(std::countr_one(repeats)) <= 3 ||
              counter.current == RUN_ESCAPE)) {
-            const std::int32_t open = std::countl_one(repeats) + 1;  // the last run's length
             p = WriteRun(p, counter.count, counter.current);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);
-            p += 32 - open;
-            counter.current = static_cast<unsigned char>(in[i + 31] - in[i + 30]);
-            counter.count = static_cast<unsigned>(open);
+            p += 32;
             i += 32;
+            // The block's last run (at most 3 elements, none the escape byte) is written as
+            // its elements, as WriteRun would write it if it ended here; while the next block
+            // is one like this, it ends there, so the block is stored whole too.
+            unsigned open = static_cast<unsigned>(std::countl_one(repeats)) + 1;
+            while (i + 32 <= end) {
+                const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+                const __m256i next1 =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 1));
+                const __m256i next2 =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 2));
+                const __m256i d = _mm256_sub_epi8(next, next1);
+                const std::uint32_t dEscapes =
+                    static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, escape)));
+                const std::uint32_t dRepeats = static_cast<std::uint32_t>(
+                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(d, _mm256_sub_epi8(next1, next2))));
+                // Bit m: elements m - 3 to m are equal.
+                const std::uint32_t fours = dRepeats & (dRepeats << 1) & (dRepeats << 2);
+                if (open + static_cast<unsigned>(std::countr_one(dRepeats)) > 3) break;
+                if (dEscapes == 0) {
+                    if (fours != 0) break;
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), d);
+                    p += 32;
+                    i += 32;
+                    open = static_cast<unsigned>(std::countl_one(dRepeats)) + 1;
+                    continue;
+                }
+                // An escape byte alone (one in 256 elements of random bytes) is a run of its
+                // own: the elements before it are written, then it, and the stretch goes on
+                // right after it, with no run open.
+                const int k = std::countr_zero(dEscapes);
+                if (k == 31 || (dEscapes >> (k + 1) & 1) != 0 || (fours & ((1u << k) - 1)) != 0)
+                    break;
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), d);
+                p = WriteRun(p + k, 1, static_cast<unsigned char>(RUN_ESCAPE));
+                i += k + 1;
+                open = 0;
+            }
+            if (open == 0) {  // right after an escape byte alone
+                counter.current = static_cast<unsigned char>(RUN_ESCAPE);
+                counter.count = 0;
+                continue;
+            }
+            // The last run stays open.
+            p -= open;
+            counter.current = p[0];
+            counter.count = open;
             continue;
         }
         const std::uint32_t special = escapes | repeats;
@@ -236,16 +280,46 @@ void CompressStream::AllowAvx2(bool allowed)
 #endif
 }
 
+DigitStream::DigitStream(StreamSink* to, std::size_t pieceBytes)
+    : sink(to), piece(std::max<std::size_t>(pieceBytes, 2)), digits(to ? piece : 0)
+{}
+
+bool DigitStream::Push(const unsigned char* bytes, std::size_t n)
+{
+    while (n > 0) {
+        const std::size_t k = std::min(n, (piece - held) / 2);
+        std::size_t done = 0;
+#if defined(QN_STREAM_AVX2)
+        if (HasAvx2()) done = HexEncodeAvx2(bytes, k, digits.data() + held);
+#endif
+        HexEncode(bytes + done, static_cast<std::int32_t>(k - done),
+                  digits.data() + held + 2 * done);
+        held += 2 * k;
+        bytes += k;
+        n -= k;
+        if (held + 2 > piece && !Finish()) return false;
+    }
+    return true;
+}
+
+bool DigitStream::Finish()
+{
+    if (held == 0) return true;
+    const std::size_t n = held;
+    held = 0;
+    return sink->Write(digits.data(), n);
+}
+
 CompressStream::CompressStream(std::int64_t textLength, unsigned char first, StreamSink* to,
-                               std::size_t tileBytes, std::size_t pieceBytes)
+                               std::size_t tileBytes, std::size_t pieceBytes, Gives given)
     : length(textLength),
       sink(to),
       tile(std::max<std::size_t>(tileBytes, 1)),
-      piece(std::max<std::size_t>(pieceBytes, 2)),
+      gives(given),
       carry(first),
       scrambled(tile + 2),
       coded(3 * tile + 3),
-      digits(to ? piece : 0)
+      digits(given == Gives::DIGITS ? to : nullptr, pieceBytes)
 {
     assert(length >= 1 && length <= qnbuffer::MAX_LENGTH);
 }
@@ -326,7 +400,7 @@ bool CompressStream::Code(unsigned char* x, std::size_t n)
     return Emit(coded.data(), static_cast<std::size_t>(p - coded.data()));
 }
 
-// HEXA: the run-coded bytes as digits, written a piece at a time.
+// HEXA, here or where the run-coded bytes are sent.
 bool CompressStream::Emit(const unsigned char* bytes, std::size_t n)
 {
     runCoded += static_cast<std::int64_t>(n);
@@ -335,28 +409,8 @@ bool CompressStream::Emit(const unsigned char* bytes, std::size_t n)
         if (sink) return false;
     }
     if (!sink) return true;
-    while (n > 0) {
-        const std::size_t k = std::min(n, (piece - held) / 2);
-        std::size_t done = 0;
-#if defined(QN_STREAM_AVX2)
-        if (HasAvx2()) done = HexEncodeAvx2(bytes, k, digits.data() + held);
-#endif
-        HexEncode(bytes + done, static_cast<std::int32_t>(k - done),
-                  digits.data() + held + 2 * done);
-        held += 2 * k;
-        bytes += k;
-        n -= k;
-        if (held + 2 > piece && !Flush()) return false;
-    }
-    return true;
-}
-
-bool CompressStream::Flush()
-{
-    if (held == 0) return true;
-    const std::size_t n = held;
-    held = 0;
-    return sink->Write(digits.data(), n);
+    if (gives == Gives::RUN_CODED) return n == 0 || sink->Write(bytes, n);
+    return digits.Push(bytes, n);
 }
 
 bool CompressStream::Finish()
@@ -368,7 +422,7 @@ bool CompressStream::Finish()
         count = 0;
         if (!Emit(last, n)) return false;
     }
-    return (!sink || Flush()) && !tooLarge;
+    return (!sink || gives == Gives::RUN_CODED || digits.Finish()) && !tooLarge;
 }
 
 void CompressStream::Report() const

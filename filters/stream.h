@@ -36,6 +36,24 @@ protected:
     ~StreamSource() = default;
 };
 
+// HEXA alone: run-coded bytes as digits, written to `sink` in pieces of `piece` bytes (at
+// least 2), the last one shorter.
+class DigitStream {
+public:
+    explicit DigitStream(StreamSink* sink, std::size_t piece);
+
+    // The next `count` run-coded bytes. False when the sink failed.
+    bool Push(const unsigned char* coded, std::size_t count);
+    // Writes the digits still held.
+    bool Finish();
+
+private:
+    StreamSink* const sink;
+    const std::size_t piece;
+    std::vector<unsigned char> digits;
+    std::size_t held = 0;  // digits not yet written
+};
+
 // REVERSE, SHIFT, XOR, DPCM and HEXA forwards.
 class CompressStream {
 public:
@@ -45,11 +63,16 @@ public:
     // The most bytes one Write gives: a pipe buffer.
     static constexpr std::size_t PIECE = 64 << 10;
 
+    // What the sink is given: the digits, or the run-coded bytes that HEXA would turn into
+    // digits (a DigitStream can do that elsewhere, on another thread).
+    enum class Gives { DIGITS, RUN_CODED };
+
     // A text of `length` bytes (1 to qnbuffer::MAX_LENGTH) whose first byte is `first` (SHIFT
     // wraps it round to the front). The digits go to `sink` in pieces of `piece` bytes, the
-    // last one shorter; a null sink only counts them, for RunCodedLength.
+    // last one shorter; a null sink only counts them, for RunCodedLength. Run-coded bytes go
+    // a tile's at a time, in Writes of at most 3 × `tile` + 3 bytes.
     CompressStream(std::int64_t length, unsigned char first, StreamSink* sink,
-                   std::size_t tile = TILE, std::size_t piece = PIECE);
+                   std::size_t tile = TILE, std::size_t piece = PIECE, Gives gives = Gives::DIGITS);
 
     // The `count` bytes of the text that come just before those pushed so far (the first call
     // gives its last bytes), in their own order. False when the sink failed or the result
@@ -73,12 +96,11 @@ private:
     void Scramble(const unsigned char* bytes, std::size_t count, unsigned char* out);
     bool Code(unsigned char* x, std::size_t count);
     bool Emit(const unsigned char* coded, std::size_t count);
-    bool Flush();
 
     const std::int64_t length;
     StreamSink* const sink;
     const std::size_t tile;
-    const std::size_t piece;
+    const Gives gives;
     std::int64_t pushed = 0;
     std::int64_t runCoded = 0;
     bool tooLarge = false;
@@ -88,8 +110,7 @@ private:
     unsigned count = 0;                    // and its length, 0 right after a full run
     std::vector<unsigned char> scrambled;  // two bytes of history, then a tile
     std::vector<unsigned char> coded;
-    std::vector<unsigned char> digits;
-    std::size_t held = 0;  // digits not yet written
+    DigitStream digits;
 };
 
 // CLEAN, then HEXA, DPCM, XOR, SHIFT and REVERSE backwards.

@@ -1,25 +1,53 @@
 #include "tools/output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
 
-// A pipe of the default 64 KiB holds one Write: the writer then waits for its reader after
-// every piece. A larger one (best effort: the system may refuse) lets both run at once.
-void WidenPipe(int fd)
+// Writes to a pipe gather into huge pages, handed over one at a time. Where the system gives
+// no huge pages, each would take 512 faults to fill, which cost more than the copy a write
+// makes. They are mapped and unmapped a span at a time: an unmapping interrupts every
+// processor that runs one of qnfilter's threads, and under load one such wait took
+// milliseconds.
+constexpr std::size_t HUGE_PAGE = 2 << 20;
+constexpr std::size_t SPAN = 4 * HUGE_PAGE;
+
+bool HugePagesOnRequest()
 {
-    constexpr int PIPE_SIZE = 1 << 20;
-    struct stat status;
-    if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) fcntl(fd, F_SETPIPE_SZ, PIPE_SIZE);
+    std::FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!file) return false;
+    char line[128] = "";
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    return read && (std::strstr(line, "[always]") || std::strstr(line, "[madvise]"));
+}
+
+// A fresh span of SPAN bytes on a boundary of a huge page, so that huge pages can back it.
+char* MapSpan()
+{
+    void* mapped =
+        mmap(nullptr, SPAN + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + SPAN), start + HUGE_PAGE - aligned);
+    char* span = reinterpret_cast<char*>(aligned);
+    madvise(span, SPAN, MADV_HUGEPAGE);
+    return span;
 }
 
 // The temporary file being written, removed when a signal ends the program.
@@ -88,8 +116,31 @@ bool SyncFolder(const std::string& folder, std::string& error)
 
 Output::~Output() { Abandon(); }
 
+bool Output::IsPipe(const std::string& path)
+{
+    struct stat status;
+    const int got = path.empty() ? fstat(STDOUT_FILENO, &status) : stat(path.c_str(), &status);
+    return got == 0 && S_ISFIFO(status.st_mode);
+}
+
+// A pipe of the default 64 KiB holds one piece: the writer then waits for its reader after
+// every piece. A larger one (best effort: the system may refuse) lets both run at once.
+void Output::WidenPipe()
+{
+    constexpr int PIPE_SIZE = 1 << 20;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+    fcntl(fd, F_SETPIPE_SZ, PIPE_SIZE);
+    static const bool huge = HugePagesOnRequest();
+    splicing = huge;
+}
+
 void Output::Abandon()
 {
+    if (span) {
+        std::string ignored;
+        Hand(true, ignored);  // what was written so far reaches the pipe, as a write would have
+    }
     if (fd > STDOUT_FILENO) close(fd);
     fd = -1;
     if (!temporary.empty()) {
@@ -104,7 +155,7 @@ bool Output::Open(const std::string& path, std::string& error)
     name = path.empty() ? "standard output" : path;
     if (path.empty()) {
         fd = STDOUT_FILENO;
-        WidenPipe(fd);
+        WidenPipe();
         return true;
     }
     struct stat status;
@@ -123,7 +174,7 @@ bool Output::Open(const std::string& path, std::string& error)
             error = std::strerror(errno);
             return false;
         }
-        WidenPipe(fd);
+        WidenPipe();
         return true;
     }
     target = RenameTarget(path);
@@ -156,10 +207,9 @@ bool Output::Open(const std::string& path, std::string& error)
     return true;
 }
 
-bool Output::Write(const void* data, std::size_t count, std::string& error)
+bool Output::WriteAll(const char* from, std::size_t count, std::string& error)
 {
     constexpr std::size_t PIPE_BUFFER = 64 << 10;
-    const char* from = static_cast<const char*>(data);
     while (count > 0) {
         const ssize_t done = write(fd, from, count < PIPE_BUFFER ? count : PIPE_BUFFER);
         if (done < 0) {
@@ -173,8 +223,68 @@ bool Output::Write(const void* data, std::size_t count, std::string& error)
     return true;
 }
 
+// Gives the pages gathered since the last Hand to the pipe, which holds them until they are
+// read; the span is let go of once it is all handed (or when `last`). A pipe that takes no
+// pages (vmsplice refused) is written from then on.
+bool Output::Hand(bool last, std::string& error)
+{
+    char* const pages = span + handed;
+    const std::size_t count = gathered - handed;
+    handed = gathered;
+    iovec left = {pages, count};
+    bool ok = true;
+    while (left.iov_len > 0) {
+        const ssize_t done = vmsplice(fd, &left, 1, 0);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0 && (errno == EINVAL || errno == ENOSYS) && left.iov_len == count) {
+            splicing = false;
+            last = true;
+            ok = WriteAll(pages, count, error);
+            break;
+        }
+        if (done < 0) {
+            error = std::strerror(errno);
+            last = true;
+            ok = false;
+            break;
+        }
+        left.iov_base = static_cast<char*>(left.iov_base) + done;
+        left.iov_len -= static_cast<std::size_t>(done);
+    }
+    if (last || gathered == SPAN) {
+        munmap(span, SPAN);
+        span = nullptr;
+        gathered = handed = 0;
+    }
+    return ok;
+}
+
+bool Output::Write(const void* data, std::size_t count, std::string& error)
+{
+    const char* from = static_cast<const char*>(data);
+    if (!splicing) return WriteAll(from, count, error);
+    while (count > 0) {
+        if (!span && !(span = MapSpan())) {
+            splicing = false;
+            return WriteAll(from, count, error);
+        }
+        // Up to the end of the huge page being filled.
+        const std::size_t k = std::min(count, handed + HUGE_PAGE - gathered);
+        std::memcpy(span + gathered, from, k);
+        gathered += k;
+        from += k;
+        count -= k;
+        if (gathered - handed == HUGE_PAGE && !Hand(false, error)) return false;
+    }
+    return true;
+}
+
 bool Output::Commit(std::string& error)
 {
+    if (span && !Hand(true, error)) {
+        Abandon();
+        return false;
+    }
     if (temporary.empty()) {
         const int written = fd;
         fd = -1;

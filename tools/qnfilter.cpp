@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <getopt.h>
@@ -15,6 +16,7 @@
 #include "filters/stream.h"
 #include "tools/input.h"
 #include "tools/output.h"
+#include "tools/relay.h"
 
 namespace {
 
@@ -121,6 +123,8 @@ private:
     bool Compress();
     bool CompressFile();
     bool CompressBytes(const unsigned char* bytes, std::int64_t length);
+    template <class Feed>
+    bool CompressRelayed(std::int64_t length, unsigned char first, Feed feed);
     bool Uncompress();
     bool UncompressStream();
     bool Chain();
@@ -237,31 +241,46 @@ bool Run::CompressFile()
     if (length > qnbuffer::MAX_LENGTH) return InputFailed(TOO_LARGE);
     unsigned char first;
     if (!input.ReadAt(&first, 1, 0, error)) return InputFailed(error);
-    std::vector<unsigned char> tile(READ_SIZE);
-    // Reads the file backwards into `stream`.
-    auto feed = [&](CompressStream& stream) {
-        for (std::int64_t end = length; end > 0;) {
-            const std::size_t k = static_cast<std::size_t>(
-                std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
-            end -= static_cast<std::int64_t>(k);
-            if (!input.ReadAt(tile.data(), k, end, error)) return InputFailed(error);
-            if (!stream.Push(tile.data(), k)) return StreamFailed(stream.TooLarge());
-        }
-        return true;
+    // Reads the file backwards into `stream`; false with `reason` set when the file failed,
+    // else when the stream stopped. Reading is a fifth of the rest (the kernel copies every
+    // byte): a thread of its own reads, straight into the chunks of a relay, while this one
+    // codes the chunk before.
+    static_assert(READ_SIZE == Relay::CHUNK);
+    auto feed = [&](CompressStream& stream, std::string& reason) {
+        Relay pieces;
+        std::thread reader([&] {
+            for (std::int64_t end = length; end > 0;) {
+                const std::size_t k = static_cast<std::size_t>(
+                    std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
+                end -= static_cast<std::int64_t>(k);
+                if (!input.ReadAt(pieces.Room(), k, end, reason) || !pieces.Hand(k)) break;
+            }
+            pieces.Close();
+        });
+        bool pushed = true;
+        const unsigned char* piece = nullptr;
+        std::size_t count = 0;
+        while (pushed && pieces.Take(&piece, &count)) pushed = stream.Push(piece, count);
+        if (!pushed) pieces.Stop();
+        reader.join();
+        return pushed && reason.empty();
     };
     // Whether the digits fit the chain is known only at the end: a text that may not fit is
     // measured first, so that a refusal comes before any output.
     if (3 * length + 3 > qnbuffer::MAX_LENGTH / 2) {
         CompressStream measure(length, first, nullptr);
-        if (!feed(measure)) return false;
+        if (!feed(measure, error)) return InputFailed(error);
         if (!measure.Finish()) {
             measure.Report();
             return InputFailed(TOO_LARGE);
         }
     }
+    if (Output::IsPipe(options.outputPath)) return CompressRelayed(length, first, feed);
     ToOutput sink(*this);
     CompressStream stream(length, first, &sink);
-    if (!feed(stream)) return false;
+    std::string reason;
+    if (!feed(stream, reason))
+        return reason.empty() ? StreamFailed(stream.TooLarge()) : InputFailed(reason);
     if (!stream.Finish()) return StreamFailed(stream.TooLarge());
     stream.Report();
     return Write("\n", 1) && Commit();  // compressed text is one line
@@ -278,11 +297,46 @@ bool Run::CompressBytes(const unsigned char* bytes, std::int64_t length)
             return InputFailed(TOO_LARGE);
         }
     }
+    if (Output::IsPipe(options.outputPath))
+        return CompressRelayed(length, bytes[0], [&](CompressStream& stream, std::string&) {
+            return stream.Push(bytes, count);
+        });
     ToOutput sink(*this);
     CompressStream stream(length, bytes[0], &sink);
     if (!stream.Push(bytes, count) || !stream.Finish()) return StreamFailed(stream.TooLarge());
     stream.Report();
     return Write("\n", 1) && Commit();
+}
+
+// The chain over a text that `feed` pushes into a stream, for a pipe: a thread of its own
+// codes the runs while this one turns the run-coded bytes into digits and hands them to the
+// pipe, which costs about as much again (a fresh page for every 2 MiB, the reader's waking).
+// To a device or a file, where a write costs little or nothing, the hand-over cost more than
+// it saved.
+template <class Feed>
+bool Run::CompressRelayed(std::int64_t length, unsigned char first, Feed feed)
+{
+    Relay relay;
+    CompressStream stream(length, first, &relay, CompressStream::TILE, CompressStream::PIECE,
+                          CompressStream::Gives::RUN_CODED);
+    std::string inputError;
+    bool fed = false;
+    std::thread maker([&] {
+        fed = feed(stream, inputError) && stream.Finish();
+        relay.Close();
+    });
+    ToOutput sink(*this);
+    DigitStream digits(&sink, CompressStream::PIECE);
+    bool written = true;
+    const unsigned char* chunk = nullptr;
+    std::size_t count = 0;
+    while (written && relay.Take(&chunk, &count)) written = digits.Push(chunk, count);
+    if (!written) relay.Stop();
+    maker.join();
+    if (!written || !digits.Finish()) return false;  // the output failed, and Write said so
+    if (!fed) return InputFailed(stream.TooLarge() ? TOO_LARGE : inputError);
+    stream.Report();
+    return Write("\n", 1) && Commit();  // compressed text is one line
 }
 
 // The restored text comes last byte first: a file is restored piece by piece from its end,

@@ -88,6 +88,29 @@ std::string Compress(const std::string& text, const Cut& cut)
     return sink.got;
 }
 
+// The same, with HEXA apart: the stream gives the run-coded bytes, a DigitStream the digits.
+std::string CompressRunCoded(const std::string& text, const Cut& cut)
+{
+    StringSink coded(3 * std::max<std::size_t>(cut.tile, 1) + 3);
+    CompressStream stream(static_cast<std::int64_t>(text.size()),
+                          static_cast<unsigned char>(text[0]), &coded, cut.tile, cut.piece,
+                          CompressStream::Gives::RUN_CODED);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t end = text.size(); end > 0;) {
+        const std::size_t k = std::min(cut.push, end);
+        end -= k;
+        EXPECT_TRUE(stream.Push(bytes + end, k));
+    }
+    EXPECT_TRUE(stream.Finish());
+    EXPECT_EQ(stream.RunCodedLength(), static_cast<std::int64_t>(coded.got.size()));
+    StringSink sink(cut.piece);
+    DigitStream digits(&sink, cut.piece);
+    EXPECT_TRUE(
+        digits.Push(reinterpret_cast<const unsigned char*>(coded.got.data()), coded.got.size()));
+    EXPECT_TRUE(digits.Finish());
+    return sink.got;
+}
+
 std::string Uncompress(const std::string& text, const Cut& cut)
 {
     StringSink sink(std::max<std::size_t>(cut.piece, 256));
@@ -145,6 +168,7 @@ void CheckBothWays(const std::string& text)
         std::string compressed;
         EXPECT_EQ(Reported([&] { compressed = Compress(text, cut); }), expectedReport);
         ASSERT_TRUE(Same(compressed, expected));
+        ASSERT_TRUE(Same(CompressRunCoded(text, cut), expected));
         ASSERT_TRUE(Same(Uncompress(compressed, cut), text));
         ASSERT_TRUE(Same(UncompressInOrder(compressed, cut.push), text));
     }
@@ -237,21 +261,49 @@ TEST_F(StreamTest, RunsOfEveryLengthAroundTheRunLimits)
     }
 }
 
-// Runs of two and three DPCM elements are written as they are, four and more as an escape:
-// each length at every place of the 32 elements compress takes at once, and two runs apart.
+// Runs of two and three DPCM elements are written as they are, four and more as an escape,
+// and the escape byte always escaped: each run, of 7s or of escape bytes, at every place of
+// the 32 elements compress takes at once, and two runs apart, after blocks of literals and
+// before them (compress stores a stretch of such blocks whole, and leaves it at a run).
 TEST_F(StreamTest, ShortRunsAtEveryPlaceOfABlock)
 {
-    for (const unsigned length : {2u, 3u, 4u, 5u}) {
-        for (unsigned start = 0; start < 70; ++start) {
-            SCOPED_TRACE(testing::Message() << length << " equal elements at " << start);
-            std::string elements(1, 'x');
-            for (unsigned i = 0; i < 100; ++i) {
-                const bool inRun = (i >= start && i < start + length) ||
-                                   (i >= start + 33 && i < start + 33 + length);
-                const unsigned step = inRun ? 7 : 11 + i % 64;  // never RUN_ESCAPE
-                elements += static_cast<char>(elements.back() + step);
+    for (const unsigned value : {7u, unsigned{RUN_ESCAPE}}) {
+        for (const unsigned length : {1u, 2u, 3u, 4u, 5u}) {
+            for (unsigned start = 0; start < 134; ++start) {
+                SCOPED_TRACE(testing::Message()
+                             << length << " elements of " << value << " at " << start);
+                std::string elements(1, 'x');
+                for (unsigned i = 0; i < 240; ++i) {
+                    const bool inRun = (i >= start && i < start + length) ||
+                                       (i >= start + 33 && i < start + 33 + length);
+                    const unsigned step = inRun ? value : 11 + i % 64;  // never RUN_ESCAPE
+                    elements += static_cast<char>(elements.back() + step);
+                }
+                CheckBothWays(TextReaching(elements));
             }
-            CheckBothWays(TextReaching(elements));
+        }
+    }
+}
+
+// An escape byte alone right after a run, or one element after it: the run is written
+// before it whatever its length, at every place of a block.
+TEST_F(StreamTest, AnEscapeByteAfterARunAtEveryPlaceOfABlock)
+{
+    for (const unsigned apart : {0u, 1u}) {
+        for (const unsigned length : {1u, 2u, 3u, 4u, 5u}) {
+            for (unsigned start = 0; start < 134; ++start) {
+                SCOPED_TRACE(testing::Message() << length << " elements of 7 at " << start
+                                                << ", the escape byte " << apart << " after");
+                const unsigned escapeAt = start + length + apart;
+                std::string elements(1, 'x');
+                for (unsigned i = 0; i < 240; ++i) {
+                    const unsigned step = i >= start && i < start + length ? 7
+                                          : i == escapeAt                  ? RUN_ESCAPE
+                                                                           : 11 + i % 64;
+                    elements += static_cast<char>(elements.back() + step);
+                }
+                CheckBothWays(TextReaching(elements));
+            }
         }
     }
 }

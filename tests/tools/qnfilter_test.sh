@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP [SHRINK_SHIM]
+# qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP [SHRINK_SHIM [SPLICER]]
 # GROUP: roundtrip | chain | errors | output | replace | shrink | trace. Prints every failed check; exits 1 if any.
 set -u
 qnfilter=$(realpath "$1")
 group=$2
 shim=${3:+$(realpath "$3")}
+splicer=${4:+$(realpath "$4")}
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -42,6 +43,7 @@ roundtrip() {
   LC_ALL=C grep -qvE '^[0-9A-F]*$' compressed && fail "compressed output holds other characters"
   "$qnfilter" -q <binary | "$qnfilter" -q -d - | cmp -s - binary || fail "through pipes"
   cat binary | "$qnfilter" -q | cmp -s - compressed || fail "pipe input differs from a file"
+  "$qnfilter" -q binary | cmp -s - compressed || fail "a pipe gets other digits than a file"
 
   [ "$(printf a | "$qnfilter" -q)" = 89 ] || fail "golden vector a"
   [ "$(printf 'Hello, world!\n' | "$qnfilter" -q)" = A43DA89F03BD63F65F8820E001E3 ] ||
@@ -82,6 +84,9 @@ chain() {
       "$qnfilter" $options <"$file" >got 2>got-err
       cmp -s got expected || fail "$options $file: from a pipe the stream differs"
       cmp -s got-err expected-err || fail "$options $file: from a pipe, report '$(cat got-err)'"
+      "$qnfilter" $options "$file" 2>got-err | cat >got
+      cmp -s got expected || fail "$options $file: to a pipe the stream differs"
+      cmp -s got-err expected-err || fail "$options $file: to a pipe, report '$(cat got-err)'"
     done
   done
 }
@@ -115,6 +120,16 @@ errors() {
   expect 1 '^qnfilter: standard output: No space left on device$' \
     bash -c '"$0" -q a >/dev/full' "$qnfilter"
   expect 1 '^qnfilter: /dev/full: No space left on device$' "$qnfilter" -q -o /dev/full a
+  # An output that fails while the file is still being read, a pipe whose reader left
+  # (SIGPIPE ignored): each stops the run with its reason. Digits enough to outgrow the pipe.
+  seq 1 400000 >numbers
+  expect 1 '^qnfilter: /dev/full: No space left on device$' "$qnfilter" -q -o /dev/full numbers
+  expect 1 '^qnfilter: standard output: Broken pipe$' \
+    bash -c 'trap "" PIPE; "$0" -q "$1" | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}"' \
+    "$qnfilter" numbers
+  expect 1 '^qnfilter: standard output: Broken pipe$' \
+    bash -c 'trap "" PIPE; "$0" -q <"$1" | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}"' \
+    "$qnfilter" numbers
   "$qnfilter" --help | grep -q '^Usage: qnfilter \[OPTION\]... \[FILE\]' || fail "--help"
   "$qnfilter" --version | grep -qE '^qnfilter \(qn\) [0-9.]+$' || fail "--version"
 }
@@ -153,6 +168,18 @@ output() {
   sleep 0.2
   [ -p pipe ] || fail "the named pipe was replaced"
   cmp -s from-pipe new || fail "the named pipe did not get the output"
+  # Tens of megabytes through a pipe, both ways, as a file gets them; and to a reader that
+  # splices the pipe onward and reads what it moved only after what came next.
+  seq 1 2500000 >numbers
+  "$qnfilter" -q -o numbers.qn numbers
+  "$qnfilter" -q numbers | cmp -s - numbers.qn || fail "megabytes of digits through a pipe"
+  "$qnfilter" -q -d numbers.qn | cmp -s - numbers || fail "megabytes of bytes through a pipe"
+  if [ -n "$splicer" ]; then
+    "$qnfilter" -q numbers | "$splicer" | cmp -s - numbers.qn ||
+      fail "a reader that splices the pipe onward got other digits"
+    "$qnfilter" -q -d numbers.qn | "$splicer" | cmp -s - numbers ||
+      fail "a reader that splices the pipe onward got other bytes"
+  fi
 }
 
 # What -o keeps of the file it replaces: the permission bits, never setuid, setgid or sticky.
@@ -211,6 +238,13 @@ shrink() {
       fail "$options: standard error was '$(cat err)'"
     [ "$(cat kept)" = old ] || fail "$options: the output file was replaced"
     ls -A | grep -q '^\.qnf-' && fail "$options: temporary files left: $(ls -A)"
+    head -c $((4 << 20)) /dev/zero | tr '\0' a >big
+    LD_PRELOAD=$shim ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+      "$qnfilter" -q $options big 2>err | cat >/dev/null
+    status=${PIPESTATUS[0]}
+    [ "$status" -eq 1 ] || fail "$options: a shrinking input gave status $status to a pipe"
+    grep -qx 'qnfilter: big: file shrank while it was read' err ||
+      fail "$options: to a pipe, standard error was '$(cat err)'"
   done <<'OPTIONS'
 
 -o kept

@@ -1,0 +1,53 @@
+// A reader that splices its standard input onward, as pv does: it moves a megabyte of the
+// pipe into a pipe of its own (the writer's pages, not a copy), reads the next 24 MiB as
+// bytes, and only then copies the moved piece out. A writer that gave the pipe pages it later
+// reused would have overwritten the moved piece by then: the output would differ.
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+enum { HELD = 1 << 20, AFTER = 24 << 20 };
+
+static int Out(const char* from, ssize_t count)
+{
+    while (count > 0) {
+        const ssize_t done = write(STDOUT_FILENO, from, (size_t)count);
+        if (done <= 0) return 0;
+        from += done;
+        count -= done;
+    }
+    return 1;
+}
+
+int main(void)
+{
+    int held[2];
+    if (pipe(held) != 0 || fcntl(held[1], F_SETPIPE_SZ, HELD) < 0) return 2;
+    static char after[AFTER];
+    static char bytes[64 << 10];
+    for (;;) {
+        ssize_t moved = 0;
+        while (moved < HELD) {
+            const ssize_t done = splice(STDIN_FILENO, NULL, held[1], NULL, HELD - moved, 0);
+            if (done < 0) return 2;
+            if (done == 0) break;
+            moved += done;
+        }
+        ssize_t got = 0;
+        while (got < AFTER) {
+            const ssize_t done = read(STDIN_FILENO, after + got, AFTER - got);
+            if (done < 0) return 2;
+            if (done == 0) break;
+            got += done;
+        }
+        for (ssize_t left = moved; left > 0;) {
+            const ssize_t done = read(held[0], bytes, sizeof bytes);
+            if (done <= 0 || !Out(bytes, done)) return 2;
+            left -= done;
+        }
+        if (!Out(after, got)) return 2;
+        if (moved < HELD || got < AFTER) return 0;
+    }
+}
