@@ -97,11 +97,12 @@ QTextBlockFormat Reader::blockFormat() const
     if (p.rtl) f.setLayoutDirection(Qt::RightToLeft);
     if (p.tabCount > 0) {
         QList<QTextOption::Tab> tabs;
+        const double origin = tabOrigin(f);
         for (int i = 0; i < p.tabCount; ++i) {
             static const QTextOption::TabType kinds[] = {
                 QTextOption::LeftTab, QTextOption::RightTab, QTextOption::CenterTab,
                 QTextOption::DelimiterTab};
-            QTextOption::Tab t(pixelsFromTwips(p.tabs[size_t(i)].twips),
+            QTextOption::Tab t(pixelsFromTwips(p.tabs[size_t(i)].twips) - origin,
                                kinds[p.tabs[size_t(i)].kind]);
             if (t.type == QTextOption::DelimiterTab) t.delimiter = u'.';
             tabs.append(t);

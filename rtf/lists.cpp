@@ -3,6 +3,7 @@
 
 #include "rtf/keywords.h"
 #include "rtf/lengths.h"
+#include "rtf/page.h"
 #include "rtf/reader.h"
 
 namespace rtf {
@@ -377,12 +378,17 @@ void Reader::listBlockFormat(QTextBlockFormat& f) const
         f.setProperty(ListOverrideProperty, list.ls);
         f.setProperty(ListLevelProperty, list.ilvl);
         if (level->hasIndent && !p.left && !p.first) {
+            // The paragraph's stops were measured from where its first line started before.
+            const double before = tabOrigin(f);
             f.setLeftMargin(pixelsFromTwips(level->left));
             f.setTextIndent(pixelsFromTwips(level->first));
+            QList<QTextOption::Tab> tabs = f.tabPositions();
+            for (QTextOption::Tab& t : tabs) t.position -= tabOrigin(f) - before;
+            if (!tabs.isEmpty()) f.setTabPositions(tabs);
         }
     }
     if (f.textIndent() < 0 && f.tabPositions().isEmpty())
-        f.setTabPositions({QTextOption::Tab(f.leftMargin(), QTextOption::LeftTab)});
+        f.setTabPositions({QTextOption::Tab(f.leftMargin() - tabOrigin(f), QTextOption::LeftTab)});
 }
 
 }  // namespace rtf

@@ -1,5 +1,6 @@
 #include "rtf/page.h"
 
+#include <QTextBlockFormat>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -27,6 +28,12 @@ void setDefaultTab(QTextDocument& doc, double twips)
     QTextOption option = doc.defaultTextOption();
     option.setTabStopDistance(pixelsFromTwips(twips));
     doc.setDefaultTextOption(option);
+}
+
+double tabOrigin(const QTextBlockFormat& f)
+{
+    if (f.layoutDirection() == Qt::RightToLeft) return 0;
+    return f.leftMargin() + f.textIndent();
 }
 
 double defaultTab(const QTextDocument& doc)

@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QTextFormat>
 
+class QTextBlockFormat;
 class QTextDocument;
 
 namespace rtf {
@@ -25,6 +26,15 @@ enum PageProperty : int {
 // The paper the file stated for the whole document, in twips; empty when it stated none.
 QSizeF documentPageSize(const QTextDocument& doc);
 void setDocumentPageSize(QTextDocument& doc, QSizeF twips);
+
+// Where a block format's tab stops are measured from, in layout pixels right of the left edge of
+// the text column (the page margin, or the cell's edge), from which RTF measures \tx. Qt lays a
+// stop out from the start of the line it is on, and one list serves every line, so a stop is
+// kept as the paragraph's first line reaches it: from that line's start, \li + \fi, where a
+// hanging first line reaches the stops left of the indent; lines after the first reach theirs
+// \fi off. A stop left of the first line's start lies below 0 and the layout passes it by, as
+// a word processor ignores it. Right-to-left paragraphs keep the file's positions.
+double tabOrigin(const QTextBlockFormat& f);
 
 // The default tab stop, in twips, as RTF has it (\deftab; 720 when a file says nothing).
 constexpr int kDefaultTabTwips = 720;

@@ -453,6 +453,7 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     if (f.layoutDirection() == Qt::RightToLeft) m_out += "\\rtlpar";
     const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
     int tab = 0;
+    const double origin = tabOrigin(f);
     for (const QTextOption::Tab& t : f.tabPositions()) {
         static const char* const leaderWords[] = {"",       "\\tldot", "\\tlhyph",
                                                   "\\tlul", "\\tlth",  "\\tleq"};
@@ -465,7 +466,7 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
         case QTextOption::DelimiterTab: m_out += "\\tqdec"; break;
         default: break;
         }
-        m_out += "\\tx" + num(twips(t.position));
+        m_out += "\\tx" + num(twips(t.position + origin));
     }
     if (f.hasProperty(ListOverrideProperty))
         m_out += "\\ls" + num(f.intProperty(ListOverrideProperty)) + "\\ilvl" +

@@ -143,6 +143,25 @@ TEST(Printing, LengthsPrintAsTheFileStatesThem)
         {"right tab", R"({\rtf1\tqr\tx4320 a\tab word\par})", "word", Right, 216},
         {"centre tab", R"({\rtf1\tqc\tx4320 a\tab word\par})", "word", Centre, 216},
         {"default tab", R"({\rtf1 a\tab word\par})", "word", Left, 36},
+        // Stops are measured from the margin, or the cell's edge, whatever the indent.
+        {"tab past the indent", R"({\rtf1\li1440\tx2880 a\tab word\par})", "word", Left, 144},
+        {"right tab past the indent", R"({\rtf1\li1440\tqr\tx5760 a\tab word\par})", "word", Right,
+         288},
+        {"tab past a first-line indent", R"({\rtf1\li720\fi720\tx2880 a\tab word\par})", "word",
+         Left, 144},
+        {"hanging line's tab left of the indent",
+         R"({\rtf1\li1440\fi-720\tx1080\tx2880 a\tab word\par})", "word", Left, 54},
+        {"tab left of the indent passed by", R"({\rtf1\li1440\tx720\tx2880 a\tab word\par})",
+         "word", Left, 144},
+        {"tab in an indented cell paragraph",
+         R"({\rtf1\trowd\trgaph0\trleft1440\cellx7200\pard\intbl\li720\tx2880 a\tab word\cell)"
+         R"(\row})",
+         "word", Left, 216},
+        {"list number's tab at the indent",
+         R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;})"
+         R"({\levelnumbers\'01;}\fi-360\li720}\listid7}}{\*\listoverridetable{\listoverride)"
+         R"(\listid7\ls1}}\pard\ls1 word\par})",
+         "word", Left, 36},
         {"stated default tab", R"({\rtf1\deftab1440 a\tab word\par})", "word", Left, 72},
         {"right aligned on Letter", R"({\rtf1\paperw12240\paperh15840\qr word\par})", "word", Right,
          540},

@@ -87,10 +87,11 @@ TEST(RtfLists, NumbersAreMarkedAsTheListsNotTheParagraphsText)
     EXPECT_EQ(it.fragment().text(), QStringLiteral("1.\t"));
     ++it;
     EXPECT_FALSE(rtf::isGeneratedText(it.fragment().charFormat()));
-    // The level's indents, and its hanging indent as the number's tab stop.
+    // The level's indents, and its hanging indent as the number's tab stop: at the left
+    // indent, which the layout measures from the start of the first line.
     EXPECT_DOUBLE_EQ(block.blockFormat().leftMargin(), rtf::pixelsFromTwips(720));
     EXPECT_DOUBLE_EQ(block.blockFormat().textIndent(), rtf::pixelsFromTwips(-360));
     ASSERT_EQ(block.blockFormat().tabPositions().size(), 1);
     EXPECT_DOUBLE_EQ(block.blockFormat().tabPositions().first().position,
-                     rtf::pixelsFromTwips(720));
+                     rtf::pixelsFromTwips(360));
 }
