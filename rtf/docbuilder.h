@@ -116,6 +116,7 @@ private:
     void setWidths(Level& level, const RowDefinition& row);
     void setLooks(Level& level, const RowDefinition& row);
     static void appendColumn(QTextTable* table);
+    static void fillEdge(QTextTable* table, int rows, int column);
 
     // A stretch of the pending text in one format.
     struct Run {

@@ -172,6 +172,10 @@ TEST(Printing, LengthsPrintAsTheFileStatesThem)
          Left, 144},
         {"row indent", R"({\rtf1\trowd\trgaph0\trleft1440\cellx2880\pard\intbl word\cell\row})",
          "word", Left, 72},
+        {"row above one reaching into the margin",
+         R"({\rtf1\trowd\trgaph0\cellx2880\pard\intbl word\cell\row)"
+         R"(\trowd\trgaph0\trleft-720\cellx2880\pard\intbl b\cell\row})",
+         "word", Left, 0},
         {"space before", R"({\rtf1\sl-360\slmult0 a\par\sb720 word\par})", "word", Top, 18 + 36,
          "a"},
         {"exact line spacing", R"({\rtf1\sl-480\slmult0 a\line word\par})", "word", Top, 24, "a"},
