@@ -561,6 +561,7 @@ bool Reader::tableWord(const Word& w)
     case Kw::ClWWidth: m_cellWidth = qBound(0, w.param, 4 * limits::kMaxTwips); return true;
     case Kw::ClFtsWidth: m_cellWidthUnit = w.param; return true;
     case Kw::TrHdr: m_row.header = w.on; return true;
+    case Kw::TrRh: m_row.height = clampTwips(w.param); return true;
     case Kw::Clmgf: m_cellMerge |= RowDefinition::First; return true;
     case Kw::Clmrg: m_cellMerge |= RowDefinition::Merged; return true;
     case Kw::Clvmgf: m_cellMerge |= RowDefinition::FirstOfColumn; return true;

@@ -594,6 +594,17 @@ void DocBuilder::endCell(int depth, const QTextBlockFormat& format, const RowDef
     m_tables.back().cellPending = true;
 }
 
+void DocBuilder::setHeight(Level& level, int height)
+{
+    for (int c = 0; c < level.columns; ++c) {
+        QTextTableCell cell = level.table->cellAt(level.row, c);
+        if (!cell.isValid() || cell.row() != level.row || cell.column() != c) continue;
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        f.setProperty(RowHeightProperty, height);
+        cell.setFormat(f);
+    }
+}
+
 void DocBuilder::endRow(int depth, const RowDefinition& row)
 {
     depth = qBound(1, depth, limits::kMaxTableDepth);
@@ -602,6 +613,7 @@ void DocBuilder::endRow(int depth, const RowDefinition& row)
     Level& level = m_tables.back();
     setWidths(level, row);
     setLooks(level, row);
+    if (row.height != 0) setHeight(level, row.height);
     if (row.header && level.headerRows == level.row) ++level.headerRows;
     if (std::any_of(row.merge.begin(), row.merge.end(), [](quint8 m) { return m != 0; })) {
         // By boundaries: later rows may add columns. Without a grid, a cell is a column.

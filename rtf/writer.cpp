@@ -351,6 +351,12 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
                  "\\cellx" + num(right);
     }
     QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left);
+    for (int c = 0; c < columns; ++c) {
+        const QTextTableCell cell = table->cellAt(row, c);
+        if (cell.row() != row || !cell.format().hasProperty(RowHeightProperty)) continue;
+        def += "\\trrh" + num(cell.format().intProperty(RowHeightProperty));
+        break;
+    }
     if (row < tf.headerRowCount()) def += "\\trhdr";
     return def + cells;
 }

@@ -169,9 +169,9 @@ TEST(RtfTables, RowsKeepTheirOwnCellsOnOneGrid)
 
 namespace {
 
-// A row's indent, into the left margin as well, and its cells' boundaries are written back as
-// read, whatever the rows around it.
-TEST(RtfTables, RowIndentsAreWrittenBackAsRead)
+// A row's indent, into the left margin as well, its cells' boundaries and its height are written
+// back as read, whatever the rows around it.
+TEST(RtfTables, RowIndentsAndHeightsAreWrittenBackAsRead)
 {
     struct Case {
         const char* name;
@@ -190,6 +190,13 @@ TEST(RtfTables, RowIndentsAreWrittenBackAsRead)
         {"three rows each further into the margin",
          {R"(\trowd\trgaph0\trleft0\cellx2880)", R"(\trowd\trgaph0\trleft-360\cellx2880)",
           R"(\trowd\trgaph0\trleft-720\cellx2880)"}},
+        {"at least a height", {R"(\trowd\trgaph108\trleft0\trrh400\cellx2880)"}},
+        {"exactly a height, on a header row",
+         {R"(\trowd\trgaph108\trleft-108\trrh-567\trhdr\cellx2880)",
+          R"(\trowd\trgaph108\trleft-108\cellx2880)"}},
+        {"heights of rows that share a merged cell",
+         {R"(\trowd\trgaph108\trleft0\trrh300\clvmgf\cellx2880\cellx5760)",
+          R"(\trowd\trgaph108\trleft0\trrh-600\clvmrg\cellx2880\cellx5760)"}},
         {"a row less indented below one more so",
          {R"(\trowd\trgaph108\trleft1440\cellx2880\cellx5760)",
           R"(\trowd\trgaph108\trleft0\cellx2880\cellx5760)"}},
