@@ -116,6 +116,7 @@ QTextBlockFormat Reader::blockFormat() const
         }
         if (anyLeader) f.setProperty(TabLeadersProperty, QVariant::fromValue(leaders));
     }
+    setHangingTab(f);
     return f;
 }
 

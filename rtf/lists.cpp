@@ -364,7 +364,7 @@ void Reader::startParagraph()
 }
 
 // A list paragraph's block: the level's indents unless the paragraph has its own, the
-// hanging indent as a tab stop (as word processors treat it), and the list it belongs to:
+// hanging indent as a tab stop for them (setHangingTab), and the list it belongs to:
 // the one it started in, whose number went before its first content (a \ls after that
 // would make it a list paragraph without a number, which written back would get one).
 void Reader::listBlockFormat(QTextBlockFormat& f) const
@@ -382,13 +382,15 @@ void Reader::listBlockFormat(QTextBlockFormat& f) const
             const double before = tabOrigin(f);
             f.setLeftMargin(pixelsFromTwips(level->left));
             f.setTextIndent(pixelsFromTwips(level->first));
+            const double shift = tabOrigin(f) - before;
             QList<QTextOption::Tab> tabs = f.tabPositions();
-            for (QTextOption::Tab& t : tabs) t.position -= tabOrigin(f) - before;
+            for (QTextOption::Tab& t : tabs) t.position -= shift;
             if (!tabs.isEmpty()) f.setTabPositions(tabs);
+            if (f.hasProperty(HangingTabProperty))
+                f.setProperty(HangingTabProperty, f.doubleProperty(HangingTabProperty) - shift);
         }
     }
-    if (f.textIndent() < 0 && f.tabPositions().isEmpty())
-        f.setTabPositions({QTextOption::Tab(f.leftMargin() - tabOrigin(f), QTextOption::LeftTab)});
+    setHangingTab(f);
 }
 
 }  // namespace rtf

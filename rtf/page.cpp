@@ -36,6 +36,39 @@ double tabOrigin(const QTextBlockFormat& f)
     return f.leftMargin() + f.textIndent();
 }
 
+void setHangingTab(QTextBlockFormat& f)
+{
+    QList<QTextOption::Tab> tabs = f.tabPositions();
+    QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
+    const auto at = [&](double position) {
+        qsizetype i = 0;
+        while (i < tabs.size() && tabs[i].position < position - 1e-6) ++i;
+        return i;
+    };
+    if (f.hasProperty(HangingTabProperty)) {
+        const qsizetype i = at(f.doubleProperty(HangingTabProperty));
+        if (i < tabs.size()) {
+            tabs.removeAt(i);
+            if (i < leaders.size()) leaders.removeAt(i);
+        }
+        f.clearProperty(HangingTabProperty);
+    }
+    if (f.textIndent() < 0 && f.layoutDirection() != Qt::RightToLeft) {
+        const double position = f.leftMargin() - tabOrigin(f);
+        const qsizetype i = at(position);
+        if (i == tabs.size() || tabs[i].position > position + 1e-6) {
+            tabs.insert(i, QTextOption::Tab(position, QTextOption::LeftTab));
+            if (i <= leaders.size() && !leaders.isEmpty()) leaders.insert(i, 0);
+            f.setProperty(HangingTabProperty, position);
+        }
+    }
+    if (tabs.isEmpty())
+        f.clearProperty(QTextFormat::TabPositions);
+    else
+        f.setTabPositions(tabs);
+    if (!leaders.isEmpty()) f.setProperty(TabLeadersProperty, QVariant::fromValue(leaders));
+}
+
 double defaultTab(const QTextDocument& doc)
 {
     return twipsFromPixels(doc.defaultTextOption().tabStopDistance());

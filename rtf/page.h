@@ -21,6 +21,10 @@ enum PageProperty : int {
     // 2 hyphens, 3 underline, 4 thick line, 5 equal signs), which Qt's layout cannot draw;
     // kept so that writing gives them back.
     TabLeadersProperty,
+    // double, on a block format with a hanging first line: the position of the stop at the
+    // left indent, which a word processor tabs to as to a stop of the file's. The reader adds
+    // it among the file's stops (where none of them stands) and the writer leaves it out.
+    HangingTabProperty,
 };
 
 // The paper the file stated for the whole document, in twips; empty when it stated none.
@@ -35,6 +39,10 @@ void setDocumentPageSize(QTextDocument& doc, QSizeF twips);
 // \fi off. A stop left of the first line's start lies below 0 and the layout passes it by, as
 // a word processor ignores it. Right-to-left paragraphs keep the file's positions.
 double tabOrigin(const QTextBlockFormat& f);
+
+// Gives `f` the stop at the left indent that its hanging first line tabs to
+// (HangingTabProperty), in place of one it had for other indents; none for other paragraphs.
+void setHangingTab(QTextBlockFormat& f);
 
 // The default tab stop, in twips, as RTF has it (\deftab; 720 when a file says nothing).
 constexpr int kDefaultTabTwips = 720;

@@ -460,11 +460,15 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
     int tab = 0;
     const double origin = tabOrigin(f);
+    const bool hanging = f.hasProperty(HangingTabProperty);
     for (const QTextOption::Tab& t : f.tabPositions()) {
         static const char* const leaderWords[] = {"",       "\\tldot", "\\tlhyph",
                                                   "\\tlul", "\\tlth",  "\\tleq"};
         const int leader = tab < leaders.size() ? leaders[tab] : 0;
         ++tab;
+        if (hanging && t.type == QTextOption::LeftTab &&
+            qAbs(t.position - f.doubleProperty(HangingTabProperty)) < 1e-6)
+            continue;  // the reader's, not the file's
         if (leader > 0 && leader <= 5) m_out += leaderWords[leader];
         switch (t.type) {
         case QTextOption::RightTab: m_out += "\\tqr"; break;

@@ -151,6 +151,13 @@ TEST(Printing, LengthsPrintAsTheFileStatesThem)
          Left, 144},
         {"hanging line's tab left of the indent",
          R"({\rtf1\li1440\fi-720\tx1080\tx2880 a\tab word\par})", "word", Left, 54},
+        // A hanging first line tabs to the indent, as to a stop before any further one.
+        {"hanging line's tab to the indent", R"({\rtf1\li1440\fi-1440 a\tab word\par})", "word",
+         Left, 72},
+        {"hanging line's tab to the indent before a stop",
+         R"({\rtf1\li1440\fi-1440\tx2880 a\tab word\par})", "word", Left, 72},
+        {"hanging line's stop before the indent",
+         R"({\rtf1\li1440\fi-1440\tx720 a\tab b\tab word\par})", "word", Left, 72},
         {"tab left of the indent passed by", R"({\rtf1\li1440\tx720\tx2880 a\tab word\par})",
          "word", Left, 144},
         {"tab in an indented cell paragraph",

@@ -90,6 +90,8 @@ TEST(TabLeaders, EachKindPrintsBetweenTheWordsAndATabWithoutOneStaysEmpty)
         // indent, and passes by one left of it for the next.
         {"the stop an indented line reaches", "\\li720\\tldot\\tx4000\\tlhyph\\tx8640", '.', 10,
          true},
+        // A hanging first line tabs to its indent first, a stop without a leader.
+        {"a hanging line's stop at the indent", "\\li3600\\fi-3600\\tldot\\tx7200", 0, 0, false},
         {"a stop left of the indent", "\\li2880\\tldot\\tx2000\\tlhyph\\tx8640", '-', 40, true},
     };
     QTemporaryDir dir;
