@@ -257,7 +257,12 @@ bool Reader::destinationWord(const Word& w)
         return true;
     case Kw::FldInst:
         // Of a field's instructions the last is kept and written back: what it shows is read
-        // from that one alone.
+        // from that one alone. One in its result comes after the instruction kept with the
+        // result, and is skipped.
+        if (s.dest == Dest::Body && !m_fields.empty() && m_fields.back().inResult) {
+            s.dest = Dest::Skip;
+            return true;
+        }
         if (s.dest != Dest::FieldInst && !m_fields.empty()) m_fields.back().instruction.clear();
         s.dest = Dest::FieldInst;
         s.ownsFieldInst = true;

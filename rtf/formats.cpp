@@ -54,8 +54,10 @@ QTextCharFormat& Reader::charFormat()
     if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (c.caps == 1) f.setFontCapitalization(QFont::AllUppercase);
     if (c.caps == 2) f.setFontCapitalization(QFont::SmallCaps);
-    if (c.field >= 0 && c.field < m_fieldInstructions.size())
+    if (c.field >= 0 && c.field < m_fieldInstructions.size()) {
         f.setProperty(FieldInstructionProperty, m_fieldInstructions[c.field]);
+        f.setProperty(FieldNumberProperty, c.field);
+    }
     if (c.href >= 0 && c.href < m_hrefs.size()) {
         f.setAnchor(true);
         f.setAnchorHref(m_hrefs[c.href]);

@@ -562,6 +562,7 @@ void Reader::finishObject()
 void Reader::startFieldResult()
 {
     if (m_fields.empty()) return;
+    m_fields.back().inResult = true;
     const QString target = hyperlinkTarget(m_fields.back().instruction);
     if (target.isEmpty()) {
         // The result is the field's: its text carries the instruction, written back with it.

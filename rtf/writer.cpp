@@ -658,6 +658,7 @@ const Writer::CharLook& Writer::charLook(const QTextFragment& frag)
     const QTextCharFormat f = frag.charFormat();
     CharLook look;
     look.field = f.property(FieldInstructionProperty).toByteArray();
+    look.fieldNumber = f.intProperty(FieldNumberProperty);
     look.anchors = f.anchorNames();
     look.made = f.boolProperty(FieldMadeProperty);
     if (f.isAnchor()) look.href = f.anchorHref();
@@ -692,6 +693,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
     }
     QString href;
     QByteArray field;  // the instruction of the field whose result is being written
+    int fieldNumber = 0;
     // The fragments' text is sliced from the block's, read once (reading the whole document's
     // text instead saves as much and costs its size in fresh memory). A fragment's length is
     // a lookup too.
@@ -705,9 +707,10 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         const CharLook& look = charLook(frag);
         // A field: its instruction as read, its result as the document has it now, less what
         // the reader made up for a field without one.
-        if (look.field != field) {
+        if (look.field != field || (!field.isEmpty() && look.fieldNumber != fieldNumber)) {
             if (!field.isEmpty()) m_out += "}}";
             field = look.field;
+            fieldNumber = look.fieldNumber;
             if (!field.isEmpty())
                 m_out += "{\\field" + renumbered(field, m_keptFonts, m_keptColors) + "{\\fldrslt ";
         }

@@ -27,6 +27,15 @@ const FieldCase fieldCases[] = {
     // The instruction is written where the writer's \uc1 is in force.
     {"fallbackCountedByTheUcAroundIt", R"({\uc0{\field{\*\fldinst SYMBOLIC \u8226 x}}})",
      u"\u2022x"},
+    // Two fields alike side by side stay two, each showing what it stands for.
+    {"twoFieldsAlikeSideBySide",
+     R"({\field{\*\fldinst SYMBOLIC thing}}{\field{\*\fldinst SYMBOLIC thing}})", u"thingthing"},
+    {"twoPagesSideBySide",
+     R"({\field{\*\fldinst PAGE}{\fldrslt }}{\field{\*\fldinst PAGE}{\fldrslt }})", u"11"},
+    // An instruction inside the result is none of the field's: the result shows, made up
+    // from the instruction kept with it.
+    {"instructionInTheResult",
+     R"({\field{\*\fldinst SYMBOLIC thing}{\fldrslt {\*\fldinst SYMBOLIC other}}})", u"thing"},
     {"checkBox",
      R"({\field{\*\fldinst FORMCHECKBOX {\*\formfield{\fftype1\ffres25\ffdefres1}}}{\fldrslt }})",
      u"\uFFFC"},
