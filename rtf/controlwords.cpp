@@ -204,7 +204,11 @@ bool Reader::destinationWord(const Word& w)
 {
     State& s = st();
     switch (w.kw) {
-    case Kw::FontTable: s.dest = Dest::FontTable; return true;
+    case Kw::FontTable:
+        // Fonts are the document's from before its first field instruction, which is kept
+        // with its font words as they were read: a later table would make them others.
+        s.dest = m_fields.empty() && m_fieldInstruction.isEmpty() ? Dest::FontTable : Dest::Skip;
+        return true;
     case Kw::ColorTable:
         s.dest = Dest::ColorTable;
         m_red = m_green = m_blue = -1;

@@ -36,6 +36,16 @@ const FieldCase fieldCases[] = {
     // from the instruction kept with it.
     {"instructionInTheResult",
      R"({\field{\*\fldinst SYMBOLIC thing}{\fldrslt {\*\fldinst SYMBOLIC other}}})", u"thing"},
+    // An instruction's text in a symbol font shows, and is written back, as that font's.
+    {"instructionInASymbolFont",
+     R"({\fonttbl{\f1\fcharset2 Symbol;}}{\f1{\field{\*\fldinst SYMBOLIC l}}})", u"\u03bb"},
+    {"instructionStatingASymbolFontWithoutItsNumber",
+     R"({\fonttbl{\f0\fcharset2 Symbol;}}{\field{\*\fldinst SYMBOLIC \f l}})", u"\u03bb"},
+    {"fontTableAfterTheInstruction", R"({\field{\*\fldinst SYMBOLIC \f l}{\fonttbl\f Symbol;}})",
+     u"l"},
+    // And in another code page than the writer's, as that code page's.
+    {"instructionInAnotherCodePage", R"(\ansicpg1251{\field{\*\fldinst SYMBOLIC \'ff\'e0}})",
+     u"\u044f\u0430"},
     {"checkBox",
      R"({\field{\*\fldinst FORMCHECKBOX {\*\formfield{\fftype1\ffres25\ffdefres1}}}{\fldrslt }})",
      u"\uFFFC"},
