@@ -140,7 +140,10 @@ bool Reader::listWord(const Word& w)
     switch (w.kw) {
     case Kw::ListTable:
     case Kw::ListOverrideTable:
-        if (s.dest != Dest::Body) {
+        // The document keeps one of each, the one its numbers came from: a later one is
+        // skipped.
+        if (s.dest != Dest::Body ||
+            !(w.kw == Kw::ListTable ? m_extras.listTable : m_extras.listOverrideTable).isEmpty()) {
             s.dest = Dest::Skip;
             return true;
         }
@@ -317,7 +320,7 @@ void Reader::startParagraph()
     const ParaState& p = st().para;
     // A list defined only later gave this paragraph no number: it is not one of the list's.
     m_paraList = {p.ls > 0 && m_lists.level(p.ls, p.ilvl) ? p.ls : 0, p.ilvl,
-                  p.pn.kind != OldNumbering::None};
+                  p.pn.kind != OldNumbering::None, m_builder.depth()};
     QString marker;
     int font = -1;
     int follow = 0;
@@ -373,6 +376,8 @@ void Reader::listBlockFormat(QTextBlockFormat& f) const
     const ParaList& list = m_paraList;
     const ListLevel* level = list.ls > 0 ? m_lists.level(list.ls, list.ilvl) : nullptr;
     if (!level && !list.pn) return;
+    // A paragraph whose end went into or out of a table left its number in the block before.
+    if (list.depth != m_builder.depth()) return;
     // Pasted, the paragraph's list would be one of the other document's.
     if (level && m_wholeDocument) {
         f.setProperty(ListOverrideProperty, list.ls);

@@ -313,6 +313,7 @@ private:
     struct ParaList {                 // the list (or \pn) the paragraph started in
         int ls = 0, ilvl = 0;
         bool pn = false;
+        int depth = 0;  // the table depth its number went in at
     } m_paraList;
     OldNumbering m_lastPn;  // the numbering of the last paragraph, and its count
     OldNumbering m_pn;      // the {\pn ...} being read

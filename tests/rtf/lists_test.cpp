@@ -44,6 +44,12 @@ const ListCase listCases[] = {
      u"\u2022\tdot\n5.\tfive\n"},
     {"overrideWithAFormatOfItsOwn", R"(\pard\ls4 one\par\pard\ls4 two\par)",
      u"(i)\tone\n(ii)\ttwo\n"},
+    {"aSecondListTableIsSkipped",
+     R"(\pard\ls1 one\par{\*\listtable{\list\listid7}}{\*\listoverridetable{\listoverride)"
+     R"(\listid8\ls1}}\pard\ls1 two\par)",
+     u"1.\tone\n2.\ttwo\n"},
+    {"aParagraphEndingInATable", R"(\pard\ls1 one\intbl\par\cell\row\pard after\par)",
+     u"1.\tone\ufdd0\n\ufdd1after\n"},
     {"listTextWhereTheListIsUndefined", R"({\listtext 7)\tab}\pard\ls9 seven\par)", u"7)\tseven\n"},
     {"listTextGivesWayToTheList", R"({\listtext 9.\tab}\pard\ls1 one\par)", u"1.\tone\n"},
     {"oldNumbering",
