@@ -118,7 +118,7 @@ QTextBlockFormat Reader::blockFormat() const
         }
         if (anyLeader) f.setProperty(TabLeadersProperty, QVariant::fromValue(leaders));
     }
-    setHangingTab(f);
+    setMadeTabs(f, pixelsFromTwips(m_defaultTab > 0 ? m_defaultTab : kDefaultTabTwips));
     return f;
 }
 

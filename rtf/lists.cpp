@@ -367,7 +367,7 @@ void Reader::startParagraph()
 }
 
 // A list paragraph's block: the level's indents unless the paragraph has its own, the
-// hanging indent as a tab stop for them (setHangingTab), and the list it belongs to:
+// hanging indent as a tab stop for them (setMadeTabs), and the list it belongs to:
 // the one it started in, whose number went before its first content (a \ls after that
 // would make it a list paragraph without a number, which written back would get one).
 void Reader::listBlockFormat(QTextBlockFormat& f) const
@@ -391,11 +391,12 @@ void Reader::listBlockFormat(QTextBlockFormat& f) const
             QList<QTextOption::Tab> tabs = f.tabPositions();
             for (QTextOption::Tab& t : tabs) t.position -= shift;
             if (!tabs.isEmpty()) f.setTabPositions(tabs);
-            if (f.hasProperty(HangingTabProperty))
-                f.setProperty(HangingTabProperty, f.doubleProperty(HangingTabProperty) - shift);
+            QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
+            for (double& position : made) position -= shift;
+            if (!made.isEmpty()) f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
         }
     }
-    setHangingTab(f);
+    setMadeTabs(f, pixelsFromTwips(m_defaultTab > 0 ? m_defaultTab : kDefaultTabTwips));
 }
 
 }  // namespace rtf

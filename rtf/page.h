@@ -21,10 +21,12 @@ enum PageProperty : int {
     // 2 hyphens, 3 underline, 4 thick line, 5 equal signs), which Qt's layout cannot draw;
     // kept so that writing gives them back.
     TabLeadersProperty,
-    // double, on a block format with a hanging first line: the position of the stop at the
-    // left indent, which a word processor tabs to as to a stop of the file's. The reader adds
-    // it among the file's stops (where none of them stands) and the writer leaves it out.
-    HangingTabProperty,
+    // QList<double>, on a block format: the stops that the reader added to the file's (where
+    // none of them stands; positions as tabPositions has them), which the writer leaves out:
+    // the left indent of a hanging first line, which a word processor tabs to as to a stop,
+    // and the default stops past the file's, which RTF sets every \deftab from the edge of
+    // the text column where Qt's own grid would run from the line's start.
+    MadeTabsProperty,
 };
 
 // The paper the file stated for the whole document, in twips; empty when it stated none.
@@ -40,9 +42,9 @@ void setDocumentPageSize(QTextDocument& doc, QSizeF twips);
 // a word processor ignores it. Right-to-left paragraphs keep the file's positions.
 double tabOrigin(const QTextBlockFormat& f);
 
-// Gives `f` the stop at the left indent that its hanging first line tabs to
-// (HangingTabProperty), in place of one it had for other indents; none for other paragraphs.
-void setHangingTab(QTextBlockFormat& f);
+// Gives `f` the stops of MadeTabsProperty for its indents as they are now, in place of those it
+// had, with default stops every `defaultTab` layout pixels. Right-to-left paragraphs get none.
+void setMadeTabs(QTextBlockFormat& f, double defaultTab);
 
 // The default tab stop, in twips, as RTF has it (\deftab; 720 when a file says nothing).
 constexpr int kDefaultTabTwips = 720;

@@ -1,5 +1,6 @@
 #include "rtf/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -460,14 +461,15 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
     int tab = 0;
     const double origin = tabOrigin(f);
-    const bool hanging = f.hasProperty(HangingTabProperty);
+    const QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
     for (const QTextOption::Tab& t : f.tabPositions()) {
         static const char* const leaderWords[] = {"",       "\\tldot", "\\tlhyph",
                                                   "\\tlul", "\\tlth",  "\\tleq"};
         const int leader = tab < leaders.size() ? leaders[tab] : 0;
         ++tab;
-        if (hanging && t.type == QTextOption::LeftTab &&
-            qAbs(t.position - f.doubleProperty(HangingTabProperty)) < 1e-6)
+        if (t.type == QTextOption::LeftTab && std::any_of(made.begin(), made.end(), [&](double p) {
+                return qAbs(p - t.position) < 1e-6;
+            }))
             continue;  // the reader's, not the file's
         if (leader > 0 && leader <= 5) m_out += leaderWords[leader];
         switch (t.type) {

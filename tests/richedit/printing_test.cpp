@@ -158,6 +158,12 @@ TEST(Printing, LengthsPrintAsTheFileStatesThem)
          R"({\rtf1\li1440\fi-1440\tx2880 a\tab word\par})", "word", Left, 72},
         {"hanging line's stop before the indent",
          R"({\rtf1\li1440\fi-1440\tx720 a\tab b\tab word\par})", "word", Left, 72},
+        // Default stops too lie every \\deftab from the margin, whatever the line's start.
+        {"default tab past an indent", R"({\rtf1\li360 a\tab word\par})", "word", Left, 36},
+        {"default tab past a first-line indent", R"({\rtf1\fi360 a\tab word\par})", "word", Left,
+         36},
+        {"default tab past the file's stops", R"({\rtf1\li360\tx1080 a\tab b\tab word\par})",
+         "word", Left, 72},
         {"tab left of the indent passed by", R"({\rtf1\li1440\tx720\tx2880 a\tab word\par})",
          "word", Left, 144},
         {"tab in an indented cell paragraph",

@@ -94,10 +94,11 @@ TEST(RtfLists, NumbersAreMarkedAsTheListsNotTheParagraphsText)
     ++it;
     EXPECT_FALSE(rtf::isGeneratedText(it.fragment().charFormat()));
     // The level's indents, and its hanging indent as the number's tab stop: at the left
-    // indent, which the layout measures from the start of the first line.
+    // indent, which the layout measures from the start of the first line (then the default
+    // stops, a line starting off their grid).
     EXPECT_DOUBLE_EQ(block.blockFormat().leftMargin(), rtf::pixelsFromTwips(720));
     EXPECT_DOUBLE_EQ(block.blockFormat().textIndent(), rtf::pixelsFromTwips(-360));
-    ASSERT_EQ(block.blockFormat().tabPositions().size(), 1);
+    ASSERT_FALSE(block.blockFormat().tabPositions().isEmpty());
     EXPECT_DOUBLE_EQ(block.blockFormat().tabPositions().first().position,
                      rtf::pixelsFromTwips(360));
 }

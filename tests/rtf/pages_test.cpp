@@ -101,6 +101,7 @@ TEST(RtfPages, TabStopsUnderAnIndentAreWrittenBackAsRead)
         {"a hanging line's leaders either side of the indent",
          R"(\pard\li1440\fi-1440\tldot\tx720\tldot\tqr\tx8640 )"},
         {"a stop of the file's at the hanging indent", R"(\pard\li1440\fi-720\tqr\tx1440 )"},
+        {"a line starting off the default stops", R"(\pard\li360\tx1080 )"},
         {"a first-line indent", R"(\pard\li720\fi720\tldot\tqr\tx8640 )"},
         {"right to left", R"(\pard\li720\rtlpar\tx2880 )"},
         {"in a cell", R"(\pard\intbl\li720\tx2880 )"},
