@@ -696,6 +696,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
     QString href;
     QByteArray field;  // the instruction of the field whose result is being written
     int fieldNumber = 0;
+    bool fieldInsideHref = false;  // the field opened inside the link
     // The fragments' text is sliced from the block's, read once (reading the whole document's
     // text instead saves as much and costs its size in fresh memory). A fragment's length is
     // a lookup too.
@@ -708,13 +709,44 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         at += length;
         const CharLook& look = charLook(frag);
         // A field: its instruction as read, its result as the document has it now, less what
-        // the reader made up for a field without one.
-        if (look.field != field || (!field.isEmpty() && look.fieldNumber != fieldNumber)) {
-            if (!field.isEmpty()) m_out += "}}";
+        // the reader made up for a field without one. Fields and links nest: the one opened
+        // inside the other closes first, and a field going on past the end of the link it
+        // opened in goes on in a field of its own.
+        const bool fieldEnds =
+            !field.isEmpty() && (look.field != field || look.fieldNumber != fieldNumber);
+        const bool hrefChanges = !look.made && look.href != href;
+        if (fieldEnds || (hrefChanges && !field.isEmpty() && fieldInsideHref)) {
+            if (!href.isEmpty() && !fieldInsideHref) {
+                m_out += "}}";
+                href.clear();
+            }
+            m_out += "}}";
+            field.clear();
+        }
+        if (!look.made) {
+            if (look.href != href) {
+                if (!href.isEmpty()) m_out += "}}";
+                href = look.href;
+                if (!href.isEmpty()) {
+                    m_out += "{\\field{\\*\\fldinst HYPERLINK ";
+                    QString target = href;
+                    target.replace(u'"', QStringLiteral("%22"));
+                    if (target.startsWith(u'#')) {
+                        m_out += "\\\\l \"";
+                        writeText(QStringView(target).sliced(1));
+                    } else {
+                        m_out += '"';
+                        writeText(target);
+                    }
+                    m_out += "\"}{\\fldrslt ";
+                }
+            }
+        }
+        if (field.isEmpty() && !look.field.isEmpty()) {
             field = look.field;
             fieldNumber = look.fieldNumber;
-            if (!field.isEmpty())
-                m_out += "{\\field" + renumbered(field, m_keptFonts, m_keptColors) + "{\\fldrslt ";
+            fieldInsideHref = !href.isEmpty();
+            m_out += "{\\field" + renumbered(field, m_keptFonts, m_keptColors) + "{\\fldrslt ";
         }
         for (const QString& name : look.anchors) {
             m_out += "{\\*\\bkmkstart ";
@@ -724,23 +756,6 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             m_out += '}';
         }
         if (look.made) continue;
-        if (look.href != href) {
-            if (!href.isEmpty()) m_out += "}}";
-            href = look.href;
-            if (!href.isEmpty()) {
-                m_out += "{\\field{\\*\\fldinst HYPERLINK ";
-                QString target = href;
-                target.replace(u'"', QStringLiteral("%22"));
-                if (target.startsWith(u'#')) {
-                    m_out += "\\\\l \"";
-                    writeText(QStringView(target).sliced(1));
-                } else {
-                    m_out += '"';
-                    writeText(target);
-                }
-                m_out += "\"}{\\fldrslt ";
-            }
-        }
         if (look.image) {
             const QTextImageFormat image = frag.charFormat().toImageFormat();
             for (int i = 0; i < length; ++i) writeImage(image);
@@ -766,8 +781,9 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         writeText(fragText);
         m_out += '}';
     }
+    if (!field.isEmpty() && fieldInsideHref) m_out += "}}";
     if (!href.isEmpty()) m_out += "}}";
-    if (!field.isEmpty()) m_out += "}}";
+    if (!field.isEmpty() && !fieldInsideHref) m_out += "}}";
     m_out += end;
     m_out += '\n';
 }

@@ -78,6 +78,39 @@ TEST(RtfFields, ShownAndWrittenBackWithTheirInstructions)
     }
 }
 
+// Fields and links inside one another are written back nested as read: a field closed with
+// the link around it would lose its result and show its stand-in.
+TEST(RtfFields, FieldsAndLinksNestWhenWrittenBack)
+{
+    struct Case {
+        const char* name;
+        const char* rtf;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"a field after a link's result",
+         R"({\field{\*\fldinst HYPERLINK "t"}{\fldrslt n}{\field{\*\fldinst SYMBOLIC x}{\fldrslt h}}})",
+         u"nh"},
+        {"a link in a field's result",
+         R"({\field{\*\fldinst SYMBOLIC x}{\fldrslt a{\field{\*\fldinst HYPERLINK "t"}{\fldrslt b}}c}})",
+         u"abc"},
+        {"a field's result in a link and past it",
+         R"({\field{\*\fldinst HYPERLINK "t"}{\fldrslt a{\field{\*\fldinst SYMBOLIC x}{\fldrslt b}}}})"
+         R"({\field{\*\fldinst SYMBOLIC y}{\fldrslt c}})",
+         u"abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(QByteArray("{\\rtf1 ") + c.rtf + "}", doc));
+        EXPECT_EQ(rtftest::rawText(doc), QString::fromUtf16(c.shown));
+        const QByteArray written = rtf::write(doc);
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(rtftest::rawText(again), QString::fromUtf16(c.shown)) << written.constData();
+    }
+}
+
 TEST(RtfFields, MadeResultsAreNotText)
 {
     QTextDocument doc;
