@@ -204,7 +204,11 @@ bool Reader::destinationWord(const Word& w)
 {
     State& s = st();
     switch (w.kw) {
-    case Kw::FontTable: s.dest = Dest::FontTable; return true;
+    case Kw::FontTable:
+        // Fonts are the document's from before its first field instruction, which is kept
+        // with its font words as they were read: a later table would make them others.
+        s.dest = m_fields.empty() && m_fieldInstruction.isEmpty() ? Dest::FontTable : Dest::Skip;
+        return true;
     case Kw::ColorTable:
         s.dest = Dest::ColorTable;
         m_red = m_green = m_blue = -1;
@@ -257,7 +261,12 @@ bool Reader::destinationWord(const Word& w)
         return true;
     case Kw::FldInst:
         // Of a field's instructions the last is kept and written back: what it shows is read
-        // from that one alone.
+        // from that one alone. One in its result comes after the instruction kept with the
+        // result, and is skipped.
+        if (s.dest == Dest::Body && !m_fields.empty() && m_fields.back().inResult) {
+            s.dest = Dest::Skip;
+            return true;
+        }
         if (s.dest != Dest::FieldInst && !m_fields.empty()) m_fields.back().instruction.clear();
         s.dest = Dest::FieldInst;
         s.ownsFieldInst = true;
@@ -561,6 +570,7 @@ bool Reader::tableWord(const Word& w)
     case Kw::ClWWidth: m_cellWidth = qBound(0, w.param, 4 * limits::kMaxTwips); return true;
     case Kw::ClFtsWidth: m_cellWidthUnit = w.param; return true;
     case Kw::TrHdr: m_row.header = w.on; return true;
+    case Kw::TrRh: m_row.height = clampTwips(w.param); return true;
     case Kw::Clmgf: m_cellMerge |= RowDefinition::First; return true;
     case Kw::Clmrg: m_cellMerge |= RowDefinition::Merged; return true;
     case Kw::Clvmgf: m_cellMerge |= RowDefinition::FirstOfColumn; return true;

@@ -238,6 +238,9 @@ void DocBuilder::setGridWidths(Level& level)
                                       : QTextLength::FixedLength,
                                   pixelsFromTwips(level.grid[i] - level.grid[i - 1])));
     f.setColumnWidthConstraints(widths);
+    // The grid's left edge is the table's: a row reaching left of the rows above moves it.
+    if (level.grid.front() != 0 || f.hasProperty(QTextFormat::FrameLeftMargin))
+        f.setLeftMargin(pixelsFromTwips(level.grid.front()));
     level.table->setFormat(f);
     level.widthsSet = true;
 }
@@ -272,8 +275,10 @@ void DocBuilder::shapeRow(Level& level, const RowDefinition& row)
         widened = true;
         if (k == 0) {
             t->insertColumns(0, 1);
+            fillEdge(t, r, 0);
         } else if (k == int(level.grid.size()) - 1) {
             appendColumn(t);
+            fillEdge(t, r, t->columns() - 1);
         } else {
             t->insertColumns(k, 1);
             for (int above = 0; above < r; ++above) {
@@ -312,6 +317,23 @@ void DocBuilder::shapeRow(Level& level, const RowDefinition& row)
     level.rowCells = int(level.cellColumns.size());
     level.column = level.firstCell = leading ? 1 : 0;
     m_cursor.setPosition(t->cellAt(r, starts.front()).firstPosition());
+}
+
+// The rows above reach neither so far left nor so far right: the column added at their `column`
+// edge is an empty filler, joined to the filler they had there, so that they write back as read.
+void DocBuilder::fillEdge(QTextTable* table, int rows, int column)
+{
+    for (int above = 0; above < rows; ++above) {
+        const QTextTableCell beside = table->cellAt(above, column == 0 ? 1 : column - 1);
+        if (beside.format().boolProperty(FillerCellProperty) && beside.rowSpan() == 1 &&
+            beside.firstPosition() == beside.lastPosition())
+            table->mergeCells(above, qMin(column, beside.column()), 1, beside.columnSpan() + 1);
+        QTextTableCell cell = table->cellAt(above, column);
+        if (cell.rowSpan() > 1) continue;
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        f.setProperty(FillerCellProperty, true);
+        cell.setFormat(f);
+    }
 }
 
 // QTextTable::appendColumns copies the last width constraint through a reference into the
@@ -572,6 +594,17 @@ void DocBuilder::endCell(int depth, const QTextBlockFormat& format, const RowDef
     m_tables.back().cellPending = true;
 }
 
+void DocBuilder::setHeight(Level& level, int height)
+{
+    for (int c = 0; c < level.columns; ++c) {
+        QTextTableCell cell = level.table->cellAt(level.row, c);
+        if (!cell.isValid() || cell.row() != level.row || cell.column() != c) continue;
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        f.setProperty(RowHeightProperty, height);
+        cell.setFormat(f);
+    }
+}
+
 void DocBuilder::endRow(int depth, const RowDefinition& row)
 {
     depth = qBound(1, depth, limits::kMaxTableDepth);
@@ -580,6 +613,7 @@ void DocBuilder::endRow(int depth, const RowDefinition& row)
     Level& level = m_tables.back();
     setWidths(level, row);
     setLooks(level, row);
+    if (row.height != 0) setHeight(level, row.height);
     if (row.header && level.headerRows == level.row) ++level.headerRows;
     if (std::any_of(row.merge.begin(), row.merge.end(), [](quint8 m) { return m != 0; })) {
         // By boundaries: later rows may add columns. Without a grid, a cell is a column.

@@ -20,6 +20,10 @@ constexpr int FillerCellProperty = QTextFormat::UserProperty + 0x210;
 // bool, on a table cell's format: the file joined the cells this one spans (\clmgf, \clmrg);
 // written back so. A cell spanning columns without it is one cell of a row with wider ones.
 constexpr int JoinedCellProperty = QTextFormat::UserProperty + 0x211;
+// int, on the format of each cell that starts in a row: the row's height in twips as the file
+// states it (\trrh: at least that, or exactly its magnitude when negative). Qt's table layout
+// reads no height of a row, so it is kept for writing back; rows stating none have none.
+constexpr int RowHeightProperty = QTextFormat::UserProperty + 0x212;
 
 // One side of a cell's border as the file draws it (\brdrs, \brdrdb, ...; \brdrw; \brdrcf).
 struct Border {
@@ -51,6 +55,7 @@ struct RowDefinition {
     int gap = 0;                 // \trgaph: half the space between cells
     int left = 0;                // \trleft: the row's left edge
     bool header = false;         // \trhdr: repeated at the top of each page
+    int height = 0;              // \trrh: as RowHeightProperty has it; 0 when unstated
     CellLook next;               // the look of the cell whose \cellx comes next
     bool hasLook() const;
 };
@@ -115,7 +120,9 @@ private:
     void openTable(const RowDefinition& row, bool nested);
     void setWidths(Level& level, const RowDefinition& row);
     void setLooks(Level& level, const RowDefinition& row);
+    static void setHeight(Level& level, int height);
     static void appendColumn(QTextTable* table);
+    static void fillEdge(QTextTable* table, int rows, int column);
 
     // A stretch of the pending text in one format.
     struct Run {

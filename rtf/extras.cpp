@@ -1,7 +1,11 @@
 #include "rtf/extras.h"
 
+#include <algorithm>
+
 #include <QHash>
 #include <QTextDocument>
+
+#include "rtf/codepage.h"
 
 namespace rtf {
 
@@ -70,11 +74,12 @@ QByteArray groupContent(QByteArrayView group)
     return "{" + group.sliced(i).toByteArray();
 }
 
-QByteArray statingUc(QByteArrayView group, int uc)
+namespace {
+
+// `group` with `word` after its opening word: past the brace, any \* and line ends, and the
+// opening word with its parameter, which must stay the group's first, or it would not open it.
+QByteArray stating(QByteArrayView group, const QByteArray& word)
 {
-    if (uc == kWrittenUc) return group.toByteArray();
-    // Past the brace, any \* and line ends, and the opening word with its parameter: the word
-    // must stay the group's first, or it would not open it.
     const qsizetype n = group.size();
     qsizetype i = group.startsWith('{') ? 1 : 0;
     for (;;) {
@@ -88,12 +93,95 @@ QByteArray statingUc(QByteArrayView group, int uc)
     if (i + 1 < n && group[i] == '-' && isDigit(group[i + 1])) ++i;
     while (i < n && isDigit(group[i])) ++i;
     // The space that ended the opening word ends the new one.
-    const QByteArray word = "\\uc" + QByteArray::number(uc) + (i < n && group[i] == ' ' ? "" : " ");
+    const QByteArray stated = word + (i < n && group[i] == ' ' ? "" : " ");
     QByteArray out;
-    out.reserve(n + word.size());
+    out.reserve(n + stated.size());
     out += group.first(i);
-    out += word;
+    out += stated;
     out += group.sliced(i);
+    return out;
+}
+
+}  // namespace
+
+QByteArray statingUc(QByteArrayView group, int uc)
+{
+    if (uc == kWrittenUc) return group.toByteArray();
+    return stating(group, "\\uc" + QByteArray::number(uc));
+}
+
+QByteArray statingFont(QByteArrayView group, int font)
+{
+    return stating(group, "\\f" + QByteArray::number(font));
+}
+
+QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder)
+{
+    if (!group.contains("\\'") &&
+        std::all_of(group.begin(), group.end(), [](char c) { return uchar(c) < 0x80; }))
+        return group.toByteArray();
+    const qsizetype n = group.size();
+    QByteArray out, run;
+    out.reserve(n + 16);
+    QString text;
+    const auto flush = [&] {
+        if (run.isEmpty()) return;
+        text.resize(0);
+        decoder.decode(codePage, run, text);
+        out += "{\\uc1";
+        for (const QChar c : text) out += "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
+        out += '}';
+        run.resize(0);
+    };
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    // A lead byte's trail byte belongs to its character, whatever its value.
+    const auto takes = [&](uchar byte) {
+        return byte >= 0x80 ||
+               (!run.isEmpty() && isLeadByte(codePage, uchar(run.back())) &&
+                (run.size() < 2 || !isLeadByte(codePage, uchar(run[run.size() - 2]))));
+    };
+    for (qsizetype i = 0; i < n;) {
+        const char c = group[i];
+        if (c != '\\' || i + 1 >= n) {
+            if (takes(uchar(c))) {
+                run += c;
+            } else {
+                flush();
+                out += c;
+            }
+            ++i;
+            continue;
+        }
+        const char d = group[i + 1];
+        if (d == '\'' && i + 3 < n && hex(group[i + 2]) >= 0 && hex(group[i + 3]) >= 0) {
+            const uchar byte = uchar(hex(group[i + 2]) * 16 + hex(group[i + 3]));
+            if (takes(byte)) {
+                run += char(byte);
+            } else {
+                flush();
+                out += group.sliced(i, 4);
+            }
+            i += 4;
+            continue;
+        }
+        flush();
+        qsizetype end = i + 2;
+        if (isLetter(d)) {
+            while (end < n && isLetter(group[end])) ++end;
+            if (group.sliced(i + 1, end - i - 1) == "bin") return group.toByteArray();
+            if (end + 1 < n && group[end] == '-' && isDigit(group[end + 1])) ++end;
+            while (end < n && isDigit(group[end])) ++end;
+            if (end < n && group[end] == ' ') ++end;
+        }
+        out += group.sliced(i, end - i);
+        i = end;
+    }
+    flush();
     return out;
 }
 
@@ -124,8 +212,9 @@ QByteArray renumbered(QByteArrayView group, const QHash<int, int>& fonts,
         else if (word == "cf" || word == "cb" || word == "highlight" || word == "chcbpat" ||
                  word == "cbpat" || word == "cfpat")
             map = &colors;
-        if (map && digits > end) {
-            const int number = group.sliced(end, digits - end).toInt();
+        // Without a number the word means 0 (\f is \f0); a negative one is left as it is.
+        if (map && (digits > end || end >= n || group[end] != '-')) {
+            const int number = digits > end ? group.sliced(end, digits - end).toInt() : 0;
             const auto it = map->constFind(number);
             out += '\\';
             out += word;

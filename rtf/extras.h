@@ -66,6 +66,21 @@ constexpr int kWrittenUc = 1;
 // after its opening word.
 QByteArray statingUc(QByteArrayView group, int uc);
 
+// A kept group read under the file's font `font`, made to read alike where the writer's
+// default font is in force: its text is decoded by the font (a symbol font's letters are its
+// symbols), so it states that font after its opening word, renumbered with the others.
+QByteArray statingFont(QByteArrayView group, int font);
+
+// The code page the writer writes under (its \ansicpg1252).
+constexpr int kWrittenCodePage = 1252;
+
+class CodePageDecoder;
+
+// A kept group read where `codePage` decoded its 8-bit text, made to read alike under
+// kWrittenCodePage: that text is stated as \u escapes ({\uc1\uN?...}). A group holding \bin
+// data is left as read.
+QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder);
+
 // `group` with its font and colour numbers replaced through the maps (the file's numbers to
 // the writer's); numbers the maps do not hold are left as they are.
 QByteArray renumbered(QByteArrayView group, const QHash<int, int>& fonts,

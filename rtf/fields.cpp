@@ -125,6 +125,7 @@ void Reader::finishField()
             checkBox(*m_cursor.document(), checked != 0, st().chr.halfPoints / 2.0);
         f.setProperty(FieldInstructionProperty, instruction);
         f.setProperty(FieldMadeProperty, true);
+        f.setProperty(FieldNumberProperty, -1 - m_madeFields++);
         beforeContent();
         m_builder.image(f);
         return;
@@ -154,6 +155,7 @@ void Reader::insertFieldText(const QByteArray& instruction, const QString& text,
     if (raise != 0) f.setBaselineOffset(raise * 100 / (st().chr.halfPoints / 2.0));
     f.setProperty(FieldInstructionProperty, instruction);
     f.setProperty(FieldMadeProperty, true);
+    f.setProperty(FieldNumberProperty, -1 - m_madeFields++);
     m_builder.text(text, f, freshFormatId());
 }
 

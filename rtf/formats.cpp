@@ -54,8 +54,10 @@ QTextCharFormat& Reader::charFormat()
     if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (c.caps == 1) f.setFontCapitalization(QFont::AllUppercase);
     if (c.caps == 2) f.setFontCapitalization(QFont::SmallCaps);
-    if (c.field >= 0 && c.field < m_fieldInstructions.size())
+    if (c.field >= 0 && c.field < m_fieldInstructions.size()) {
         f.setProperty(FieldInstructionProperty, m_fieldInstructions[c.field]);
+        f.setProperty(FieldNumberProperty, c.field);
+    }
     if (c.href >= 0 && c.href < m_hrefs.size()) {
         f.setAnchor(true);
         f.setAnchorHref(m_hrefs[c.href]);
@@ -97,11 +99,12 @@ QTextBlockFormat Reader::blockFormat() const
     if (p.rtl) f.setLayoutDirection(Qt::RightToLeft);
     if (p.tabCount > 0) {
         QList<QTextOption::Tab> tabs;
+        const double origin = tabOrigin(f);
         for (int i = 0; i < p.tabCount; ++i) {
             static const QTextOption::TabType kinds[] = {
                 QTextOption::LeftTab, QTextOption::RightTab, QTextOption::CenterTab,
                 QTextOption::DelimiterTab};
-            QTextOption::Tab t(pixelsFromTwips(p.tabs[size_t(i)].twips),
+            QTextOption::Tab t(pixelsFromTwips(p.tabs[size_t(i)].twips) - origin,
                                kinds[p.tabs[size_t(i)].kind]);
             if (t.type == QTextOption::DelimiterTab) t.delimiter = u'.';
             tabs.append(t);
@@ -115,6 +118,7 @@ QTextBlockFormat Reader::blockFormat() const
         }
         if (anyLeader) f.setProperty(TabLeadersProperty, QVariant::fromValue(leaders));
     }
+    setMadeTabs(f, pixelsFromTwips(m_defaultTab > 0 ? m_defaultTab : kDefaultTabTwips));
     return f;
 }
 

@@ -98,7 +98,7 @@ const std::unordered_map<std::string_view, Kw>& table()
         {"brdrcf", Kw::BrdrCf}, {"clcbpat", Kw::ClCbPat}, {"clcfpat", Kw::ClCfPat},
         {"clshdng", Kw::ClShdng}, {"clvertalt", Kw::ClVertAlT}, {"clvertalc", Kw::ClVertAlC},
         {"clvertalb", Kw::ClVertAlB}, {"trleft", Kw::TrLeft}, {"trhdr", Kw::TrHdr},
-        {"clwWidth", Kw::ClWWidth}, {"clftsWidth", Kw::ClFtsWidth},
+        {"trrh", Kw::TrRh}, {"clwWidth", Kw::ClWWidth}, {"clftsWidth", Kw::ClFtsWidth},
         {"pngblip", Kw::PngBlip}, {"jpegblip", Kw::JpegBlip}, {"wmetafile", Kw::Wmetafile},
         {"emfblip", Kw::EmfBlip}, {"dibitmap", Kw::Dibitmap}, {"wbitmap", Kw::Wbitmap},
         {"macpict", Kw::MacPict}, {"pmmetafile", Kw::PmMetafile}, {"picw", Kw::Picw},

@@ -3,6 +3,7 @@
 
 #include "rtf/keywords.h"
 #include "rtf/lengths.h"
+#include "rtf/page.h"
 #include "rtf/reader.h"
 
 namespace rtf {
@@ -139,7 +140,10 @@ bool Reader::listWord(const Word& w)
     switch (w.kw) {
     case Kw::ListTable:
     case Kw::ListOverrideTable:
-        if (s.dest != Dest::Body) {
+        // The document keeps one of each, the one its numbers came from: a later one is
+        // skipped.
+        if (s.dest != Dest::Body ||
+            !(w.kw == Kw::ListTable ? m_extras.listTable : m_extras.listOverrideTable).isEmpty()) {
             s.dest = Dest::Skip;
             return true;
         }
@@ -316,7 +320,7 @@ void Reader::startParagraph()
     const ParaState& p = st().para;
     // A list defined only later gave this paragraph no number: it is not one of the list's.
     m_paraList = {p.ls > 0 && m_lists.level(p.ls, p.ilvl) ? p.ls : 0, p.ilvl,
-                  p.pn.kind != OldNumbering::None};
+                  p.pn.kind != OldNumbering::None, m_builder.depth()};
     QString marker;
     int font = -1;
     int follow = 0;
@@ -363,7 +367,7 @@ void Reader::startParagraph()
 }
 
 // A list paragraph's block: the level's indents unless the paragraph has its own, the
-// hanging indent as a tab stop (as word processors treat it), and the list it belongs to:
+// hanging indent as a tab stop for them (setMadeTabs), and the list it belongs to:
 // the one it started in, whose number went before its first content (a \ls after that
 // would make it a list paragraph without a number, which written back would get one).
 void Reader::listBlockFormat(QTextBlockFormat& f) const
@@ -372,17 +376,27 @@ void Reader::listBlockFormat(QTextBlockFormat& f) const
     const ParaList& list = m_paraList;
     const ListLevel* level = list.ls > 0 ? m_lists.level(list.ls, list.ilvl) : nullptr;
     if (!level && !list.pn) return;
+    // A paragraph whose end went into or out of a table left its number in the block before.
+    if (list.depth != m_builder.depth()) return;
     // Pasted, the paragraph's list would be one of the other document's.
     if (level && m_wholeDocument) {
         f.setProperty(ListOverrideProperty, list.ls);
         f.setProperty(ListLevelProperty, list.ilvl);
         if (level->hasIndent && !p.left && !p.first) {
+            // The paragraph's stops were measured from where its first line started before.
+            const double before = tabOrigin(f);
             f.setLeftMargin(pixelsFromTwips(level->left));
             f.setTextIndent(pixelsFromTwips(level->first));
+            const double shift = tabOrigin(f) - before;
+            QList<QTextOption::Tab> tabs = f.tabPositions();
+            for (QTextOption::Tab& t : tabs) t.position -= shift;
+            if (!tabs.isEmpty()) f.setTabPositions(tabs);
+            QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
+            for (double& position : made) position -= shift;
+            if (!made.isEmpty()) f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
         }
     }
-    if (f.textIndent() < 0 && f.tabPositions().isEmpty())
-        f.setTabPositions({QTextOption::Tab(f.leftMargin(), QTextOption::LeftTab)});
+    setMadeTabs(f, pixelsFromTwips(m_defaultTab > 0 ? m_defaultTab : kDefaultTabTwips));
 }
 
 }  // namespace rtf

@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QTextFormat>
 
+class QTextBlockFormat;
 class QTextDocument;
 
 namespace rtf {
@@ -20,11 +21,30 @@ enum PageProperty : int {
     // 2 hyphens, 3 underline, 4 thick line, 5 equal signs), which Qt's layout cannot draw;
     // kept so that writing gives them back.
     TabLeadersProperty,
+    // QList<double>, on a block format: the stops that the reader added to the file's (where
+    // none of them stands; positions as tabPositions has them), which the writer leaves out:
+    // the left indent of a hanging first line, which a word processor tabs to as to a stop,
+    // and the default stops past the file's, which RTF sets every \deftab from the edge of
+    // the text column where Qt's own grid would run from the line's start.
+    MadeTabsProperty,
 };
 
 // The paper the file stated for the whole document, in twips; empty when it stated none.
 QSizeF documentPageSize(const QTextDocument& doc);
 void setDocumentPageSize(QTextDocument& doc, QSizeF twips);
+
+// Where a block format's tab stops are measured from, in layout pixels right of the left edge of
+// the text column (the page margin, or the cell's edge), from which RTF measures \tx. Qt lays a
+// stop out from the start of the line it is on, and one list serves every line, so a stop is
+// kept as the paragraph's first line reaches it: from that line's start, \li + \fi, where a
+// hanging first line reaches the stops left of the indent; lines after the first reach theirs
+// \fi off. A stop left of the first line's start lies below 0 and the layout passes it by, as
+// a word processor ignores it. Right-to-left paragraphs keep the file's positions.
+double tabOrigin(const QTextBlockFormat& f);
+
+// Gives `f` the stops of MadeTabsProperty for its indents as they are now, in place of those it
+// had, with default stops every `defaultTab` layout pixels. Right-to-left paragraphs get none.
+void setMadeTabs(QTextBlockFormat& f, double defaultTab);
 
 // The default tab stop, in twips, as RTF has it (\deftab; 720 when a file says nothing).
 constexpr int kDefaultTabTwips = 720;

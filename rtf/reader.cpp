@@ -140,6 +140,11 @@ void Reader::groupEnd()
     if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) m_anchor = m_bookmark.trimmed();
     if (closed.ownsFieldInst && !m_truncated) {
         m_fieldInstruction = groupAsRead(closed);
+        // What a field without a result shows is the instruction's text in the font around it.
+        if (st().chr.font >= 0 && st().chr.font != m_defaultFont)
+            m_fieldInstruction = statingFont(m_fieldInstruction, st().chr.font);
+        if (const int cp = currentCodePage(); cp > 0 && cp != kWrittenCodePage)
+            m_fieldInstruction = statingUnicode(m_fieldInstruction, cp, m_decoder);
         if (!m_fields.empty()) m_fields.back().group = m_fieldInstruction;
     }
     if (closed.ownsField && !m_fields.empty()) {
@@ -562,6 +567,7 @@ void Reader::finishObject()
 void Reader::startFieldResult()
 {
     if (m_fields.empty()) return;
+    m_fields.back().inResult = true;
     const QString target = hyperlinkTarget(m_fields.back().instruction);
     if (target.isEmpty()) {
         // The result is the field's: its text carries the instruction, written back with it.

@@ -106,10 +106,11 @@ private:
     };
     struct Field {
         QString instruction;
-        QByteArray group;    // its {\*\fldinst ...} group as read (the last, if several)
-        int result = -1;     // index into m_fieldInstructions once its result starts
-        bool shown = false;  // its result put something in the document
-        int checked = -1;    // a check box's \ffres (25: its \ffdefres)
+        QByteArray group;       // its {\*\fldinst ...} group as read (the last, if several)
+        int result = -1;        // index into m_fieldInstructions once its result starts
+        bool inResult = false;  // its \fldrslt has started
+        bool shown = false;     // its result put something in the document
+        int checked = -1;       // a check box's \ffres (25: its \ffdefres)
         int defaultChecked = 0;
     };
 
@@ -289,6 +290,7 @@ private:
     int m_defaultTab = 0;  // \deftab; 0 when the file gives none
     QTextBlockFormat m_lastFormat;
     int m_footnotes = 0;
+    int m_madeFields = 0;        // field results made up so far (FieldNumberProperty)
     QTextCharFormat m_noteMark;  // the format of a \chftn whose note comes next
     bool m_noteMarkPending = false;
     QString m_noteText;
@@ -311,6 +313,7 @@ private:
     struct ParaList {                 // the list (or \pn) the paragraph started in
         int ls = 0, ilvl = 0;
         bool pn = false;
+        int depth = 0;  // the table depth its number went in at
     } m_paraList;
     OldNumbering m_lastPn;  // the numbering of the last paragraph, and its count
     OldNumbering m_pn;      // the {\pn ...} being read

@@ -54,6 +54,10 @@ enum Property : int {
     // int, on a note's mark: the note's number. Two notes alike would otherwise have one
     // format, and their marks side by side one fragment, one mark (written back, one note).
     NoteNumberProperty,
+    // int, on a field's result: which of the file's fields it is (a made result's below 0).
+    // Two fields alike side by side would otherwise have one format, their results one
+    // fragment, written back as one field.
+    FieldNumberProperty,
 };
 
 // True for text that the reader made rather than read (a list's number, a note's mark):

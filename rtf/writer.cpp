@@ -1,5 +1,6 @@
 #include "rtf/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -351,6 +352,12 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
                  "\\cellx" + num(right);
     }
     QByteArray def = "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left);
+    for (int c = 0; c < columns; ++c) {
+        const QTextTableCell cell = table->cellAt(row, c);
+        if (cell.row() != row || !cell.format().hasProperty(RowHeightProperty)) continue;
+        def += "\\trrh" + num(cell.format().intProperty(RowHeightProperty));
+        break;
+    }
     if (row < tf.headerRowCount()) def += "\\trhdr";
     return def + cells;
 }
@@ -453,11 +460,17 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     if (f.layoutDirection() == Qt::RightToLeft) m_out += "\\rtlpar";
     const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
     int tab = 0;
+    const double origin = tabOrigin(f);
+    const QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
     for (const QTextOption::Tab& t : f.tabPositions()) {
         static const char* const leaderWords[] = {"",       "\\tldot", "\\tlhyph",
                                                   "\\tlul", "\\tlth",  "\\tleq"};
         const int leader = tab < leaders.size() ? leaders[tab] : 0;
         ++tab;
+        if (t.type == QTextOption::LeftTab && std::any_of(made.begin(), made.end(), [&](double p) {
+                return qAbs(p - t.position) < 1e-6;
+            }))
+            continue;  // the reader's, not the file's
         if (leader > 0 && leader <= 5) m_out += leaderWords[leader];
         switch (t.type) {
         case QTextOption::RightTab: m_out += "\\tqr"; break;
@@ -465,7 +478,7 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
         case QTextOption::DelimiterTab: m_out += "\\tqdec"; break;
         default: break;
         }
-        m_out += "\\tx" + num(twips(t.position));
+        m_out += "\\tx" + num(twips(t.position + origin));
     }
     if (f.hasProperty(ListOverrideProperty))
         m_out += "\\ls" + num(f.intProperty(ListOverrideProperty)) + "\\ilvl" +
@@ -647,6 +660,7 @@ const Writer::CharLook& Writer::charLook(const QTextFragment& frag)
     const QTextCharFormat f = frag.charFormat();
     CharLook look;
     look.field = f.property(FieldInstructionProperty).toByteArray();
+    look.fieldNumber = f.intProperty(FieldNumberProperty);
     look.anchors = f.anchorNames();
     look.made = f.boolProperty(FieldMadeProperty);
     if (f.isAnchor()) look.href = f.anchorHref();
@@ -681,6 +695,8 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
     }
     QString href;
     QByteArray field;  // the instruction of the field whose result is being written
+    int fieldNumber = 0;
+    bool fieldInsideHref = false;  // the field opened inside the link
     // The fragments' text is sliced from the block's, read once (reading the whole document's
     // text instead saves as much and costs its size in fresh memory). A fragment's length is
     // a lookup too.
@@ -693,12 +709,44 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         at += length;
         const CharLook& look = charLook(frag);
         // A field: its instruction as read, its result as the document has it now, less what
-        // the reader made up for a field without one.
-        if (look.field != field) {
-            if (!field.isEmpty()) m_out += "}}";
+        // the reader made up for a field without one. Fields and links nest: the one opened
+        // inside the other closes first, and a field going on past the end of the link it
+        // opened in goes on in a field of its own.
+        const bool fieldEnds =
+            !field.isEmpty() && (look.field != field || look.fieldNumber != fieldNumber);
+        const bool hrefChanges = !look.made && look.href != href;
+        if (fieldEnds || (hrefChanges && !field.isEmpty() && fieldInsideHref)) {
+            if (!href.isEmpty() && !fieldInsideHref) {
+                m_out += "}}";
+                href.clear();
+            }
+            m_out += "}}";
+            field.clear();
+        }
+        if (!look.made) {
+            if (look.href != href) {
+                if (!href.isEmpty()) m_out += "}}";
+                href = look.href;
+                if (!href.isEmpty()) {
+                    m_out += "{\\field{\\*\\fldinst HYPERLINK ";
+                    QString target = href;
+                    target.replace(u'"', QStringLiteral("%22"));
+                    if (target.startsWith(u'#')) {
+                        m_out += "\\\\l \"";
+                        writeText(QStringView(target).sliced(1));
+                    } else {
+                        m_out += '"';
+                        writeText(target);
+                    }
+                    m_out += "\"}{\\fldrslt ";
+                }
+            }
+        }
+        if (field.isEmpty() && !look.field.isEmpty()) {
             field = look.field;
-            if (!field.isEmpty())
-                m_out += "{\\field" + renumbered(field, m_keptFonts, m_keptColors) + "{\\fldrslt ";
+            fieldNumber = look.fieldNumber;
+            fieldInsideHref = !href.isEmpty();
+            m_out += "{\\field" + renumbered(field, m_keptFonts, m_keptColors) + "{\\fldrslt ";
         }
         for (const QString& name : look.anchors) {
             m_out += "{\\*\\bkmkstart ";
@@ -708,23 +756,6 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             m_out += '}';
         }
         if (look.made) continue;
-        if (look.href != href) {
-            if (!href.isEmpty()) m_out += "}}";
-            href = look.href;
-            if (!href.isEmpty()) {
-                m_out += "{\\field{\\*\\fldinst HYPERLINK ";
-                QString target = href;
-                target.replace(u'"', QStringLiteral("%22"));
-                if (target.startsWith(u'#')) {
-                    m_out += "\\\\l \"";
-                    writeText(QStringView(target).sliced(1));
-                } else {
-                    m_out += '"';
-                    writeText(target);
-                }
-                m_out += "\"}{\\fldrslt ";
-            }
-        }
         if (look.image) {
             const QTextImageFormat image = frag.charFormat().toImageFormat();
             for (int i = 0; i < length; ++i) writeImage(image);
@@ -750,8 +781,9 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         writeText(fragText);
         m_out += '}';
     }
+    if (!field.isEmpty() && fieldInsideHref) m_out += "}}";
     if (!href.isEmpty()) m_out += "}}";
-    if (!field.isEmpty()) m_out += "}}";
+    if (!field.isEmpty() && !fieldInsideHref) m_out += "}}";
     m_out += end;
     m_out += '\n';
 }

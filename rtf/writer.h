@@ -58,6 +58,7 @@ private:
     // fragments share a few formats, and each property read costs a lookup and a copy.
     struct CharLook {
         QByteArray field;     // the instruction of the field the text is the result of
+        int fieldNumber = 0;  // and which field that is (FieldNumberProperty)
         QStringList anchors;  // the bookmarks that start here
         QString href;
         bool made = false;  // a field result the reader made up: not written

@@ -86,10 +86,13 @@ TEST(TabLeaders, EachKindPrintsBetweenTheWordsAndATabWithoutOneStaysEmpty)
         {"underline", "\\tqr\\tlul\\tx8640", 0, 0, true},
         {"thick line", "\\tqr\\tlth\\tx8640", 0, 0, true},
         {"none", "\\tqr\\tx8640", 0, 0, false},
-        // Qt measures stops from the start of the line, past the indent: the tab reaches the
-        // first stop, 100 points in, and its dots.
-        {"the stop an indented line reaches", "\\li2880\\tldot\\tx2000\\tlhyph\\tx8640", '.', 10,
+        // Stops are measured from the margin: an indented line reaches the one past its
+        // indent, and passes by one left of it for the next.
+        {"the stop an indented line reaches", "\\li720\\tldot\\tx4000\\tlhyph\\tx8640", '.', 10,
          true},
+        // A hanging first line tabs to its indent first, a stop without a leader.
+        {"a hanging line's stop at the indent", "\\li3600\\fi-3600\\tldot\\tx7200", 0, 0, false},
+        {"a stop left of the indent", "\\li2880\\tldot\\tx2000\\tlhyph\\tx8640", '-', 40, true},
     };
     QTemporaryDir dir;
     const QString pdf = dir.filePath("out.pdf");

@@ -27,6 +27,25 @@ const FieldCase fieldCases[] = {
     // The instruction is written where the writer's \uc1 is in force.
     {"fallbackCountedByTheUcAroundIt", R"({\uc0{\field{\*\fldinst SYMBOLIC \u8226 x}}})",
      u"\u2022x"},
+    // Two fields alike side by side stay two, each showing what it stands for.
+    {"twoFieldsAlikeSideBySide",
+     R"({\field{\*\fldinst SYMBOLIC thing}}{\field{\*\fldinst SYMBOLIC thing}})", u"thingthing"},
+    {"twoPagesSideBySide",
+     R"({\field{\*\fldinst PAGE}{\fldrslt }}{\field{\*\fldinst PAGE}{\fldrslt }})", u"11"},
+    // An instruction inside the result is none of the field's: the result shows, made up
+    // from the instruction kept with it.
+    {"instructionInTheResult",
+     R"({\field{\*\fldinst SYMBOLIC thing}{\fldrslt {\*\fldinst SYMBOLIC other}}})", u"thing"},
+    // An instruction's text in a symbol font shows, and is written back, as that font's.
+    {"instructionInASymbolFont",
+     R"({\fonttbl{\f1\fcharset2 Symbol;}}{\f1{\field{\*\fldinst SYMBOLIC l}}})", u"\u03bb"},
+    {"instructionStatingASymbolFontWithoutItsNumber",
+     R"({\fonttbl{\f0\fcharset2 Symbol;}}{\field{\*\fldinst SYMBOLIC \f l}})", u"\u03bb"},
+    {"fontTableAfterTheInstruction", R"({\field{\*\fldinst SYMBOLIC \f l}{\fonttbl\f Symbol;}})",
+     u"l"},
+    // And in another code page than the writer's, as that code page's.
+    {"instructionInAnotherCodePage", R"(\ansicpg1251{\field{\*\fldinst SYMBOLIC \'ff\'e0}})",
+     u"\u044f\u0430"},
     {"checkBox",
      R"({\field{\*\fldinst FORMCHECKBOX {\*\formfield{\fftype1\ffres25\ffdefres1}}}{\fldrslt }})",
      u"\uFFFC"},
@@ -56,6 +75,39 @@ TEST(RtfFields, ShownAndWrittenBackWithTheirInstructions)
         QTextDocument again;
         ASSERT_TRUE(rtf::read(written, again));
         EXPECT_EQ(rtftest::rawText(again), shown) << written.constData();
+    }
+}
+
+// Fields and links inside one another are written back nested as read: a field closed with
+// the link around it would lose its result and show its stand-in.
+TEST(RtfFields, FieldsAndLinksNestWhenWrittenBack)
+{
+    struct Case {
+        const char* name;
+        const char* rtf;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"a field after a link's result",
+         R"({\field{\*\fldinst HYPERLINK "t"}{\fldrslt n}{\field{\*\fldinst SYMBOLIC x}{\fldrslt h}}})",
+         u"nh"},
+        {"a link in a field's result",
+         R"({\field{\*\fldinst SYMBOLIC x}{\fldrslt a{\field{\*\fldinst HYPERLINK "t"}{\fldrslt b}}c}})",
+         u"abc"},
+        {"a field's result in a link and past it",
+         R"({\field{\*\fldinst HYPERLINK "t"}{\fldrslt a{\field{\*\fldinst SYMBOLIC x}{\fldrslt b}}}})"
+         R"({\field{\*\fldinst SYMBOLIC y}{\fldrslt c}})",
+         u"abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(QByteArray("{\\rtf1 ") + c.rtf + "}", doc));
+        EXPECT_EQ(rtftest::rawText(doc), QString::fromUtf16(c.shown));
+        const QByteArray written = rtf::write(doc);
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(rtftest::rawText(again), QString::fromUtf16(c.shown)) << written.constData();
     }
 }
 

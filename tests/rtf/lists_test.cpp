@@ -44,6 +44,12 @@ const ListCase listCases[] = {
      u"\u2022\tdot\n5.\tfive\n"},
     {"overrideWithAFormatOfItsOwn", R"(\pard\ls4 one\par\pard\ls4 two\par)",
      u"(i)\tone\n(ii)\ttwo\n"},
+    {"aSecondListTableIsSkipped",
+     R"(\pard\ls1 one\par{\*\listtable{\list\listid7}}{\*\listoverridetable{\listoverride)"
+     R"(\listid8\ls1}}\pard\ls1 two\par)",
+     u"1.\tone\n2.\ttwo\n"},
+    {"aParagraphEndingInATable", R"(\pard\ls1 one\intbl\par\cell\row\pard after\par)",
+     u"1.\tone\ufdd0\n\ufdd1after\n"},
     {"listTextWhereTheListIsUndefined", R"({\listtext 7)\tab}\pard\ls9 seven\par)", u"7)\tseven\n"},
     {"listTextGivesWayToTheList", R"({\listtext 9.\tab}\pard\ls1 one\par)", u"1.\tone\n"},
     {"oldNumbering",
@@ -87,10 +93,12 @@ TEST(RtfLists, NumbersAreMarkedAsTheListsNotTheParagraphsText)
     EXPECT_EQ(it.fragment().text(), QStringLiteral("1.\t"));
     ++it;
     EXPECT_FALSE(rtf::isGeneratedText(it.fragment().charFormat()));
-    // The level's indents, and its hanging indent as the number's tab stop.
+    // The level's indents, and its hanging indent as the number's tab stop: at the left
+    // indent, which the layout measures from the start of the first line (then the default
+    // stops, a line starting off their grid).
     EXPECT_DOUBLE_EQ(block.blockFormat().leftMargin(), rtf::pixelsFromTwips(720));
     EXPECT_DOUBLE_EQ(block.blockFormat().textIndent(), rtf::pixelsFromTwips(-360));
-    ASSERT_EQ(block.blockFormat().tabPositions().size(), 1);
+    ASSERT_FALSE(block.blockFormat().tabPositions().isEmpty());
     EXPECT_DOUBLE_EQ(block.blockFormat().tabPositions().first().position,
-                     rtf::pixelsFromTwips(720));
+                     rtf::pixelsFromTwips(360));
 }

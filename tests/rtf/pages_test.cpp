@@ -84,4 +84,41 @@ TEST(RtfPages, TabStopsKeepTheirKindsPositionsAndLeaders)
     }
 }
 
+// Stops are measured from the margin or the cell's edge in the file, not from the indent; each
+// paragraph's words come back as read, whatever the indent, a stop left of it among them, and
+// nothing drifts on a second save.
+TEST(RtfPages, TabStopsUnderAnIndentAreWrittenBackAsRead)
+{
+    struct Case {
+        const char* name;
+        const char* paragraph;  // as the writer orders its words
+    };
+    const Case cases[] = {
+        {"a stop past the indent", R"(\pard\li1440\tx2880 )"},
+        {"a hanging line's stop left of the indent", R"(\pard\li1440\fi-720\tx1080\tx2880 )"},
+        {"a stop the indent passes by", R"(\pard\li1440\tx720\tx2880 )"},
+        {"a hanging line without stops", R"(\pard\li1440\fi-1440 )"},
+        {"a hanging line's leaders either side of the indent",
+         R"(\pard\li1440\fi-1440\tldot\tx720\tldot\tqr\tx8640 )"},
+        {"a stop of the file's at the hanging indent", R"(\pard\li1440\fi-720\tqr\tx1440 )"},
+        {"a line starting off the default stops", R"(\pard\li360\tx1080 )"},
+        {"a first-line indent", R"(\pard\li720\fi720\tldot\tqr\tx8640 )"},
+        {"right to left", R"(\pard\li720\rtlpar\tx2880 )"},
+        {"in a cell", R"(\pard\intbl\li720\tx2880 )"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool cell = QByteArray(c.paragraph).contains("intbl");
+        const QByteArray rtf = QByteArray("{\\rtf1") + (cell ? "\\trowd\\cellx5760" : "") +
+                               c.paragraph + "a\\tab b" + (cell ? "\\cell\\row}" : "\\par}");
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(rtf, doc));
+        const QByteArray written = rtf::write(doc);
+        EXPECT_TRUE(written.contains(c.paragraph)) << written.toStdString();
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(rtf::write(again), written);
+    }
+}
+
 }  // namespace

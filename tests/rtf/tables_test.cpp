@@ -169,6 +169,65 @@ TEST(RtfTables, RowsKeepTheirOwnCellsOnOneGrid)
 
 namespace {
 
+// A row's indent, into the left margin as well, its cells' boundaries and its height are written
+// back as read, whatever the rows around it.
+TEST(RtfTables, RowIndentsAndHeightsAreWrittenBackAsRead)
+{
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> rows;  // each row's definition, as the writer words it
+    };
+    const Case cases[] = {
+        {"indented", {R"(\trowd\trgaph108\trleft720\cellx2880\cellx5760)"}},
+        {"into the margin", {R"(\trowd\trgaph108\trleft-108\cellx2880\cellx5760)"}},
+        {"one cell into the margin", {R"(\trowd\trgaph0\trleft-1440\cellx0)"}},
+        {"rows into the margin by different amounts",
+         {R"(\trowd\trgaph108\trleft-108\cellx2880\cellx5760)",
+          R"(\trowd\trgaph108\trleft-540\cellx2880\cellx5760)"}},
+        {"a row wider to the right below one",
+         {R"(\trowd\trgaph108\trleft0\cellx2880)",
+          R"(\trowd\trgaph108\trleft0\cellx2880\cellx5760)"}},
+        {"three rows each further into the margin",
+         {R"(\trowd\trgaph0\trleft0\cellx2880)", R"(\trowd\trgaph0\trleft-360\cellx2880)",
+          R"(\trowd\trgaph0\trleft-720\cellx2880)"}},
+        {"at least a height", {R"(\trowd\trgaph108\trleft0\trrh400\cellx2880)"}},
+        {"exactly a height, on a header row",
+         {R"(\trowd\trgaph108\trleft-108\trrh-567\trhdr\cellx2880)",
+          R"(\trowd\trgaph108\trleft-108\cellx2880)"}},
+        {"heights of rows that share a merged cell",
+         {R"(\trowd\trgaph108\trleft0\trrh300\clvmgf\cellx2880\cellx5760)",
+          R"(\trowd\trgaph108\trleft0\trrh-600\clvmrg\cellx2880\cellx5760)"}},
+        {"a row less indented below one more so",
+         {R"(\trowd\trgaph108\trleft1440\cellx2880\cellx5760)",
+          R"(\trowd\trgaph108\trleft0\cellx2880\cellx5760)"}},
+        {"a row into the margin below one that is not",
+         {R"(\trowd\trgaph0\trleft0\cellx2880\cellx5760)",
+          R"(\trowd\trgaph0\trleft-720\cellx2880\cellx5760)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray rtf = "{\\rtf1";
+        for (const QByteArray& row : c.rows) {
+            rtf += row + "\\pard\\intbl";
+            for (qsizetype n = row.count("\\cellx"); n > 0; --n) rtf += " x\\cell";
+            rtf += "\\row";
+        }
+        rtf += "\\pard after\\par}";
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(rtf, doc));
+        const QByteArray written = rtf::write(doc);
+        for (const QByteArray& row : c.rows)
+            EXPECT_TRUE(written.contains(row + '\n')) << written.constData();
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(rtf::write(again), written);
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // A \cellx that gives no boundary of its own takes the cell's preferred width.
 TEST(RtfTables, PreferredWidthsStandForMissingBoundaries)
 {
