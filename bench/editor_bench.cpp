@@ -193,8 +193,8 @@ void sendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers, const QStrin
 }
 
 // 50 MB of base64 in lines of 100 characters (`base64 -w100` of 37 MB of random bytes), opened
-// as plain text; then Compress, Ctrl+End, one digit typed at the end, Undo, Uncompress. Each
-// counter is the step's longest freeze in milliseconds.
+// as plain text; then Compress, Ctrl+End, one digit typed at the end, Undo, Uncompress, Ctrl+End
+// in the lines. Each counter is the step's longest freeze in milliseconds.
 void BM_BigTextSession(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -234,6 +234,11 @@ void BM_BigTextSession(benchmark::State& state)
         state.counters["undo_ms"] = longestFreezeMs([&] { view.onEditUndo(); });
         state.counters["uncompress_ms"] =
             longestFreezeMs([&] { view.GetDocument()->OnUncompress(); });
+        // Before Qt's layout, which goes on between events, has reached the end of the lines.
+        state.counters["lines_end_ms"] =
+            longestFreezeMs([&] { sendKey(&edit, Qt::Key_End, Qt::ControlModifier); }, 8000);
+        if (edit.textCursor().position() != edit.document()->characterCount() - 1)
+            state.SkipWithError("Ctrl+End missed the end of the lines");
         view.selectAll();
         if (view.selectedTextUtf8() != text) state.SkipWithError("the text changed");
         doc->setModified(false);
