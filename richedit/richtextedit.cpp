@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -54,12 +55,16 @@ RichTextEdit::RichTextEdit(QWidget* parent)
     for (QObject* child : children())
         if (child->inherits("QWidgetTextControl")) m_control = child;
     if (m_control) m_control->installEventFilter(this);
+    m_layoutSlice.setSingleShot(true);
+    m_layoutSlice.setInterval(0);
+    connect(&m_layoutSlice, &QTimer::timeout, this, &RichTextEdit::layOutTowardsEnd);
 }
 
 RichTextEdit::~RichTextEdit() = default;
 
 void RichTextEdit::setDocument(QTextDocument* document)
 {
+    cancelMoveToEnd();
     if (document) m_wrap->prepareForDocument(*document);
     QTextEdit::setDocument(document);
     m_wrap->attach();
@@ -79,8 +84,10 @@ void RichTextEdit::followDocument()
 {
     disconnect(m_contentsConnection);
     disconnect(m_sizeConnection);
-    m_contentsConnection =
-        connect(document(), &QTextDocument::contentsChanged, this, &RichTextEdit::refreshDrawn);
+    m_contentsConnection = connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        cancelMoveToEnd();
+        refreshDrawn();
+    });
     m_sizeConnection =
         connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
                 this, &RichTextEdit::refreshDrawn);
@@ -228,6 +235,7 @@ bool RichTextEdit::goToBookmark(const QString& name)
 
 void RichTextEdit::mousePressEvent(QMouseEvent* event)
 {
+    cancelMoveToEnd();  // the click places the cursor instead
     // A link within the document goes to its bookmark.
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
         const QString href = anchorAt(event->position().toPoint());
@@ -426,6 +434,60 @@ void RichTextEdit::undoStep(bool undo)
     revealCursor();
 }
 
+// Qt's Ctrl+End measures the caret at the end, which has Qt lay out all of a long text at once
+// (6 s for 500,000 lines). Instead the layout is taken there a slice at a time, the view following
+// it down, and the cursor goes to the end once the layout is there, where measuring costs nothing.
+void RichTextEdit::startMoveToEnd(bool keepAnchor)
+{
+    m_moveToEnd.emplace();
+    m_moveToEnd->keepAnchor = keepAnchor;
+    layOutTowardsEnd();  // at once when the layout is already there
+}
+
+void RichTextEdit::layOutTowardsEnd()
+{
+    if (!m_moveToEnd) return;
+    // About 200 lines of 100 characters a stride, 2 ms; the slices leave the window its events.
+    constexpr int kStride = 1 << 14;
+    constexpr int kSliceMs = 40;
+    QTextDocument& doc = *document();
+    QAbstractTextDocumentLayout& layout = *doc.documentLayout();
+    const int end = doc.characterCount() - 1;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_moveToEnd->laidOutTo < end && clock.elapsed() < kSliceMs) {
+        m_moveToEnd->laidOutTo = qMin(end, m_moveToEnd->laidOutTo + kStride);
+        layout.blockBoundingRect(doc.findBlock(m_moveToEnd->laidOutTo));
+    }
+    if (m_moveToEnd->laidOutTo < end) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        m_layoutSlice.start();
+        return;
+    }
+    MoveToEnd move = std::move(*m_moveToEnd);
+    m_moveToEnd.reset();
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End,
+                        move.keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    for (const std::unique_ptr<QKeyEvent>& key : move.heldKeys) keyPressEvent(key.get());
+}
+
+// A click, Escape, a cursor set by a command or a change of the text abandon the move, and the
+// keys held for it.
+void RichTextEdit::cancelMoveToEnd()
+{
+    m_moveToEnd.reset();
+    m_layoutSlice.stop();
+}
+
+void RichTextEdit::doSetTextCursor(const QTextCursor& cursor)
+{
+    cancelMoveToEnd();
+    QTextEdit::doSetTextCursor(cursor);
+}
+
 QByteArray RichTextEdit::selectedTextUtf8() const
 {
     return richedit::selectedTextUtf8(textCursor());
@@ -581,6 +643,19 @@ int RichTextEdit::replaceAll(const FindRequest& request, const QString& replacem
 
 void RichTextEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (m_moveToEnd) {
+        if (event->key() == Qt::Key_Escape)
+            cancelMoveToEnd();
+        else
+            m_moveToEnd->heldKeys.emplace_back(event->clone());
+        return;
+    }
+    const bool toEnd = event == QKeySequence::MoveToEndOfDocument;
+    if ((toEnd || event == QKeySequence::SelectEndOfDocument) && !m_wrap->drawn() &&
+        document()->characterCount() > kLongDocument) {
+        startMoveToEnd(!toEnd);
+        return;
+    }
     // Reached only when no window shortcut took F3 first.
     if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
         findNext();

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,6 +14,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "richedit/pasteoption.h"
 #include "richedit/printing.h"
@@ -113,6 +116,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     using QTextEdit::inputMethodQuery;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void doSetTextCursor(const QTextCursor& cursor) override;
 
 private:
     void followDocument();
@@ -125,6 +129,9 @@ private:
     bool drawnTyping(QKeyEvent* event);
     void undoStep(bool undo);
     void revealCursor();
+    void startMoveToEnd(bool keepAnchor);
+    void layOutTowardsEnd();
+    void cancelMoveToEnd();
     void setCursorAfterEdit(const QTextCursor& cursor);
     QWidget* messageParent();
     void notFound(const FindRequest& request);
@@ -135,6 +142,15 @@ private:
     // Where the last text typed into a drawn document ended, and the document's revision then:
     // typing on from there joins the same undo step, as Qt's own typing does.
     int m_typedEnd = -1, m_typedRevision = -1;
+    // Ctrl+End in a long text that Qt has not laid out to the end: the layout goes on a slice
+    // per event-loop turn, and keys pressed meanwhile wait for the cursor to get there.
+    struct MoveToEnd {
+        bool keepAnchor = false;
+        int laidOutTo = 0;
+        std::vector<std::unique_ptr<QKeyEvent>> heldKeys;
+    };
+    std::optional<MoveToEnd> m_moveToEnd;
+    QTimer m_layoutSlice;
     QMetaObject::Connection m_contentsConnection, m_sizeConnection;
     MessageHandler m_messageHandler;
     FindRequest m_lastFind;

@@ -281,5 +281,46 @@ TEST(LongLineWrap, ALongTextIsSelectedAndReplacedWithoutLayingItOutFirst)
     EXPECT_EQ(edit.textCursor().position(), 160);
 }
 
+// Ctrl+End in a long text that Qt has not laid out to the end: the layout gets there between
+// events, and the cursor then goes to the end, the view with it; keys pressed on the way follow
+// it there, whether the layout was there already or not.
+TEST(LongLineWrap, CtrlEndInALongTextGetsThereWithTheKeysPressedOnTheWay)
+{
+    const QByteArray lines = QByteArray(99, 'w').append('\n').repeated(20000);
+    struct Case {
+        const char* name;
+        bool laidOut;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"moved, not laid out", false, Qt::ControlModifier},
+        {"selected, not laid out", false, Qt::ControlModifier | Qt::ShiftModifier},
+        {"moved, laid out", true, Qt::ControlModifier}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit edit;
+        edit.resize(600, 400);
+        edit.show();
+        edit.selectAll();
+        edit.replaceSelectionUtf8(lines);
+        if (c.laidOut) edit.document()->documentLayout()->documentSize();
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(150);
+        edit.setTextCursor(cursor);
+        press(edit, Qt::Key_End, c.modifiers);
+        const bool selecting = c.modifiers & Qt::ShiftModifier;
+        if (!selecting) press(edit, Qt::Key_X, Qt::NoModifier, "x");
+        const int end = int(lines.size()) + (selecting ? 0 : 1);
+        for (int turn = 0; turn < 100000 && edit.textCursor().position() != end; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(edit.textCursor().position(), end);
+        EXPECT_EQ(edit.textCursor().anchor(), selecting ? 150 : end);
+        EXPECT_EQ(edit.document()->toPlainText(),
+                  QString::fromLatin1(selecting ? lines : lines + "x"));
+        EXPECT_GT(edit.verticalScrollBar()->value(), 20000 * 10);
+        EXPECT_TRUE(edit.viewport()->rect().contains(edit.cursorRect()));
+    }
+}
+
 }  // namespace
 }  // namespace richedit::test
