@@ -26,6 +26,15 @@
 
 namespace richedit {
 
+// Inside an edit block, where Qt does not reckon the cursor's column: in a drawn paragraph that
+// means analysing all of it.
+static void placeCursor(QTextCursor& cursor, int position, QTextCursor::MoveMode mode)
+{
+    cursor.beginEditBlock();
+    cursor.setPosition(position, mode);
+    cursor.endEditBlock();
+}
+
 RichTextEdit::RichTextEdit(QWidget* parent)
     : QTextEdit(parent),
       m_wrap(new LongLineWrap(this)),
@@ -68,6 +77,7 @@ void RichTextEdit::setDocument(QTextDocument* document)
     if (document) m_wrap->prepareForDocument(*document);
     QTextEdit::setDocument(document);
     m_wrap->attach();
+    if (m_wrap->drawn()) m_drawnCursor = QTextEdit::textCursor();
     followDocument();
     refreshDrawn();
 }
@@ -103,6 +113,9 @@ void RichTextEdit::refreshDrawn()
 // Leaving the drawn state, the paragraphs are laid out again, which sets the scroll range.
 void RichTextEdit::onDrawnChanged()
 {
+    // Drawn from now on, the cursor is the edit's; undrawn, it is the control's again, which
+    // the edit sets after each change that undraws the document.
+    if (m_wrap->drawn()) m_drawnCursor = QTextEdit::textCursor();
     refreshDrawn();
     viewport()->update();
     // The control saw no focus change while the document was drawn.
@@ -167,7 +180,7 @@ void RichTextEdit::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(viewport());
-    m_longLines->paint(painter, event->rect(), hasFocus());
+    m_longLines->paint(painter, event->rect(), textCursor(), hasFocus());
 }
 
 // Where the viewport's top left corner lies in the document, as QTextEdit paints it.
@@ -227,7 +240,7 @@ bool RichTextEdit::goToBookmark(const QString& name)
                 QTextCursor cursor(document());
                 cursor.setPosition(it.fragment().position());
                 setTextCursor(cursor);
-                ensureCursorVisible();
+                revealCursor();
                 return true;
             }
     return false;
@@ -248,8 +261,9 @@ void RichTextEdit::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     QTextCursor cursor = textCursor();
     const int position = m_longLines->positionAt(event->position().toPoint());
-    cursor.setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
-                                                                        : QTextCursor::MoveAnchor);
+    placeCursor(cursor, position,
+                event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                       : QTextCursor::MoveAnchor);
     setTextCursor(cursor);
     revealCursor();
 }
@@ -262,8 +276,8 @@ void RichTextEdit::mouseMoveEvent(QMouseEvent* event)
     }
     if (!(event->buttons() & Qt::LeftButton)) return;
     QTextCursor cursor = textCursor();
-    cursor.setPosition(m_longLines->positionAt(event->position().toPoint()),
-                       QTextCursor::KeepAnchor);
+    placeCursor(cursor, m_longLines->positionAt(event->position().toPoint()),
+                QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     revealCursor();
 }
@@ -305,7 +319,7 @@ bool RichTextEdit::drawnKey(QKeyEvent* event)
         if (!cursor.hasSelection()) {
             const bool back = event->key() == Qt::Key_Backspace;
             if (back ? position == 0 : position == end) return true;
-            cursor.setPosition(back ? position - 1 : position + 1, QTextCursor::KeepAnchor);
+            placeCursor(cursor, back ? position - 1 : position + 1, QTextCursor::KeepAnchor);
         }
         cursor.removeSelectedText();
         setCursorAfterEdit(cursor);
@@ -313,7 +327,7 @@ bool RichTextEdit::drawnKey(QKeyEvent* event)
     default: return drawnTyping(event);
     }
     if (to < 0) return false;
-    cursor.setPosition(to, shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    placeCursor(cursor, to, shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     setTextCursor(cursor);
     revealCursor();
     return true;
@@ -375,12 +389,10 @@ void RichTextEdit::selectAll()
 {
     QTextDocument& doc = *document();
     if (m_wrap->drawn()) {
-        // Qt's own, inside an edit block: it measures nothing, and there the cursor's column,
-        // which would have Qt analyse the whole paragraph, is not reckoned.
-        QTextCursor block(&doc);
-        block.beginEditBlock();
-        QTextEdit::selectAll();
-        block.endEditBlock();
+        QTextCursor cursor = textCursor();
+        placeCursor(cursor, 0, QTextCursor::MoveAnchor);
+        placeCursor(cursor, doc.characterCount() - 1, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
         return;
     }
     if (doc.characterCount() <= kLongDocument) {
@@ -482,10 +494,72 @@ void RichTextEdit::cancelMoveToEnd()
     m_layoutSlice.stop();
 }
 
+QTextCursor RichTextEdit::textCursor() const
+{
+    if (m_wrap->drawn() && m_drawnCursor.document() == document()) return m_drawnCursor;
+    return QTextEdit::textCursor();
+}
+
 void RichTextEdit::doSetTextCursor(const QTextCursor& cursor)
 {
     cancelMoveToEnd();
-    QTextEdit::doSetTextCursor(cursor);
+    if (!m_wrap->drawn() || cursor.document() != document()) {
+        QTextEdit::doSetTextCursor(cursor);
+        return;
+    }
+    const QTextCursor old = textCursor();
+    m_drawnCursor = cursor;
+    viewport()->update();
+    if (cursor.position() != old.position()) emit cursorPositionChanged();
+    if (cursor.selectionStart() != old.selectionStart() ||
+        cursor.selectionEnd() != old.selectionEnd()) {
+        emit selectionChanged();
+        if (cursor.hasSelection() != old.hasSelection()) emit copyAvailable(cursor.hasSelection());
+    }
+}
+
+void RichTextEdit::withControlCursor(const std::function<void()>& handle)
+{
+    if (!m_wrap->drawn()) {
+        handle();
+        return;
+    }
+    QTextEdit::doSetTextCursor(m_drawnCursor);
+    handle();
+    if (m_wrap->drawn()) m_drawnCursor = QTextEdit::textCursor();
+}
+
+void RichTextEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    withControlCursor([&] { QTextEdit::contextMenuEvent(event); });
+}
+
+void RichTextEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    withControlCursor([&] { QTextEdit::inputMethodEvent(event); });
+}
+
+void RichTextEdit::copy()
+{
+    if (!m_wrap->drawn()) {
+        QTextEdit::copy();
+        return;
+    }
+    if (textCursor().hasSelection())
+        QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+}
+
+void RichTextEdit::cut()
+{
+    if (!m_wrap->drawn()) {
+        QTextEdit::cut();
+        return;
+    }
+    if (isReadOnly() || !textCursor().hasSelection()) return;
+    copy();
+    QTextCursor cursor = textCursor();
+    cursor.removeSelectedText();
+    setCursorAfterEdit(cursor);
 }
 
 QByteArray RichTextEdit::selectedTextUtf8() const
@@ -670,8 +744,18 @@ void RichTextEdit::keyPressEvent(QKeyEvent* event)
         event == QKeySequence::Undo ? undo() : redo();
         return;
     }
-    if (m_wrap->drawn() && drawnKey(event)) return;
-    QTextEdit::keyPressEvent(event);
+    if (m_wrap->drawn()) {
+        if (event == QKeySequence::Copy || event == QKeySequence::Cut) {
+            event == QKeySequence::Copy ? copy() : cut();
+            return;
+        }
+        if (event == QKeySequence::Paste) {  // goes through insertFromMimeData, at the cursor
+            if (!isReadOnly()) paste();
+            return;
+        }
+        if (drawnKey(event)) return;
+    }
+    withControlCursor([&] { QTextEdit::keyPressEvent(event); });
     if (m_wrap->drawn()) revealCursor();
 }
 

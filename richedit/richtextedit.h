@@ -66,6 +66,15 @@ public:
     void undo();
     void redo();
 
+    // Hide QTextEdit's. While the document is drawn the edit keeps the cursor itself: Qt's
+    // control measures its cursor whenever it is set, which after each change of a drawn
+    // paragraph has Qt analyse all of it (a second for 100 million characters). Qt's control
+    // is given the cursor only for what it does itself (keys the edit leaves to it, the
+    // context menu, input methods).
+    QTextCursor textCursor() const;
+    void copy();
+    void cut();
+
     void setMessageHandler(MessageHandler handler);
     void showMessage(const QString& text);
 
@@ -117,6 +126,8 @@ protected:
     using QTextEdit::inputMethodQuery;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void doSetTextCursor(const QTextCursor& cursor) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void followDocument();
@@ -132,6 +143,9 @@ private:
     void startMoveToEnd(bool keepAnchor);
     void layOutTowardsEnd();
     void cancelMoveToEnd();
+    // Runs Qt's own handling of something on a drawn document with Qt's control holding the
+    // edit's cursor, and takes the cursor back from it after.
+    void withControlCursor(const std::function<void()>& handle);
     void setCursorAfterEdit(const QTextCursor& cursor);
     QWidget* messageParent();
     void notFound(const FindRequest& request);
@@ -139,6 +153,7 @@ private:
     LongLineWrap* m_wrap;
     std::unique_ptr<LongLineView> m_longLines;
     QObject* m_control = nullptr;  // Qt's text control inside the edit
+    QTextCursor m_drawnCursor;     // the edit's cursor while the document is drawn
     // Where the last text typed into a drawn document ended, and the document's revision then:
     // typing on from there joins the same undo step, as Qt's own typing does.
     int m_typedEnd = -1, m_typedRevision = -1;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -223,6 +225,52 @@ TEST(LongLineWrap, TypingAndUndoInADrawnLineMatchTheOrdinaryPath)
                   QString::fromLatin1(line.left(1) + "x" + line.mid(4)));
         edit.undo();
         EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
+    }
+}
+
+// While a line is drawn the edit keeps the cursor itself, out of Qt's control, which would
+// analyse the whole line each time it is set; selecting, the clipboard and keys left to Qt act
+// on the edit's cursor as they do in an ordinary document of the same shape.
+TEST(LongLineWrap, TheClipboardAndQtsOwnKeysActAtTheCursorOfADrawnLine)
+{
+    struct Case {
+        const char* name;
+        int digits;
+        bool drawn;
+    };
+    const Case cases[] = {{"ordinary", 2000, false},
+                          {"drawn", LongLineWrap::kDrawnParagraph + 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit edit;
+        edit.resize(600, 400);
+        edit.show();
+        QByteArray line = hexLine(c.digits);
+        edit.selectAll();
+        edit.replaceSelectionUtf8(line);
+        ASSERT_EQ(edit.drawsLongLines(), c.drawn);
+        press(edit, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 3; ++i) press(edit, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(edit.textCursor().selectedText(), QString::fromLatin1(line.left(3)));
+        press(edit, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(line.left(3)));
+        QGuiApplication::clipboard()->clear();
+        press(edit, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(line.left(3)));
+        line.remove(0, 3);
+        EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
+        press(edit, Qt::Key_End, Qt::ControlModifier);
+        press(edit, Qt::Key_V, Qt::ControlModifier);
+        line += hexLine(3);
+        EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
+        EXPECT_EQ(edit.textCursor().position(), line.size());
+        // Enter is Qt's own: the paragraph breaks where the edit's cursor is.
+        press(edit, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 5; ++i) press(edit, Qt::Key_Right);
+        press(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+        EXPECT_EQ(edit.document()->toPlainText(),
+                  QString::fromLatin1(line.left(5) + '\n' + line.mid(5)));
+        EXPECT_EQ(edit.textCursor().position(), 6);
     }
 }
 
