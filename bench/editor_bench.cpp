@@ -176,10 +176,13 @@ double longestFreezeMs(const std::function<void()>& step, int settleMs = 1000)
     QEventLoop loop;
     QTimer::singleShot(0, [&] {
         clock.start();
+        // Ticking during the step too: a step may give the loop its events on the way.
+        ticker.start(1);
         step();
         if (CQnView* view = activeView()) view->editor()->viewport()->repaint();
-        longest = last = clock.nsecsElapsed();
-        ticker.start(1);
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
         QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
     });
     loop.exec();
