@@ -173,6 +173,10 @@ void RichTextEdit::revealCursor()
 
 void RichTextEdit::paintEvent(QPaintEvent* event)
 {
+    if (m_inserting) {  // half in: neither drawn nor laid out yet
+        QPainter(viewport()).fillRect(event->rect(), palette().base());
+        return;
+    }
     if (!m_wrap->drawn()) {
         paintCellGrid(event->rect());
         QTextEdit::paintEvent(event);
@@ -383,6 +387,8 @@ private:
 
 // Past this many characters Qt takes more than a tenth of a second to lay a text out.
 constexpr int kLongDocument = 1 << 20;
+// How long a long text goes in before the window has its events.
+constexpr int kPieceMs = 50;
 }  // namespace
 
 void RichTextEdit::selectAll()
@@ -576,8 +582,22 @@ void RichTextEdit::replaceSelectionUtf8(QByteArrayView utf8)
     const bool longText = text.size() > kLongDocument;
     {
         const LayoutHold hold(doc, longText || doc.characterCount() > kLongDocument);
+        // A long text goes in piece by piece, the window painting and running its timers in
+        // between; what the user does meanwhile waits for the text to be in. Qt takes 0.8 s to
+        // insert 500,000 paragraphs.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        const auto betweenPieces = [&] {
+            if (sinceEvents.elapsed() < kPieceMs) return;
+            m_inserting = true;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.restart();
+        };
         // Choose the wrap mode once the old text is out and before the new one is laid out.
-        replaceSelection(cursor, text, [&] { m_wrap->prepareFor(text); });
+        replaceSelection(
+            cursor, text, [&] { m_wrap->prepareFor(text); },
+            longText ? std::function<void()>(betweenPieces) : nullptr);
+        m_inserting = false;
         if (longText && !m_wrap->drawn()) {
             cursor.beginEditBlock();
             cursor.setPosition(start);

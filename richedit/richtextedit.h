@@ -154,6 +154,7 @@ private:
     std::unique_ptr<LongLineView> m_longLines;
     QObject* m_control = nullptr;  // Qt's text control inside the edit
     QTextCursor m_drawnCursor;     // the edit's cursor while the document is drawn
+    bool m_inserting = false;      // between the pieces of a long text going in
     // Where the last text typed into a drawn document ended, and the document's revision then:
     // typing on from there joins the same undo step, as Qt's own typing does.
     int m_typedEnd = -1, m_typedRevision = -1;

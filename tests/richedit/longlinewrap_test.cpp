@@ -13,6 +13,7 @@
 #include "fixtures.h"
 #include "richedit/longlinewrap.h"
 #include "richedit/richtextedit.h"
+#include "richedit/textbridge.h"
 #include "richedit/textfile.h"
 
 namespace richedit::test {
@@ -271,6 +272,51 @@ TEST(LongLineWrap, TheClipboardAndQtsOwnKeysActAtTheCursorOfADrawnLine)
         EXPECT_EQ(edit.document()->toPlainText(),
                   QString::fromLatin1(line.left(5) + '\n' + line.mid(5)));
         EXPECT_EQ(edit.textCursor().position(), 6);
+    }
+}
+
+// A long text goes in a piece at a time, with the window's events between the pieces, and
+// comes out as the same paragraphs in one undo step as when it goes in whole; a long paragraph
+// stays one fragment.
+TEST(LongLineWrap, ALongTextGoesInPieceByPieceAsOneStep)
+{
+    const QString lines = QString(99, 'w').append('\n').repeated(30000);
+    const QString longParagraph = QString(1500000, '7');
+    const struct {
+        const char* name;
+        QString text;
+        int pieces;
+        int longAt;  // where a long paragraph starts, or -1
+    } cases[] = {{"lines", lines, 3, -1},
+                 {"a long paragraph among lines", lines + longParagraph + "\ntail\n" + lines, 6,
+                  int(lines.size())},
+                 {"one long paragraph", longParagraph + longParagraph, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument whole, pieces;
+        int between = 0;
+        for (QTextDocument* doc : {&whole, &pieces}) {
+            doc->setPlainText("old words");
+            QTextCursor cursor(doc);
+            cursor.select(QTextCursor::Document);
+            if (doc == &whole)
+                replaceSelection(cursor, c.text);
+            else
+                replaceSelection(cursor, c.text, {}, [&] { ++between; });
+            EXPECT_EQ(cursor.position(), c.text.size());
+        }
+        EXPECT_EQ(between, c.pieces - 1);
+        EXPECT_EQ(pieces.blockCount(), whole.blockCount());
+        EXPECT_EQ(pieces.toPlainText(), whole.toPlainText());
+        if (c.longAt >= 0) {
+            int fragments = 0;
+            const QTextBlock block = pieces.findBlock(c.longAt);
+            for (auto it = block.begin(); !it.atEnd(); ++it) ++fragments;
+            EXPECT_EQ(fragments, 1);
+        }
+        pieces.undo();
+        EXPECT_EQ(pieces.toPlainText(), QStringLiteral("old words"));
+        EXPECT_FALSE(pieces.isUndoAvailable());
     }
 }
 
