@@ -581,10 +581,12 @@ void RichTextEdit::replaceSelectionUtf8(QByteArrayView utf8)
     const int start = cursor.selectionStart();
     const bool longText = text.size() > kLongDocument;
     {
+        // A long text in place of a drawn line goes in piece by piece, the window painting and
+        // running its timers in between; what the user does meanwhile waits for the text to be
+        // in. Qt takes 0.8 s to insert 500,000 paragraphs. Not in place of a text that Qt lays
+        // out: its layout, on a timer, would go on over the half-changed text.
+        const bool inPieces = longText && m_wrap->drawn();
         const LayoutHold hold(doc, longText || doc.characterCount() > kLongDocument);
-        // A long text goes in piece by piece, the window painting and running its timers in
-        // between; what the user does meanwhile waits for the text to be in. Qt takes 0.8 s to
-        // insert 500,000 paragraphs.
         QElapsedTimer sinceEvents;
         sinceEvents.start();
         const auto betweenPieces = [&] {
@@ -596,7 +598,7 @@ void RichTextEdit::replaceSelectionUtf8(QByteArrayView utf8)
         // Choose the wrap mode once the old text is out and before the new one is laid out.
         replaceSelection(
             cursor, text, [&] { m_wrap->prepareFor(text); },
-            longText ? std::function<void()>(betweenPieces) : nullptr);
+            inPieces ? std::function<void()>(betweenPieces) : nullptr);
         m_inserting = false;
         if (longText && !m_wrap->drawn()) {
             cursor.beginEditBlock();
