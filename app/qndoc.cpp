@@ -31,6 +31,15 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// Between the steps of a command on a long text (reading, filtering and putting back 50 MB take
+// a few tenths of a second each): the window paints and runs its timers, and what the user does
+// waits for the command to end.
+void letTheWindowRespond(qsizetype bytes)
+{
+    constexpr qsizetype kLongText = 1 << 20;
+    if (bytes > kLongText) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 }  // namespace
 
 CQnDoc::CQnDoc() = default;
@@ -61,6 +70,7 @@ void CQnDoc::FilterWholeText(int direction)
         fw::messageBox(QStringLiteral("szContent.IsEmpty()"));
         return;
     }
+    letTheWindowRespond(szContent.size());
     qnbuffer result;
     int ran = 0;
     {
@@ -78,5 +88,6 @@ void CQnDoc::FilterWholeText(int direction)
     // The replacement is one step of the text's undo history, unlike the control's plain
     // replace, so that one click can be taken back whole.
     const BusyCursor busy;
+    letTheWindowRespond(result.GetLength());
     pView->replaceSelectionUtf8(QByteArrayView(result.GetData(), result.GetLength()));
 }

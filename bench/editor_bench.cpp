@@ -176,10 +176,13 @@ double longestFreezeMs(const std::function<void()>& step, int settleMs = 1000)
     QEventLoop loop;
     QTimer::singleShot(0, [&] {
         clock.start();
+        // Ticking during the step too: a step may give the loop its events on the way.
+        ticker.start(1);
         step();
         if (CQnView* view = activeView()) view->editor()->viewport()->repaint();
-        longest = last = clock.nsecsElapsed();
-        ticker.start(1);
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
         QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
     });
     loop.exec();
@@ -193,8 +196,8 @@ void sendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers, const QStrin
 }
 
 // 50 MB of base64 in lines of 100 characters (`base64 -w100` of 37 MB of random bytes), opened
-// as plain text; then Compress, Ctrl+End, one digit typed at the end, Undo, Uncompress. Each
-// counter is the step's longest freeze in milliseconds.
+// as plain text; then Compress, Ctrl+End, one digit typed at the end, Undo, Uncompress, Ctrl+End
+// in the lines. Each counter is the step's longest freeze in milliseconds.
 void BM_BigTextSession(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -234,6 +237,11 @@ void BM_BigTextSession(benchmark::State& state)
         state.counters["undo_ms"] = longestFreezeMs([&] { view.onEditUndo(); });
         state.counters["uncompress_ms"] =
             longestFreezeMs([&] { view.GetDocument()->OnUncompress(); });
+        // Before Qt's layout, which goes on between events, has reached the end of the lines.
+        state.counters["lines_end_ms"] =
+            longestFreezeMs([&] { sendKey(&edit, Qt::Key_End, Qt::ControlModifier); }, 8000);
+        if (edit.textCursor().position() != edit.document()->characterCount() - 1)
+            state.SkipWithError("Ctrl+End missed the end of the lines");
         view.selectAll();
         if (view.selectedTextUtf8() != text) state.SkipWithError("the text changed");
         doc->setModified(false);

@@ -68,7 +68,8 @@ QPoint LongLineView::cellOf(const Geometry& g, int position)
     return QPoint(column, b.firstRow + row);
 }
 
-void LongLineView::paint(QPainter& painter, const QRect& exposed, bool showCaret) const
+void LongLineView::paint(QPainter& painter, const QRect& exposed, const QTextCursor& cursor,
+                         bool showCaret) const
 {
     const Geometry g = geometry();
     const QPalette& palette = m_edit->palette();
@@ -79,7 +80,6 @@ void LongLineView::paint(QPainter& painter, const QRect& exposed, bool showCaret
     const int firstRow = std::max(0, int((exposed.top() + top - g.margin) / g.rowHeight));
     const int lastRow =
         std::min(g.rows - 1, int((exposed.bottom() + top - g.margin) / g.rowHeight));
-    const QTextCursor cursor = m_edit->textCursor();
     const int selStart = cursor.selectionStart(), selEnd = cursor.selectionEnd();
     for (int row = firstRow; row <= lastRow; ++row) {
         const Block& b = blockOfRow(g, row);

@@ -13,6 +13,7 @@
 #include <QRectF>
 
 class QPainter;
+class QTextCursor;
 class QTextEdit;
 
 namespace richedit {
@@ -21,7 +22,9 @@ class LongLineView {
 public:
     explicit LongLineView(QTextEdit* edit) : m_edit(edit) {}
 
-    void paint(QPainter& painter, const QRect& exposed, bool showCaret) const;
+    // Draws `cursor`'s selection, and its caret when `showCaret`.
+    void paint(QPainter& painter, const QRect& exposed, const QTextCursor& cursor,
+               bool showCaret) const;
     // Sets the scroll bars' ranges for the rows; the edit's own follow Qt's empty layout.
     void updateScrollBars() const;
     // Scrolls so that `position`'s row is in view.

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -24,6 +25,15 @@
 #include "rtf/rtf.h"
 
 namespace richedit {
+
+// Inside an edit block, where Qt does not reckon the cursor's column: in a drawn paragraph that
+// means analysing all of it.
+static void placeCursor(QTextCursor& cursor, int position, QTextCursor::MoveMode mode)
+{
+    cursor.beginEditBlock();
+    cursor.setPosition(position, mode);
+    cursor.endEditBlock();
+}
 
 RichTextEdit::RichTextEdit(QWidget* parent)
     : QTextEdit(parent),
@@ -54,15 +64,20 @@ RichTextEdit::RichTextEdit(QWidget* parent)
     for (QObject* child : children())
         if (child->inherits("QWidgetTextControl")) m_control = child;
     if (m_control) m_control->installEventFilter(this);
+    m_layoutSlice.setSingleShot(true);
+    m_layoutSlice.setInterval(0);
+    connect(&m_layoutSlice, &QTimer::timeout, this, &RichTextEdit::layOutTowardsEnd);
 }
 
 RichTextEdit::~RichTextEdit() = default;
 
 void RichTextEdit::setDocument(QTextDocument* document)
 {
+    cancelMoveToEnd();
     if (document) m_wrap->prepareForDocument(*document);
     QTextEdit::setDocument(document);
     m_wrap->attach();
+    if (m_wrap->drawn()) m_drawnCursor = QTextEdit::textCursor();
     followDocument();
     refreshDrawn();
 }
@@ -79,8 +94,10 @@ void RichTextEdit::followDocument()
 {
     disconnect(m_contentsConnection);
     disconnect(m_sizeConnection);
-    m_contentsConnection =
-        connect(document(), &QTextDocument::contentsChanged, this, &RichTextEdit::refreshDrawn);
+    m_contentsConnection = connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        cancelMoveToEnd();
+        refreshDrawn();
+    });
     m_sizeConnection =
         connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
                 this, &RichTextEdit::refreshDrawn);
@@ -96,6 +113,9 @@ void RichTextEdit::refreshDrawn()
 // Leaving the drawn state, the paragraphs are laid out again, which sets the scroll range.
 void RichTextEdit::onDrawnChanged()
 {
+    // Drawn from now on, the cursor is the edit's; undrawn, it is the control's again, which
+    // the edit sets after each change that undraws the document.
+    if (m_wrap->drawn()) m_drawnCursor = QTextEdit::textCursor();
     refreshDrawn();
     viewport()->update();
     // The control saw no focus change while the document was drawn.
@@ -153,6 +173,10 @@ void RichTextEdit::revealCursor()
 
 void RichTextEdit::paintEvent(QPaintEvent* event)
 {
+    if (m_inserting) {  // half in: neither drawn nor laid out yet
+        QPainter(viewport()).fillRect(event->rect(), palette().base());
+        return;
+    }
     if (!m_wrap->drawn()) {
         paintCellGrid(event->rect());
         QTextEdit::paintEvent(event);
@@ -160,7 +184,7 @@ void RichTextEdit::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(viewport());
-    m_longLines->paint(painter, event->rect(), hasFocus());
+    m_longLines->paint(painter, event->rect(), textCursor(), hasFocus());
 }
 
 // Where the viewport's top left corner lies in the document, as QTextEdit paints it.
@@ -220,7 +244,7 @@ bool RichTextEdit::goToBookmark(const QString& name)
                 QTextCursor cursor(document());
                 cursor.setPosition(it.fragment().position());
                 setTextCursor(cursor);
-                ensureCursorVisible();
+                revealCursor();
                 return true;
             }
     return false;
@@ -228,6 +252,7 @@ bool RichTextEdit::goToBookmark(const QString& name)
 
 void RichTextEdit::mousePressEvent(QMouseEvent* event)
 {
+    cancelMoveToEnd();  // the click places the cursor instead
     // A link within the document goes to its bookmark.
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
         const QString href = anchorAt(event->position().toPoint());
@@ -240,8 +265,9 @@ void RichTextEdit::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     QTextCursor cursor = textCursor();
     const int position = m_longLines->positionAt(event->position().toPoint());
-    cursor.setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
-                                                                        : QTextCursor::MoveAnchor);
+    placeCursor(cursor, position,
+                event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                       : QTextCursor::MoveAnchor);
     setTextCursor(cursor);
     revealCursor();
 }
@@ -254,8 +280,8 @@ void RichTextEdit::mouseMoveEvent(QMouseEvent* event)
     }
     if (!(event->buttons() & Qt::LeftButton)) return;
     QTextCursor cursor = textCursor();
-    cursor.setPosition(m_longLines->positionAt(event->position().toPoint()),
-                       QTextCursor::KeepAnchor);
+    placeCursor(cursor, m_longLines->positionAt(event->position().toPoint()),
+                QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     revealCursor();
 }
@@ -297,7 +323,7 @@ bool RichTextEdit::drawnKey(QKeyEvent* event)
         if (!cursor.hasSelection()) {
             const bool back = event->key() == Qt::Key_Backspace;
             if (back ? position == 0 : position == end) return true;
-            cursor.setPosition(back ? position - 1 : position + 1, QTextCursor::KeepAnchor);
+            placeCursor(cursor, back ? position - 1 : position + 1, QTextCursor::KeepAnchor);
         }
         cursor.removeSelectedText();
         setCursorAfterEdit(cursor);
@@ -305,7 +331,7 @@ bool RichTextEdit::drawnKey(QKeyEvent* event)
     default: return drawnTyping(event);
     }
     if (to < 0) return false;
-    cursor.setPosition(to, shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    placeCursor(cursor, to, shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     setTextCursor(cursor);
     revealCursor();
     return true;
@@ -361,18 +387,18 @@ private:
 
 // Past this many characters Qt takes more than a tenth of a second to lay a text out.
 constexpr int kLongDocument = 1 << 20;
+// How long a long text goes in before the window has its events.
+constexpr int kPieceMs = 50;
 }  // namespace
 
 void RichTextEdit::selectAll()
 {
     QTextDocument& doc = *document();
     if (m_wrap->drawn()) {
-        // Qt's own, inside an edit block: it measures nothing, and there the cursor's column,
-        // which would have Qt analyse the whole paragraph, is not reckoned.
-        QTextCursor block(&doc);
-        block.beginEditBlock();
-        QTextEdit::selectAll();
-        block.endEditBlock();
+        QTextCursor cursor = textCursor();
+        placeCursor(cursor, 0, QTextCursor::MoveAnchor);
+        placeCursor(cursor, doc.characterCount() - 1, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
         return;
     }
     if (doc.characterCount() <= kLongDocument) {
@@ -426,6 +452,122 @@ void RichTextEdit::undoStep(bool undo)
     revealCursor();
 }
 
+// Qt's Ctrl+End measures the caret at the end, which has Qt lay out all of a long text at once
+// (6 s for 500,000 lines). Instead the layout is taken there a slice at a time, the view following
+// it down, and the cursor goes to the end once the layout is there, where measuring costs nothing.
+void RichTextEdit::startMoveToEnd(bool keepAnchor)
+{
+    m_moveToEnd.emplace();
+    m_moveToEnd->keepAnchor = keepAnchor;
+    layOutTowardsEnd();  // at once when the layout is already there
+}
+
+void RichTextEdit::layOutTowardsEnd()
+{
+    if (!m_moveToEnd) return;
+    // About 200 lines of 100 characters a stride, 2 ms; the slices leave the window its events.
+    constexpr int kStride = 1 << 14;
+    constexpr int kSliceMs = 40;
+    QTextDocument& doc = *document();
+    QAbstractTextDocumentLayout& layout = *doc.documentLayout();
+    const int end = doc.characterCount() - 1;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_moveToEnd->laidOutTo < end && clock.elapsed() < kSliceMs) {
+        m_moveToEnd->laidOutTo = qMin(end, m_moveToEnd->laidOutTo + kStride);
+        layout.blockBoundingRect(doc.findBlock(m_moveToEnd->laidOutTo));
+    }
+    if (m_moveToEnd->laidOutTo < end) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        m_layoutSlice.start();
+        return;
+    }
+    MoveToEnd move = std::move(*m_moveToEnd);
+    m_moveToEnd.reset();
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End,
+                        move.keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    for (const std::unique_ptr<QKeyEvent>& key : move.heldKeys) keyPressEvent(key.get());
+}
+
+// A click, Escape, a cursor set by a command or a change of the text abandon the move, and the
+// keys held for it.
+void RichTextEdit::cancelMoveToEnd()
+{
+    m_moveToEnd.reset();
+    m_layoutSlice.stop();
+}
+
+QTextCursor RichTextEdit::textCursor() const
+{
+    if (m_wrap->drawn() && m_drawnCursor.document() == document()) return m_drawnCursor;
+    return QTextEdit::textCursor();
+}
+
+void RichTextEdit::doSetTextCursor(const QTextCursor& cursor)
+{
+    cancelMoveToEnd();
+    if (!m_wrap->drawn() || cursor.document() != document()) {
+        QTextEdit::doSetTextCursor(cursor);
+        return;
+    }
+    const QTextCursor old = textCursor();
+    m_drawnCursor = cursor;
+    viewport()->update();
+    if (cursor.position() != old.position()) emit cursorPositionChanged();
+    if (cursor.selectionStart() != old.selectionStart() ||
+        cursor.selectionEnd() != old.selectionEnd()) {
+        emit selectionChanged();
+        if (cursor.hasSelection() != old.hasSelection()) emit copyAvailable(cursor.hasSelection());
+    }
+}
+
+void RichTextEdit::withControlCursor(const std::function<void()>& handle)
+{
+    if (!m_wrap->drawn()) {
+        handle();
+        return;
+    }
+    QTextEdit::doSetTextCursor(m_drawnCursor);
+    handle();
+    if (m_wrap->drawn()) m_drawnCursor = QTextEdit::textCursor();
+}
+
+void RichTextEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    withControlCursor([&] { QTextEdit::contextMenuEvent(event); });
+}
+
+void RichTextEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    withControlCursor([&] { QTextEdit::inputMethodEvent(event); });
+}
+
+void RichTextEdit::copy()
+{
+    if (!m_wrap->drawn()) {
+        QTextEdit::copy();
+        return;
+    }
+    if (textCursor().hasSelection())
+        QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+}
+
+void RichTextEdit::cut()
+{
+    if (!m_wrap->drawn()) {
+        QTextEdit::cut();
+        return;
+    }
+    if (isReadOnly() || !textCursor().hasSelection()) return;
+    copy();
+    QTextCursor cursor = textCursor();
+    cursor.removeSelectedText();
+    setCursorAfterEdit(cursor);
+}
+
 QByteArray RichTextEdit::selectedTextUtf8() const
 {
     return richedit::selectedTextUtf8(textCursor());
@@ -439,9 +581,25 @@ void RichTextEdit::replaceSelectionUtf8(QByteArrayView utf8)
     const int start = cursor.selectionStart();
     const bool longText = text.size() > kLongDocument;
     {
+        // A long text in place of a drawn line goes in piece by piece, the window painting and
+        // running its timers in between; what the user does meanwhile waits for the text to be
+        // in. Qt takes 0.8 s to insert 500,000 paragraphs. Not in place of a text that Qt lays
+        // out: its layout, on a timer, would go on over the half-changed text.
+        const bool inPieces = longText && m_wrap->drawn();
         const LayoutHold hold(doc, longText || doc.characterCount() > kLongDocument);
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        const auto betweenPieces = [&] {
+            if (sinceEvents.elapsed() < kPieceMs) return;
+            m_inserting = true;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.restart();
+        };
         // Choose the wrap mode once the old text is out and before the new one is laid out.
-        replaceSelection(cursor, text, [&] { m_wrap->prepareFor(text); });
+        replaceSelection(
+            cursor, text, [&] { m_wrap->prepareFor(text); },
+            inPieces ? std::function<void()>(betweenPieces) : nullptr);
+        m_inserting = false;
         if (longText && !m_wrap->drawn()) {
             cursor.beginEditBlock();
             cursor.setPosition(start);
@@ -581,6 +739,19 @@ int RichTextEdit::replaceAll(const FindRequest& request, const QString& replacem
 
 void RichTextEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (m_moveToEnd) {
+        if (event->key() == Qt::Key_Escape)
+            cancelMoveToEnd();
+        else
+            m_moveToEnd->heldKeys.emplace_back(event->clone());
+        return;
+    }
+    const bool toEnd = event == QKeySequence::MoveToEndOfDocument;
+    if ((toEnd || event == QKeySequence::SelectEndOfDocument) && !m_wrap->drawn() &&
+        document()->characterCount() > kLongDocument) {
+        startMoveToEnd(!toEnd);
+        return;
+    }
     // Reached only when no window shortcut took F3 first.
     if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
         findNext();
@@ -595,8 +766,18 @@ void RichTextEdit::keyPressEvent(QKeyEvent* event)
         event == QKeySequence::Undo ? undo() : redo();
         return;
     }
-    if (m_wrap->drawn() && drawnKey(event)) return;
-    QTextEdit::keyPressEvent(event);
+    if (m_wrap->drawn()) {
+        if (event == QKeySequence::Copy || event == QKeySequence::Cut) {
+            event == QKeySequence::Copy ? copy() : cut();
+            return;
+        }
+        if (event == QKeySequence::Paste) {  // goes through insertFromMimeData, at the cursor
+            if (!isReadOnly()) paste();
+            return;
+        }
+        if (drawnKey(event)) return;
+    }
+    withControlCursor([&] { QTextEdit::keyPressEvent(event); });
     if (m_wrap->drawn()) revealCursor();
 }
 

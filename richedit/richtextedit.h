@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,6 +14,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "richedit/pasteoption.h"
 #include "richedit/printing.h"
@@ -63,6 +66,15 @@ public:
     void undo();
     void redo();
 
+    // Hide QTextEdit's. While the document is drawn the edit keeps the cursor itself: Qt's
+    // control measures its cursor whenever it is set, which after each change of a drawn
+    // paragraph has Qt analyse all of it (a second for 100 million characters). Qt's control
+    // is given the cursor only for what it does itself (keys the edit leaves to it, the
+    // context menu, input methods).
+    QTextCursor textCursor() const;
+    void copy();
+    void cut();
+
     void setMessageHandler(MessageHandler handler);
     void showMessage(const QString& text);
 
@@ -113,6 +125,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     using QTextEdit::inputMethodQuery;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void doSetTextCursor(const QTextCursor& cursor) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void followDocument();
@@ -125,6 +140,12 @@ private:
     bool drawnTyping(QKeyEvent* event);
     void undoStep(bool undo);
     void revealCursor();
+    void startMoveToEnd(bool keepAnchor);
+    void layOutTowardsEnd();
+    void cancelMoveToEnd();
+    // Runs Qt's own handling of something on a drawn document with Qt's control holding the
+    // edit's cursor, and takes the cursor back from it after.
+    void withControlCursor(const std::function<void()>& handle);
     void setCursorAfterEdit(const QTextCursor& cursor);
     QWidget* messageParent();
     void notFound(const FindRequest& request);
@@ -132,9 +153,20 @@ private:
     LongLineWrap* m_wrap;
     std::unique_ptr<LongLineView> m_longLines;
     QObject* m_control = nullptr;  // Qt's text control inside the edit
+    QTextCursor m_drawnCursor;     // the edit's cursor while the document is drawn
+    bool m_inserting = false;      // between the pieces of a long text going in
     // Where the last text typed into a drawn document ended, and the document's revision then:
     // typing on from there joins the same undo step, as Qt's own typing does.
     int m_typedEnd = -1, m_typedRevision = -1;
+    // Ctrl+End in a long text that Qt has not laid out to the end: the layout goes on a slice
+    // per event-loop turn, and keys pressed meanwhile wait for the cursor to get there.
+    struct MoveToEnd {
+        bool keepAnchor = false;
+        int laidOutTo = 0;
+        std::vector<std::unique_ptr<QKeyEvent>> heldKeys;
+    };
+    std::optional<MoveToEnd> m_moveToEnd;
+    QTimer m_layoutSlice;
     QMetaObject::Connection m_contentsConnection, m_sizeConnection;
     MessageHandler m_messageHandler;
     FindRequest m_lastFind;

@@ -111,13 +111,29 @@ public:
 }  // namespace
 
 void replaceSelection(QTextCursor& cursor, const QString& text,
-                      const std::function<void()>& afterRemove)
+                      const std::function<void()>& afterRemove,
+                      const std::function<void()>& betweenPieces)
 {
+    constexpr qsizetype kPiece = 1 << 20;
     const QTextCharFormat format = replacementFormat(cursor);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     if (afterRemove) afterRemove();
-    cursor.insertText(text, format);
+    if (!betweenPieces) {
+        cursor.insertText(text, format);
+    } else {
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = qMin(text.size(), from + kPiece);
+            if (to < text.size()) {
+                // Whole paragraphs: a long one goes in whole, in one fragment.
+                const qsizetype paragraphEnd = text.indexOf(u'\n', to);
+                to = paragraphEnd >= 0 ? paragraphEnd + 1 : text.size();
+            }
+            cursor.insertText(text.mid(from, to - from), format);
+            from = to;
+            if (from < text.size()) betweenPieces();
+        }
+    }
     // Qt joins a typed character to a step that ends with an insertion next to it: one Undo
     // after typing would take the replacement back with it.
     cursor.document()->appendUndoItem(new StepEnd);

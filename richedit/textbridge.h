@@ -28,9 +28,13 @@ QString withParagraphBreaks(QString text);
 QTextCharFormat replacementFormat(const QTextCursor& cursor);
 
 // Replaces the selection with `text` (paragraphs separated by '\n') in the replacement format,
-// as one undo step, which what is typed next never joins. `afterRemove`, when given, runs between taking the old text out and
-// putting the new one in. The cursor ends after the inserted text.
+// as one undo step, which what is typed next never joins. `afterRemove`, when given, runs
+// between taking the old text out and putting the new one in. With `betweenPieces`, a long text
+// goes in a piece of about a million characters of whole paragraphs at a time (a longer
+// paragraph whole), and `betweenPieces` runs after each piece but the last, inside the step. The cursor ends
+// after the inserted text.
 void replaceSelection(QTextCursor& cursor, const QString& text,
-                      const std::function<void()>& afterRemove = {});
+                      const std::function<void()>& afterRemove = {},
+                      const std::function<void()>& betweenPieces = {});
 
 }  // namespace richedit

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -11,6 +13,7 @@
 #include "fixtures.h"
 #include "richedit/longlinewrap.h"
 #include "richedit/richtextedit.h"
+#include "richedit/textbridge.h"
 #include "richedit/textfile.h"
 
 namespace richedit::test {
@@ -226,6 +229,97 @@ TEST(LongLineWrap, TypingAndUndoInADrawnLineMatchTheOrdinaryPath)
     }
 }
 
+// While a line is drawn the edit keeps the cursor itself, out of Qt's control, which would
+// analyse the whole line each time it is set; selecting, the clipboard and keys left to Qt act
+// on the edit's cursor as they do in an ordinary document of the same shape.
+TEST(LongLineWrap, TheClipboardAndQtsOwnKeysActAtTheCursorOfADrawnLine)
+{
+    struct Case {
+        const char* name;
+        int digits;
+        bool drawn;
+    };
+    const Case cases[] = {{"ordinary", 2000, false},
+                          {"drawn", LongLineWrap::kDrawnParagraph + 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit edit;
+        edit.resize(600, 400);
+        edit.show();
+        QByteArray line = hexLine(c.digits);
+        edit.selectAll();
+        edit.replaceSelectionUtf8(line);
+        ASSERT_EQ(edit.drawsLongLines(), c.drawn);
+        press(edit, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 3; ++i) press(edit, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(edit.textCursor().selectedText(), QString::fromLatin1(line.left(3)));
+        press(edit, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(line.left(3)));
+        QGuiApplication::clipboard()->clear();
+        press(edit, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(line.left(3)));
+        line.remove(0, 3);
+        EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
+        press(edit, Qt::Key_End, Qt::ControlModifier);
+        press(edit, Qt::Key_V, Qt::ControlModifier);
+        line += hexLine(3);
+        EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
+        EXPECT_EQ(edit.textCursor().position(), line.size());
+        // Enter is Qt's own: the paragraph breaks where the edit's cursor is.
+        press(edit, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 5; ++i) press(edit, Qt::Key_Right);
+        press(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+        EXPECT_EQ(edit.document()->toPlainText(),
+                  QString::fromLatin1(line.left(5) + '\n' + line.mid(5)));
+        EXPECT_EQ(edit.textCursor().position(), 6);
+    }
+}
+
+// A long text goes in a piece at a time, with the window's events between the pieces, and
+// comes out as the same paragraphs in one undo step as when it goes in whole; a long paragraph
+// stays one fragment.
+TEST(LongLineWrap, ALongTextGoesInPieceByPieceAsOneStep)
+{
+    const QString lines = QString(99, 'w').append('\n').repeated(30000);
+    const QString longParagraph = QString(1500000, '7');
+    const struct {
+        const char* name;
+        QString text;
+        int pieces;
+        int longAt;  // where a long paragraph starts, or -1
+    } cases[] = {{"lines", lines, 3, -1},
+                 {"a long paragraph among lines", lines + longParagraph + "\ntail\n" + lines, 6,
+                  int(lines.size())},
+                 {"one long paragraph", longParagraph + longParagraph, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument whole, pieces;
+        int between = 0;
+        for (QTextDocument* doc : {&whole, &pieces}) {
+            doc->setPlainText("old words");
+            QTextCursor cursor(doc);
+            cursor.select(QTextCursor::Document);
+            if (doc == &whole)
+                replaceSelection(cursor, c.text);
+            else
+                replaceSelection(cursor, c.text, {}, [&] { ++between; });
+            EXPECT_EQ(cursor.position(), c.text.size());
+        }
+        EXPECT_EQ(between, c.pieces - 1);
+        EXPECT_EQ(pieces.blockCount(), whole.blockCount());
+        EXPECT_EQ(pieces.toPlainText(), whole.toPlainText());
+        if (c.longAt >= 0) {
+            int fragments = 0;
+            const QTextBlock block = pieces.findBlock(c.longAt);
+            for (auto it = block.begin(); !it.atEnd(); ++it) ++fragments;
+            EXPECT_EQ(fragments, 1);
+        }
+        pieces.undo();
+        EXPECT_EQ(pieces.toPlainText(), QStringLiteral("old words"));
+        EXPECT_FALSE(pieces.isUndoAvailable());
+    }
+}
+
 // A long text is selected whole, and replaced, without Qt laying it out to the end first: the
 // caret stays at the start, where the layout begins, and the layout goes on between events.
 TEST(LongLineWrap, ALongTextIsSelectedAndReplacedWithoutLayingItOutFirst)
@@ -279,6 +373,47 @@ TEST(LongLineWrap, ALongTextIsSelectedAndReplacedWithoutLayingItOutFirst)
     edit.undo();
     EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(lines));
     EXPECT_EQ(edit.textCursor().position(), 160);
+}
+
+// Ctrl+End in a long text that Qt has not laid out to the end: the layout gets there between
+// events, and the cursor then goes to the end, the view with it; keys pressed on the way follow
+// it there, whether the layout was there already or not.
+TEST(LongLineWrap, CtrlEndInALongTextGetsThereWithTheKeysPressedOnTheWay)
+{
+    const QByteArray lines = QByteArray(99, 'w').append('\n').repeated(20000);
+    struct Case {
+        const char* name;
+        bool laidOut;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"moved, not laid out", false, Qt::ControlModifier},
+        {"selected, not laid out", false, Qt::ControlModifier | Qt::ShiftModifier},
+        {"moved, laid out", true, Qt::ControlModifier}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit edit;
+        edit.resize(600, 400);
+        edit.show();
+        edit.selectAll();
+        edit.replaceSelectionUtf8(lines);
+        if (c.laidOut) edit.document()->documentLayout()->documentSize();
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(150);
+        edit.setTextCursor(cursor);
+        press(edit, Qt::Key_End, c.modifiers);
+        const bool selecting = c.modifiers & Qt::ShiftModifier;
+        if (!selecting) press(edit, Qt::Key_X, Qt::NoModifier, "x");
+        const int end = int(lines.size()) + (selecting ? 0 : 1);
+        for (int turn = 0; turn < 100000 && edit.textCursor().position() != end; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(edit.textCursor().position(), end);
+        EXPECT_EQ(edit.textCursor().anchor(), selecting ? 150 : end);
+        EXPECT_EQ(edit.document()->toPlainText(),
+                  QString::fromLatin1(selecting ? lines : lines + "x"));
+        EXPECT_GT(edit.verticalScrollBar()->value(), 20000 * 10);
+        EXPECT_TRUE(edit.viewport()->rect().contains(edit.cursorRect()));
+    }
 }
 
 }  // namespace
