@@ -6,6 +6,7 @@
 
 #include "filters/filtertext.h"
 #include "app/qncntritem.h"
+#include "framework/application.h"
 #include "framework/messagebox.h"
 #include "richdoc/richeditview.h"
 
@@ -64,6 +65,8 @@ void CQnDoc::FilterWholeText(int direction)
         fw::messageBox(QStringLiteral("pView==NULL"));
         return;
     }
+    // The window paints part-way through a long text: nothing may close meanwhile.
+    const fw::Application::BusyScope running;
     pView->selectAll();
     const QByteArray szContent = pView->selectedTextUtf8();
     if (szContent.isEmpty()) {

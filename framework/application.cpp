@@ -3,15 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 
 #include "framework/childframe.h"
 #include "framework/doctemplate.h"
@@ -65,6 +68,31 @@ Application::~Application()
 }
 
 Application* Application::instance() { return current(); }
+
+namespace {
+int busyScopes = 0;
+QList<QPointer<QWidget>> closesWaiting;
+}  // namespace
+
+Application::BusyScope::BusyScope() { ++busyScopes; }
+
+Application::BusyScope::~BusyScope()
+{
+    if (--busyScopes > 0) return;
+    // Queued, so that the command's own frames have returned before anything closes.
+    for (const QPointer<QWidget>& window : std::exchange(closesWaiting, {}))
+        if (window) QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool Application::isBusy() { return busyScopes > 0; }
+
+bool Application::deferClose(QWidget* window, QCloseEvent* event)
+{
+    if (busyScopes == 0) return false;
+    event->ignore();
+    if (!closesWaiting.contains(window)) closesWaiting.append(window);
+    return true;
+}
 
 QString Application::appName() const
 {

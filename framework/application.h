@@ -16,7 +16,9 @@
 #include "framework/recentfiles.h"
 #include "framework/settings.h"
 
+class QCloseEvent;
 class QSettings;
+class QWidget;
 
 namespace fw {
 
@@ -89,6 +91,22 @@ public:
     void startRecovery();
     void finishRecovery();
     RecoveryManager* recovery() const { return m_recovery.get(); }
+
+    // A command that lets the window paint and run its timers part-way through (Compress of a
+    // long text) holds a BusyScope while it runs. Until the last one ends, a window asked to
+    // close waits (deferClose), since the command still uses its document and view, and crash
+    // recovery keeps no half-changed text.
+    class BusyScope {
+    public:
+        BusyScope();
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    };
+    static bool isBusy();
+    // For closeEvent: true, with the event ignored, when `window` must wait; it is closed again
+    // once the command has ended.
+    static bool deferClose(QWidget* window, QCloseEvent* event);
 
     // The exit status when start-up returns false; 1 unless a command line job set another.
     void setExitStatus(int status) { m_exitStatus = status; }

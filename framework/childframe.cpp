@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "framework/application.h"
 #include "framework/commandroute.h"
 #include "framework/document.h"
 #include "framework/mainframe.h"
@@ -67,6 +68,7 @@ void ChildFrame::destroyFrame()
 
 void ChildFrame::closeEvent(QCloseEvent* event)
 {
+    if (Application::deferClose(this, event)) return;
     Document* doc = document();
     if (!m_forceClose && doc && !doc->isClosing() && !doc->canCloseFrame(this)) {
         event->ignore();

@@ -485,6 +485,7 @@ void MainFrame::onUpdateBarCheck(CommandUpdate& update)
 
 void MainFrame::closeEvent(QCloseEvent* event)
 {
+    if (Application::deferClose(this, event)) return;
     Application* app = Application::instance();
     if (app && !app->saveAllModified()) {
         event->ignore();

@@ -207,7 +207,8 @@ RecoveryManager::Tracked& RecoveryManager::track(Document* doc)
 
 void RecoveryManager::saveNow()
 {
-    if (!m_active || m_finished) return;
+    // A command part-way through a change lets timers run; its text is kept at the next tick.
+    if (!m_active || m_finished || Application::isBusy()) return;
     for (Document* doc : m_app.documents())
         if (doc->isModified()) keep(doc, track(doc));
 }

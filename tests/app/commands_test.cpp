@@ -1,12 +1,16 @@
 // Compress and Uncompress through the real document, view and button bar.
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTimer>
 
 #include "core/storage.h"
 #include "fixtures.h"
@@ -114,6 +118,28 @@ TEST_F(CommandsTest, EachFailureSaysWhatWentWrongAndChangesNothing)
     CQnDoc alone;
     alone.OnCompress();
     EXPECT_EQ(messages, QStringList({"pView==NULL"}));
+}
+
+// A long text's Compress lets the window paint part-way through, and so run what was posted
+// before it; a close among that waits for the command, whose document and view it would take.
+TEST_F(CommandsTest, AWindowAskedToCloseDuringALongCompressClosesAfterIt)
+{
+    QByteArray lines;
+    while (lines.size() < (3 << 20)) lines += "a line of a long text to compress\n";
+    setText(lines);
+    QPointer<fw::ChildFrame> frame = mainFrame()->activeChildFrame();
+    ASSERT_TRUE(frame);
+    QTimer::singleShot(0, frame, &QWidget::close);
+    activeDocument()->OnCompress();
+    ASSERT_TRUE(frame);
+    const QByteArray digits = text();
+    EXPECT_GT(digits.size(), lines.size());
+    EXPECT_TRUE(std::all_of(digits.begin(), digits.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    }));
+    settle();
+    EXPECT_FALSE(frame);  // the prompt to save the change answered No
+    EXPECT_EQ(messages.size(), 1);
 }
 
 // Formats, a picture and a table: what Compress turns into digits and Undo must give back.
