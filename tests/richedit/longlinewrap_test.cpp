@@ -177,19 +177,22 @@ TEST(LongLineWrap, ASharedDocumentWithAHugeLineIsDrawnInEveryView)
     EXPECT_LT(second.document()->documentLayout()->documentSize().height(), 100);
 }
 
+// A line the edit draws itself and one of the same digits that Qt lays out, for the tests that
+// compare the two paths.
+struct LineShape {
+    const char* name;
+    int digits;
+    bool drawn;
+};
+const LineShape kLineShapes[] = {{"ordinary", 2000, false},
+                                 {"drawn", LongLineWrap::kDrawnParagraph + 10, true}};
+
 // Typing and undoing in a drawn line go by document positions, not through Qt's control; the
 // text and the undo steps come out as in an ordinary document of the same shape: a typed run
 // is one step, and it never joins the replacement before it.
 TEST(LongLineWrap, TypingAndUndoInADrawnLineMatchTheOrdinaryPath)
 {
-    struct Case {
-        const char* name;
-        int digits;
-        bool drawn;
-    };
-    const Case cases[] = {{"ordinary", 2000, false},
-                          {"drawn", LongLineWrap::kDrawnParagraph + 10, true}};
-    for (const Case& c : cases) {
+    for (const LineShape& c : kLineShapes) {
         SCOPED_TRACE(c.name);
         Edit edit;
         edit.resize(600, 400);
@@ -234,14 +237,7 @@ TEST(LongLineWrap, TypingAndUndoInADrawnLineMatchTheOrdinaryPath)
 // on the edit's cursor as they do in an ordinary document of the same shape.
 TEST(LongLineWrap, TheClipboardAndQtsOwnKeysActAtTheCursorOfADrawnLine)
 {
-    struct Case {
-        const char* name;
-        int digits;
-        bool drawn;
-    };
-    const Case cases[] = {{"ordinary", 2000, false},
-                          {"drawn", LongLineWrap::kDrawnParagraph + 10, true}};
-    for (const Case& c : cases) {
+    for (const LineShape& c : kLineShapes) {
         SCOPED_TRACE(c.name);
         Edit edit;
         edit.resize(600, 400);
