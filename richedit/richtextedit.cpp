@@ -26,15 +26,6 @@
 
 namespace richedit {
 
-// Inside an edit block, where Qt does not reckon the cursor's column: in a drawn paragraph that
-// means analysing all of it.
-static void placeCursor(QTextCursor& cursor, int position, QTextCursor::MoveMode mode)
-{
-    cursor.beginEditBlock();
-    cursor.setPosition(position, mode);
-    cursor.endEditBlock();
-}
-
 RichTextEdit::RichTextEdit(QWidget* parent)
     : QTextEdit(parent),
       m_wrap(new LongLineWrap(this)),
@@ -443,9 +434,7 @@ void RichTextEdit::undoStep(bool undo)
         if (!m_wrap->drawn() && from >= 0) {
             const bool longText = doc.characterCount() > kLongDocument && drawn;
             QTextCursor cursor(&doc);
-            cursor.beginEditBlock();  // where the cursor's column is not reckoned
-            cursor.setPosition(qMin(longText ? from : to, doc.characterCount() - 1));
-            cursor.endEditBlock();
+            placeCursor(cursor, qMin(longText ? from : to, doc.characterCount() - 1));
             setTextCursor(cursor);
         }
     }
@@ -601,9 +590,7 @@ void RichTextEdit::replaceSelectionUtf8(QByteArrayView utf8)
             inPieces ? std::function<void()>(betweenPieces) : nullptr);
         m_inserting = false;
         if (longText && !m_wrap->drawn()) {
-            cursor.beginEditBlock();
-            cursor.setPosition(start);
-            cursor.endEditBlock();
+            placeCursor(cursor, start);
             setTextCursor(cursor);
         }
     }

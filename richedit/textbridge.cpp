@@ -78,16 +78,20 @@ QString withParagraphBreaks(QString text)
     return text;
 }
 
+void placeCursor(QTextCursor& cursor, int position, QTextCursor::MoveMode mode)
+{
+    cursor.beginEditBlock();
+    cursor.setPosition(position, mode);
+    cursor.endEditBlock();
+}
+
 QTextCharFormat replacementFormat(const QTextCursor& cursor)
 {
     // The format of the first character replaced, which the cursor just after it reports.
     // Found by position: moving by a character has Qt analyse the whole paragraph, which for
     // a whole compressed document is one line of millions of digits.
-    // Inside an edit block, where Qt does not reckon the cursor's column, for the same reason.
     QTextCursor first(cursor);
-    first.beginEditBlock();
-    first.setPosition(cursor.selectionStart() + (cursor.hasSelection() ? 1 : 0));
-    first.endEditBlock();
+    placeCursor(first, cursor.selectionStart() + (cursor.hasSelection() ? 1 : 0));
     QTextCharFormat format = first.charFormat();
     if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
         format = first.blockCharFormat();

@@ -27,12 +27,18 @@ QString withParagraphBreaks(QString text);
 // character, less picture, object and link properties, which belong to what is replaced.
 QTextCharFormat replacementFormat(const QTextCursor& cursor);
 
+// Moves `cursor` to `position` inside an edit block, where Qt does not reckon the cursor's
+// column: outside one it lays out the cursor's paragraph, which for one line of millions of
+// digits means analysing all of it.
+void placeCursor(QTextCursor& cursor, int position,
+                 QTextCursor::MoveMode mode = QTextCursor::MoveAnchor);
+
 // Replaces the selection with `text` (paragraphs separated by '\n') in the replacement format,
 // as one undo step, which what is typed next never joins. `afterRemove`, when given, runs
 // between taking the old text out and putting the new one in. With `betweenPieces`, a long text
 // goes in a piece of about a million characters of whole paragraphs at a time (a longer
-// paragraph whole), and `betweenPieces` runs after each piece but the last, inside the step. The cursor ends
-// after the inserted text.
+// paragraph whole), and `betweenPieces` runs after each piece but the last, inside the step.
+// The cursor ends after the inserted text.
 void replaceSelection(QTextCursor& cursor, const QString& text,
                       const std::function<void()>& afterRemove = {},
                       const std::function<void()>& betweenPieces = {});

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include "rtf/codepage.h"
+#include "rtf/tokenizer.h"
 
 namespace rtf {
 
@@ -13,9 +14,6 @@ namespace {
 
 // A dynamic property of the document: it follows the document, not its clones.
 constexpr char kExtras[] = "qnRtfExtras";
-
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -133,12 +131,6 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
         out += '}';
         run.resize(0);
     };
-    const auto hex = [](char c) {
-        return c >= '0' && c <= '9'   ? c - '0'
-               : c >= 'a' && c <= 'f' ? c - 'a' + 10
-               : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                      : -1;
-    };
     // A lead byte's trail byte belongs to its character, whatever its value.
     const auto takes = [&](uchar byte) {
         return byte >= 0x80 ||
@@ -158,8 +150,8 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
             continue;
         }
         const char d = group[i + 1];
-        if (d == '\'' && i + 3 < n && hex(group[i + 2]) >= 0 && hex(group[i + 3]) >= 0) {
-            const uchar byte = uchar(hex(group[i + 2]) * 16 + hex(group[i + 3]));
+        if (d == '\'' && i + 3 < n && hexValue(group[i + 2]) >= 0 && hexValue(group[i + 3]) >= 0) {
+            const uchar byte = uchar(hexValue(group[i + 2]) * 16 + hexValue(group[i + 3]));
             if (takes(byte)) {
                 run += char(byte);
             } else {

@@ -5,6 +5,18 @@
 
 namespace rtf {
 
+// The bytes of RTF's syntax: a control word's letters, its parameter's digits, and \'hh.
+inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// A hexadecimal digit's value, or -1.
+inline int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 struct Token {
     enum Type { End, GroupStart, GroupEnd, Word, Symbol, Hex, Text };
     Type type = End;
