@@ -15,11 +15,13 @@ qn_install_deps() {
 
 # What building the engine, qnfilter and the editor, and running the editor, need.
 # libwmf finds no fonts, and so draws no metafile, without fonts-urw-base35, which it only
-# recommends.
+# recommends. QuaZip reads and writes DOCX and ODT packages; seccomp cages the metafile
+# converter; nuspell checks spelling with the hunspell dictionaries.
 QN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev fontconfig fonts-dejavu-core
   libwmf-dev libemf2svg-dev qt6-svg-dev fonts-ipafont-mincho fonts-ipafont-gothic
-  fonts-urw-base35)
+  fonts-urw-base35
+  libquazip1-qt6-dev libseccomp-dev libnuspell-dev hunspell-en-us hunspell-en-gb)
 # What the test suite needs on top of that.
 QN_TEST_PACKAGES=(xvfb xauth unrtf poppler-utils desktop-file-utils appstream
   clang libclang-rt-14-dev man-db groff-base dpkg-dev strace)
