@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
-#   1. the release build and its whole test suite;
+#   0. the layout check: every C and C++ file as clang-format lays it out;
+#   1. the release build (warnings are errors) and its whole test suite;
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (leaks reported);
 #   3. the fuzz check (fuzz/run.sh --check): every kept fuzz input, then a fixed number of runs
 #      of each target from a fixed seed, so that a commit always gives the same result.
@@ -12,15 +13,18 @@ qn_install_deps "${QN_BUILD_PACKAGES[@]}" "${QN_TEST_PACKAGES[@]}"
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+echo "== layout"
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 echo "== release build and tests"
-qn_configure_and_build build -DCMAKE_BUILD_TYPE=Release
+qn_configure_and_build build -DCMAKE_BUILD_TYPE=Release -DQN_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 [ "${QN_TEST_QUICK:-0}" = 1 ] && exit 0
 
 echo "== sanitizer build and tests"
 qn_configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_SANITIZE=ON \
-  -DQN_BUILD_BENCH=OFF
+  -DQN_BUILD_BENCH=OFF -DQN_WERROR=ON
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Qt and its libraries leak nothing that LeakSanitizer reports here; no suppressions needed.

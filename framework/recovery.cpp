@@ -84,10 +84,11 @@ bool isPrivateFolder(const QString& path, QString* reason)
         // Taken away, then looked at again: a file system may ignore the change.
         const QString why = ::fchmod(fd, 0700) == 0 ? QString() : qt_error_string(errno);
         if (::fstat(fd, &st) != 0 || (st.st_mode & 077))
-            return done(fail(reason, QStringLiteral("others may open it (mode %1), and it cannot "
-                                                    "be made private%2")
-                                         .arg(QString::number(st.st_mode & 0777, 8),
-                                              why.isEmpty() ? QString() : ": " + why)));
+            return done(
+                fail(reason, QStringLiteral("others may open it (mode %1), and it cannot "
+                                            "be made private%2")
+                                 .arg(QString::number(st.st_mode & 0777, 8),
+                                      why.isEmpty() ? QString() : QStringLiteral(": ") + why)));
     }
     return done(true);
 }

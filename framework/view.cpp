@@ -72,12 +72,13 @@ bool View::doPreparePrinting(PrintInfo& info)
     if (info.preview) return true;
     if (info.directPrint) {
         if (printerAvailable(printer)) return true;
-        const QString what = !m_document ? QStringLiteral("the document")
+        const QString what = !m_document ? QCoreApplication::translate("fw", "the document")
                              : m_document->pathName().isEmpty()
                                  ? m_document->title()
                                  : QDir::toNativeSeparators(m_document->pathName());
-        messageBox(QStringLiteral("Cannot print \"%1\": there is no printer to print on. Set one "
-                                  "up in the system's printer settings.")
+        messageBox(QCoreApplication::translate("fw", "Cannot print \"%1\": there is no printer to "
+                                                     "print on. Set one up in the system's "
+                                                     "printer settings.")
                        .arg(what),
                    MessageButtons::Ok, MessageIcon::Error);
         return false;

@@ -61,10 +61,12 @@ int updateAutomaticLinksOnOpen(ObjectTable& table)
     for (int id : table.idsInText(true))
         if (table.object(id)->update == LinkUpdate::Automatic) automatic.append(id);
     if (automatic.isEmpty()) return 0;
-    const int answer = fw::messageBox(
-        QStringLiteral("This document contains links to other files.\n\n"
-                       "Do you want to update the document with the data from those files?"),
-        fw::MessageButtons::YesNo, fw::MessageIcon::Question);
+    const int answer =
+        fw::messageBox(QCoreApplication::translate(
+                           "objects", "This document contains links to other files.\n\n"
+                                      "Do you want to update the document with the data from "
+                                      "those files?"),
+                       fw::MessageButtons::YesNo, fw::MessageIcon::Question);
     if (answer != fw::IDYES) return 0;
     int updated = 0;
     QStringList failures;
@@ -78,7 +80,7 @@ int updateAutomaticLinksOnOpen(ObjectTable& table)
     if (!failures.isEmpty())
         fw::messageBox(
             QCoreApplication::translate("objects", "Some links could not be updated:\n") +
-                failures.join('\n'),
+                failures.join(QLatin1Char('\n')),
             fw::MessageButtons::Ok, fw::MessageIcon::Warning);
     return updated;
 }

@@ -162,7 +162,7 @@ void setPicture(Object& object, const QImage& image)
             const QString base = QFileInfo(object.name).completeBaseName();
             object.name =
                 (base.isEmpty() ? QCoreApplication::translate("objects", "Picture") : base) +
-                ".png";
+                QStringLiteral(".png");
         }
     }
     QBuffer buffer;

@@ -28,7 +28,10 @@ void forEachObjectChar(const QTextDocument& doc, F&& f)
 }
 }  // namespace
 
-ObjectTable::ObjectTable(QTextDocument* doc) : QObject(doc) { setObjectName(TableName); }
+ObjectTable::ObjectTable(QTextDocument* doc) : QObject(doc)
+{
+    setObjectName(QLatin1String(TableName));
+}
 
 ObjectTable* ObjectTable::of(QTextDocument* doc)
 {
@@ -39,7 +42,8 @@ ObjectTable* ObjectTable::of(QTextDocument* doc)
 
 ObjectTable* ObjectTable::find(const QTextDocument* doc)
 {
-    return doc ? doc->findChild<ObjectTable*>(TableName, Qt::FindDirectChildrenOnly) : nullptr;
+    return doc ? doc->findChild<ObjectTable*>(QLatin1String(TableName), Qt::FindDirectChildrenOnly)
+               : nullptr;
 }
 
 QTextDocument* ObjectTable::document() const { return static_cast<QTextDocument*>(parent()); }

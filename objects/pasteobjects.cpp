@@ -42,17 +42,20 @@ void addObjectPasteOptions(const QMimeData& data, QList<richedit::PasteOption>& 
     if (!localFiles(data).isEmpty()) {
         options.append(
             {QCoreApplication::translate("objects", "File Object (Paste)"),
-             QStringLiteral("Inserts the files on the Clipboard into your document as "
-                            "embedded objects."),
+             QCoreApplication::translate("objects",
+                                         "Inserts the files on the Clipboard into your document as "
+                                         "embedded objects."),
              [](QTextCursor& c, const QMimeData& d) { return pasteFiles(c, d, false); }});
         options.append({QCoreApplication::translate("objects", "File Link (Paste Link)"),
-                        QStringLiteral("Inserts links to the files on the Clipboard: the document "
+                        QCoreApplication::translate(
+                            "objects", "Inserts links to the files on the Clipboard: the document "
                                        "shows them and follows changes to them."),
                         [](QTextCursor& c, const QMimeData& d) { return pasteFiles(c, d, true); }});
     }
     if (data.hasImage())
         options.append({QCoreApplication::translate("objects", "Picture Object"),
-                        QStringLiteral("Inserts the picture on the Clipboard as an object that "
+                        QCoreApplication::translate(
+                            "objects", "Inserts the picture on the Clipboard as an object that "
                                        "you can edit, rotate and scale."),
                         pastePicture});
 }

@@ -24,7 +24,7 @@ QN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev
   libquazip1-qt6-dev libseccomp-dev libnuspell-dev hunspell-en-us hunspell-en-gb)
 # What the test suite needs on top of that.
 QN_TEST_PACKAGES=(xvfb xauth unrtf poppler-utils desktop-file-utils appstream
-  clang libclang-rt-14-dev man-db groff-base dpkg-dev strace)
+  clang clang-format libclang-rt-14-dev man-db groff-base dpkg-dev strace)
 
 qn_configure_and_build() {
   local dir=$1; shift
