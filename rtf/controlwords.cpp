@@ -403,6 +403,8 @@ bool Reader::characterWord(const Word& w)
     case Kw::V: c.hidden = w.on; return true;
     case Kw::Caps: c.caps = w.on ? 1 : 0; return true;
     case Kw::Scaps: c.caps = w.on ? 2 : 0; return true;
+    case Kw::Lang: c.language = w.hasParam ? qMax(0, w.param) : 0; return true;
+    case Kw::NoProof: c.noProof = w.on; return true;
     default: return false;
     }
     return true;

@@ -54,6 +54,8 @@ QTextCharFormat& Reader::charFormat()
     if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (c.caps == 1) f.setFontCapitalization(QFont::AllUppercase);
     if (c.caps == 2) f.setFontCapitalization(QFont::SmallCaps);
+    if (c.language > 0) f.setProperty(LanguageProperty, c.language);
+    if (c.noProof) f.setProperty(NoProofProperty, true);
     if (c.field >= 0 && c.field < m_fieldInstructions.size()) {
         f.setProperty(FieldInstructionProperty, m_fieldInstructions[c.field]);
         f.setProperty(FieldNumberProperty, c.field);

@@ -59,13 +59,15 @@ private:
         int foreground = -1, background = -1;  // colour table indexes; -1: automatic
         int href = -1;                         // index into m_hrefs
         int field = -1;                        // index into m_fieldInstructions
+        int language = 0;                      // \lang; 0: none given
         quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0, caps = 0;
+        quint8 noProof = 0;
         bool operator==(const CharState&) const = default;
         friend size_t qHash(const CharState& c, size_t seed = 0)
         {
             return qHashMulti(seed, c.font, c.halfPoints, c.foreground, c.background, c.href,
-                              c.bold, c.italic, c.underline, c.strike, c.vertical, c.hidden,
-                              c.caps);
+                              c.bold, c.italic, c.underline, c.strike, c.vertical, c.hidden, c.caps,
+                              c.language, c.noProof);
         }
     };
     struct TabStop {

@@ -58,6 +58,10 @@ enum Property : int {
     // Two fields alike side by side would otherwise have one format, their results one
     // fragment, written back as one field.
     FieldNumberProperty,
+    // int, on a character format: the text's language as the file gives it (\lang, a Windows
+    // language id; rtf/language.h names them). bool: the text is not to be proofed (\noproof).
+    LanguageProperty,
+    NoProofProperty,
 };
 
 // True for text that the reader made rather than read (a list's number, a note's mark):

@@ -512,6 +512,8 @@ void Writer::writeCharFormat(const QTextCharFormat& f)
     if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) m_out += "\\sub";
     if (f.fontCapitalization() == QFont::AllUppercase) m_out += "\\caps";
     if (f.fontCapitalization() == QFont::SmallCaps) m_out += "\\scaps";
+    if (f.hasProperty(LanguageProperty)) m_out += "\\lang" + num(f.intProperty(LanguageProperty));
+    if (f.boolProperty(NoProofProperty)) m_out += "\\noproof";
     m_out += ' ';
 }
 
