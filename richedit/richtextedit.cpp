@@ -446,8 +446,9 @@ void RichTextEdit::undoStep(bool undo)
 // it down, and the cursor goes to the end once the layout is there, where measuring costs nothing.
 void RichTextEdit::startMoveToEnd(bool keepAnchor)
 {
-    m_moveToEnd.emplace();
-    m_moveToEnd->keepAnchor = keepAnchor;
+    // Built whole: clang does not default-construct a nested type with member initialisers
+    // through std::optional inside its enclosing class.
+    m_moveToEnd = MoveToEnd{keepAnchor, 0, {}};
     layOutTowardsEnd();  // at once when the layout is already there
 }
 

@@ -41,7 +41,7 @@ bool wrapsAnywhere(const RichTextEdit& edit)
 
 TEST(LongLineWrap, WhatCountsAsALongRun)
 {
-    const int n = LongLineWrap::kLongRun;
+    constexpr int n = LongLineWrap::kLongRun;
     EXPECT_FALSE(LongLineWrap::hasLongRun(QString(n - 1, 'x')));
     EXPECT_TRUE(LongLineWrap::hasLongRun(QString(n, 'x')));
     EXPECT_TRUE(LongLineWrap::hasLongRun(QString(n / 2, 'x') + QChar(0xA0) + QString(n / 2, 'x')));
@@ -49,7 +49,7 @@ TEST(LongLineWrap, WhatCountsAsALongRun)
     EXPECT_FALSE(LongLineWrap::hasLongRun(QString("word ").repeated(n)));
 
     // The skipping search agrees with a character-at-a-time count, wherever the run lies.
-    const auto counted = [n](const QString& text) {
+    const auto counted = [](const QString& text) {
         int run = 0;
         for (const QChar ch : text) {
             run = ch == u' ' || ch == u'-' || ch == u'\n' ? 0 : run + 1;
