@@ -9,6 +9,7 @@
 #include "framework/application.h"
 #include "framework/messagebox.h"
 #include "richdoc/richeditview.h"
+#include "richedit/longtext.h"
 
 FW_IMPLEMENT_DYNCREATE(CQnDoc, richdoc::RichEditDocument)
 
@@ -38,8 +39,8 @@ public:
 // waits for the command to end.
 void letTheWindowRespond(qsizetype bytes)
 {
-    constexpr qsizetype kLongText = 1 << 20;
-    if (bytes > kLongText) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (bytes > richedit::longtext::kLongDocument)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 }  // namespace
 

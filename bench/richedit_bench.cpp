@@ -140,6 +140,28 @@ void BM_ShowHugeCompressedAndGoToEnd(benchmark::State& state)
     state.counters["drawn"] = edit.drawsLongLines();
 }
 
+// Replace All in one line of digits (argument 10000: 20 million digits, about 4,900 matches of
+// three digits), until the line is shown again; counted apart, the matches.
+void BM_ReplaceAllInLongLine(benchmark::State& state)
+{
+    const QByteArray line = hexLine(state.range(0) * 1000);
+    richedit::RichTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    int replaced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit.selectAll();
+        edit.replaceSelectionUtf8(line);
+        show(edit);
+        state.ResumeTiming();
+        replaced = edit.replaceAll({QStringLiteral("ABC"), true}, QStringLiteral("-"));
+        show(edit);
+    }
+    state.counters["matches"] = replaced;
+    state.counters["drawn"] = edit.drawsLongLines();
+}
+
 // For comparison: a plain QTextEdit wrapping such a line at word boundaries (argument 50: one
 // line of 100,000 digits).
 void BM_QTextEditDefaultWrap(benchmark::State& state)
@@ -173,4 +195,5 @@ BENCHMARK(BM_ShowHugeCompressedAndGoToEnd)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_ReplaceAllInLongLine)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QTextEditDefaultWrap)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);

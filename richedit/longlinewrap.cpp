@@ -1,9 +1,11 @@
 #include "richedit/longlinewrap.h"
 
 #include <QTextBlock>
-#include <QTextFrame>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
+
+#include "richedit/longtext.h"
 
 namespace richedit {
 
@@ -23,8 +25,8 @@ bool LongLineWrap::hasLongRun(QStringView text)
     // A run starting at `start` is long when the character kLongRun - 1 further on, and every
     // one back from there, breaks nothing; the first break found going back is where the next
     // possible run starts. Ordinary text, with a break every few characters, is mostly skipped.
-    for (qsizetype start = 0; start + kLongRun <= text.size();) {
-        qsizetype at = start + kLongRun - 1;
+    for (qsizetype start = 0; start + longtext::kLongRun <= text.size();) {
+        qsizetype at = start + longtext::kLongRun - 1;
         while (at >= start && !breaksLine(text[at])) --at;
         if (at < start) return true;
         start = at + 1;
@@ -44,12 +46,12 @@ QString LongLineWrap::textAt(const QTextDocument& doc, int from, int count)
 static bool blockHasLongRun(const QTextBlock& block)
 {
     constexpr int kPiece = 1 << 16;
-    if (block.length() <= LongLineWrap::kLongRun) return false;
+    if (block.length() <= longtext::kLongRun) return false;
     const QTextDocument& doc = *block.document();
     const int end = block.position() + block.length() - 1;
     for (int from = block.position(); from < end; from += kPiece) {
         // Overlapping pieces, so that a run across two of them is seen whole.
-        const int start = from == block.position() ? from : from - LongLineWrap::kLongRun;
+        const int start = from == block.position() ? from : from - longtext::kLongRun;
         if (LongLineWrap::hasLongRun(
                 LongLineWrap::textAt(doc, start, qMin(end, from + kPiece) - start)))
             return true;
@@ -66,10 +68,10 @@ bool LongLineWrap::documentHasLongRun(const QTextDocument& doc)
 
 bool LongLineWrap::isDrawn(const QTextDocument& doc)
 {
-    if (doc.blockCount() > kMaxDrawnBlocks || !doc.rootFrame()->childFrames().isEmpty())
+    if (doc.blockCount() > longtext::kMaxDrawnBlocks || !doc.rootFrame()->childFrames().isEmpty())
         return false;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        if (block.length() > kDrawnParagraph && blockHasLongRun(block)) return true;
+        if (block.length() > longtext::kDrawnParagraph && blockHasLongRun(block)) return true;
     return false;
 }
 

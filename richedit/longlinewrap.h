@@ -22,16 +22,9 @@ namespace richedit {
 class LongLineWrap : public QObject {
     Q_OBJECT
 public:
-    // A run of this many characters without a break opportunity counts as very long.
-    static constexpr int kLongRun = 10000;
-    // A paragraph longer than this, with a long run, has the document drawn, if the document
-    // has no more than kMaxDrawnBlocks paragraphs and no tables or frames. Qt takes a quarter of
-    // a second to lay out 200,000 digits, and its time grows faster than the length.
-    static constexpr int kDrawnParagraph = 1 << 17;
-    static constexpr int kMaxDrawnBlocks = 64;
-
     explicit LongLineWrap(QTextEdit* edit);
 
+    // Whether `text` holds a run of longtext::kLongRun characters without a break.
     static bool hasLongRun(QStringView text);
     static bool documentHasLongRun(const QTextDocument& doc);
     static bool isDrawn(const QTextDocument& doc);

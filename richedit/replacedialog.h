@@ -25,7 +25,6 @@ public:
     QLineEdit* replaceWith() const { return m_replaceWith; }
     QPushButton* findNextButton() const { return m_findNext; }
     QPushButton* replaceButton() const { return m_replace; }
-    QPushButton* replaceAllButton() const { return m_replaceAll; }
 
 signals:
     void findNext(const richedit::FindRequest& request);

@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -15,8 +14,7 @@
 
 #include "richedit/cellgrid.h"
 #include "richedit/finddialog.h"
-#include "richedit/longlineview.h"
-#include "richedit/longlinewrap.h"
+#include "richedit/longlineeditor.h"
 #include "richedit/pasteformatsdialog.h"
 #include "richedit/replacedialog.h"
 #include "richedit/richtextmime.h"
@@ -27,14 +25,11 @@
 namespace richedit {
 
 RichTextEdit::RichTextEdit(QWidget* parent)
-    : QTextEdit(parent),
-      m_wrap(new LongLineWrap(this)),
-      m_longLines(std::make_unique<LongLineView>(this))
+    : QTextEdit(parent), m_longText(new LongLineEditor(*this))
 {
     // Shown always, as in rich-edit views: a scroll bar that comes and goes changes the width
     // and has a long document laid out a second time.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(m_wrap, &LongLineWrap::drawnChanged, this, &RichTextEdit::onDrawnChanged);
     // What is typed next to a list's number or a note's mark is the author's text, not theirs.
     connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& f) {
         if (!rtf::isGeneratedText(f)) return;
@@ -48,86 +43,24 @@ RichTextEdit::RichTextEdit(QWidget* parent)
             typed.clearProperty(made);
         setCurrentCharFormat(typed);
     });
-    followDocument();
-    // Qt's control finds the caret's line whenever the caret blinks or the focus changes,
-    // which for a drawn paragraph means analysing all of it (a second for 100 million
-    // characters) after each edit; while the document is drawn, those events stop here.
-    for (QObject* child : children())
-        if (child->inherits("QWidgetTextControl")) m_control = child;
-    if (m_control) m_control->installEventFilter(this);
-    m_layoutSlice.setSingleShot(true);
-    m_layoutSlice.setInterval(0);
-    connect(&m_layoutSlice, &QTimer::timeout, this, &RichTextEdit::layOutTowardsEnd);
 }
 
 RichTextEdit::~RichTextEdit() = default;
 
 void RichTextEdit::setDocument(QTextDocument* document)
 {
-    cancelMoveToEnd();
-    if (document) m_wrap->prepareForDocument(*document);
+    m_longText->beforeSetDocument(document);
     QTextEdit::setDocument(document);
-    m_wrap->attach();
-    if (m_wrap->drawn()) m_drawnCursor = QTextEdit::textCursor();
-    followDocument();
-    refreshDrawn();
+    m_longText->afterSetDocument();
 }
 
-bool RichTextEdit::wrapsAnywhere() const { return m_wrap->wrapsAnywhere(); }
+bool RichTextEdit::wrapsAnywhere() const { return m_longText->wrapsAnywhere(); }
 
-bool RichTextEdit::drawsLongLines() const { return m_wrap->drawn(); }
-
-// Drawn documents
-
-// The edit's own scroll range follows Qt's layout, which holds nothing of a drawn document:
-// after each change the range is set again, for the rows drawn.
-void RichTextEdit::followDocument()
-{
-    disconnect(m_contentsConnection);
-    disconnect(m_sizeConnection);
-    m_contentsConnection = connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        cancelMoveToEnd();
-        refreshDrawn();
-    });
-    m_sizeConnection =
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-                this, &RichTextEdit::refreshDrawn);
-}
-
-void RichTextEdit::refreshDrawn()
-{
-    if (!m_wrap->drawn()) return;
-    m_longLines->updateScrollBars();
-    viewport()->update();
-}
-
-// Leaving the drawn state, the paragraphs are laid out again, which sets the scroll range.
-void RichTextEdit::onDrawnChanged()
-{
-    // Drawn from now on, the cursor is the edit's; undrawn, it is the control's again, which
-    // the edit sets after each change that undraws the document.
-    if (m_wrap->drawn()) m_drawnCursor = QTextEdit::textCursor();
-    refreshDrawn();
-    viewport()->update();
-    // The control saw no focus change while the document was drawn.
-    if (!m_wrap->drawn()) {
-        QFocusEvent focus(hasFocus() ? QEvent::FocusIn : QEvent::FocusOut, Qt::OtherFocusReason);
-        hasFocus() ? QTextEdit::focusInEvent(&focus) : QTextEdit::focusOutEvent(&focus);
-    }
-}
-
-// The caret of a drawn document does not blink (LongLineView draws it), and nothing of the
-// control's timers is needed then: its drag and triple-click timers serve mouse handling that
-// the edit does itself while drawn.
-bool RichTextEdit::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_control && event->type() == QEvent::Timer && m_wrap->drawn()) return true;
-    return QTextEdit::eventFilter(watched, event);
-}
+bool RichTextEdit::drawsLongLines() const { return m_longText->drawn(); }
 
 void RichTextEdit::focusInEvent(QFocusEvent* event)
 {
-    if (!m_wrap->drawn()) {
+    if (!drawsLongLines()) {
         QTextEdit::focusInEvent(event);
         return;
     }
@@ -137,7 +70,7 @@ void RichTextEdit::focusInEvent(QFocusEvent* event)
 
 void RichTextEdit::focusOutEvent(QFocusEvent* event)
 {
-    if (!m_wrap->drawn()) {
+    if (!drawsLongLines()) {
         QTextEdit::focusOutEvent(event);
         return;
     }
@@ -147,35 +80,19 @@ void RichTextEdit::focusOutEvent(QFocusEvent* event)
 
 QVariant RichTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    if (m_wrap->drawn() && (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle))
-        return m_longLines->caretRect(textCursor().position());
+    if (drawsLongLines() && (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle))
+        return m_longText->caretRect();
     return QTextEdit::inputMethodQuery(query);
 }
 
-void RichTextEdit::revealCursor()
-{
-    if (m_wrap->drawn()) {
-        m_longLines->reveal(textCursor().position());
-        viewport()->update();
-    } else {
-        ensureCursorVisible();
-    }
-}
+void RichTextEdit::revealCursor() { m_longText->revealCursor(); }
 
 void RichTextEdit::paintEvent(QPaintEvent* event)
 {
-    if (m_inserting) {  // half in: neither drawn nor laid out yet
-        QPainter(viewport()).fillRect(event->rect(), palette().base());
-        return;
-    }
-    if (!m_wrap->drawn()) {
-        paintCellGrid(event->rect());
-        QTextEdit::paintEvent(event);
-        paintLeaders(event->rect());
-        return;
-    }
-    QPainter painter(viewport());
-    m_longLines->paint(painter, event->rect(), textCursor(), hasFocus());
+    if (m_longText->paint(event)) return;
+    paintCellGrid(event->rect());
+    QTextEdit::paintEvent(event);
+    paintLeaders(event->rect());
 }
 
 // Where the viewport's top left corner lies in the document, as QTextEdit paints it.
@@ -224,7 +141,7 @@ void RichTextEdit::paintLeaders(const QRect& rect)
 void RichTextEdit::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
-    refreshDrawn();
+    m_longText->refresh();
 }
 
 bool RichTextEdit::goToBookmark(const QString& name)
@@ -243,318 +160,72 @@ bool RichTextEdit::goToBookmark(const QString& name)
 
 void RichTextEdit::mousePressEvent(QMouseEvent* event)
 {
-    cancelMoveToEnd();  // the click places the cursor instead
+    m_longText->cancelMoveToEnd();  // the click places the cursor instead
     // A link within the document goes to its bookmark.
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
         const QString href = anchorAt(event->position().toPoint());
         if (href.startsWith(u'#') && goToBookmark(href.mid(1))) return;
     }
-    if (!m_wrap->drawn() || event->button() != Qt::LeftButton) {
-        QTextEdit::mousePressEvent(event);
-        return;
-    }
-    setFocus(Qt::MouseFocusReason);
-    QTextCursor cursor = textCursor();
-    const int position = m_longLines->positionAt(event->position().toPoint());
-    placeCursor(cursor, position,
-                event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
-                                                       : QTextCursor::MoveAnchor);
-    setTextCursor(cursor);
-    revealCursor();
+    if (!m_longText->mousePress(event)) QTextEdit::mousePressEvent(event);
 }
 
 void RichTextEdit::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_wrap->drawn()) {
-        QTextEdit::mouseMoveEvent(event);
-        return;
-    }
-    if (!(event->buttons() & Qt::LeftButton)) return;
-    QTextCursor cursor = textCursor();
-    placeCursor(cursor, m_longLines->positionAt(event->position().toPoint()),
-                QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
-    revealCursor();
+    if (!m_longText->mouseMove(event)) QTextEdit::mouseMoveEvent(event);
 }
 
 void RichTextEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (m_wrap->drawn())
+    if (drawsLongLines())
         mousePressEvent(event);
     else
         QTextEdit::mouseDoubleClickEvent(event);
 }
 
-// Keys that move by rows, and those whose Qt handling asks the layout for the whole paragraph
-// (moving by characters, deleting one), move and delete by document positions instead.
-bool RichTextEdit::drawnKey(QKeyEvent* event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool shift = modifiers & Qt::ShiftModifier, control = modifiers & Qt::ControlModifier;
-    if (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)) return false;
-    QTextCursor cursor = textCursor();
-    const int position = cursor.position(), end = document()->characterCount() - 1;
-    int to = -1;
-    switch (event->key()) {
-    case Qt::Key_Left: to = control ? -1 : qMax(0, position - 1); break;
-    case Qt::Key_Right: to = control ? -1 : qMin(end, position + 1); break;
-    case Qt::Key_Up: to = m_longLines->positionRowsAway(position, -1); break;
-    case Qt::Key_Down: to = m_longLines->positionRowsAway(position, 1); break;
-    case Qt::Key_PageUp:
-        to = m_longLines->positionRowsAway(position, -m_longLines->rowsInView());
-        break;
-    case Qt::Key_PageDown:
-        to = m_longLines->positionRowsAway(position, m_longLines->rowsInView());
-        break;
-    case Qt::Key_Home: to = control ? 0 : m_longLines->rowStart(position); break;
-    case Qt::Key_End: to = control ? end : m_longLines->rowEnd(position); break;
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        if (isReadOnly() || shift || control) return false;
-        if (!cursor.hasSelection()) {
-            const bool back = event->key() == Qt::Key_Backspace;
-            if (back ? position == 0 : position == end) return true;
-            placeCursor(cursor, back ? position - 1 : position + 1, QTextCursor::KeepAnchor);
-        }
-        cursor.removeSelectedText();
-        setCursorAfterEdit(cursor);
-        return true;
-    default: return drawnTyping(event);
-    }
-    if (to < 0) return false;
-    placeCursor(cursor, to, shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-    setTextCursor(cursor);
-    revealCursor();
-    return true;
-}
-
-// Typed text goes in inside an edit block: Qt's own typing then finds the caret's line, which
-// in a drawn paragraph means analysing all of it.
-bool RichTextEdit::drawnTyping(QKeyEvent* event)
-{
-    const QString text = event->text();
-    if (isReadOnly() || overwriteMode() || text.isEmpty() ||
-        (event->modifiers() & Qt::ControlModifier))
-        return false;
-    for (const QChar ch : text)
-        if (!ch.isPrint() && ch != u'\t') return false;
-    QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection() && cursor.position() == m_typedEnd &&
-        document()->revision() == m_typedRevision)
-        cursor.joinPreviousEditBlock();
-    else
-        cursor.beginEditBlock();
-    cursor.insertText(text);
-    cursor.endEditBlock();
-    m_typedEnd = cursor.position();
-    m_typedRevision = document()->revision();
-    setCursorAfterEdit(cursor);
-    return true;
-}
-
-namespace {
-// Keeps Qt's layout from a long document while cursors are placed and text replaced: with no
-// page, Qt neither lays out nor measures. Given back its page, it lays the document out again
-// from the start, a slice at a time between events, as it does a document just loaded.
-class LayoutHold {
-public:
-    explicit LayoutHold(QTextDocument& doc, bool hold) : m_doc(hold ? &doc : nullptr)
-    {
-        if (!m_doc) return;
-        m_page = doc.pageSize();
-        doc.setPageSize(QSizeF(0, 0));
-    }
-    ~LayoutHold()
-    {
-        if (m_doc) m_doc->setPageSize(m_page);
-    }
-    LayoutHold(const LayoutHold&) = delete;
-    LayoutHold& operator=(const LayoutHold&) = delete;
-
-private:
-    QTextDocument* m_doc;
-    QSizeF m_page;
-};
-
-// Past this many characters Qt takes more than a tenth of a second to lay a text out.
-constexpr int kLongDocument = 1 << 20;
-// How long a long text goes in before the window has its events.
-constexpr int kPieceMs = 50;
-}  // namespace
-
 void RichTextEdit::selectAll()
 {
-    QTextDocument& doc = *document();
-    if (m_wrap->drawn()) {
-        QTextCursor cursor = textCursor();
-        placeCursor(cursor, 0, QTextCursor::MoveAnchor);
-        placeCursor(cursor, doc.characterCount() - 1, QTextCursor::KeepAnchor);
-        setTextCursor(cursor);
-        return;
-    }
-    if (doc.characterCount() <= kLongDocument) {
-        QTextEdit::selectAll();
-        return;
-    }
-    // The caret at the start, where the layout begins: Qt finds the caret's line whenever it
-    // blinks, and at the end of the text that would have it lay out everything first.
-    QTextCursor cursor(&doc);
-    cursor.beginEditBlock();
-    cursor.setPosition(doc.characterCount() - 1);
-    cursor.setPosition(0, QTextCursor::KeepAnchor);
-    cursor.endEditBlock();
-    const LayoutHold hold(doc, true);
-    setTextCursor(cursor);
+    if (!m_longText->selectAll()) QTextEdit::selectAll();
 }
 
-void RichTextEdit::undo() { undoStep(true); }
-
-void RichTextEdit::redo() { undoStep(false); }
-
-void RichTextEdit::undoStep(bool undo)
+void RichTextEdit::undo()
 {
-    QTextDocument& doc = *document();
-    const bool drawn = m_wrap->drawn();
-    if (!drawn && doc.characterCount() <= kLongDocument) {
-        undo ? QTextEdit::undo() : QTextEdit::redo();
-        return;
-    }
-    // Where the step changed the text: Qt puts the cursor after what came back.
-    int from = -1, to = -1;
-    const QMetaObject::Connection watch =
-        connect(&doc, &QTextDocument::contentsChange, this, [&](int at, int, int added) {
-            from = from < 0 ? at : qMin(from, at);
-            to = qMax(to, at + added);
-        });
-    {
-        // A step in a drawn line may bring a long text back (the one Compress replaced).
-        const LayoutHold hold(doc, drawn);
-        undo ? doc.undo() : doc.redo();
-        disconnect(watch);
-        if (!m_wrap->drawn() && from >= 0) {
-            const bool longText = doc.characterCount() > kLongDocument && drawn;
-            QTextCursor cursor(&doc);
-            placeCursor(cursor, qMin(longText ? from : to, doc.characterCount() - 1));
-            setTextCursor(cursor);
-        }
-    }
-    revealCursor();
+    if (!m_longText->undoStep(true)) QTextEdit::undo();
 }
 
-// Qt's Ctrl+End measures the caret at the end, which has Qt lay out all of a long text at once
-// (6 s for 500,000 lines). Instead the layout is taken there a slice at a time, the view following
-// it down, and the cursor goes to the end once the layout is there, where measuring costs nothing.
-void RichTextEdit::startMoveToEnd(bool keepAnchor)
+void RichTextEdit::redo()
 {
-    m_moveToEnd.emplace();
-    m_moveToEnd->keepAnchor = keepAnchor;
-    layOutTowardsEnd();  // at once when the layout is already there
-}
-
-void RichTextEdit::layOutTowardsEnd()
-{
-    if (!m_moveToEnd) return;
-    // About 200 lines of 100 characters a stride, 2 ms; the slices leave the window its events.
-    constexpr int kStride = 1 << 14;
-    constexpr int kSliceMs = 40;
-    QTextDocument& doc = *document();
-    QAbstractTextDocumentLayout& layout = *doc.documentLayout();
-    const int end = doc.characterCount() - 1;
-    QElapsedTimer clock;
-    clock.start();
-    while (m_moveToEnd->laidOutTo < end && clock.elapsed() < kSliceMs) {
-        m_moveToEnd->laidOutTo = qMin(end, m_moveToEnd->laidOutTo + kStride);
-        layout.blockBoundingRect(doc.findBlock(m_moveToEnd->laidOutTo));
-    }
-    if (m_moveToEnd->laidOutTo < end) {
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-        m_layoutSlice.start();
-        return;
-    }
-    MoveToEnd move = std::move(*m_moveToEnd);
-    m_moveToEnd.reset();
-    QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::End,
-                        move.keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-    setTextCursor(cursor);
-    ensureCursorVisible();
-    for (const std::unique_ptr<QKeyEvent>& key : move.heldKeys) keyPressEvent(key.get());
-}
-
-// A click, Escape, a cursor set by a command or a change of the text abandon the move, and the
-// keys held for it.
-void RichTextEdit::cancelMoveToEnd()
-{
-    m_moveToEnd.reset();
-    m_layoutSlice.stop();
+    if (!m_longText->undoStep(false)) QTextEdit::redo();
 }
 
 QTextCursor RichTextEdit::textCursor() const
 {
-    if (m_wrap->drawn() && m_drawnCursor.document() == document()) return m_drawnCursor;
-    return QTextEdit::textCursor();
+    return m_longText->cursor().value_or(QTextEdit::textCursor());
 }
 
 void RichTextEdit::doSetTextCursor(const QTextCursor& cursor)
 {
-    cancelMoveToEnd();
-    if (!m_wrap->drawn() || cursor.document() != document()) {
-        QTextEdit::doSetTextCursor(cursor);
-        return;
-    }
-    const QTextCursor old = textCursor();
-    m_drawnCursor = cursor;
-    viewport()->update();
-    if (cursor.position() != old.position()) emit cursorPositionChanged();
-    if (cursor.selectionStart() != old.selectionStart() ||
-        cursor.selectionEnd() != old.selectionEnd()) {
-        emit selectionChanged();
-        if (cursor.hasSelection() != old.hasSelection()) emit copyAvailable(cursor.hasSelection());
-    }
-}
-
-void RichTextEdit::withControlCursor(const std::function<void()>& handle)
-{
-    if (!m_wrap->drawn()) {
-        handle();
-        return;
-    }
-    QTextEdit::doSetTextCursor(m_drawnCursor);
-    handle();
-    if (m_wrap->drawn()) m_drawnCursor = QTextEdit::textCursor();
+    m_longText->cancelMoveToEnd();
+    if (!m_longText->setCursor(cursor)) QTextEdit::doSetTextCursor(cursor);
 }
 
 void RichTextEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    withControlCursor([&] { QTextEdit::contextMenuEvent(event); });
+    m_longText->withControlCursor([&] { QTextEdit::contextMenuEvent(event); });
 }
 
 void RichTextEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    withControlCursor([&] { QTextEdit::inputMethodEvent(event); });
+    m_longText->withControlCursor([&] { QTextEdit::inputMethodEvent(event); });
 }
 
 void RichTextEdit::copy()
 {
-    if (!m_wrap->drawn()) {
-        QTextEdit::copy();
-        return;
-    }
-    if (textCursor().hasSelection())
-        QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+    if (!m_longText->copy()) QTextEdit::copy();
 }
 
 void RichTextEdit::cut()
 {
-    if (!m_wrap->drawn()) {
-        QTextEdit::cut();
-        return;
-    }
-    if (isReadOnly() || !textCursor().hasSelection()) return;
-    copy();
-    QTextCursor cursor = textCursor();
-    cursor.removeSelectedText();
-    setCursorAfterEdit(cursor);
+    if (!m_longText->cut()) QTextEdit::cut();
 }
 
 QByteArray RichTextEdit::selectedTextUtf8() const
@@ -564,48 +235,7 @@ QByteArray RichTextEdit::selectedTextUtf8() const
 
 void RichTextEdit::replaceSelectionUtf8(QByteArrayView utf8)
 {
-    const QString text = textFromUtf8(utf8);
-    QTextCursor cursor = textCursor();
-    QTextDocument& doc = *document();
-    const int start = cursor.selectionStart();
-    const bool longText = text.size() > kLongDocument;
-    {
-        // A long text in place of a drawn line goes in piece by piece, the window painting and
-        // running its timers in between; what the user does meanwhile waits for the text to be
-        // in. Qt takes 0.8 s to insert 500,000 paragraphs. Not in place of a text that Qt lays
-        // out: its layout, on a timer, would go on over the half-changed text.
-        const bool inPieces = longText && m_wrap->drawn();
-        const LayoutHold hold(doc, longText || doc.characterCount() > kLongDocument);
-        QElapsedTimer sinceEvents;
-        sinceEvents.start();
-        const auto betweenPieces = [&] {
-            if (sinceEvents.elapsed() < kPieceMs) return;
-            m_inserting = true;
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceEvents.restart();
-        };
-        // Choose the wrap mode once the old text is out and before the new one is laid out.
-        replaceSelection(
-            cursor, text, [&] { m_wrap->prepareFor(text); },
-            inPieces ? std::function<void()>(betweenPieces) : nullptr);
-        m_inserting = false;
-        if (longText && !m_wrap->drawn()) {
-            placeCursor(cursor, start);
-            setTextCursor(cursor);
-        }
-    }
-    setCursorAfterEdit(cursor);
-}
-
-// The edit's own cursor has followed the edit to where `cursor` is. Setting it would have Qt
-// find the cursor's line in the layout, which for a drawn paragraph means analysing all of it,
-// about a second for a hundred million characters.
-void RichTextEdit::setCursorAfterEdit(const QTextCursor& cursor)
-{
-    if (m_wrap->drawn() && textCursor() == cursor)
-        revealCursor();
-    else
-        setTextCursor(cursor);
+    m_longText->replaceSelection(textFromUtf8(utf8));
 }
 
 // Messages
@@ -726,19 +356,7 @@ int RichTextEdit::replaceAll(const FindRequest& request, const QString& replacem
 
 void RichTextEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (m_moveToEnd) {
-        if (event->key() == Qt::Key_Escape)
-            cancelMoveToEnd();
-        else
-            m_moveToEnd->heldKeys.emplace_back(event->clone());
-        return;
-    }
-    const bool toEnd = event == QKeySequence::MoveToEndOfDocument;
-    if ((toEnd || event == QKeySequence::SelectEndOfDocument) && !m_wrap->drawn() &&
-        document()->characterCount() > kLongDocument) {
-        startMoveToEnd(!toEnd);
-        return;
-    }
+    if (m_longText->moveToEndKey(event)) return;
     // Reached only when no window shortcut took F3 first.
     if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
         findNext();
@@ -748,24 +366,9 @@ void RichTextEdit::keyPressEvent(QKeyEvent* event)
         selectAll();
         return;
     }
-    if (m_wrap->drawn() && !isReadOnly() &&
-        (event == QKeySequence::Undo || event == QKeySequence::Redo)) {
-        event == QKeySequence::Undo ? undo() : redo();
-        return;
-    }
-    if (m_wrap->drawn()) {
-        if (event == QKeySequence::Copy || event == QKeySequence::Cut) {
-            event == QKeySequence::Copy ? copy() : cut();
-            return;
-        }
-        if (event == QKeySequence::Paste) {  // goes through insertFromMimeData, at the cursor
-            if (!isReadOnly()) paste();
-            return;
-        }
-        if (drawnKey(event)) return;
-    }
-    withControlCursor([&] { QTextEdit::keyPressEvent(event); });
-    if (m_wrap->drawn()) revealCursor();
+    if (m_longText->drawnKey(event)) return;
+    m_longText->withControlCursor([&] { QTextEdit::keyPressEvent(event); });
+    if (drawsLongLines()) revealCursor();
 }
 
 // Clipboard
@@ -785,7 +388,7 @@ void RichTextEdit::insertFromMimeData(const QMimeData* source)
     if (!source || isReadOnly()) return;
     QTextCursor cursor = textCursor();
     if (!hasRtf(*source) && !source->hasHtml() && source->hasText())
-        m_wrap->prepareFor(source->text());
+        m_longText->prepareFor(source->text());
     if (insertMimeData(cursor, *source, m_rtfRead)) {
         setTextCursor(cursor);
         revealCursor();

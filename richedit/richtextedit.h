@@ -1,12 +1,10 @@
 // The rich-text editing widget: editing with undo, the clipboard carrying rich text to and from
 // other programs, Paste Special, Find and Replace, whole-text access for the byte-filter
-// commands, and printing with margins in twips.
+// commands, and printing with margins in twips. Long texts, and a document with a paragraph too
+// long for Qt's layout, which the edit draws itself, are edited through a LongLineEditor.
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -14,7 +12,6 @@
 #include <QMargins>
 #include <QPointer>
 #include <QTextEdit>
-#include <QTimer>
 
 #include "richedit/pasteoption.h"
 #include "richedit/printing.h"
@@ -26,8 +23,7 @@ class QPrinter;
 namespace richedit {
 
 class FindDialog;
-class LongLineView;
-class LongLineWrap;
+class LongLineEditor;
 class ReplaceDialog;
 
 class RichTextEdit : public QTextEdit {
@@ -85,7 +81,6 @@ public:
     bool findNext();  // repeats the last search; opens Find when there was none
     bool replace(const FindRequest& request, const QString& replacement);
     int replaceAll(const FindRequest& request, const QString& replacement);
-    const FindRequest& lastFind() const { return m_lastFind; }
     FindDialog* findDialog() const;
     ReplaceDialog* replaceDialog() const;
 
@@ -107,7 +102,7 @@ public:
     bool printTo(QPrinter& printer);
 
     bool wrapsAnywhere() const;
-    // True while the document is drawn by the edit (see LongLineWrap).
+    // True while the document is drawn by the edit (see LongLineEditor).
     bool drawsLongLines() const;
 
 protected:
@@ -122,7 +117,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     using QTextEdit::inputMethodQuery;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void doSetTextCursor(const QTextCursor& cursor) override;
@@ -130,44 +124,17 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    void followDocument();
-    void onDrawnChanged();
-    void refreshDrawn();
+    // Reaches the widget's own handling of what it does not take over.
+    friend class LongLineEditor;
+
     QPoint viewOffset() const;
     void paintCellGrid(const QRect& rect);
     void paintLeaders(const QRect& rect);
-    bool drawnKey(QKeyEvent* event);
-    bool drawnTyping(QKeyEvent* event);
-    void undoStep(bool undo);
     void revealCursor();
-    void startMoveToEnd(bool keepAnchor);
-    void layOutTowardsEnd();
-    void cancelMoveToEnd();
-    // Runs Qt's own handling of something on a drawn document with Qt's control holding the
-    // edit's cursor, and takes the cursor back from it after.
-    void withControlCursor(const std::function<void()>& handle);
-    void setCursorAfterEdit(const QTextCursor& cursor);
     QWidget* messageParent();
     void notFound(const FindRequest& request);
 
-    LongLineWrap* m_wrap;
-    std::unique_ptr<LongLineView> m_longLines;
-    QObject* m_control = nullptr;  // Qt's text control inside the edit
-    QTextCursor m_drawnCursor;     // the edit's cursor while the document is drawn
-    bool m_inserting = false;      // between the pieces of a long text going in
-    // Where the last text typed into a drawn document ended, and the document's revision then:
-    // typing on from there joins the same undo step, as Qt's own typing does.
-    int m_typedEnd = -1, m_typedRevision = -1;
-    // Ctrl+End in a long text that Qt has not laid out to the end: the layout goes on a slice
-    // per event-loop turn, and keys pressed meanwhile wait for the cursor to get there.
-    struct MoveToEnd {
-        bool keepAnchor = false;
-        int laidOutTo = 0;
-        std::vector<std::unique_ptr<QKeyEvent>> heldKeys;
-    };
-    std::optional<MoveToEnd> m_moveToEnd;
-    QTimer m_layoutSlice;
-    QMetaObject::Connection m_contentsConnection, m_sizeConnection;
+    LongLineEditor* m_longText;  // a child of the edit
     MessageHandler m_messageHandler;
     FindRequest m_lastFind;
     QString m_lastReplacement;

@@ -7,6 +7,7 @@
 
 #include "fixtures.h"
 #include "richedit/finddialog.h"
+#include "richedit/longtext.h"
 #include "richedit/replacedialog.h"
 #include "richedit/richtextedit.h"
 
@@ -128,7 +129,12 @@ TEST(Replace, ReplaceAllIsOneUndoStep)
         FindRequest request;
         QString replacement;
         QString result;
+        QString text = kFruit;
     };
+    // One line of digits the edit draws itself, with a match every 70 characters.
+    QString digits;
+    for (int i = 0; digits.size() <= longtext::kDrawnParagraph; ++i)
+        digits += QString::number(1000000 + i * 7919).repeated(10);
     const Case cases[] = {
         {"whole words", {"apple", false, true}, "pear", "pear pear pineapple. pear"},
         {"match case", {"apple", true}, "fig", "Apple fig pinefig. APPLE"},
@@ -136,14 +142,26 @@ TEST(Replace, ReplaceAllIsOneUndoStep)
          {"apple"},
          "apple apple",
          "apple apple apple apple pineapple apple. apple apple"},
+        {"every paragraph, a no-break space as a space",
+         {"a b"},
+         "c",
+         "c\nc\nxc",
+         QString("a b\na") + QChar::Nbsp + "b\nxa b"},
+        {"whole words beside matches that are not",
+         {"ab", true, true},
+         "X",
+         "aab X abb X,X",
+         "aab ab abb ab,ab"},
+        {"a drawn line", {"19", true}, "-", QString(digits).replace("19", "-"), digits},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        Fixture f(c.text);
         EXPECT_GT(f.edit.replaceAll(c.request, c.replacement), 0);
         EXPECT_EQ(f.edit.toPlainText(), c.result);
         f.edit.undo();
-        EXPECT_EQ(f.edit.toPlainText(), kFruit);
+        // Raw, as toPlainText() gives no-break spaces as spaces.
+        EXPECT_EQ(f.edit.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'), c.text);
     }
     Fixture f;
     EXPECT_EQ(f.edit.replaceAll({"pear"}, "fig"), 0);

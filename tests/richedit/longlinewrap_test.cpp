@@ -12,6 +12,7 @@
 
 #include "fixtures.h"
 #include "richedit/longlinewrap.h"
+#include "richedit/longtext.h"
 #include "richedit/richtextedit.h"
 #include "richedit/textbridge.h"
 #include "richedit/textfile.h"
@@ -41,7 +42,7 @@ bool wrapsAnywhere(const RichTextEdit& edit)
 
 TEST(LongLineWrap, WhatCountsAsALongRun)
 {
-    const int n = LongLineWrap::kLongRun;
+    constexpr int n = longtext::kLongRun;
     EXPECT_FALSE(LongLineWrap::hasLongRun(QString(n - 1, 'x')));
     EXPECT_TRUE(LongLineWrap::hasLongRun(QString(n, 'x')));
     EXPECT_TRUE(LongLineWrap::hasLongRun(QString(n / 2, 'x') + QChar(0xA0) + QString(n / 2, 'x')));
@@ -49,7 +50,7 @@ TEST(LongLineWrap, WhatCountsAsALongRun)
     EXPECT_FALSE(LongLineWrap::hasLongRun(QString("word ").repeated(n)));
 
     // The skipping search agrees with a character-at-a-time count, wherever the run lies.
-    const auto counted = [n](const QString& text) {
+    const auto counted = [](const QString& text) {
         int run = 0;
         for (const QChar ch : text) {
             run = ch == u' ' || ch == u'-' || ch == u'\n' ? 0 : run + 1;
@@ -136,7 +137,7 @@ TEST(LongLineWrap, AVeryLongLineOfDigitsIsDrawnAndStaysOneLine)
     edit.resize(600, 400);
     edit.show();
     edit.setPlainText("ordinary words");
-    const QByteArray line = hexLine(LongLineWrap::kDrawnParagraph + 1000);
+    const QByteArray line = hexLine(longtext::kDrawnParagraph + 1000);
     edit.selectAll();
     edit.replaceSelectionUtf8(line);
     ASSERT_TRUE(edit.drawsLongLines());
@@ -170,7 +171,7 @@ TEST(LongLineWrap, AVeryLongLineOfDigitsIsDrawnAndStaysOneLine)
 TEST(LongLineWrap, ASharedDocumentWithAHugeLineIsDrawnInEveryView)
 {
     Edit first, second;
-    loadPlainText(hexLine(LongLineWrap::kDrawnParagraph + 1) + "\n", *first.document());
+    loadPlainText(hexLine(longtext::kDrawnParagraph + 1) + "\n", *first.document());
     EXPECT_TRUE(first.drawsLongLines());
     second.setDocument(first.document());
     EXPECT_TRUE(second.drawsLongLines());
@@ -185,7 +186,7 @@ struct LineShape {
     bool drawn;
 };
 const LineShape kLineShapes[] = {{"ordinary", 2000, false},
-                                 {"drawn", LongLineWrap::kDrawnParagraph + 10, true}};
+                                 {"drawn", longtext::kDrawnParagraph + 10, true}};
 
 // Typing and undoing in a drawn line go by document positions, not through Qt's control; the
 // text and the undo steps come out as in an ordinary document of the same shape: a typed run
@@ -347,7 +348,7 @@ TEST(LongLineWrap, ALongTextIsSelectedAndReplacedWithoutLayingItOutFirst)
     EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(lines));
 
     // The same text back from a drawn line by Undo, and the line again by Redo.
-    const QByteArray line = hexLine(LongLineWrap::kDrawnParagraph + 10);
+    const QByteArray line = hexLine(longtext::kDrawnParagraph + 10);
     edit.selectAll();
     edit.replaceSelectionUtf8(line);
     ASSERT_TRUE(edit.drawsLongLines());

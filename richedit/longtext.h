@@ -1,0 +1,28 @@
+// When a text is long enough for the editor to handle it otherwise than Qt does, in one place:
+// Qt's layout takes time that grows faster than a paragraph's length, and past these sizes the
+// edit wraps anywhere, draws the document itself, or goes through it a piece at a time.
+#pragma once
+
+namespace richedit::longtext {
+
+// A run of this many characters without a break opportunity counts as very long: wrapping it
+// at word boundaries costs time that grows with the square of its length, so the edit then
+// wraps anywhere.
+constexpr int kLongRun = 10000;
+// A paragraph longer than this, with a long run, has the document drawn by the edit, if the
+// document has no more than kMaxDrawnBlocks paragraphs and no tables or frames. Qt takes a
+// quarter of a second to lay out 200,000 digits, and its time grows faster than the length.
+constexpr int kDrawnParagraph = 1 << 17;
+constexpr int kMaxDrawnBlocks = 64;
+// Past this many characters Qt takes more than a tenth of a second to lay a text out: selecting
+// all of it, undoing a change to it, Ctrl+End and replacing it keep Qt's layout away, and the
+// commands that run over the whole text let the window paint between their steps.
+constexpr int kLongDocument = 1 << 20;
+// How long a long text goes in before the window has its events again.
+constexpr int kPieceMs = 50;
+// Ctrl+End lays a long text out this many characters at a time (about 200 lines of 100
+// characters, 2 ms), for at most kSliceMs before the window has its events again.
+constexpr int kLayoutStride = 1 << 14;
+constexpr int kSliceMs = 40;
+
+}  // namespace richedit::longtext
