@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "print/tableaders.h"
 #include "richedit/cellgrid.h"
 #include "richedit/finddialog.h"
 #include "richedit/longlineview.h"
@@ -20,7 +21,6 @@
 #include "richedit/pasteformatsdialog.h"
 #include "richedit/replacedialog.h"
 #include "richedit/richtextmime.h"
-#include "richedit/tableaders.h"
 #include "richedit/textbridge.h"
 #include "rtf/rtf.h"
 
@@ -218,7 +218,7 @@ void RichTextEdit::paintLeaders(const QRect& rect)
             hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
         context.selections.append(selection);
     }
-    drawTabLeaders(painter, *document(), context);
+    print::drawTabLeaders(painter, *document(), context);
 }
 
 void RichTextEdit::resizeEvent(QResizeEvent* event)
@@ -866,7 +866,7 @@ void RichTextEdit::pasteSpecial()
 bool RichTextEdit::printTo(QPrinter& printer)
 {
     QString error;
-    if (printDocument(*document(), printer, m_printMargins, &error)) return true;
+    if (print::printDocument(*document(), printer, m_printMargins, &error)) return true;
     showMessage(error);
     return false;
 }
