@@ -25,7 +25,7 @@ CQnDoc* CQnView::GetDocument() const { return qobject_cast<CQnDoc*>(document());
 void CQnView::OnInitialUpdate()
 {
     richdoc::RichEditView::onInitialUpdate();
-    setPrintMargins(richedit::TwipsMargins(kHalfInch, kHalfInch, kHalfInch, kHalfInch));
+    setPrintMargins(print::TwipsMargins(kHalfInch, kHalfInch, kHalfInch, kHalfInch));
 }
 
 bool CQnView::OnPreparePrinting(fw::PrintInfo& info)

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
-#include "richedit/printing.h"
+#include "print/printdocument.h"
 #include "rtf/rtf.h"
 
 namespace {
@@ -52,8 +52,7 @@ void print(benchmark::State& state, const QByteArray& rtf)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath("out.pdf"));
         QString error;
-        if (!richedit::printDocument(doc, printer, richedit::TwipsMargins{720, 720, 720, 720},
-                                     &error))
+        if (!print::printDocument(doc, printer, print::TwipsMargins{720, 720, 720, 720}, &error))
             state.SkipWithError(qPrintable(error));
     }
 }

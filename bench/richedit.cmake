@@ -6,9 +6,3 @@ if(TARGET qnrichedit)
   add_executable(richedit_bench ${CMAKE_CURRENT_LIST_DIR}/richedit_bench.cpp)
   target_link_libraries(richedit_bench PRIVATE qnrichedit benchwidgetsmain)
 endif()
-
-# Printing: long documents, long paragraphs, long tables and deep nesting, to a PDF file.
-if(TARGET qnrichedit)
-  add_executable(printing_bench ${CMAKE_CURRENT_LIST_DIR}/printing_bench.cpp)
-  target_link_libraries(printing_bench PRIVATE qnrichedit benchwidgetsmain)
-endif()

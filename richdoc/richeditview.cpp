@@ -69,9 +69,9 @@ QByteArray RichEditView::selectedTextUtf8() const { return m_edit->selectedTextU
 
 void RichEditView::replaceSelectionUtf8(QByteArrayView utf8) { m_edit->replaceSelectionUtf8(utf8); }
 
-richedit::TwipsMargins RichEditView::printMargins() const { return m_edit->printMargins(); }
+print::TwipsMargins RichEditView::printMargins() const { return m_edit->printMargins(); }
 
-void RichEditView::setPrintMargins(const richedit::TwipsMargins& margins)
+void RichEditView::setPrintMargins(const print::TwipsMargins& margins)
 {
     m_edit->setPrintMargins(margins);
 }
@@ -178,11 +178,11 @@ bool RichEditView::dropFiles(QDropEvent* event)
 bool RichEditView::onPrint(QPrinter& printer, fw::PrintInfo& info)
 {
     const fw::PageSetupChoice& choice = fw::pageSetupChoice();
-    richedit::PrintLayout layout;
+    print::PrintLayout layout;
     layout.margins =
         choice.margins ? fw::printerMarginsTwips(printer).toMargins() : m_edit->printMargins();
     layout.documentPaper = !choice.paper;
-    return richedit::printDocument(*m_edit->document(), printer, layout, &info.error);
+    return print::printDocument(*m_edit->document(), printer, layout, &info.error);
 }
 
 void RichEditView::onEditUndo() { m_edit->undo(); }

@@ -9,8 +9,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include "richedit/printing.h"
 #include "framework/view.h"
+#include "print/printdocument.h"
 
 class QDropEvent;
 
@@ -42,8 +42,8 @@ public:
     void replaceSelectionUtf8(QByteArrayView utf8);
 
     // Left, top, right and bottom, in twips.
-    richedit::TwipsMargins printMargins() const;
-    void setPrintMargins(const richedit::TwipsMargins& margins);
+    print::TwipsMargins printMargins() const;
+    void setPrintMargins(const print::TwipsMargins& margins);
 
     // Shows the document's text (the text that every view of the document shares).
     void onInitialUpdate() override;

@@ -12,13 +12,13 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "print/tableaders.h"
 #include "richedit/cellgrid.h"
 #include "richedit/finddialog.h"
 #include "richedit/longlineeditor.h"
 #include "richedit/pasteformatsdialog.h"
 #include "richedit/replacedialog.h"
 #include "richedit/richtextmime.h"
-#include "richedit/tableaders.h"
 #include "richedit/textbridge.h"
 #include "rtf/rtf.h"
 
@@ -135,7 +135,7 @@ void RichTextEdit::paintLeaders(const QRect& rect)
             hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
         context.selections.append(selection);
     }
-    drawTabLeaders(painter, *document(), context);
+    print::drawTabLeaders(painter, *document(), context);
 }
 
 void RichTextEdit::resizeEvent(QResizeEvent* event)
@@ -469,7 +469,7 @@ void RichTextEdit::pasteSpecial()
 bool RichTextEdit::printTo(QPrinter& printer)
 {
     QString error;
-    if (printDocument(*document(), printer, m_printMargins, &error)) return true;
+    if (print::printDocument(*document(), printer, m_printMargins, &error)) return true;
     showMessage(error);
     return false;
 }

@@ -13,8 +13,8 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include "print/printdocument.h"
 #include "richedit/pasteoption.h"
-#include "richedit/printing.h"
 #include "richedit/textsearch.h"
 #include "rtf/rtf.h"
 
@@ -97,8 +97,8 @@ public:
 
     // Printing on a given printer (the framework's view owns the dialogs); a failure is shown
     // as a message.
-    TwipsMargins printMargins() const { return m_printMargins; }
-    void setPrintMargins(const TwipsMargins& margins) { m_printMargins = margins; }
+    print::TwipsMargins printMargins() const { return m_printMargins; }
+    void setPrintMargins(const print::TwipsMargins& margins) { m_printMargins = margins; }
     bool printTo(QPrinter& printer);
 
     bool wrapsAnywhere() const;
@@ -143,7 +143,8 @@ private:
     QList<PasteOptionProvider> m_pasteProviders;
     rtf::ReadOptions m_rtfRead;
     rtf::WriteOptions m_rtfWrite;
-    TwipsMargins m_printMargins{kTwipsPerInch, kTwipsPerInch, kTwipsPerInch, kTwipsPerInch};
+    print::TwipsMargins m_printMargins{print::kTwipsPerInch, print::kTwipsPerInch,
+                                       print::kTwipsPerInch, print::kTwipsPerInch};
 };
 
 }  // namespace richedit

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include "richedit/longlinewrap.h"
+#include "richedit/longtext.h"
 #include "richedit/richtextedit.h"
 #include "richedit/spelling.h"
 #include "rtf/rtf.h"
@@ -200,7 +201,7 @@ void SpellUnderline::checkBlock(const QTextBlock& block, bool edited)
     // The drawn view of a long line has no layout to underline in, and a paragraph that long
     // is not prose.
     const bool checked = m_checker.isEnabled() && !LongLineWrap::isDrawn(*m_doc) &&
-                         block.length() <= LongLineWrap::kDrawnParagraph;
+                         block.length() <= longtext::kDrawnParagraph;
     QTextLayout* layout = block.layout();
     const QList<QTextLayout::FormatRange> old = layout->formats();
     if (!checked && old.isEmpty()) return;

@@ -4,7 +4,7 @@
 // column widths, picture sizes) in layout pixels: pixels at the logical DPI that Qt lays text out
 // at when the layout has no paint device, the same DPI at which it turns font points into
 // pixels. The screen shows the layout as it is; printing lays out the same way and scales the
-// painter to the printer (richedit/printing.cpp), so a length is as long on paper as on screen
+// painter to the printer (print/printdocument.cpp), so a length is as long on paper as on screen
 // and as the file says.
 #pragma once
 

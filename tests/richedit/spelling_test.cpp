@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPrinter>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -12,6 +13,7 @@
 
 #include "fixtures.h"
 #include "richedit/longlinewrap.h"
+#include "richedit/longtext.h"
 #include "richedit/richtextedit.h"
 #include "richedit/spelling.h"
 #include "richedit/spellunderline.h"
@@ -229,7 +231,7 @@ TEST(Spelling, TurnedOffOrInAVeryLongParagraphNothingIsUnderlined)
     EXPECT_EQ(underlined(*w.edit.document()).size(), 3);
 
     QString longParagraph;
-    while (longParagraph.size() <= LongLineWrap::kDrawnParagraph) longParagraph += "teh cat ";
+    while (longParagraph.size() <= longtext::kDrawnParagraph) longParagraph += "teh cat ";
     Window big("{\\rtf1 teh\\par " + longParagraph.toLatin1() + "}");
     EXPECT_EQ(underlined(*big.edit.document()), QStringList({"teh"}));
 }

@@ -1,4 +1,4 @@
-#include "richedit/pagedecor.h"
+#include "print/pagedecor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -12,7 +12,7 @@
 #include "rtf/lengths.h"
 #include "rtf/rtf.h"
 
-namespace richedit {
+namespace print {
 
 namespace {
 
@@ -302,4 +302,4 @@ void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRe
     painter.restore();
 }
 
-}  // namespace richedit
+}  // namespace print

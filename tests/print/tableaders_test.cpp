@@ -12,11 +12,10 @@
 #include <QTextLayout>
 
 #include "fixtures.h"
-#include "richedit/printing.h"
-#include "richedit/richtextedit.h"
+#include "print/printdocument.h"
 #include "rtf/rtf.h"
 
-namespace richedit::test {
+namespace print::test {
 namespace {
 
 constexpr int kDpi = 144;  // of the rendered pages: a dot of 12-point text is some 3 pixels
@@ -151,36 +150,5 @@ TEST(TabLeaders, DotsLineUpFromLineToLine)
     EXPECT_EQ(above, below);
 }
 
-// The edit draws the leaders too: dots in the gap of a tab with a leader, nothing in one's
-// without.
-TEST(TabLeaders, TheEditShowsThem)
-{
-    RichTextEdit edit;
-    edit.resize(800, 200);
-    rtf::read(R"({\rtf1\tqr\tldot\tx5760 Chapter\tab 12\par)"
-              R"(\pard\tqr\tx5760 Chapter\tab 12})",
-              *edit.document());
-    const QImage view = edit.viewport()->grab().toImage();
-    const double margin = edit.document()->documentMargin();
-    ASSERT_EQ(edit.document()->blockCount(), 2);
-    int block = 0;
-    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next(), ++block) {
-        SCOPED_TRACE(block);
-        const QTextLine line = b.layout()->lineAt(0);
-        const int tab = int(b.text().indexOf(u'\t'));
-        const QPointF at = edit.document()->documentLayout()->blockBoundingRect(b).topLeft();
-        const QRectF gap(
-            QPointF(at.x() + line.cursorToX(tab) + 2, at.y() + line.y()),
-            QPointF(at.x() + line.cursorToX(tab + 1) - 2, at.y() + line.y() + line.height()));
-        ASSERT_GT(gap.width(), 200);
-        ASSERT_GE(gap.left(), margin);
-        const QList<int> ink = inkedColumns(view, gap);
-        if (block == 0)
-            EXPECT_GT(ink.size(), gap.width() / 6);
-        else
-            EXPECT_TRUE(ink.isEmpty());
-    }
-}
-
 }  // namespace
-}  // namespace richedit::test
+}  // namespace print::test

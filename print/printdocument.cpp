@@ -1,4 +1,4 @@
-#include "richedit/printing.h"
+#include "print/printdocument.h"
 
 #include <climits>
 #include <memory>
@@ -15,12 +15,12 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 
-#include "richedit/pagedecor.h"
-#include "richedit/tableaders.h"
+#include "print/pagedecor.h"
+#include "print/tableaders.h"
 #include "rtf/lengths.h"
 #include "rtf/page.h"
 
-namespace richedit {
+namespace print {
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr int kStretchCharacters = 400000;
 constexpr double kMaxStretchHeight = 1 << 23;
 constexpr double kEdge = 0.5;  // layout pixels: what lies this close to a page edge is on it
 
-QString tr(const char* text) { return QCoreApplication::translate("richedit", text); }
+QString tr(const char* text) { return QCoreApplication::translate("print", text); }
 
 QString cannotStart(const QPrinter& printer)
 {
@@ -338,4 +338,4 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
     return true;
 }
 
-}  // namespace richedit
+}  // namespace print

@@ -14,7 +14,7 @@
 class QPrinter;
 class QTextDocument;
 
-namespace richedit {
+namespace print {
 
 constexpr int kTwipsPerInch = 1440;
 
@@ -35,4 +35,4 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
 bool printDocument(const QTextDocument& doc, QPrinter& printer, const TwipsMargins& margins,
                    QString* error = nullptr);
 
-}  // namespace richedit
+}  // namespace print

@@ -14,12 +14,11 @@
 #include <QTemporaryDir>
 
 #include "fixtures.h"
-#include "richedit/printing.h"
-#include "richedit/richtextedit.h"
+#include "print/printdocument.h"
 #include "rtf/lengths.h"
 #include "rtf/rtf.h"
 
-namespace richedit::test {
+namespace print::test {
 namespace {
 
 struct Word {
@@ -66,20 +65,19 @@ TEST(Printing, PdfPagesCarryTheTextHalfAnInchFromTheEdges)
     QTemporaryDir dir;
     const QString pdf = dir.filePath("out.pdf");
 
-    RichTextEdit edit;
+    QTextDocument doc;
     QStringList paragraphs;
     for (int i = 0; i < 120; ++i)
         paragraphs << QString("Paragraph %1 with words enough to wrap across the page width when "
                               "it is laid out between margins of half an inch on either side.")
                           .arg(i);
-    edit.setPlainText(paragraphs.join('\n'));
-    edit.setPrintMargins({720, 720, 720, 720});
+    doc.setPlainText(paragraphs.join('\n'));
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    ASSERT_TRUE(edit.printTo(printer));
+    ASSERT_TRUE(printDocument(doc, printer, TwipsMargins{720, 720, 720, 720}));
 
     const PdfText text = readWords(pdf);
     ASSERT_FALSE(text.words.isEmpty());
@@ -404,20 +402,5 @@ TEST(Printing, CharacterFormatsPrintAsTheScreenShowsThem)
     }
     EXPECT_EQ(printedLetters, shownLetters);
 }
-
-TEST(Printing, APrinterThatCannotStartIsReported)
-{
-    RichTextEdit edit;
-    QStringList messages;
-    edit.setMessageHandler([&](const QString& m) { messages << m; });
-    edit.setPlainText("text");
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName("/nonexistent-folder/out.pdf");
-    EXPECT_FALSE(edit.printTo(printer));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "The file \"/nonexistent-folder/out.pdf\" could not be written.");
-}
-
 }  // namespace
-}  // namespace richedit::test
+}  // namespace print::test

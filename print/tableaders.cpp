@@ -1,4 +1,4 @@
-#include "richedit/tableaders.h"
+#include "print/tableaders.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@
 
 #include "rtf/page.h"
 
-namespace richedit {
+namespace print {
 
 namespace {
 
@@ -162,4 +162,4 @@ void drawTabLeaders(QPainter& painter, const QTextDocument& doc,
     painter.restore();
 }
 
-}  // namespace richedit
+}  // namespace print

@@ -9,10 +9,10 @@
 #include <QTextDocument>
 
 #include "fixtures.h"
-#include "richedit/printing.h"
+#include "print/printdocument.h"
 #include "rtf/rtf.h"
 
-namespace richedit::test {
+namespace print::test {
 namespace {
 
 // Sixty paragraphs over two pages or more, the page's number in the footer, a note marked in every twentieth ("MarkN",
@@ -132,4 +132,4 @@ TEST(PageDecorations, SectionsPrintTheirOwnHeaders)
 }
 
 }  // namespace
-}  // namespace richedit::test
+}  // namespace print::test

@@ -14,7 +14,7 @@
 class QPainter;
 class QTextDocument;
 
-namespace richedit {
+namespace print {
 
 class PageDecorations {
 public:
@@ -52,4 +52,4 @@ private:
     rtf::DocumentExtras m_extras;
 };
 
-}  // namespace richedit
+}  // namespace print

@@ -9,7 +9,7 @@
 class QPainter;
 class QTextDocument;
 
-namespace richedit {
+namespace print {
 
 // Draws the leaders of the tabs of `doc` on the lines that meet `context.clip` (all lines when
 // it is null), the painter in document coordinates as for QAbstractTextDocumentLayout::draw.
@@ -20,4 +20,4 @@ namespace richedit {
 void drawTabLeaders(QPainter& painter, const QTextDocument& doc,
                     const QAbstractTextDocumentLayout::PaintContext& context);
 
-}  // namespace richedit
+}  // namespace print
