@@ -1,6 +1,7 @@
 // The RTF reader on arbitrary bytes: a load never crashes or hangs, and what it loads survives
 // our writer: reading what write() gives yields the same text in the same number of
-// paragraphs. Inserting the bytes into a document keeps the text around the cursor.
+// paragraphs, and writing that again gives the same bytes (a save changes nothing that was
+// not changed). Inserting the bytes into a document keeps the text around the cursor.
 #include <cstddef>
 #include <cstdint>
 
@@ -76,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      Escaped(second.toRawText()).constData());
     FUZZ_CHECK(second.blockCount() == first.blockCount(), "as many paragraphs after writing");
     FUZZ_CHECK(second.toRawText() == first.toRawText(), "the same text after writing");
+    const QByteArray rewritten = rtf::write(second);
+    if (rewritten != written)
+        std::fprintf(stderr, "written: %s\nrewritten: %s\n", written.constData(),
+                     rewritten.constData());
+    FUZZ_CHECK(rewritten == written, "a second save writes the bytes of the first");
 
     QTextDocument around;
     QTextCursor cursor(&around);

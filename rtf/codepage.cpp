@@ -51,6 +51,18 @@ int codePageOfCharset(int charset)
     }
 }
 
+int charsetOfCodePage(int codePage)
+{
+    static const QHash<int, int> charsets = [] {
+        QHash<int, int> byCodePage;
+        for (int charset = 0; charset < 256; ++charset)
+            if (const int cp = codePageOfCharset(charset); cp && !byCodePage.contains(cp))
+                byCodePage.insert(cp, charset);
+        return byCodePage;
+    }();
+    return charsets.value(codePage, 0);
+}
+
 bool isLeadByte(int codePage, uchar b)
 {
     switch (codePage) {

@@ -11,6 +11,9 @@ namespace rtf {
 // (default, symbol or unknown: the document's code page applies).
 int codePageOfCharset(int charset);
 
+// The \fcharset that stands for `codePage`; 0 (Western) for code pages no charset names.
+int charsetOfCodePage(int codePage);
+
 // \fcharset of symbol fonts, whose bytes are glyph positions rather than characters.
 constexpr int kSymbolCharset = 2;
 // Pseudo code pages of the symbol fonts that the decoder knows: their bytes become the

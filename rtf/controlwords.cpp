@@ -123,7 +123,8 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
     }
     State& s = st();
     if (s.dest == Dest::Skip) return;
-    if (m_starPending && !isDestination(k)) {
+    // \* skips a destination whose word the reader does not know; a word it knows is obeyed.
+    if (m_starPending && k == Kw::Unknown) {
         s.dest = Dest::Skip;
         return;
     }
@@ -133,8 +134,8 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
     }
     // A field's instruction, too, is kept and written back as read: a word in it that sets the
     // document's own state (its font and colour tables, code page, default font, paper, rows)
-    // would act here and again where the instruction is read back.
-    const bool inInstruction = s.dest == Dest::FieldInst;
+    // would act here and again where the instruction is read back. So is a note.
+    const bool inInstruction = s.dest == Dest::FieldInst || s.dest == Dest::Note;
     if (inInstruction && (k == Kw::FontTable || k == Kw::ColorTable)) {
         s.dest = Dest::Skip;
         return;
@@ -310,10 +311,14 @@ bool Reader::destinationWord(const Word& w)
         return true;
     case Kw::ListText:
         // Its text is the number another reader shows; ours comes from the list table when
-        // the paragraph's list is defined there.
-        s.dest = s.dest == Dest::Body ? Dest::ListText : Dest::Skip;
+        // the paragraph's list is defined there. Elsewhere (in a note, an instruction) it is
+        // no paragraph's number, and leaves the body's alone.
+        if (s.dest != Dest::Body) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::ListText;
         m_listText.clear();
-        m_listTextFormat = charFormat();
         return true;
     case Kw::ShpPict:
         // Its picture is held until the \nonshppict after it, and the better one is shown.
@@ -581,15 +586,14 @@ bool Reader::tableWord(const Word& w)
     // Elsewhere (in a \listtext, say) a cell's end ends no paragraph of the body: the one
     // going on would take a number again.
     case Kw::Cell:
+    case Kw::NestCell: {
         if (s.dest != Dest::Body) return true;
-        m_builder.endCell(1, blockFormat(), m_row);
+        const int depth = w.kw == Kw::Cell ? 1 : qMax(2, tableDepth());
+        enterTableDepth(depth);
+        m_builder.endCell(depth, paragraphFormat(), m_row);
         m_paragraphStarted = false;
         return true;
-    case Kw::NestCell:
-        if (s.dest != Dest::Body) return true;
-        m_builder.endCell(qMax(2, tableDepth()), blockFormat(), m_row);
-        m_paragraphStarted = false;
-        return true;
+    }
     case Kw::Row:
         m_rowOpen = false;
         if (s.dest == Dest::Body) m_builder.endRow(1, m_row);

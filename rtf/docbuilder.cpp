@@ -62,7 +62,8 @@ qsizetype DocBuilder::baseRun() const
 void DocBuilder::flush()
 {
     if (m_pending.isEmpty()) return;
-    if (!m_marks.empty()) setBlockFormat(m_marks.front().format);  // the block the text starts in
+    if (!m_marks.empty())
+        setCursorBlockFormat(m_marks.front().format);  // the block the text starts in
     const Run& base = m_runs[size_t(baseRun())];
     const int start = m_cursor.position();
     m_cursor.insertText(m_pending, base.format);
@@ -117,9 +118,16 @@ void DocBuilder::image(const QTextImageFormat& format)
 }
 
 // Setting a block's format is an edit of the document; most paragraphs already have theirs.
-void DocBuilder::setBlockFormat(const QTextBlockFormat& format)
+void DocBuilder::setCursorBlockFormat(const QTextBlockFormat& format)
 {
     if (m_cursor.blockFormat() != format) m_cursor.setBlockFormat(format);
+}
+
+void DocBuilder::setBlockFormat(const QTextBlockFormat& format)
+{
+    flush();
+    setCursorBlockFormat(format);
+    m_blockFormatKnown = false;
 }
 
 void DocBuilder::paragraph(const QTextBlockFormat& format, const QTextCharFormat& charFormat,
@@ -589,7 +597,7 @@ void DocBuilder::endCell(int depth, const QTextBlockFormat& format, const RowDef
 {
     enterDepth(qMax(1, depth), row);
     flush();
-    setBlockFormat(format);
+    setCursorBlockFormat(format);
     m_blockFormatKnown = false;
     m_tables.back().cellPending = true;
 }
@@ -630,11 +638,14 @@ void DocBuilder::endRow(int depth, const RowDefinition& row)
     level.rowPending = true;
 }
 
-void DocBuilder::finish(const QTextBlockFormat* format)
+void DocBuilder::finish(const QTextBlockFormat* format, const QTextBlockFormat* cellFormat)
 {
+    if (cellFormat && !m_tables.empty() && !m_tables.back().cellPending &&
+        !m_tables.back().rowPending)
+        setBlockFormat(*cellFormat);
     while (!m_tables.empty()) closeTable();
     flush();
-    if (format) setBlockFormat(*format);
+    if (format) setCursorBlockFormat(*format);
 }
 
 }  // namespace rtf

@@ -78,8 +78,11 @@ public:
     void enterDepth(int depth, const RowDefinition& row);
     void endCell(int depth, const QTextBlockFormat& format, const RowDefinition& row);
     void endRow(int depth, const RowDefinition& row);
-    // Closes open tables; with `format` set, gives the last paragraph that format.
-    void finish(const QTextBlockFormat* format);
+    // Closes open tables; with `format` set, gives the last paragraph that format, and with
+    // `cellFormat` set, the paragraph left open in a cell that one.
+    void finish(const QTextBlockFormat* format, const QTextBlockFormat* cellFormat = nullptr);
+    // Gives the paragraph at the cursor `format` now (its end would give it later).
+    void setBlockFormat(const QTextBlockFormat& format);
 
     // The cursor where content goes next, with pending text written.
     QTextCursor& cursor();
@@ -113,7 +116,7 @@ private:
     static void setGridWidths(Level& level);
     static int columnOf(const Level& level, int cell);
     void flush();
-    void setBlockFormat(const QTextBlockFormat& format);
+    void setCursorBlockFormat(const QTextBlockFormat& format);
     void resolve(Level& level, const RowDefinition& row);
     void closeTable();
     void joinEmptyParagraph();

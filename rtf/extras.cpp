@@ -1,6 +1,8 @@
 #include "rtf/extras.h"
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include <QHash>
 #include <QTextDocument>
@@ -113,7 +115,8 @@ QByteArray statingFont(QByteArrayView group, int font)
     return stating(group, "\\f" + QByteArray::number(font));
 }
 
-QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder)
+QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder,
+                          const std::function<int(int)>& fontCodePage)
 {
     if (!group.contains("\\'") &&
         std::all_of(group.begin(), group.end(), [](char c) { return uchar(c) < 0x80; }))
@@ -122,27 +125,56 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
     QByteArray out, run;
     out.reserve(n + 16);
     QString text;
+    int cp = codePage;
+    int uc = kWrittenUc;
+    int skip = 0;       // fallback units of a \u still to come: they stay as they are
+    bool lead = false;  // the run ends in a lead byte whose trail byte comes next
+    std::vector<std::pair<int, int>> outer;  // the code page and \uc of each group around
     const auto flush = [&] {
+        lead = false;
         if (run.isEmpty()) return;
         text.resize(0);
-        decoder.decode(codePage, run, text);
+        decoder.decode(cp, run, text);
         out += "{\\uc1";
         for (const QChar c : text) out += "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
         out += '}';
         run.resize(0);
     };
-    // A lead byte's trail byte belongs to its character, whatever its value.
-    const auto takes = [&](uchar byte) {
-        return byte >= 0x80 ||
-               (!run.isEmpty() && isLeadByte(codePage, uchar(run.back())) &&
-                (run.size() < 2 || !isLeadByte(codePage, uchar(run[run.size() - 2]))));
+    // Text in the written code page, or in a symbol font's, stays as it is. A lead byte's
+    // trail byte belongs to its character, whatever its value.
+    const auto take = [&](uchar byte) {
+        if ((byte < 0x80 && !lead) || cp <= 0 || cp == kWrittenCodePage) return false;
+        run += char(byte);
+        lead = !lead && isLeadByte(cp, byte);
+        return true;
     };
     for (qsizetype i = 0; i < n;) {
         const char c = group[i];
-        if (c != '\\' || i + 1 >= n) {
-            if (takes(uchar(c))) {
-                run += c;
-            } else {
+        // As the reader reads it: after a lead byte, a backslash that starts no \'hh is the
+        // trail byte, not a control symbol; so is a brace.
+        const bool trail =
+            lead && uchar(c) >= 0x40 && !(c == '\\' && i + 1 < n && group[i + 1] == '\'');
+        if (!trail && (c == '{' || c == '}')) {
+            flush();
+            skip = 0;
+            if (c == '{') {
+                outer.emplace_back(cp, uc);
+            } else if (!outer.empty()) {
+                std::tie(cp, uc) = outer.back();
+                outer.pop_back();
+            }
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c != '\\' || i + 1 >= n || trail) {
+            if ((c == '\r' || c == '\n') && !trail) {
+                // No text: the run it stands in goes on after it, as the reader reads it.
+                if (run.isEmpty()) out += c;
+            } else if (skip > 0) {
+                --skip;
+                out += c;
+            } else if (!take(uchar(c))) {
                 flush();
                 out += c;
             }
@@ -152,9 +184,10 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
         const char d = group[i + 1];
         if (d == '\'' && i + 3 < n && hexValue(group[i + 2]) >= 0 && hexValue(group[i + 3]) >= 0) {
             const uchar byte = uchar(hexValue(group[i + 2]) * 16 + hexValue(group[i + 3]));
-            if (takes(byte)) {
-                run += char(byte);
-            } else {
+            if (skip > 0) {
+                --skip;
+                out += group.sliced(i, 4);
+            } else if (!take(byte)) {
                 flush();
                 out += group.sliced(i, 4);
             }
@@ -162,13 +195,25 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
             continue;
         }
         flush();
+        skip = 0;
         qsizetype end = i + 2;
         if (isLetter(d)) {
             while (end < n && isLetter(group[end])) ++end;
-            if (group.sliced(i + 1, end - i - 1) == "bin") return group.toByteArray();
+            const QByteArrayView word = group.sliced(i + 1, end - i - 1);
+            if (word == "bin") return group.toByteArray();
+            const qsizetype digits = end;
             if (end + 1 < n && group[end] == '-' && isDigit(group[end + 1])) ++end;
             while (end < n && isDigit(group[end])) ++end;
+            const int param = group.sliced(digits, end - digits).toInt();
             if (end < n && group[end] == ' ') ++end;
+            if (word == "u" && end > digits)
+                skip = uc;
+            else if (word == "uc")
+                uc = qMax(0, param);
+            else if (fontCodePage && word == "f")
+                cp = fontCodePage(qMax(0, param));
+            else if (fontCodePage && word == "plain")
+                cp = fontCodePage(-1);
         }
         out += group.sliced(i, end - i);
         i = end;

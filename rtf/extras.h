@@ -3,6 +3,8 @@
 // (headers and footers). It travels with the QTextDocument so that writing gives it back.
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QColor>
 #include <QList>
@@ -77,9 +79,11 @@ constexpr int kWrittenCodePage = 1252;
 class CodePageDecoder;
 
 // A kept group read where `codePage` decoded its 8-bit text, made to read alike under
-// kWrittenCodePage: that text is stated as \u escapes ({\uc1\uN?...}). A group holding \bin
-// data is left as read.
-QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder);
+// kWrittenCodePage: that text is stated as \u escapes ({\uc1\uN?...}). With `fontCodePage`,
+// text after a \fN is in that font's code page (after \plain, in the default font's: -1);
+// symbol fonts' bytes stay as they are. A group holding \bin data is left as read.
+QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder,
+                          const std::function<int(int font)>& fontCodePage = {});
 
 // `group` with its font and colour numbers replaced through the maps (the file's numbers to
 // the writer's); numbers the maps do not hold are left as they are.

@@ -148,10 +148,21 @@ void Reader::finishField()
     insertFieldText(instruction, text, points);
 }
 
-void Reader::insertFieldText(const QByteArray& instruction, const QString& text, double raise)
+void Reader::insertFieldText(const QByteArray& instruction, const QString& shown, double raise)
 {
+    // What the instruction's text holds that the document cannot (a NUL, say) would not be
+    // made again from the instruction written back.
+    QString text = shown;
+    text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+    text.removeIf(unwritable);
+    if (text.isEmpty()) return;
     beforeContent();
     QTextCharFormat f = charFormat();
+    // Text of a symbol font has become the characters of its glyphs, which any font shows;
+    // written back, the instruction names that font, not the text around it.
+    if (const auto font = m_fonts.constFind(st().chr.font);
+        font != m_fonts.constEnd() && font->codePage < 0)
+        f.clearProperty(QTextFormat::FontFamilies);
     if (raise != 0) f.setBaselineOffset(raise * 100 / (st().chr.halfPoints / 2.0));
     f.setProperty(FieldInstructionProperty, instruction);
     f.setProperty(FieldMadeProperty, true);

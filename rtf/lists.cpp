@@ -361,8 +361,13 @@ void Reader::startParagraph()
     if (f != m_fonts.constEnd() && !f->name.isEmpty() && f->codePage >= 0)
         format.setFontFamilies({f->name});
     format.setProperty(ListMarkerProperty, true);
+    // The number is the paragraph's, not part of a link or a field it starts in: written
+    // inside the field's result, it would make the field shown (or written again).
     format.clearProperty(QTextFormat::IsAnchor);
     format.clearProperty(QTextFormat::AnchorHref);
+    format.clearProperty(FieldInstructionProperty);
+    format.clearProperty(FieldNumberProperty);
+    format.clearProperty(FieldMadeProperty);
     m_builder.text(marker, format, freshFormatId());
 }
 

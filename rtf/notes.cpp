@@ -27,14 +27,14 @@ void Reader::finishNote(const State& closed)
     m_noteMarkPending = false;
     const QString number = QString::number(++m_footnotes);
     const QString text = m_noteText.trimmed();
-    mark.setProperty(NoteGroupProperty, groupAsRead(closed));
+    mark.setProperty(NoteGroupProperty, keptGroupAsRead(closed));
     mark.setProperty(NoteTextProperty, text);
     mark.setProperty(NoteNumberProperty, m_footnotes);
     mark.setToolTip(text);
     if (m_noteIsEndnote || m_extras.endnotes) mark.setProperty(NoteEndProperty, true);
     mark.clearProperty(QTextFormat::IsAnchor);
     mark.clearProperty(QTextFormat::AnchorHref);
-    m_builder.enterDepth(tableDepth(), m_row);
+    beforeContent();
     m_builder.text(number, mark, freshFormatId());
     m_formatValid = false;
 }
@@ -45,7 +45,8 @@ void Reader::flushNoteMark()
 {
     if (!m_noteMarkPending) return;
     m_noteMarkPending = false;
-    m_builder.enterDepth(tableDepth(), m_row);
+    enterTableDepth();
+    startParagraph();
     m_builder.text(QString::number(m_footnotes + 1), m_noteMark, freshFormatId());
     m_formatValid = false;
 }

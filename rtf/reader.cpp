@@ -69,9 +69,12 @@ void Reader::run(bool wholeDocument)
     m_truncated = true;
     while (m_stack.size() > 1 && !m_afterRoot) groupEnd();
     if (m_alternatives[0] || m_alternatives[1]) showAlternative();
-    if (m_stack.size() > 1) m_lastFormat = blockFormat();
+    if (m_stack.size() > 1) m_lastFormat = paragraphFormat(false);
     applyPages(wholeDocument);
-    m_builder.finish(wholeDocument ? &m_lastFormat : nullptr);
+    // A cell's paragraph that the file never ended would keep the format of the one before.
+    const QTextBlockFormat cellFormat = paragraphFormat();
+    m_builder.finish(wholeDocument ? &m_lastFormat : nullptr,
+                     m_paragraphStarted ? &cellFormat : nullptr);
     if (wholeDocument) keepExtras();
 }
 
@@ -127,7 +130,7 @@ void Reader::groupEnd()
         m_cellMerge = m_outerRows.back().cellMerge;
         m_outerRows.pop_back();
     }
-    if (m_stack.size() == 2) m_lastFormat = blockFormat();  // the document's last paragraph
+    if (m_stack.size() == 2) m_lastFormat = paragraphFormat(false);  // the document's last
     m_stack.pop_back();
     if (closed.ownsObject && m_object && !m_truncated) {
         // A cut-off group is not kept: written back, it would swallow what follows it.
@@ -139,12 +142,8 @@ void Reader::groupEnd()
     if (closed.ownsObject) finishObject();
     if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) m_anchor = m_bookmark.trimmed();
     if (closed.ownsFieldInst && !m_truncated) {
-        m_fieldInstruction = groupAsRead(closed);
         // What a field without a result shows is the instruction's text in the font around it.
-        if (st().chr.font >= 0 && st().chr.font != m_defaultFont)
-            m_fieldInstruction = statingFont(m_fieldInstruction, st().chr.font);
-        if (const int cp = currentCodePage(); cp > 0 && cp != kWrittenCodePage)
-            m_fieldInstruction = statingUnicode(m_fieldInstruction, cp, m_decoder);
+        m_fieldInstruction = keptGroupAsRead(closed);
         if (!m_fields.empty()) m_fields.back().group = m_fieldInstruction;
     }
     if (closed.ownsField && !m_fields.empty()) {
@@ -162,7 +161,7 @@ void Reader::groupEnd()
     if (closed.ownsShape && m_shape) finishShape(closed);
     if (closed.ownsAlternative && closed.pictAlternative == 2) showAlternative();
     if (closed.ownsPart && !m_truncated && m_extras.pageParts.size() < 16)
-        m_extras.pageParts.append(PagePart{m_partKind, groupAsRead(closed), m_partSection});
+        m_extras.pageParts.append(PagePart{m_partKind, keptGroupAsRead(closed), m_partSection});
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
     if (m_stack.size() == 1) m_afterRoot = true;
@@ -270,6 +269,8 @@ void Reader::addText(const QString& text)
         if (m_level.text.size() < limits::kMaxFontNameLength) m_level.text += text;
         break;
     case Dest::ListText:
+        // In the format its text is in, which the group may set after its word.
+        if (m_listText.isEmpty()) m_listTextFormat = charFormat();
         if (m_listText.size() < limits::kMaxFontNameLength) m_listText += text;
         break;
     case Dest::PnText: {
@@ -419,6 +420,23 @@ QByteArray Reader::groupAsRead(const State& closed) const
     return statingUc(m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos), st().uc);
 }
 
+// A note, header, footer or field instruction, as it is kept and written back: read alike
+// where the writer puts it, under its code page and default font. It states the font in
+// force where it starts (when that is not the default one, or is a symbol font, whose bytes
+// are glyphs), and its text in other code pages, the fonts' it names among them, as \u.
+QByteArray Reader::keptGroupAsRead(const State& closed)
+{
+    QByteArray group = groupAsRead(closed);
+    const auto fontCodePage = [this](int font) {
+        const auto it = m_fonts.constFind(font < 0 ? m_defaultFont : font);
+        return it != m_fonts.constEnd() && it->codePage ? it->codePage : m_documentCodePage;
+    };
+    const int font = st().chr.font;
+    if (font >= 0 && (font != m_defaultFont || fontCodePage(font) < 0))
+        group = statingFont(group, font);
+    return statingUnicode(group, currentCodePage(), m_decoder, fontCodePage);
+}
+
 // The object group from `from` to `to` as it is kept for writing back. Zero bytes have no
 // place in RTF, and the clipboard and other readers may take it as a C string: a stray one
 // becomes a space (which, like it, ends a control word; an object's text is not shown), and
@@ -486,9 +504,36 @@ void Reader::commitColor()
 void Reader::beforeContent()
 {
     if (m_alternatives[0] && !st().pictAlternative) showAlternative();
-    flushNoteMark();
-    m_builder.enterDepth(tableDepth(), m_row);
+    enterTableDepth();
+    // A note's mark is content too: the paragraph's number goes before it.
     startParagraph();
+    flushNoteMark();
+}
+
+// Moves the builder to the table depth the text is at. A paragraph whose content goes on in
+// or out of a table leaves what it had so far as a block of its own, in its own format and
+// with its number, if any; what goes on is not the list's paragraph (its number went before).
+void Reader::enterTableDepth(int depth)
+{
+    if (depth < 0) depth = tableDepth();
+    if (depth == m_builder.depth() || !m_paragraphStarted) {
+        m_builder.enterDepth(depth, m_row);
+        return;
+    }
+    m_builder.setBlockFormat(paragraphFormat());
+    m_builder.enterDepth(depth, m_row);
+    m_paraList = ParaList{};
+}
+
+// The format of the paragraph being read, as its end gives it; the document's last, which no
+// \par ends, starts no section of its own.
+QTextBlockFormat Reader::paragraphFormat(bool ended) const
+{
+    QTextBlockFormat f = blockFormat();
+    if (m_paragraphStarted) listBlockFormat(f);
+    if (ended && m_sections > 0 && f.hasProperty(SectionPageSizeProperty))
+        f.setProperty(SectionIndexProperty, m_sections);
+    return f;
 }
 
 void Reader::endParagraph()
@@ -496,10 +541,7 @@ void Reader::endParagraph()
     if (st().dest == Dest::Note) m_noteText += u'\n';
     if (st().dest != Dest::Body) return;
     beforeContent();
-    QTextBlockFormat f = blockFormat();
-    listBlockFormat(f);
-    if (m_sections > 0 && f.hasProperty(SectionPageSizeProperty))
-        f.setProperty(SectionIndexProperty, m_sections);
+    const QTextBlockFormat f = paragraphFormat();
     const QTextCharFormat& mark = charFormat();  // may renew m_formatId
     m_builder.paragraph(f, mark, m_formatId);
     m_pageBreakPending = m_pageBreakFromSection = m_sectionPagePending = false;

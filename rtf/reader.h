@@ -165,6 +165,7 @@ private:
     void takeBinary(bool hasParam, int param);
     QByteArray keptGroup(qsizetype from, qsizetype to) const;
     QByteArray groupAsRead(const State& closed) const;  // once it is off the stack
+    QByteArray keptGroupAsRead(const State& closed);
 
     void addBytes(QByteArrayView bytes);
     void flushBytes();
@@ -174,6 +175,8 @@ private:
     int currentCodePage() const;
 
     void beforeContent();
+    void enterTableDepth(int depth = -1);  // -1: the text's
+    QTextBlockFormat paragraphFormat(bool ended = true) const;
     void keepExtras();
     void endParagraph();
     void insertPicture();

@@ -19,6 +19,7 @@
 
 #include "rtf/codepage.h"
 #include "rtf/docbuilder.h"
+#include "rtf/limits.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
 
@@ -84,43 +85,11 @@ void Writer::collect()
             m_colors.append(b.color());
         }
     };
-    addFont(m_defaultFamily);
-    // Kept groups (list tables, headers, notes) name the file's fonts and colours by number.
-    for (auto it = m_extras.fonts.cbegin(); it != m_extras.fonts.cend(); ++it) {
-        if (it->name.isEmpty()) continue;
-        addFont(it->name);
-        m_keptFonts.insert(it.key(), m_fontIndex.value(it->name));
-    }
-    for (qsizetype i = 0; i < m_extras.colors.size(); ++i) {
-        if (!m_extras.colors[i].isValid()) continue;
-        addColor(QBrush(m_extras.colors[i]));
-        m_keptColors.insert(int(i), m_colorIndex.value(m_extras.colors[i].rgb()));
-    }
-    // Cell borders and shading name colours too.
-    const std::function<void(QTextFrame*)> addTableColors = [&](QTextFrame* frame) {
-        for (QTextFrame* child : frame->childFrames()) {
-            if (auto* table = qobject_cast<QTextTable*>(child))
-                for (int r = 0; r < table->rows(); ++r)
-                    for (int c = 0; c < table->columns(); ++c) {
-                        const QTextTableCellFormat f =
-                            table->cellAt(r, c).format().toTableCellFormat();
-                        if (!f.hasProperty(QTextFormat::TableCellTopBorder) &&
-                            !f.hasProperty(QTextFormat::TableCellLeftBorder) &&
-                            !f.hasProperty(QTextFormat::TableCellBottomBorder) &&
-                            !f.hasProperty(QTextFormat::TableCellRightBorder) &&
-                            !f.hasProperty(QTextFormat::BackgroundBrush))
-                            continue;
-                        addColor(f.background());
-                        for (const QBrush& b : {f.topBorderBrush(), f.leftBorderBrush(),
-                                                f.bottomBorderBrush(), f.rightBorderBrush()})
-                            if (b.color() != Qt::black) addColor(b);
-                    }
-            addTableColors(child);
-        }
-    };
-    addTableColors(m_doc.rootFrame());
     // Each format once: a long document has many fragments in a few formats.
     std::vector<bool> seen;  // by format index: the document's formats are numbered from 0
+    QList<QTextCharFormat> formats;
+    bool kept = !m_extras.listTable.isEmpty() || !m_extras.listOverrideTable.isEmpty() ||
+                !m_extras.pageParts.isEmpty();
     for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -128,11 +97,58 @@ void Writer::collect()
             if (index >= seen.size()) seen.resize(index + 1);
             if (seen[index]) continue;
             seen[index] = true;
-            const QTextCharFormat f = fragment.charFormat();
-            addFont(family(f));
-            addColor(f.foreground());
-            addColor(f.background());
+            formats.append(fragment.charFormat());
+            const QTextCharFormat& f = formats.last();
+            // A link is written as a field, whose instruction keeps the tables too.
+            kept = kept || f.hasProperty(FieldInstructionProperty) ||
+                   f.hasProperty(NoteGroupProperty) || f.hasProperty(ShapeGroupProperty) ||
+                   !f.anchorHref().isEmpty();
         }
+    }
+    std::vector<QTextTable*> tables;
+    const std::function<void(QTextFrame*)> findFrames = [&](QTextFrame* frame) {
+        for (QTextFrame* child : frame->childFrames()) {
+            if (auto* table = qobject_cast<QTextTable*>(child)) tables.push_back(table);
+            kept = kept || child->frameFormat().hasProperty(ShapeGroupProperty);
+            findFrames(child);
+        }
+    };
+    findFrames(m_doc.rootFrame());
+    addFont(m_defaultFamily);
+    // Kept groups (list tables, headers, notes) name the file's fonts and colours by number.
+    // Without one written, the file's tables are not: read back, they would not be kept.
+    for (auto it = m_extras.fonts.cbegin(); kept && it != m_extras.fonts.cend(); ++it) {
+        if (it->name.isEmpty()) continue;
+        addFont(it->name);
+        m_keptFonts.insert(it.key(), m_fontIndex.value(it->name));
+        if (it->codePage > 0 && !m_fontCodePages.contains(it->name))
+            m_fontCodePages.insert(it->name, it->codePage);
+    }
+    for (qsizetype i = 0; kept && i < m_extras.colors.size(); ++i) {
+        if (!m_extras.colors[i].isValid()) continue;
+        addColor(QBrush(m_extras.colors[i]));
+        m_keptColors.insert(int(i), m_colorIndex.value(m_extras.colors[i].rgb()));
+    }
+    // Cell borders and shading name colours too.
+    for (QTextTable* table : tables)
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCellFormat f = table->cellAt(r, c).format().toTableCellFormat();
+                if (!f.hasProperty(QTextFormat::TableCellTopBorder) &&
+                    !f.hasProperty(QTextFormat::TableCellLeftBorder) &&
+                    !f.hasProperty(QTextFormat::TableCellBottomBorder) &&
+                    !f.hasProperty(QTextFormat::TableCellRightBorder) &&
+                    !f.hasProperty(QTextFormat::BackgroundBrush))
+                    continue;
+                addColor(f.background());
+                for (const QBrush& b : {f.topBorderBrush(), f.leftBorderBrush(),
+                                        f.bottomBorderBrush(), f.rightBorderBrush()})
+                    if (b.color() != Qt::black) addColor(b);
+            }
+    for (const QTextCharFormat& f : std::as_const(formats)) {
+        addFont(family(f));
+        addColor(f.foreground());
+        addColor(f.background());
     }
 }
 
@@ -153,9 +169,12 @@ QByteArray Writer::run()
     // \uc1 is kWrittenUc: the kept groups count on it (rtf/extras.h).
     m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
-        // A symbol font's bytes are glyphs: its charset says so to the reader.
-        m_out += "{\\f" + num(i) +
-                 (symbolCodePage(m_fonts[i]) ? "\\fnil\\fcharset2 " : "\\fnil\\fcharset0 ");
+        // A symbol font's bytes are glyphs: its charset says so to the reader. A kept group's
+        // font keeps the charset it was read in, for readers that see its text by the font.
+        const int charset = symbolCodePage(m_fonts[i])
+                                ? kSymbolCharset
+                                : charsetOfCodePage(m_fontCodePages.value(m_fonts[i]));
+        m_out += "{\\f" + num(i) + "\\fnil\\fcharset" + num(charset) + ' ';
         QString name = m_fonts[i];
         name.remove(u';');
         writeText(name);
@@ -329,7 +348,9 @@ QByteArray Writer::rowDefinition(QTextTable* table, int row) const
             else if (l.type() == QTextLength::PercentageLength)
                 w = l.rawValue() * kTextWidthTwips / 100;
         }
-        right += qMax<qint64>(1, qRound64(w));
+        // No further than a boundary the reader takes: widths in pixels add up to a few
+        // twips more or less than the boundaries they came from.
+        right = qMin(right + qMax<qint64>(1, qRound64(w)), qint64(4) * limits::kMaxTwips);
         const QTextTableCell cell = table->cellAt(row, c);
         const bool joined = cell.format().boolProperty(JoinedCellProperty);
         if (joined) {

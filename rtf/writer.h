@@ -75,6 +75,7 @@ private:
     QTextBlock m_documentLast;
     DocumentExtras m_extras;
     QHash<int, int> m_keptFonts, m_keptColors;  // the file's numbers to ours, for kept groups
+    QHash<QString, int> m_fontCodePages;        // the code pages kept groups' fonts were read in
 };
 
 }  // namespace rtf
