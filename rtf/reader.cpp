@@ -471,7 +471,11 @@ QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
 void Reader::commitFont()
 {
     if (m_fontNumber < 0) return;
-    QString name = m_fontName.trimmed();
+    // Control characters in a name are not written back (the writer drops them from text), so
+    // they are not part of it: "\0" and "" are the same nameless font, read back alike.
+    QString name = m_fontName;
+    name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    name = name.trimmed();
     if (name.endsWith(u';')) name.chop(1);
     int codePage = m_fontCodePage;
     // Symbol fonts by their charset, or by their name when the table gives no charset.
