@@ -246,6 +246,13 @@ void Writer::writePageParts(int section)
 QByteArray Writer::blockEnd(const QTextBlock& block, const char* end)
 {
     const QTextBlock next = block.next();
+    // A break before an empty last paragraph is kept only when the file asks with \page: as
+    // \pagebb alone, the reader takes it for one the paragraph inherited, and drops it.
+    if (*end != '\0' && next.isValid() && next == m_documentLast && next.length() <= 1 &&
+        (next.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) &&
+        !next.blockFormat().hasProperty(SectionIndexProperty) &&
+        !next.blockFormat().hasProperty(SectionPageSizeProperty))
+        return "\\page";
     if (*end == '\0' || !next.isValid() ||
         (!next.blockFormat().hasProperty(SectionIndexProperty) &&
          !next.blockFormat().hasProperty(SectionPageSizeProperty)))
