@@ -21,6 +21,7 @@
 #include "richedit/replacedialog.h"
 #include "richedit/richtextmime.h"
 #include "richedit/tableaders.h"
+#include "richedit/textcontrols.h"
 #include "richedit/textbridge.h"
 #include "rtf/rtf.h"
 
@@ -58,6 +59,7 @@ RichTextEdit::RichTextEdit(QWidget* parent)
     m_layoutSlice.setSingleShot(true);
     m_layoutSlice.setInterval(0);
     connect(&m_layoutSlice, &QTimer::timeout, this, &RichTextEdit::layOutTowardsEnd);
+    new TextControls(this);  // formatting keys, the text's context menu, links
 }
 
 RichTextEdit::~RichTextEdit() = default;

@@ -58,6 +58,10 @@ enum Property : int {
     // Two fields alike side by side would otherwise have one format, their results one
     // fragment, written back as one field.
     FieldNumberProperty,
+    // int, on a character format: a double (2) or word (4) underline, which Qt draws single.
+    UnderlineKindProperty,
+    // int, on a list format made in the editor: the number its items start from.
+    ListStartProperty,
 };
 
 // True for text that the reader made rather than read (a list's number, a note's mark):
