@@ -122,6 +122,7 @@ TabsDialog::TabsDialog(const QTextCursor& cursor, QWidget* parent)
     }
     m_default->setMinimum(m_metric ? 0.05 : 0.02);
     m_default->setValue(rtf::defaultTab(*cursor.document()) / unitTwips());
+    m_openedDefault = {m_default->value(), rtf::defaultTab(*cursor.document())};
     m_alignment->addItems({tr("Left"), tr("Centre"), tr("Right"), tr("Decimal")});
     m_leader->addItems({tr("(none)"), tr("Dots ......"), tr("Hyphens ------"), tr("Underline ____"),
                         tr("Thick line"), tr("Equal signs ======")});
@@ -207,7 +208,11 @@ void TabsDialog::refresh()
 
 void TabsDialog::apply(QTextCursor cursor) const
 {
-    setTabStops(cursor, m_stops, qRound(m_default->value() * unitTwips()));
+    // The interval shown is rounded: unless the user changed it, the document's stays.
+    const double twips = m_default->value() == m_openedDefault.first
+                             ? m_openedDefault.second
+                             : qRound(m_default->value() * unitTwips());
+    setTabStops(cursor, m_stops, twips);
 }
 
 }  // namespace richedit

@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QTextOption>
 
+#include <utility>
+
 class QComboBox;
 class QDoubleSpinBox;
 class QListWidget;
@@ -59,6 +61,7 @@ private:
     QComboBox* m_alignment;
     QComboBox* m_leader;
     QDoubleSpinBox* m_default;
+    std::pair<double, double> m_openedDefault;  // as shown, and in twips
 };
 
 }  // namespace richedit

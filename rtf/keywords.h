@@ -19,7 +19,7 @@ enum class Kw {
     F, FCharset, Cpg, Red, Green, Blue,
     // character formats
     Plain, B, I, Ul, UlNone, UlDotted, UlDash, UlDashDot, UlDashDotDot, UlWave, Strike, Fs,
-    Cf, Cb, Highlight, Super, Sub, NoSuperSub, V, Caps, Scaps,
+    Cf, Cb, Highlight, Super, Sub, NoSuperSub, V, Caps, Scaps, UlDouble, UlWords,
     // paragraph formats
     Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, InTbl, Itap, PageBb, RtlPar, LtrPar,
     Tx, Tqr, Tqc, Tqdec, TlDot, TlHyph, TlUl, TlTh, TlEq,
