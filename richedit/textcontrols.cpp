@@ -175,7 +175,7 @@ QMenu* TextControls::createMenu(const QTextCursor& at, QWidget* parent)
     menu->addSeparator();
     add(tr("&Font..."), tr("Change the font, size, colour and effects of the selection"), writable,
         [this] { fontDialog(); });
-    add(tr("P&aragraph..."), tr("Change the alignment, indents and spacing of the paragraphs"),
+    add(tr("Para&graph..."), tr("Change the alignment, indents and spacing of the paragraphs"),
         writable, [this] { paragraphDialog(); });
     add(tr("Ta&bs..."), tr("Set and clear the tab stops of the paragraphs"), writable,
         [this] { tabsDialog(); });

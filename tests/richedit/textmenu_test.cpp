@@ -99,7 +99,7 @@ TEST(TextMenu, HoldsTheEditingCommandsThenTheDialogsEachWithAPrompt)
     }
     EXPECT_EQ(texts,
               (QStringList{"suggestion at 3", "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste",
-                           "&Delete", "Select &All", "&Font...", "P&aragraph...", "Ta&bs...",
+                           "&Delete", "Select &All", "&Font...", "Para&graph...", "Ta&bs...",
                            "Bullets and &Numbering...", "Insert Date and T&ime...", "&Link..."}));
 }
 
