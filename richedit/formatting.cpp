@@ -77,9 +77,28 @@ QTextList* listToJoin(const QTextBlock& block, QTextListFormat::Style style, int
     return nullptr;
 }
 
+// A paragraph of a list read from the file has its number as text the reader made, and the
+// file's list in its format: both give way when the editor's list takes the paragraph.
+void dropFileList(const QTextBlock& block)
+{
+    QTextCursor cursor(block);
+    const auto first = block.begin();
+    if (!first.atEnd() && first.fragment().charFormat().boolProperty(rtf::ListMarkerProperty)) {
+        cursor.setPosition(first.fragment().position() + first.fragment().length(),
+                           QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    QTextBlockFormat format = block.blockFormat();
+    if (!format.hasProperty(rtf::ListOverrideProperty)) return;
+    format.clearProperty(rtf::ListOverrideProperty);
+    format.clearProperty(rtf::ListLevelProperty);
+    cursor.setBlockFormat(format);
+}
+
 // Puts `block` into a list of `style` at `indent` (from 1), joining its neighbour's.
 void placeInList(const QTextBlock& block, QTextListFormat::Style style, int indent, int start)
 {
+    dropFileList(block);
     QTextList* current = block.textList();
     if (current && current->format().style() == style && current->format().indent() == indent) {
         if (start > 0 && current->format().intProperty(rtf::ListStartProperty) != start) {

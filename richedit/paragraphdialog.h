@@ -21,7 +21,7 @@ public:
 
     explicit ParagraphDialog(const QTextCursor& cursor, QWidget* parent = nullptr);
 
-    bool metric() const { return m_metric; }
+    bool usesCentimetres() const { return m_metric; }
     // The changed values, as a format to merge into each paragraph.
     QTextBlockFormat chosenFormat() const;
     void apply(QTextCursor cursor) const;

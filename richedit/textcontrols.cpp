@@ -30,18 +30,21 @@ TextControls::TextControls(RichTextEdit* edit) : QObject(edit), m_edit(edit)
     edit->installEventFilter(this);
     edit->viewport()->installEventFilter(this);
     edit->viewport()->setMouseTracking(true);
-    // Link styling follows the text a moment after it changes, once per burst of changes.
-    m_linkStyling.setSingleShot(true);
-    m_linkStyling.setInterval(0);
-    connect(&m_linkStyling, &QTimer::timeout, this, &TextControls::styleLinks);
-    auto follow = [this] {
-        if (m_edit->document())
-            connect(m_edit->document(), &QTextDocument::contentsChanged, &m_linkStyling,
-                    qOverload<>(&QTimer::start), Qt::UniqueConnection);
-        m_linkStyling.start();
-    };
-    follow();
-    connect(edit, &QTextEdit::textChanged, this, follow);
+    // Link styling follows the text: the whole of a document the edit takes, and after a
+    // change only the paragraphs it touched (a keystroke must not cost a pass over a long text).
+    connect(edit, &QTextEdit::textChanged, this, [this] {
+        QTextDocument* doc = m_edit->document();
+        if (doc == m_styledDocument) return;
+        if (m_styledDocument) disconnect(m_styledDocument, nullptr, this, nullptr);
+        m_styledDocument = doc;
+        m_links.clear();
+        if (!doc) return;
+        connect(doc, &QTextDocument::contentsChange, this, &TextControls::styleLinks);
+        styleLinks(0, 0, doc->characterCount());
+    });
+    styleLinks(0, 0, edit->document()->characterCount());
+    m_styledDocument = edit->document();
+    connect(m_styledDocument, &QTextDocument::contentsChange, this, &TextControls::styleLinks);
 }
 
 TextControls* TextControls::of(const QTextEdit* edit)
@@ -92,9 +95,16 @@ bool TextControls::keyPress(QKeyEvent* event)
 bool TextControls::viewportEvent(QEvent* event)
 {
     QWidget* viewport = m_edit->viewport();
+    // A document the edit draws itself holds no links, and asking Qt's layout what lies under
+    // the pointer would have it analyse the whole paragraph.
+    const bool drawn = m_edit->drawsLongLines();
     switch (event->type()) {
     case QEvent::ContextMenu: {
         auto* menu = static_cast<QContextMenuEvent*>(event);
+        if (drawn) {
+            showMenu(menu->globalPos(), m_edit->textCursor());
+            return true;
+        }
         QTextCursor at = m_edit->cursorForPosition(menu->pos());
         // A click inside the selection keeps it (Cut and Copy act on it); elsewhere the
         // caret moves there first, as editors do.
@@ -106,6 +116,7 @@ bool TextControls::viewportEvent(QEvent* event)
         return true;
     }
     case QEvent::MouseMove: {
+        if (drawn) return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->buttons() != Qt::NoButton) return false;
         const bool onLink = !m_edit->anchorAt(mouse->position().toPoint()).isEmpty();
@@ -116,6 +127,7 @@ bool TextControls::viewportEvent(QEvent* event)
         return false;
     }
     case QEvent::ToolTip: {
+        if (drawn) return false;
         auto* help = static_cast<QHelpEvent*>(event);
         const QString href = m_edit->anchorAt(help->pos());
         if (href.isEmpty()) return false;
@@ -124,6 +136,7 @@ bool TextControls::viewportEvent(QEvent* event)
         return true;
     }
     case QEvent::MouseButtonPress: {
+        if (drawn) return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || !(mouse->modifiers() & Qt::ControlModifier))
             return false;
@@ -289,14 +302,24 @@ void TextControls::setExtraSelections(const QString& owner,
 }
 
 // A link that has no look of its own in the file is shown underlined in the link colour,
-// without changing the document (it is written back as it was read).
-void TextControls::styleLinks()
+// without changing the document (it is written back as it was read). The selections' cursors
+// follow the text; those of the changed paragraphs are made again.
+void TextControls::styleLinks(int from, int, int added)
 {
-    QList<QTextEdit::ExtraSelection> links;
     const QTextDocument* doc = m_edit->document();
     if (!doc) return;
+    const QTextBlock first = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(from + added);
+    const int start = first.position();
+    const int end = last.isValid() ? last.position() + last.length() : doc->characterCount();
+    const qsizetype before = m_links.size();
+    m_links.removeIf([&](const QTextEdit::ExtraSelection& link) {
+        return !link.cursor.hasSelection() ||
+               (link.cursor.selectionEnd() > start && link.cursor.selectionStart() < end);
+    });
+    bool changed = m_links.size() != before;
     const QColor linkColour = m_edit->palette().color(QPalette::Link);
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = first; b.isValid() && b.position() < end; b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat f = fragment.charFormat();
@@ -311,9 +334,10 @@ void TextControls::styleLinks()
                                     QTextCursor::KeepAnchor);
             link.format.setForeground(linkColour);
             link.format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-            links.append(link);
+            m_links.append(link);
+            changed = true;
         }
-    setExtraSelections(QStringLiteral("links"), links);
+    if (changed) setExtraSelections(QStringLiteral("links"), m_links);
 }
 
 }  // namespace richedit

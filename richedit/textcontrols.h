@@ -16,7 +16,7 @@
 #include <QPoint>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTimer>
+#include <QPointer>
 #include <QUrl>
 
 class QMenu;
@@ -75,7 +75,7 @@ protected:
 private:
     bool keyPress(QKeyEvent* event);
     bool viewportEvent(QEvent* event);
-    void styleLinks();
+    void styleLinks(int from, int removed, int added);
     QWidget* dialogParent() const;
 
     RichTextEdit* m_edit;
@@ -84,7 +84,8 @@ private:
     Launcher m_launcher;
     FileCheck m_fileCheck;
     QMap<QString, QList<QTextEdit::ExtraSelection>> m_extraSelections;
-    QTimer m_linkStyling;
+    QList<QTextEdit::ExtraSelection> m_links;
+    QPointer<QTextDocument> m_styledDocument;
 };
 
 }  // namespace richedit

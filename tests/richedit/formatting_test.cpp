@@ -10,6 +10,7 @@
 #include "fixtures.h"
 #include "richedit/formatting.h"
 #include "richedit/richtextedit.h"
+#include "rtf/rtf.h"
 
 namespace richedit::test {
 namespace {
@@ -213,6 +214,26 @@ TEST(FormattingKeys, ListKeyCyclesBulletNumberNoneAndTabChangesTheLevel)
     QTest::keyClick(&k.edit, Qt::Key_L, ctrlShift);
     EXPECT_EQ(style(0), QTextListFormat::ListStyleUndefined);
     EXPECT_EQ(style(2), QTextListFormat::ListStyleUndefined);
+}
+
+TEST(FormattingKeys, TheListKeyTakesAParagraphOverFromAListReadFromTheFile)
+{
+    Keys k;
+    ASSERT_TRUE(rtf::read(R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;})"
+                          R"({\levelnumbers\'01;}}\listid7}}{\*\listoverridetable{\listoverride)"
+                          R"(\listid7\ls1}}\pard\ls1 one\par})",
+                          *k.edit.document()));
+    ASSERT_EQ(k.edit.document()->begin().text(), QStringLiteral("1.\tone"));  // the reader's number
+    k.select(4, 4);
+    QTest::keyClick(&k.edit, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    const QTextBlock block = k.edit.document()->begin();
+    ASSERT_NE(block.textList(), nullptr);
+    EXPECT_EQ(block.text(), QStringLiteral("one"));
+    const QByteArray saved = rtf::write(*k.edit.document());
+    EXPECT_EQ(saved.count("{\\listtext"), 1) << saved.toStdString();
+    // The editor's list after the file's, which the file's table keeps.
+    EXPECT_TRUE(saved.contains("\\listid8\\listoverridecount0\\ls2")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\\ls2\\ilvl0 {\\listtext")) << saved.toStdString();
 }
 
 TEST(FormattingKeys, CtrlYAndCtrlShiftZBothRedo)

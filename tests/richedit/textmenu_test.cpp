@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
+#include <QToolTip>
 
 #include "fixtures.h"
 #include "richedit/datetimedialog.h"
@@ -177,7 +178,7 @@ TEST(ParagraphDialog, SetsTheChangedValuesOnEveryParagraphInTheLocalesUnit)
     t.select(2, 14);
     const QString before = t.html();
     ParagraphDialog dialog(t.edit.textCursor());
-    EXPECT_FALSE(dialog.metric());
+    EXPECT_FALSE(dialog.usesCentimetres());
     EXPECT_DOUBLE_EQ(dialog.left()->value(), 1.0);
     dialog.firstLine()->setValue(-0.5);
     dialog.alignment()->setCurrentIndex(3);
@@ -202,7 +203,7 @@ TEST(ParagraphDialog, SetsTheChangedValuesOnEveryParagraphInTheLocalesUnit)
     Locale centimetres(QLocale(QLocale::German, QLocale::Germany));
     t.select(2, 14);
     ParagraphDialog metric(t.edit.textCursor());
-    EXPECT_TRUE(metric.metric());
+    EXPECT_TRUE(metric.usesCentimetres());
     EXPECT_NEAR(metric.left()->value(), 2.54, 0.005);
     metric.spacing()->setCurrentIndex(ParagraphDialog::Multiple);
     metric.spacingValue()->setValue(1.25);
@@ -386,6 +387,13 @@ TEST(Links, CtrlClickAsksAndANoOpensNothing)
     onLink.setPosition(6);
     const QPoint at = t.edit.cursorRect(onLink).center();
     EXPECT_EQ(t.edit.anchorAt(at), QStringLiteral("https://example.org/"));
+    // Over the link the pointer is a hand and the tooltip names the address.
+    QTest::mouseMove(t.edit.viewport(), at);
+    EXPECT_EQ(t.edit.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QHelpEvent help(QEvent::ToolTip, at, t.edit.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(t.edit.viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("https://example.org/")));
+    QToolTip::hideText();
     QTest::mouseClick(t.edit.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(asked, 0);  // a plain click places the caret
     QTest::mouseClick(t.edit.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
@@ -398,6 +406,15 @@ TEST(Links, CtrlClickAsksAndANoOpensNothing)
     EXPECT_EQ(shown.front().cursor.selectedText(), QStringLiteral("the site"));
     EXPECT_EQ(shown.front().format.foreground().color(), t.edit.palette().color(QPalette::Link));
     EXPECT_FALSE(t.charAt(6).fontUnderline());  // the document itself is unchanged
+    // The styling follows edits: text typed before the link, then the link's own text.
+    QTextCursor(t.edit.document()).insertText(QStringLiteral("well, "));
+    ASSERT_EQ(t.edit.extraSelections().size(), 1);
+    EXPECT_EQ(t.edit.extraSelections().front().cursor.selectedText(), QStringLiteral("the site"));
+    QTextCursor inLink(t.edit.document());
+    inLink.setPosition(13);
+    inLink.insertText(QStringLiteral("X"));
+    ASSERT_EQ(t.edit.extraSelections().size(), 1);
+    EXPECT_EQ(t.edit.extraSelections().front().cursor.selectedText(), QStringLiteral("theX site"));
 }
 
 }  // namespace
