@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QTextBlock>
 #include <QToolTip>
 
@@ -201,6 +202,16 @@ QMenu* TextControls::createMenu(const QTextCursor& at, QWidget* parent)
         menu->addSeparator();
         section(*menu, at);
     }
+    // A popup is a window of its own, where an entry's prompt would stop: the prompt goes to
+    // the text, and from there to the status bar of the window it is in.
+    connect(menu, &QMenu::hovered, edit, [edit](QAction* action) {
+        QStatusTipEvent tip(action->statusTip());
+        QCoreApplication::sendEvent(edit, &tip);
+    });
+    connect(menu, &QMenu::aboutToHide, edit, [edit] {
+        QStatusTipEvent tip{QString()};
+        QCoreApplication::sendEvent(edit, &tip);
+    });
     return menu;
 }
 

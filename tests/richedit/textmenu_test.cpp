@@ -9,7 +9,9 @@
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -102,6 +104,23 @@ TEST(TextMenu, HoldsTheEditingCommandsThenTheDialogsEachWithAPrompt)
               (QStringList{"suggestion at 3", "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste",
                            "&Delete", "Select &All", "&Font...", "Para&graph...", "Ta&bs...",
                            "Bullets and &Numbering...", "Insert Date and T&ime...", "&Link..."}));
+}
+
+TEST(TextMenu, AnEntrysPromptShowsInTheStatusBarOfItsWindow)
+{
+    QMainWindow window;
+    auto* edit = new RichTextEdit;
+    window.setCentralWidget(edit);
+    QStatusBar* status = window.statusBar();
+    std::unique_ptr<QMenu> menu(TextControls::of(edit)->createMenu(edit->textCursor(), edit));
+    QAction* font = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String("&Font...")) font = a;
+    ASSERT_NE(font, nullptr);
+    emit menu->hovered(font);
+    EXPECT_EQ(status->currentMessage(), font->statusTip());
+    emit menu->aboutToHide();
+    EXPECT_TRUE(status->currentMessage().isEmpty());
 }
 
 TEST(TextMenu, OpensFromTheMenuKeyAndShiftF10)
