@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the README's screenshots in docs/screenshots/ on a virtual screen: a sample document
-# with formatting and a picture, the same document after "Compress", and the About box; then the
+# with formatting and a picture, its text's context menu and Font dialog, the same document
+# after "Compress", and the About box; then the
 # sample again at twice the scale (QT_SCALE_FACTOR=2) on a screen of twice the pixels, as a
 # high-density screen shows it (document-2x.png).
 # The editor runs with a home folder of its own, so your settings, recent files and recovery
@@ -82,6 +83,16 @@ if [ "$scale" = 2 ]; then
   exit 0
 fi
 shot document.png
+
+# The text's context menu on a word that a double click selects, then its Font dialog (F).
+xdotool mousemove --window "$main" 300 93 click --repeat 2 1 sleep 0.5 click 3
+sleep 1
+shot textmenu.png
+xdotool key f
+sleep 1.5
+shot font.png
+xdotool key Escape
+sleep 0.5
 
 # Help > About qn... from the keyboard.
 xdotool key --window "$main" alt+h

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -21,6 +22,7 @@
 #include "framework/childframe.h"
 #include "framework/commandupdater.h"
 #include "framework/controlbar.h"
+#include "framework/dialogbar.h"
 #include "framework/doctemplate.h"
 #include "framework/document.h"
 #include "framework/menus.h"
@@ -113,6 +115,9 @@ int MainFrame::onCreate()
         {QKeySequence(Qt::CTRL | Qt::Key_F4), &MainFrame::onWindowClose},
         {QKeySequence(Qt::CTRL | Qt::Key_F6), &MainFrame::onNextPane},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), &MainFrame::onPreviousPane},
+        {QKeySequence(Qt::ALT | Qt::Key_Minus), &MainFrame::onWindowSystemMenu},
+        // From a document's text to the button bar and back, with no mouse.
+        {QKeySequence(kButtonBarKey), &MainFrame::onSwitchToButtonBar},
     };
     for (const auto& key : windowKeys) {
         auto* action = new QAction(this);
@@ -182,6 +187,10 @@ void MainFrame::addChildFrame(ChildFrame* frame)
     connect(frame, &QWidget::windowTitleChanged, this, &MainFrame::updateFrameTitle);
     connect(frame, &QMdiSubWindow::windowStateChanged, this,
             [this, frame](Qt::WindowStates, Qt::WindowStates now) {
+                // Shrunk to its title, the window's content takes no focus (Tab from the
+                // button bar would go into it, unseen) until it is restored.
+                if (QWidget* content = frame->widget())
+                    content->setEnabled(!(now & Qt::WindowMinimized));
                 if (now & Qt::WindowMinimized) leaveMinimized(frame);
             });
     connect(frame, &QObject::destroyed, this, [this] {
@@ -398,7 +407,7 @@ void MainFrame::fillWindowMenu(QMenu* menu)
         a->setChecked(frame == active);
         a->setStatusTip(tr("Activate this window"));
         connect(a, &QAction::triggered, this, [this, frame = QPointer<ChildFrame>(frame)] {
-            if (frame) m_mdi->setActiveSubWindow(frame);
+            if (frame) activateChild(frame);
         });
     }
 }
@@ -461,9 +470,54 @@ void MainFrame::onWindowClose()
     if (QMdiSubWindow* active = m_mdi->activeSubWindow()) active->close();
 }
 
-void MainFrame::onNextPane() { m_mdi->activateNextSubWindow(); }
+void MainFrame::activateChild(QMdiSubWindow* frame)
+{
+    if (frame->isMinimized()) frame->showNormal();
+    m_mdi->setActiveSubWindow(frame);
+}
 
-void MainFrame::onPreviousPane() { m_mdi->activatePreviousSubWindow(); }
+// Through every document window in the order they were opened, minimised ones included (the
+// one reached is restored): Qt's own order follows the activation history, which a window
+// handing the keyboard on when it is minimised keeps rewriting.
+void MainFrame::cycleWindows(int step)
+{
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty()) return;
+    const qsizetype n = windows.size();
+    const qsizetype at = windows.indexOf(m_mdi->activeSubWindow());
+    const qsizetype next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+    activateChild(windows[next]);
+}
+
+void MainFrame::onNextPane() { cycleWindows(1); }
+
+void MainFrame::onPreviousPane() { cycleWindows(-1); }
+
+void MainFrame::onWindowSystemMenu()
+{
+    if (QMdiSubWindow* active = m_mdi->activeSubWindow()) active->showSystemMenu();
+}
+
+void MainFrame::onSwitchToButtonBar()
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (ControlBar* bar : std::as_const(m_bars)) {
+        QWidget* widget = bar->barWidget();
+        if (!widget || !widget->isVisible() || !qobject_cast<DialogBar*>(widget)) continue;
+        if (focus && widget->isAncestorOf(focus)) {  // back to the document
+            if (QMdiSubWindow* active = m_mdi->activeSubWindow(); active && active->widget())
+                active->widget()->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+        // The bar's first control that takes the focus.
+        for (QWidget* w : widget->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::ShortcutFocusReason);
+                return;
+            }
+        }
+    }
+}
 
 void MainFrame::onUpdateWindowCommand(CommandUpdate& update)
 {

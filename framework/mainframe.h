@@ -94,9 +94,14 @@ public:
     void onWindowCascade();
     void onWindowTile();
     void onWindowArrange();
-    void onWindowClose();  // the active document window, as its close box does
-    void onNextPane();
-    void onPreviousPane();
+    void onWindowClose();        // the active document window, as its close box does
+    void onNextPane();           // also Ctrl+F6
+    void onPreviousPane();       // also Ctrl+Shift+F6
+    void onWindowSystemMenu();   // Alt+-: the active document window's restore, move, close...
+    void onSwitchToButtonBar();  // kButtonBarKey: the focus to the button bar, or back
+    // Moves the focus between a document's text and the button bar: a key of none of the
+    // accelerator tables.
+    static constexpr QKeyCombination kButtonBarKey{Qt::Key_F8};
     void onUpdateWindowCommand(CommandUpdate& update);
     void onBarCheck(int id);
     void onUpdateBarCheck(CommandUpdate& update);
@@ -113,6 +118,8 @@ protected:
 private:
     void setMenuBarActions(const QList<QAction*>& actions);
     void leaveMinimized(QMdiSubWindow* frame);
+    void activateChild(QMdiSubWindow* frame);  // restored first when minimised
+    void cycleWindows(int step);
     void attachAccelerators(int tableId);
     void fillWindowMenu(QMenu* menu);
     void saveFrameState();

@@ -1,13 +1,22 @@
 #include "richdoc/richeditview.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMimeDatabase>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTextDocument>
 
+#include "framework/application.h"
+#include "framework/childframe.h"
+#include "framework/menus.h"
 #include "framework/messagebox.h"
+#include "objects/programcheck.h"
+#include "objects/verbs.h"
+#include "richedit/textcontrols.h"
 #include "objects/objecttable.h"
 #include "objects/pasteobjects.h"
 #include "objects/pictureedit.h"
@@ -53,7 +62,61 @@ RichEditView::RichEditView() : m_edit(new richedit::RichTextEdit(this))
     m_edit->addPasteOptionProvider(objects::addObjectPasteOptions);
     // Double clicks on objects and dropped files reach the viewport first.
     m_edit->viewport()->installEventFilter(this);
+    setUpTextControls();
     setContentWidget(m_edit);
+}
+
+// Links and the text's context menu as the application has them: questions are its message
+// boxes, `file:` links pass the check that objects pass, and an object under the pointer
+// offers its verbs and properties as the Edit menu does.
+void RichEditView::setUpTextControls()
+{
+    richedit::TextControls* controls = richedit::TextControls::of(m_edit);
+    if (!controls) return;
+    controls->setQuestion([](const QString& question) {
+        return fw::messageBox(question, fw::MessageButtons::YesNo, fw::MessageIcon::Question) ==
+               fw::IDYES;
+    });
+    controls->setFileCheck([](const QString& path, QString* why) {
+        const objects::DocumentCheck check = objects::checkDocumentFile(path);
+        if (!check.document && why) *why = check.description();
+        return check.document;
+    });
+    controls->setLauncher([](const QUrl& url, QString*) {
+        // qn's own kinds open in qn, the rest on the desktop.
+        const QString path = url.toLocalFile();
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+        fw::Application* app = fw::Application::instance();
+        if (url.isLocalFile() && app &&
+            (type.inherits(QStringLiteral("text/rtf")) ||
+             type.inherits(QStringLiteral("application/rtf")) ||
+             type.name() == QLatin1String("text/plain")))
+            return app->openDocumentFile(path) != nullptr;
+        return QDesktopServices::openUrl(url);
+    });
+    controls->addObjectSection([this](QMenu& menu, const QTextCursor& at) {
+        RichEditDocument* doc = richEditDocument();
+        int id = 0;
+        for (int position : {at.position(), at.position() - 1})
+            if (!id) id = objects::objectIdAt(*m_edit->document(), position);
+        const objects::Object* object = doc && id ? doc->objectTable()->object(id) : nullptr;
+        if (!object) return;
+        if (objects::selectedObject(m_edit->textCursor()) != id)
+            m_edit->setTextCursor(objects::selectObject(m_edit->document(), id));
+        auto send = [this](int command) {
+            if (fw::ChildFrame* frame = parentFrame()) frame->executeCommand(command);
+        };
+        const QList<objects::VerbEntry> verbs = objects::verbs(*object);
+        for (int i = 0; i < verbs.size(); ++i) {
+            QAction* verb =
+                menu.addAction(verbs[i].text, this, [send, i] { send(ID_OLE_VERB_FIRST + i); });
+            verb->setStatusTip(fw::commandPrompt(ID_OLE_VERB_FIRST));
+        }
+        QString properties = fw::commandPrompt(ID_OLE_EDIT_PROPERTIES);
+        QAction* edit = menu.addAction(tr("Object P&roperties"), this,
+                                       [send] { send(ID_OLE_EDIT_PROPERTIES); });
+        edit->setStatusTip(properties);
+    });
 }
 
 RichEditView::~RichEditView() = default;

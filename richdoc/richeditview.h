@@ -73,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setUpTextControls();
     bool dropFiles(QDropEvent* event);
     int objectPositionNear(int id, int position) const;
     richedit::RichTextEdit* m_edit;

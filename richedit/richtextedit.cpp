@@ -19,6 +19,7 @@
 #include "richedit/pasteformatsdialog.h"
 #include "richedit/replacedialog.h"
 #include "richedit/richtextmime.h"
+#include "richedit/textcontrols.h"
 #include "richedit/textbridge.h"
 #include "rtf/rtf.h"
 
@@ -43,6 +44,7 @@ RichTextEdit::RichTextEdit(QWidget* parent)
             typed.clearProperty(made);
         setCurrentCharFormat(typed);
     });
+    new TextControls(this);  // formatting keys, the text's context menu, links
 }
 
 RichTextEdit::~RichTextEdit() = default;

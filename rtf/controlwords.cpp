@@ -393,6 +393,8 @@ bool Reader::characterWord(const Word& w)
     case Kw::UlDashDot: c.underline = w.on ? 4 : 0; return true;
     case Kw::UlDashDotDot: c.underline = w.on ? 5 : 0; return true;
     case Kw::UlWave: c.underline = w.on ? 6 : 0; return true;
+    case Kw::UlDouble: c.underline = w.on ? 7 : 0; return true;
+    case Kw::UlWords: c.underline = w.on ? 8 : 0; return true;
     case Kw::Strike: c.strike = w.on; return true;
     case Kw::Fs:
         c.halfPoints = w.hasParam

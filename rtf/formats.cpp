@@ -39,11 +39,14 @@ QTextCharFormat& Reader::charFormat()
     f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(c.italic);
     static const QTextCharFormat::UnderlineStyle underlines[] = {
-        QTextCharFormat::NoUnderline,  QTextCharFormat::SingleUnderline,
-        QTextCharFormat::DotLine,      QTextCharFormat::DashUnderline,
-        QTextCharFormat::DashDotLine,  QTextCharFormat::DashDotDotLine,
-        QTextCharFormat::WaveUnderline};
+        QTextCharFormat::NoUnderline,    QTextCharFormat::SingleUnderline,
+        QTextCharFormat::DotLine,        QTextCharFormat::DashUnderline,
+        QTextCharFormat::DashDotLine,    QTextCharFormat::DashDotDotLine,
+        QTextCharFormat::WaveUnderline,  QTextCharFormat::SingleUnderline,
+        QTextCharFormat::SingleUnderline};
     f.setUnderlineStyle(underlines[c.underline]);
+    if (c.underline == 7 || c.underline == 8)
+        f.setProperty(UnderlineKindProperty, c.underline == 7 ? 2 : 4);
     f.setFontStrikeOut(c.strike);
     const auto color = [&](int i) {
         return i >= 0 && i < int(m_colors.size()) ? m_colors[size_t(i)] : QColor();

@@ -62,6 +62,10 @@ enum Property : int {
     // language id; rtf/language.h names them). bool: the text is not to be proofed (\noproof).
     LanguageProperty,
     NoProofProperty,
+    // int, on a character format: a double (2) or word (4) underline, which Qt draws single.
+    UnderlineKindProperty,
+    // int, on a list format made in the editor: the number its items start from.
+    ListStartProperty,
 };
 
 // True for text that the reader made rather than read (a list's number, a note's mark):

@@ -20,6 +20,7 @@
 #include "rtf/codepage.h"
 #include "rtf/docbuilder.h"
 #include "rtf/limits.h"
+#include "rtf/madelists.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
 
@@ -185,10 +186,15 @@ QByteArray Writer::run()
         m_out +=
             "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue()) + ';';
     m_out += "}\n";
-    if (!m_extras.listTable.isEmpty())
-        m_out += renumbered(m_extras.listTable, m_keptFonts, m_keptColors) + '\n';
-    if (!m_extras.listOverrideTable.isEmpty())
-        m_out += renumbered(m_extras.listOverrideTable, m_keptFonts, m_keptColors) + '\n';
+    // The file's list tables, and those of lists made in the editor after them.
+    m_made = madeLists(m_doc, m_extras.listTable, m_extras.listOverrideTable);
+    const auto kept = [&](const QByteArray& g) {
+        return g.isEmpty() ? g : renumbered(g, m_keptFonts, m_keptColors);
+    };
+    for (const QByteArray& table :
+         {withEntries(kept(m_extras.listTable), m_made.lists, "listtable"),
+          withEntries(kept(m_extras.listOverrideTable), m_made.overrides, "listoverridetable")})
+        if (!table.isEmpty()) m_out += table + '\n';
     m_out += "{\\*\\generator qn;}\\viewkind4";
     writePage();
     if (m_doc.begin().blockFormat().hasProperty(SectionPageSizeProperty)) {
@@ -521,6 +527,7 @@ void Writer::writeCharFormat(const QTextCharFormat& f)
     m_out += "\\fs" + num(qBound(qint64(2), qRound64(size * 2), qint64(3276)));
     if (f.fontWeight() >= QFont::DemiBold) m_out += "\\b";
     if (f.fontItalic()) m_out += "\\i";
+    const int kind = f.intProperty(UnderlineKindProperty);  // double or word: drawn single
     switch (f.underlineStyle()) {
     case QTextCharFormat::NoUnderline: break;
     case QTextCharFormat::DotLine: m_out += "\\uld"; break;
@@ -529,7 +536,7 @@ void Writer::writeCharFormat(const QTextCharFormat& f)
     case QTextCharFormat::DashDotDotLine: m_out += "\\uldashdd"; break;
     case QTextCharFormat::WaveUnderline:
     case QTextCharFormat::SpellCheckUnderline: m_out += "\\ulwave"; break;
-    default: m_out += "\\ul"; break;
+    default: m_out += kind == 2 ? "\\uldb" : kind == 4 ? "\\ulw" : "\\ul"; break;
     }
     if (f.fontStrikeOut()) m_out += "\\strike";
     if (f.foreground().style() != Qt::NoBrush)
@@ -711,14 +718,26 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
     // Formats repeat: each one's RTF is made once, keyed by the document's format index.
     const qint64 blockKey = qint64(block.blockFormatIndex()) * 64 + depth;
     auto cachedBlock = m_blockCache.constFind(blockKey);
-    if (cachedBlock == m_blockCache.constEnd()) {
+    const int madeLs = m_made.ls.value(block.textList());
+    if (madeLs) {
+        writeBlockFormat(listedBlockFormat(block, madeLs), depth);
+    } else if (cachedBlock == m_blockCache.constEnd()) {
         const qsizetype start = m_out.size();
         writeBlockFormat(block.blockFormat(), depth);
         m_blockCache.insert(blockKey, m_out.sliced(start));
     } else {
         m_out += *cachedBlock;
     }
-    if (QTextList* list = block.textList()) {
+    if (madeLs) {  // as the reader gives it back: in the format of the paragraph's start
+        QTextCharFormat start =
+            block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+        start.clearProperty(QTextFormat::IsAnchor);
+        start.clearProperty(QTextFormat::AnchorHref);
+        m_out += "{\\listtext ";
+        writeCharFormat(start);
+        writeText(madeListMarker(block) + u'\t');
+        m_out += '}';
+    } else if (QTextList* list = block.textList()) {
         m_out += "{\\listtext ";
         writeText(list->itemText(block));
         m_out += "\\tab}";

@@ -10,6 +10,7 @@
 #include <QTextTable>
 
 #include "rtf/extras.h"
+#include "rtf/madelists.h"
 #include "rtf/rtf.h"
 
 namespace rtf {
@@ -74,6 +75,7 @@ private:
     double m_defaultSize = 12;
     QTextBlock m_documentLast;
     DocumentExtras m_extras;
+    MadeLists m_made;                           // the editor's lists, with their \\ls
     QHash<int, int> m_keptFonts, m_keptColors;  // the file's numbers to ours, for kept groups
     QHash<QString, int> m_fontCodePages;        // the code pages kept groups' fonts were read in
 };
