@@ -23,9 +23,34 @@
 #include "objects/textgeometry.h"
 #include "richedit/longlinewrap.h"
 #include "richedit/richtextedit.h"
+#include "richedit/spelling.h"
+#include "richedit/spellunderline.h"
 #include "richdoc/richeditdoc.h"
 
 namespace richdoc {
+
+namespace {
+
+// "Check Spelling as You Type" is one setting for every window, kept across runs.
+richedit::SpellChecker& spellChecker()
+{
+    richedit::SpellChecker& checker = richedit::SpellChecker::shared();
+    static const bool followed = [&checker] {
+        fw::Application* app = fw::Application::instance();
+        if (!app) return false;
+        const QString key = QStringLiteral("Spelling/CheckAsYouType");
+        checker.setEnabled(app->settings().value(key, true).toBool());
+        QObject::connect(&checker, &richedit::SpellChecker::enabledChanged, [key](bool on) {
+            if (fw::Application* app = fw::Application::instance())
+                app->settings().setValue(key, on);
+        });
+        return true;
+    }();
+    Q_UNUSED(followed);
+    return checker;
+}
+
+}  // namespace
 
 FW_IMPLEMENT_DYNAMIC(RichEditView, fw::View)
 
@@ -93,6 +118,10 @@ void RichEditView::setUpTextControls()
              type.name() == QLatin1String("text/plain")))
             return app->openDocumentFile(path) != nullptr;
         return QDesktopServices::openUrl(url);
+    });
+    auto* spelling = new richedit::SpellUnderline(m_edit, spellChecker());
+    controls->addTopSection([spelling](QMenu& menu, const QTextCursor& at) {
+        spelling->addEntries(menu, at.position());
     });
     controls->addObjectSection([this](QMenu& menu, const QTextCursor& at) {
         RichEditDocument* doc = richEditDocument();

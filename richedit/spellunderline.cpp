@@ -40,6 +40,13 @@ bool isMisspeltRange(const QTextLayout::FormatRange& r)
 
 QString translate(const char* text) { return QCoreApplication::translate("richedit", text); }
 
+QAction* separator(QMenu& menu)
+{
+    auto* a = new QAction(&menu);
+    a->setSeparator(true);
+    return a;
+}
+
 }  // namespace
 
 SpellUnderline::SpellUnderline(QTextEdit* edit, SpellChecker& checker)
@@ -96,6 +103,9 @@ void SpellUnderline::restart()
 void SpellUnderline::onContentsChange(int position, int, int added)
 {
     if (m_applying) return;
+    // A key typed adds at most a character; a file read or a paste adds more, and its words
+    // are whole.
+    m_typed = added <= 1;
     QTextCursor range(m_doc);
     range.setPosition(qMin(position, m_doc->characterCount() - 1));
     range.setPosition(qMin(position + added, m_doc->characterCount() - 1), QTextCursor::KeepAnchor);
@@ -158,7 +168,7 @@ bool SpellUnderline::step()
     if (!m_edited.isEmpty()) {
         QTextCursor& range = m_edited.first();
         const QTextBlock block = m_doc->findBlock(range.selectionStart());
-        checkBlock(block, true);
+        checkBlock(block, m_typed);
         const int next = block.position() + block.length();
         if (!block.isValid() || next > range.selectionEnd()) {
             m_edited.removeFirst();
@@ -273,14 +283,25 @@ QString SpellUnderline::languageAt(int position) const
 void SpellUnderline::addEntries(QMenu& menu, int position)
 {
     attach();
-    if (!m_checker.isEnabled()) return;
-    const QTextCursor word = misspeltWordAt(position);
-    if (word.isNull()) return;
-    const QString text = word.selectedText();
-    const QString language = languageAt(word.selectionStart());
-    const QStringList suggestions = m_checker.suggestions(text, language);
-    QAction* first = menu.actions().isEmpty() ? nullptr : menu.actions().first();
     QList<QAction*> entries;
+    if (m_checker.isEnabled()) entries = wordEntries(menu, misspeltWordAt(position));
+    QAction* toggle = new QAction(translate("Check Spelling as You Type"), &menu);
+    toggle->setCheckable(true);
+    toggle->setChecked(m_checker.isEnabled());
+    toggle->setStatusTip(translate("Underlines misspelt words as you type, in every window"));
+    connect(toggle, &QAction::toggled, &m_checker, &SpellChecker::setEnabled);
+    entries.append(toggle);
+    menu.insertActions(menu.actions().isEmpty() ? nullptr : menu.actions().first(), entries);
+}
+
+// The suggestions for a misspelt word, "Ignore All" and "Add to Dictionary"; none for a null
+// cursor.
+QList<QAction*> SpellUnderline::wordEntries(QMenu& menu, const QTextCursor& word)
+{
+    QList<QAction*> entries;
+    if (word.isNull()) return entries;
+    const QString text = word.selectedText();
+    const QStringList suggestions = m_checker.suggestions(text, languageAt(word.selectionStart()));
     QPointer<QTextEdit> edit = m_edit;
     for (const QString& s : suggestions) {
         QAction* a = new QAction(s, &menu);
@@ -290,7 +311,7 @@ void SpellUnderline::addEntries(QMenu& menu, int position)
             QTextCursor c = word;
             QTextCursor first(c.document());
             first.setPosition(c.selectionStart() + 1);
-            const QTextCharFormat format = first.charFormat();
+            const QTextCharFormat format = first.charFormat();  // the word's own
             c.beginEditBlock();
             c.insertText(s, format);
             c.endEditBlock();
@@ -303,35 +324,21 @@ void SpellUnderline::addEntries(QMenu& menu, int position)
         none->setEnabled(false);
         entries.append(none);
     }
-    auto* separator = new QAction(&menu);
-    separator->setSeparator(true);
-    entries.append(separator);
+    entries.append(separator(menu));
     QAction* ignore = new QAction(translate("Ignore All"), &menu);
     ignore->setStatusTip(translate("Leaves this word unmarked everywhere until qn quits"));
     connect(ignore, &QAction::triggered, this, [this, text] { m_checker.ignoreAll(text); });
     entries.append(ignore);
     QAction* add = new QAction(translate("Add to Dictionary"), &menu);
-    add->setStatusTip(translate("Adds this word to your own dictionary"));
+    add->setStatusTip(translate("Adds this word to your own word list, for good"));
     connect(add, &QAction::triggered, this, [this, text] {
         QString error;
         if (m_checker.addToDictionary(text, &error)) return;
         if (auto* rich = qobject_cast<RichTextEdit*>(m_edit)) rich->showMessage(error);
     });
     entries.append(add);
-    auto* after = new QAction(&menu);
-    after->setSeparator(true);
-    entries.append(after);
-    menu.insertActions(first, entries);
-}
-
-QAction* SpellUnderline::addToggleEntry(QMenu& menu, SpellChecker& checker)
-{
-    QAction* toggle = menu.addAction(translate("Check Spelling as You Type"));
-    toggle->setCheckable(true);
-    toggle->setChecked(checker.isEnabled());
-    toggle->setStatusTip(translate("Underlines misspelt words as you type"));
-    QObject::connect(toggle, &QAction::toggled, &checker, &SpellChecker::setEnabled);
-    return toggle;
+    entries.append(separator(menu));
+    return entries;
 }
 
 }  // namespace richedit

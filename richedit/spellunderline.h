@@ -39,12 +39,9 @@ public:
 
     // The entries the text's context menu starts with for `position`: up to five suggestions
     // for a misspelt word there (choosing one replaces the word, keeping its format, as one
-    // undo step), "Ignore All" and "Add to Dictionary", and a separator. Nothing when the word
-    // there is not misspelt or checking is off.
+    // undo step), "Ignore All" and "Add to Dictionary"; then, always, the checked entry "Check
+    // Spelling as You Type", which turns checking on or off in every window.
     void addEntries(QMenu& menu, int position);
-    // The checked entry "Check Spelling as You Type", which turns checking on or off in every
-    // window.
-    static QAction* addToggleEntry(QMenu& menu, SpellChecker& checker);
 
 signals:
     // Emitted when the last slice of work is done.
@@ -59,6 +56,7 @@ private:
     void slice();
     bool step();
     void checkBlock(const QTextBlock& block, bool edited);
+    QList<QAction*> wordEntries(QMenu& menu, const QTextCursor& word);
 
     QTextEdit* m_edit;
     SpellChecker& m_checker;
@@ -66,6 +64,7 @@ private:
     QTimer m_timer;
     bool m_applying = false;  // the document's change signals are our own relayout
     bool m_visiblePending = false;
+    bool m_typed = false;         // the last change was a key typed
     QList<QTextCursor> m_edited;  // ranges changed since they were checked, oldest first
     QTextCursor m_sweep;          // where the pass through the whole document has got to
     bool m_sweepDone = true;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -187,9 +188,16 @@ TEST(Spelling, ASuggestionReplacesTheWordKeepingItsFormatAsOneUndoStep)
     EXPECT_TRUE(doc.toPlainText().startsWith("The teh cat"));
     EXPECT_FALSE(doc.isUndoAvailable());
 
-    QMenu nothing;
-    w.spelling->addEntries(nothing, w.positionOf("cat") + 1);  // a word spelt right
-    EXPECT_TRUE(nothing.actions().isEmpty());
+    QMenu right;
+    w.spelling->addEntries(right, w.positionOf("cat") + 1);  // a word spelt right
+    ASSERT_EQ(right.actions().size(), 1);
+    QAction* toggle = right.actions().first();
+    EXPECT_EQ(toggle->text(), "Check Spelling as You Type");
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_FALSE(w.checker->isEnabled());
+    w.spelling->checkAll();
+    EXPECT_TRUE(underlined(doc).isEmpty());
 }
 
 TEST(Spelling, IgnoreAllLastsUntilQuitAndAddedWordsSurviveARestart)
@@ -244,10 +252,10 @@ TEST(Spelling, TheWordBeingTypedIsMarkedOnceTheCursorLeavesIt)
     QTextCursor c = w.edit.textCursor();
     c.movePosition(QTextCursor::End);
     w.edit.setTextCursor(c);
-    w.edit.insertPlainText(" mtt");
+    QTest::keyClicks(&w.edit, " mtt");
     w.spelling->checkAll();
     EXPECT_TRUE(underlined(*w.edit.document()).isEmpty());
-    w.edit.insertPlainText(" ");
+    QTest::keyClick(&w.edit, Qt::Key_Space);
     w.spelling->checkAll();
     EXPECT_EQ(underlined(*w.edit.document()), QStringList({"mtt"}));
 }
