@@ -2,9 +2,14 @@
 // the rest is refused with the offer to save it as a file.
 #include <gtest/gtest.h>
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest/QTest>
 
 #include "fixtures.h"
@@ -93,10 +98,111 @@ Object linked(const QString& source, const char* mime)
     return o;
 }
 
-// Enough of the start of each kind of file for the MIME database to see what it is.
-QByteArray zipNamed(const QByteArray& firstEntry)
+using Entries = QList<std::pair<QString, QByteArray>>;
+
+// A zip archive of `entries`, stored uncompressed in order, as an OpenDocument package starts
+// with its "mimetype".
+QByteArray zipOf(const Entries& entries)
 {
-    return QByteArray("PK\x03\x04\x14\0\0\0\0\0", 10) + QByteArray(20, '\0') + firstEntry;
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QuaZip zip(&buffer);
+    EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+    for (const auto& [name, bytes] : entries) {
+        QuaZipFile file(&zip);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, 0, 0));
+        file.write(bytes);
+        file.close();
+    }
+    zip.close();
+    return buffer.data();
+}
+
+QByteArray openDocument(const QByteArray& type, const Entries& more = {})
+{
+    return zipOf(Entries{{"mimetype", type}, {"content.xml", "<office:document-content/>"}} + more);
+}
+
+QByteArray officeOpenXml(const QByteArray& mainType, const Entries& more = {})
+{
+    const QByteArray types = "<Types><Override PartName=\"/word/document.xml\" ContentType=\""
+                             "application/vnd.openxmlformats-officedocument." +
+                             mainType + "\"/></Types>";
+    return zipOf(Entries{{"[Content_Types].xml", types}, {"word/document.xml", "<w:document/>"}} +
+                 more);
+}
+
+// An OLE compound file of `streams` (each at least 4096 bytes, so in regular sectors of 512)
+// and empty `storages`, all children of the root in a chain of right siblings.
+QByteArray oleOf(const Entries& streams, const QStringList& storages = {})
+{
+    constexpr quint32 kEnd = 0xFFFFFFFE, kNone = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+    const int entries = 1 + int(streams.size()) + int(storages.size());
+    const int directorySectors = (entries + 3) / 4;
+    QList<quint32> fat{kFatSector};
+    for (int i = 0; i < directorySectors; ++i)
+        fat << (i + 1 < directorySectors ? quint32(fat.size() + 1) : kEnd);
+    QByteArray body;
+    QList<quint32> starts, sizes;
+    for (const auto& [name, bytes] : streams) {
+        QByteArray data = bytes.leftJustified(std::max<qsizetype>(bytes.size(), 4096), '\0');
+        data = data.leftJustified((data.size() + 511) / 512 * 512, '\0');
+        starts << quint32(fat.size());
+        sizes << quint32(data.size());
+        const int count = int(data.size() / 512);
+        for (int i = 0; i < count; ++i) fat << (i + 1 < count ? quint32(fat.size() + 1) : kEnd);
+        body += data;
+    }
+    EXPECT_LE(fat.size(), 128);
+    while (fat.size() < 128) fat << kNone;
+
+    auto put32 = [](QByteArray& b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
+    auto put16 = [](QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); };
+    QByteArray header(512, '\0');
+    header.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    put16(header, 24, 0x3E);
+    put16(header, 26, 3);
+    put16(header, 28, 0xFFFE);
+    put16(header, 30, 9);
+    put16(header, 32, 6);
+    put32(header, 44, 1);  // one sector of the allocation table...
+    put32(header, 48, 1);  // ...then the directory
+    put32(header, 56, 4096);
+    put32(header, 60, kEnd);
+    put32(header, 68, kEnd);
+    for (int i = 0; i < 109; ++i) put32(header, 76 + 4 * i, i == 0 ? 0 : kNone);
+
+    QByteArray fatSector(512, '\0');
+    for (int i = 0; i < 128; ++i) put32(fatSector, 4 * i, fat[i]);
+    QByteArray directory(directorySectors * 512, '\0');
+    auto entry = [&](int index, const QString& name, int type, quint32 start, quint32 size) {
+        const int at = index * 128;
+        for (int i = 0; i < name.size(); ++i) put16(directory, at + 2 * i, name[i].unicode());
+        put16(directory, at + 64, quint16(2 * name.size() + 2));
+        directory[at + 66] = char(type);
+        directory[at + 67] = 1;  // black
+        put32(directory, at + 68, kNone);
+        put32(directory, at + 72, index + 1 < entries ? quint32(index + 1) : kNone);
+        put32(directory, at + 76, index == 0 && entries > 1 ? 1 : kNone);
+        put32(directory, at + 116, start);
+        put32(directory, at + 120, size);
+    };
+    entry(0, "Root Entry", 5, kEnd, 0);
+    int index = 1;
+    for (int i = 0; i < streams.size(); ++i)
+        entry(index++, streams[i].first, 2, starts[i], sizes[i]);
+    for (const QString& storage : storages) entry(index++, storage, 1, 0, 0);
+    return header + fatSector + directory + body;
+}
+
+// The start of a Word file: its mark and, in the flags, whether it is a template.
+QByteArray wordHeader(bool isTemplate)
+{
+    QByteArray fib(32, '\0');
+    qToLittleEndian<quint16>(0xA5EC, fib.data());
+    qToLittleEndian<quint16>(0x00C1, fib.data() + 2);
+    qToLittleEndian<quint16>(isTemplate ? 1 : 0, fib.data() + 10);
+    return fib;
 }
 
 TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
@@ -106,6 +212,9 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString letter = writeFile(dir, "letter.txt", "Dear reader,\n");
     const QByteArray ole("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8);
+    const QByteArray odt = "application/vnd.oasis.opendocument.text";
+    const QByteArray odb = "application/vnd.oasis.opendocument.base";
+    const QByteArray word = wordHeader(false), wordTemplate = wordHeader(true);
     const struct {
         const char* what;
         Object object;
@@ -179,13 +288,78 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
                   "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n"),
          true},
         {"plain text", embedded("notes.txt", "text/plain", "words\n"), true},
-        {"OpenDocument text",
-         embedded("letter.odt", "application/vnd.oasis.opendocument.text",
-                  zipNamed("mimetypeapplication/vnd.oasis.opendocument.text")),
+        {"OpenDocument text", embedded("letter.odt", "", openDocument(odt)), true},
+        {"Office Open XML text",
+         embedded("letter.docx", "", officeOpenXml("wordprocessingml.document.main+xml")), true},
+        {"Office Open XML slide show",
+         embedded("talk.ppsx", "", officeOpenXml("presentationml.slideshow.main+xml")), true},
+        {"old Word document", embedded("memo.doc", "", oleOf({{"WordDocument", word}})), true},
+        {"old Excel workbook", embedded("budget.xls", "", oleOf({{"Workbook", "\x09\x08"}})), true},
+        {"old PowerPoint show", embedded("talk.pps", "", oleOf({{"PowerPoint Document", "\0\0"}})),
          true},
-        {"old Word document",
-         embedded("memo.doc", "application/msword", ole + QByteArray(504, '\0')), true},
         {"linked text", linked(letter, "text/plain"), true},
+        // Templates, macros, databases, programs and playlists, by their contents first.
+        {"OpenDocument database", embedded("x.odb", "", openDocument(odb)), false},
+        {"OpenDocument template", embedded("x.ott", "", openDocument(odt + "-template")), false},
+        {"OpenDocument template named as a text",
+         embedded("letter.odt", "", openDocument(odt + "-template")), false},
+        {"OpenDocument text with a Basic module",
+         embedded("letter.odt", "",
+                  openDocument(odt, {{"Basic/Standard/script-lb.xml", "<library/>"},
+                                     {"Basic/Standard/Module1.xml", "<module/>"}})),
+         false},
+        {"OpenDocument text whose opening runs a macro",
+         embedded("letter.odt", "",
+                  zipOf({{"mimetype", odt},
+                         {"content.xml", "<office:document-content><office:event-listeners>"
+                                         "<script:event-listener script:event-name="
+                                         "\"dom:load\"/></office:event-listeners>"}})),
+         false},
+        {"flat XML text",
+         embedded("x.fodt", "",
+                  "<?xml version=\"1.0\"?>\n<office:document office:mimetype=\""
+                  "application/vnd.oasis.opendocument.text\"><office:scripts/></office:document>"),
+         false},
+        {"Office Open XML template",
+         embedded("x.dotx", "", officeOpenXml("wordprocessingml.template.main+xml")), false},
+        {"macro-enabled document named as a text",
+         embedded(
+             "letter.docx", "",
+             officeOpenXml("wordprocessingml.document.main+xml", {{"word/vbaProject.bin", ole}})),
+         false},
+        {"macro-enabled document named as an old Word file",
+         embedded("memo.doc", "",
+                  zipOf({{"[Content_Types].xml",
+                          "<Types><Default ContentType=\"application/"
+                          "vnd.ms-word.document.macroEnabled.main+xml\"/></Types>"}})),
+         false},
+        {"zip archive named as a text",
+         embedded("letter.docx", "", zipOf({{"readme.txt", "words"}})), false},
+        {"old Word template", embedded("x.dot", "", oleOf({{"WordDocument", wordTemplate}})),
+         false},
+        {"old Word template named as a document",
+         embedded("memo.doc", "", oleOf({{"WordDocument", wordTemplate}})), false},
+        {"old Word document with macros",
+         embedded("memo.doc", "", oleOf({{"WordDocument", word}}, {"Macros"})), false},
+        {"old Excel template", embedded("x.xlt", "", oleOf({{"Workbook", "\x09\x08"}})), false},
+        {"OLE file of no document kind named as a Word file",
+         embedded("memo.doc", "", oleOf({{"\x01Ole10Native", "MZ"}})), false},
+        {"OLE file cut short", embedded("memo.doc", "", ole + QByteArray(504, '\0')), false},
+        {"PostScript picture",
+         embedded("x.eps", "", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nshowpage\n"),
+         false},
+        {"database named as a picture",
+         embedded("x.png", "", QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\0')), false},
+        {"PLS playlist",
+         embedded("x.pls", "", "[playlist]\nFile1=http://example.org/x\nNumberOfEntries=1\n"),
+         false},
+        {"ASX playlist",
+         embedded("x.asx", "",
+                  "<asx version=\"3.0\"><entry><ref href=\"http://example.org/x\"/></entry>"
+                  "</asx>\n"),
+         false},
+        {"playlist named as a text", embedded("notes.txt", "", "#EXTM3U\nhttp://example.org/x\n"),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
