@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -106,6 +107,12 @@ public:
 
     // The file type that Save As starts with; empty for All Files.
     virtual QString defaultSaveType() const { return {}; }
+
+    // What the document knows of its file that its stored bytes (serialize) do not say, such
+    // as a text file's encoding and line end: crash recovery keeps it beside them, and gives it
+    // back once they are loaded again.
+    virtual QJsonObject recoveryNote() const { return {}; }
+    virtual void restoreRecoveryNote(const QJsonObject& /*note*/) {}
 
     void onFileClose();
     void onFileSave();

@@ -335,6 +335,8 @@ void RecoveryManager::keep(Document* doc, Tracked& tracked)
     QJsonObject record{{QStringLiteral("path"), doc->pathName()},
                        {QStringLiteral("title"), doc->title()},
                        {QStringLiteral("pid"), QCoreApplication::applicationPid()}};
+    if (const QJsonObject note = doc->recoveryNote(); !note.isEmpty())
+        record.insert(QStringLiteral("note"), note);
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(archive.bytes());
     hash.addData(QJsonDocument(record).toJson(QJsonDocument::Compact));
@@ -448,6 +450,7 @@ QList<RecoveredDocument> RecoveryManager::findRecoverable()
         doc.time = QDateTime::fromString(record.value(QStringLiteral("time")).toString(),
                                          Qt::ISODateWithMs);
         doc.pid = record.value(QStringLiteral("pid")).toInteger();
+        doc.note = record.value(QStringLiteral("note")).toObject();
         recorded.insert(doc.dataFile);
         found.append(doc);
     }
@@ -511,6 +514,7 @@ Document* RecoveryManager::restore(const RecoveredDocument& recovered)
                    MessageButtons::Ok, MessageIcon::Error);
         return nullptr;
     }
+    doc->restoreRecoveryNote(recovered.note);
     if (!recovered.path.isEmpty()) doc->setPathName(recovered.path, false);
     doc->setModified(true);
     doc->updateAllViews();

@@ -23,6 +23,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -42,8 +43,9 @@ struct RecoveredDocument {
     QString recordFile;  // the side record
     QString path;        // the document's file, empty for one that never had a name
     QString title;
-    QDateTime time;  // when it was kept
-    qint64 pid = 0;  // the process that kept it
+    QDateTime time;    // when it was kept
+    qint64 pid = 0;    // the process that kept it
+    QJsonObject note;  // the document's recovery note (Document::recoveryNote)
     // The path when there is one, else the title.
     QString displayName() const;
 };
