@@ -160,7 +160,10 @@ PlainText readPlainText(const QByteArray& bytes)
                                                "bytes that are neither UTF-8 nor Windows-1252");
     if (std::any_of(text.cbegin(), text.cend(), isEditorCharacter))
         notText << QCoreApplication::translate("rtf", "characters the editor keeps for itself");
-    plain.notText = notText.join(QLatin1String(", "));
+    const QString last = notText.isEmpty() ? QString() : notText.takeLast();
+    plain.notText = notText.isEmpty() ? last
+                                      : QCoreApplication::translate("rtf", "%1 and %2")
+                                            .arg(notText.join(QLatin1String(", ")), last);
 
     // One look for the common case, a text without carriage returns: its line ends are all
     // "\n" already.

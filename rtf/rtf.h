@@ -133,7 +133,7 @@ struct PlainText {
     QList<std::pair<int, QByteArray>> otherLineEnds;
     // What the file holds that text does not, so that saving it would change it: "NUL bytes",
     // "bytes that are neither UTF-8 nor Windows-1252" or "characters the editor keeps for
-    // itself", joined by ", "; empty for a text file.
+    // itself", in a list ("A, B and C"); empty for a text file.
     QString notText;
 };
 PlainText readPlainText(const QByteArray& bytes);
