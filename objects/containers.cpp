@@ -1,5 +1,7 @@
 #include "objects/containers.h"
 
+#include <algorithm>
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -166,11 +168,19 @@ bool OleContents::open(const QByteArray& bytes)
     return true;
 }
 
-QByteArray OleContents::streamStart(const QString& name, int count) const
+qint64 OleContents::streamSize(const QString& name) const
+{
+    for (const Entry& e : m_entries)
+        if (e.type == 2 && e.name == name)
+            return qint64(std::min<quint64>(e.size, quint64(m_bytes.size())));
+    return 0;
+}
+
+QByteArray OleContents::streamStart(const QString& name, qint64 count) const
 {
     for (const Entry& e : m_entries) {
         if (e.type != 2 || e.name != name) continue;
-        if (e.size < quint64(count)) return {};
+        if (count < 0 || e.size < quint64(count)) return {};
         const QByteArray start = readChain(e.start, count, e.size < m_miniCutoff);
         return start.size() == count ? start : QByteArray();
     }

@@ -41,7 +41,9 @@ public:
     const QStringList& names() const { return m_names; }
     bool has(const QString& name) const { return m_names.contains(name); }
     // The first `count` bytes of stream `name`; empty when it has fewer or cannot be read.
-    QByteArray streamStart(const QString& name, int count) const;
+    QByteArray streamStart(const QString& name, qint64 count) const;
+    // The size stream `name` says it has, at most the file's own; 0 for none.
+    qint64 streamSize(const QString& name) const;
 
 private:
     struct Entry {

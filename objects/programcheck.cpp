@@ -78,7 +78,8 @@ const RefusedType kRefusedSuffixes[] = {
 
 constexpr qint64 kMaxOleBytes = qint64(256) << 20;  // read whole to be looked into
 constexpr qint64 kMaxPartBytes = 4 << 20;           // of a package's part, looked through
-constexpr int kHeadBytes = 4096;                    // where text kinds say what they are
+constexpr int kMaxParts = 64;     // of a package, looked through for event handlers
+constexpr int kHeadBytes = 4096;  // where text kinds say what they are
 
 QString refusedKind(const QString& typeName)
 {
@@ -146,20 +147,29 @@ Contents zipContents(QIODevice& device)
         const QString type =
             QString::fromLatin1(zip.read(QStringLiteral("mimetype"), 256)).trimmed();
         if (const QString kind = refusedKind(type); !kind.isEmpty()) return refuse(kind);
+        // In the document and in every object embedded in it ("Object 1/Basic/...").
+        const auto inFolder = [](const QString& name, QLatin1String folder) {
+            return name.startsWith(folder) || name.contains(QLatin1Char('/') + folder);
+        };
+        int parts = 0;
         for (const QString& name : names) {
-            const bool basicModule = name.startsWith(QLatin1String("Basic/")) &&
+            const bool basicModule = inFolder(name, QLatin1String("Basic/")) &&
                                      name.endsWith(QLatin1String(".xml")) &&
                                      !name.endsWith(QLatin1String("/script-lb.xml")) &&
                                      !name.endsWith(QLatin1String("/script-lc.xml")) &&
                                      !name.endsWith(QLatin1String("/dialog-lb.xml")) &&
                                      !name.endsWith(QLatin1String("/dialog-lc.xml"));
             const bool script =
-                name.startsWith(QLatin1String("Scripts/")) && !name.endsWith(QLatin1Char('/'));
+                inFolder(name, QLatin1String("Scripts/")) && !name.endsWith(QLatin1Char('/'));
             if (basicModule || script) return refuse(QStringLiteral("a document with macros"));
-        }
-        for (const char* part : {"content.xml", "styles.xml"})
-            if (zip.read(QLatin1String(part), kMaxPartBytes).contains("script:event-listener"))
+            if (!name.endsWith(QLatin1String("content.xml")) &&
+                !name.endsWith(QLatin1String("styles.xml")))
+                continue;
+            if (++parts > kMaxParts)
+                return refuse(QStringLiteral("a package of more parts than are looked through"));
+            if (zip.read(name, kMaxPartBytes).contains("script:event-listener"))
                 return refuse(QStringLiteral("a document whose events run macros"));
+        }
         return documentOf(QStringLiteral("a package of type %1").arg(type), type);
     }
     if (zip.has(QStringLiteral("[Content_Types].xml"))) {
@@ -169,7 +179,9 @@ Contents zipContents(QIODevice& device)
                 return refuse(QStringLiteral("a macro-enabled document"));
         if (const QString kind = refusedKind(QString::fromUtf8(types)); !kind.isEmpty())
             return refuse(kind);
-        if (types.contains("vbaProject")) return refuse(QStringLiteral("a macro-enabled document"));
+        // VBA, and Excel 4 macro sheets, which run without it.
+        if (types.contains("vbaProject") || types.contains("macrosheet"))
+            return refuse(QStringLiteral("a macro-enabled document"));
         if (types.contains("activeX") || types.contains("ActiveX"))
             return refuse(QStringLiteral("a document with ActiveX controls, which are programs"));
         const QString office = QStringLiteral("application/vnd.openxmlformats-officedocument.");
@@ -198,6 +210,24 @@ Contents zipContents(QIODevice& device)
     return refuse(QStringLiteral("a zip archive, which is no document"));
 }
 
+// Whether an Excel workbook stream names a macro sheet (Excel 4 macros, which need no VBA) or a
+// module: a sheet record (BOUNDSHEET, 0x85) of its first part whose kind byte says so (1, 6).
+bool hasMacroSheet(const QByteArray& book)
+{
+    constexpr quint16 kSheet = 0x85, kEnd = 0x0A;
+    for (qsizetype at = 0; at + 4 <= book.size();) {
+        const quint16 type = qFromLittleEndian<quint16>(book.constData() + at);
+        const quint16 length = qFromLittleEndian<quint16>(book.constData() + at + 2);
+        if (type == kEnd || at + 4 + length > book.size()) break;
+        if (type == kSheet && length >= 6) {
+            const uchar kind = uchar(book[at + 4 + 5]);
+            if (kind == 1 || kind == 6) return true;
+        }
+        at += 4 + length;
+    }
+    return false;
+}
+
 // Word, Excel and PowerPoint before Office Open XML.
 Contents oleContents(const QByteArray& bytes)
 {
@@ -214,6 +244,11 @@ Contents oleContents(const QByteArray& bytes)
         if (qFromLittleEndian<quint16>(fib.constData() + 10) & 1)
             return refuse(QStringLiteral("a Word template"));
         return documentOf(QStringLiteral("a Word document"), QStringLiteral("application/msword"));
+    }
+    for (const char* name : {"Workbook", "Book"}) {
+        const QString book = QString::fromLatin1(name);
+        if (ole.has(book) && hasMacroSheet(ole.streamStart(book, ole.streamSize(book))))
+            return refuse(QStringLiteral("a workbook with macro sheets"));
     }
     if (ole.has(QStringLiteral("Workbook")) || ole.has(QStringLiteral("Book")))
         return documentOf(QStringLiteral("an Excel workbook"),

@@ -105,6 +105,10 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
     const QByteArray odt = "application/vnd.oasis.opendocument.text";
     const QByteArray odb = "application/vnd.oasis.opendocument.base";
     const QByteArray word = wordHeader(false), wordTemplate = wordHeader(true);
+    // The start of a workbook stream: a sheet record whose kind is a macro sheet, then the end.
+    const QByteArray bookWithMacroSheet("\x85\x00\x08\x00\0\0\0\0\x00\x01\x00\x00"
+                                        "\x0a\x00\x00\x00",
+                                        16);
     const struct {
         const char* what;
         Object object;
@@ -231,6 +235,20 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
          embedded("memo.doc", "", oleOf({{"WordDocument", wordTemplate}})), false},
         {"old Word document with macros",
          embedded("memo.doc", "", oleOf({{"WordDocument", word}}, {"Macros"})), false},
+        {"old Excel workbook with an Excel 4 macro sheet",
+         embedded("budget.xls", "", oleOf({{"Workbook", bookWithMacroSheet}})), false},
+        {"OpenDocument text whose embedded object has a Basic module",
+         embedded("letter.odt", "",
+                  openDocument(odt, {{"Object 1/content.xml", "<office:document-content/>"},
+                                     {"Object 1/Basic/Standard/Module1.xml", "<module/>"}})),
+         false},
+        {"spreadsheet with an Excel 4 macro sheet",
+         embedded("budget.xlsx", "",
+                  zipOf({{"[Content_Types].xml",
+                          "<Types><Override ContentType=\"application/vnd.openxmlformats-"
+                          "officedocument.spreadsheetml.sheet.main+xml\"/><Override ContentType="
+                          "\"application/vnd.ms-excel.macrosheet+xml\"/></Types>"}})),
+         false},
         {"old Excel template", embedded("x.xlt", "", oleOf({{"Workbook", "\x09\x08"}})), false},
         {"OLE file of no document kind named as a Word file",
          embedded("memo.doc", "", oleOf({{"\x01Ole10Native", "MZ"}})), false},
