@@ -348,6 +348,11 @@ DocumentCheck checkDocumentFile(const QString& path)
     check.byName = db.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     check.byContents = db.mimeTypeForFile(info, QMimeDatabase::MatchContent);
     check.executable = info.isFile() && info.isExecutable();
+    // A named pipe or a device would block the reading, or never end.
+    if (!info.isFile()) {
+        check.refused = QStringLiteral("not a regular file");
+        return check;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         check.refused = QStringLiteral("a file that cannot be read: %1").arg(file.errorString());

@@ -1,5 +1,7 @@
 // Open out of place: the private file, following its changes, and that only documents open:
 // the rest is refused with the offer to save it as a file.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -101,6 +103,8 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
     const QString tool = writeFile(dir, "tool", "plain text, but executable");
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString letter = writeFile(dir, "letter.txt", "Dear reader,\n");
+    const QString pipe = dir.filePath("pipe.txt");  // opening it to read would wait for ever
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QByteArray ole("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8);
     const QByteArray odt = "application/vnd.oasis.opendocument.text";
     const QByteArray odb = "application/vnd.oasis.opendocument.base";
@@ -175,6 +179,7 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
          embedded("launch.desktop", "text/plain", "[Desktop Entry]\nType=Application\nExec=sh\n"),
          false},
         {"executable link source", linked(tool, "text/plain"), false},
+        {"link to a named pipe", linked(pipe, "text/plain"), false},
         // Documents.
         {"PNG picture", embedded("sketch.png", "image/png", png(distinctPicture(4, 4))), true},
         {"PDF",
