@@ -160,7 +160,7 @@ bool readPrivateFile(int dir, const QString& name, qint64 limit, QByteArray* byt
     if (!S_ISREG(st.st_mode)) return fail(reason, QStringLiteral("it is not a regular file"));
     if (st.st_size > limit)
         return fail(reason, QStringLiteral("it is larger than %1 bytes").arg(limit));
-    *bytes = file.read(limit + 1);
+    *bytes = file.read(st.st_size + 1);  // one more, to see it grow
     if (file.error() != QFileDevice::NoError) return fail(reason, file.errorString());
     if (bytes->size() > limit)
         return fail(reason, QStringLiteral("it is larger than %1 bytes").arg(limit));
