@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include "framework/application.h"
+#include "framework/atomicfile.h"
 #include "framework/childframe.h"
 #include "framework/doctemplate.h"
 #include "framework/filedialogs.h"
@@ -167,6 +168,10 @@ bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason, L
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason)
 {
     if (QFileInfo(path).isDir()) return fail(reason, QStringLiteral("it is a folder"));
+    if (!saveFileFactory()) {
+        AtomicFile file(path, AtomicFile::Target::Output);
+        return file.open(reason) && file.write(bytes, reason) && file.commit(reason);
+    }
     // QSaveFile writes a temporary file beside the target, syncs it to disk (fdatasync) and
     // renames it over the target in commit(); until then the old file stays as it was.
     std::unique_ptr<QSaveFile> file =

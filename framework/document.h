@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -37,11 +38,13 @@ bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason,
 
 // Writes `bytes` to `path` through a temporary file beside it, flushed to disk and renamed
 // over the old file only when complete; then the folder is synced too. A failed write leaves
-// the old file whole and no temporary behind. False, with the reason, on failure.
+// the old file whole and no temporary behind. `path` is what the user named (an
+// AtomicFile::Target::Output): a link to a file is written through, a link to nothing refused,
+// a device or named pipe written in place. False, with the reason, on failure.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason);
 
-// Test seams. The save file that writeFileAtomically writes through (a QSaveFile on the path
-// unless a factory is installed), so that a test can make a write fail as a full disk does; and
+// Test seams. The save file that writeFileAtomically writes through instead when a factory is
+// installed (a QSaveFile on the path), so that a test can make a write fail as a full disk does; and
 // a call made after each read of readDocumentFile, before the file is checked for changes.
 // Each returns the one it replaces; an empty one restores the default.
 using SaveFileFactory = std::function<std::unique_ptr<QSaveFile>(const QString& path)>;
@@ -104,6 +107,12 @@ public:
 
     // The file type that Save As starts with; empty for All Files.
     virtual QString defaultSaveType() const { return {}; }
+
+    // What the document knows of its file that its stored bytes (serialize) do not say, such
+    // as a text file's encoding and line end: crash recovery keeps it beside them, and gives it
+    // back once they are loaded again.
+    virtual QJsonObject recoveryNote() const { return {}; }
+    virtual void restoreRecoveryNote(const QJsonObject& /*note*/) {}
 
     void onFileClose();
     void onFileSave();

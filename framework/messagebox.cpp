@@ -69,6 +69,12 @@ int presentWithQt(const Message& m)
         box.setDefaultButton(QMessageBox::Yes);
         break;
     }
+    switch (m.defaultButton) {
+    case IDYES: box.setDefaultButton(QMessageBox::Yes); break;
+    case IDNO: box.setDefaultButton(QMessageBox::No); break;
+    case IDCANCEL: box.setDefaultButton(QMessageBox::Cancel); break;
+    default: break;
+    }
     const QMessageBox::StandardButton order[] = {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No,
                                                  QMessageBox::Cancel};
     int label = 0;
@@ -111,9 +117,9 @@ MessagePresenter setMessagePresenter(MessagePresenter p)
 }
 
 int messageBox(const QString& text, MessageButtons buttons, MessageIcon icon,
-               const QStringList& buttonTexts)
+               const QStringList& buttonTexts, int defaultButton)
 {
-    const Message m{caption(), text, buttons, icon, owner(), buttonTexts};
+    const Message m{caption(), text, buttons, icon, owner(), buttonTexts, defaultButton};
     return presenter() ? presenter()(m) : presentWithQt(m);
 }
 

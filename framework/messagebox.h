@@ -29,6 +29,7 @@ struct Message {
     // Labels in place of the buttons' standard ones, in the buttons' order (Yes, No, Cancel);
     // an empty or missing label keeps the standard one.
     QStringList buttonTexts;
+    int defaultButton = 0;  // what Enter presses (IDYES, IDNO, ...); 0: the first button
 };
 
 // Returns the id of the button that closed the box: IDOK, IDCANCEL, IDYES or IDNO.
@@ -39,7 +40,8 @@ using MessagePresenter = std::function<int(const Message&)>;
 MessagePresenter setMessagePresenter(MessagePresenter presenter);
 
 int messageBox(const QString& text, MessageButtons buttons = MessageButtons::Ok,
-               MessageIcon icon = MessageIcon::None, const QStringList& buttonTexts = {});
+               MessageIcon icon = MessageIcon::None, const QStringList& buttonTexts = {},
+               int defaultButton = 0);
 // The text of string `stringId`.
 int messageBox(int stringId, MessageButtons buttons = MessageButtons::Ok,
                MessageIcon icon = MessageIcon::None);

@@ -40,14 +40,6 @@ bool fail(QString* reason, const QString& why)
     return false;
 }
 
-// A link at `path` that leads to a file is written through; anything else is written at `path`.
-QString resolved(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.canonicalFilePath() : QString();
-    return target.isEmpty() ? info.absoluteFilePath() : target;
-}
-
 // What is read of a PDF's end: the trailer's last lines fit with room to spare.
 constexpr qint64 kTailBytes = 1024;
 }  // namespace
@@ -122,8 +114,7 @@ bool printerAvailable(const QPrinter& printer)
     return !printer.printerName().isEmpty() || !QPrinterInfo::defaultPrinter().isNull();
 }
 
-PdfFileJob::PdfFileJob(const QString& path)
-    : m_path(path), m_file(resolved(path)), m_mode(AtomicFile::modeFor(m_file.path()))
+PdfFileJob::PdfFileJob(const QString& path) : m_path(path), m_file(path, AtomicFile::Target::Output)
 {}
 
 bool PdfFileJob::begin(QString* reason)
@@ -139,7 +130,7 @@ bool PdfFileJob::finish(QString* reason)
         m_file.cancel();
         return false;
     }
-    return m_file.commit(m_mode, reason);
+    return m_file.commit(reason);
 }
 
 bool isWholePdf(const QString& path, QString* reason)

@@ -55,7 +55,8 @@ bool printerAvailable(const QPrinter& printer);
 // The command line's --print-pdf OUT. The application's printer writes into a temporary file
 // beside OUT, owner-only, and finish() puts the PDF in OUT's place once it is whole. Until then,
 // and whenever the job fails, OUT stays as it was; a job not finished leaves nothing behind.
-// A symbolic link at OUT is written through, as a document's save does.
+// OUT is what AtomicFile calls an Output: a link is written through, a device or named pipe
+// written in place.
 class PdfFileJob {
 public:
     explicit PdfFileJob(const QString& path);
@@ -73,7 +74,6 @@ public:
 private:
     QString m_path;
     AtomicFile m_file;
-    mode_t m_mode;
 };
 
 // True when the file at `path` ends as a whole PDF does: "startxref", the offset of a cross-

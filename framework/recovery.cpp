@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,16 +52,22 @@ bool fail(QString* reason, const QString& why)
     return false;
 }
 
+int refuse(QString* reason, const QString& why)
+{
+    fail(reason, why);
+    return -1;
+}
+
 QString ownerName(uid_t uid)
 {
     const struct passwd* user = ::getpwuid(uid);
     return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
 }
 
-// True when `path` is a folder of this user that nobody else may enter, after taking away what
-// group and others had. Opened without following a link, and checked through what was opened,
-// so that what is checked is what the path names.
-bool isPrivateFolder(const QString& path, QString* reason)
+// The folder at `path`, open, when it is a folder of this user that nobody else may enter,
+// after taking away what group and others had; else -1. Opened without following a link, and
+// checked through what was opened, so that what is checked is what the path names.
+int openPrivateFolder(const QString& path, QString* reason)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -66,14 +75,15 @@ bool isPrivateFolder(const QString& path, QString* reason)
         const int error = errno;
         struct stat st {};
         if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-            return fail(reason, QStringLiteral("it is a symbolic link, and the folder it leads "
-                                               "to may be open to others"));
-        if (error == ENOTDIR) return fail(reason, QStringLiteral("it is a file, not a folder"));
-        return fail(reason, qt_error_string(error));
+            return refuse(reason, QStringLiteral("it is a symbolic link, and the folder it leads "
+                                                 "to may be open to others"));
+        if (error == ENOTDIR) return refuse(reason, QStringLiteral("it is a file, not a folder"));
+        return refuse(reason, qt_error_string(error));
     }
     const auto done = [fd](bool ok) {
+        if (ok) return fd;
         ::close(fd);
-        return ok;
+        return -1;
     };
     struct stat st {};
     if (::fstat(fd, &st) != 0) return done(fail(reason, qt_error_string(errno)));
@@ -93,46 +103,116 @@ bool isPrivateFolder(const QString& path, QString* reason)
     return done(true);
 }
 
-// Makes the recovery folder, owner-only, and checks it. Its parent (qn's own data folder) is
-// checked too when it is made here; one that was already there is where the user keeps it.
-bool preparePrivateFolder(const QString& folder, QString* reason)
+// Makes the recovery folder, owner-only, checks it and gives it open (-1 when it cannot be
+// used). Its parent (qn's own data folder) is checked too when it is made here; one that was
+// already there is where the user keeps it.
+int preparePrivateFolder(const QString& folder, QString* reason)
 {
     const QString parent = QFileInfo(folder).absolutePath();
     const QByteArray parentName = QFile::encodeName(parent);
     struct stat st {};
     if (::lstat(parentName.constData(), &st) != 0) {
-        if (errno != ENOENT) return fail(reason, qt_error_string(errno));
+        if (errno != ENOENT) return refuse(reason, qt_error_string(errno));
         QDir().mkpath(QFileInfo(parent).absolutePath());
         if (::mkdir(parentName.constData(), 0700) != 0 && errno != EEXIST)
-            return fail(reason, QStringLiteral("its folder \"%1\" cannot be made: %2")
-                                    .arg(shown(parent), qt_error_string(errno)));
+            return refuse(reason, QStringLiteral("its folder \"%1\" cannot be made: %2")
+                                      .arg(shown(parent), qt_error_string(errno)));
         QString why;
-        if (!isPrivateFolder(parent, &why))
-            return fail(
+        const int checked = openPrivateFolder(parent, &why);
+        if (checked < 0)
+            return refuse(
                 reason,
                 QStringLiteral("its folder \"%1\" cannot be used: %2").arg(shown(parent), why));
+        ::close(checked);
     }
     const QByteArray name = QFile::encodeName(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return fail(reason, QStringLiteral("it cannot be made: %1").arg(qt_error_string(errno)));
-    return isPrivateFolder(folder, reason);
+        return refuse(reason, QStringLiteral("it cannot be made: %1").arg(qt_error_string(errno)));
+    return openPrivateFolder(folder, reason);
 }
 
 // The recovery files hold what the user has not saved: owner-only from the moment they exist.
-bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* reason)
+bool writePrivateFile(int dir, const QString& shownDir, const QString& name,
+                      const QByteArray& bytes, QString* reason)
 {
-    AtomicFile file(path);
+    AtomicFile file(dir, name, shownDir);
     return file.open(reason) && file.write(bytes, reason) && file.commit(0600, reason);
 }
 
-bool isRegularFile(const QString& path)
+bool isRegularFile(int dir, const QString& name)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::fstatat(dir, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+// The file `name` of the folder `dir`, when it is a regular file of at most `limit` bytes: a link,
+// which only someone else can have put there, is not followed.
+bool readPrivateFile(int dir, const QString& name, qint64 limit, QByteArray* bytes, QString* reason)
+{
+    const int fd = ::openat(dir, QFile::encodeName(name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) return fail(reason, QStringLiteral("it is a symbolic link"));
+    if (fd < 0) return fail(reason, qt_error_string(errno));
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(reason, qt_error_string(errno));
+    if (!S_ISREG(st.st_mode)) return fail(reason, QStringLiteral("it is not a regular file"));
+    if (st.st_size > limit)
+        return fail(reason, QStringLiteral("it is larger than %1 bytes").arg(limit));
+    *bytes = file.read(st.st_size + 1);  // one more, to see it grow
+    if (file.error() != QFileDevice::NoError) return fail(reason, file.errorString());
+    if (bytes->size() > limit)
+        return fail(reason, QStringLiteral("it is larger than %1 bytes").arg(limit));
+    return true;
 }
 
 constexpr qsizetype kMaxRecordBytes = 1 << 16;  // a record is a path, a title and a time
 }  // namespace
+
+// A run's lock file, "<run>.lock", locked (flock) while the run lives: the system lets it go
+// when the process ends, however it ends, so a lock file nobody holds is a dead run's.
+class RunLock {
+public:
+    // The lock of `name` in `dir`, or none when a living run holds it.
+    static std::unique_ptr<RunLock> take(int dir, const QString& name)
+    {
+        const QByteArray file = QFile::encodeName(name);
+        // A run that ends removes its file: the file locked must still be the one of that name.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int fd = ::openat(dir, file.constData(),
+                                    O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+            if (fd < 0) return nullptr;
+            struct stat held {
+            }, named{};
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
+                !S_ISREG(held.st_mode)) {
+                ::close(fd);
+                return nullptr;
+            }
+            if (::fstatat(dir, file.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+                return std::unique_ptr<RunLock>(new RunLock(dir, file, fd));
+            ::close(fd);
+        }
+        return nullptr;
+    }
+    // Removes the file while still holding it, so that nobody takes a lock on a file that goes.
+    ~RunLock()
+    {
+        ::unlinkat(m_dir, m_name.constData(), 0);
+        ::close(m_fd);
+    }
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+private:
+    RunLock(int dir, QByteArray name, int fd) : m_dir(dir), m_name(std::move(name)), m_fd(fd) {}
+    int m_dir;
+    QByteArray m_name;
+    int m_fd;
+};
 
 QString RecoveredDocument::displayName() const { return path.isEmpty() ? title : shown(path); }
 
@@ -156,13 +236,12 @@ RecoveryManager::RecoveryManager(Application& app, const QString& folder)
     QString reason;
     if (m_folder.isEmpty()) {
         reason = QStringLiteral("there is no folder for the user's data");
-    } else if (preparePrivateFolder(m_folder, &reason)) {
-        m_lock = std::make_unique<QLockFile>(m_folder + QLatin1Char('/') + m_run + kLockSuffix);
-        m_lock->setStaleLockTime(0);  // stale only when its process is gone, however old
-        m_active = m_lock->tryLock(0);
+    } else if ((m_dir = preparePrivateFolder(m_folder, &reason)) >= 0) {
+        m_lock = RunLock::take(m_dir, m_run + kLockSuffix);
+        m_active = m_lock != nullptr;
         if (!m_active)
-            reason = QStringLiteral("its lock file \"%1\" cannot be made")
-                         .arg(shown(m_lock->fileName()));
+            reason = QStringLiteral("its lock file \"%1\" cannot be made: %2")
+                         .arg(shownPath(m_run + kLockSuffix), qt_error_string(errno));
     }
     if (!m_active)
         tellOnce(tr("The folder \"%1\" cannot be used: %2").arg(shown(m_folder), reason));
@@ -173,6 +252,8 @@ RecoveryManager::~RecoveryManager()
     m_timer.stop();
     waitForWrites();
     releaseClaims();
+    m_lock.reset();
+    if (m_dir >= 0) ::close(m_dir);
 }
 
 void RecoveryManager::setInterval(int seconds)
@@ -186,7 +267,35 @@ void RecoveryManager::setInterval(int seconds)
 
 QString RecoveryManager::fileBase(int number) const
 {
-    return m_folder + QLatin1Char('/') + m_run + QLatin1Char('-') + QString::number(number);
+    return m_run + QLatin1Char('-') + QString::number(number);
+}
+
+QString RecoveryManager::shownPath(const QString& name) const
+{
+    return shown(m_folder + QLatin1Char('/') + name);
+}
+
+// The names of the folder's files (links too, and whatever else is not a folder) that start
+// with `prefix` and end with `suffix`, read through the folder held.
+QStringList RecoveryManager::names(const QString& prefix, const QString& suffix) const
+{
+    QStringList found;
+    const int fd = m_dir >= 0 ? ::fcntl(m_dir, F_DUPFD_CLOEXEC, 0) : -1;
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return found;
+    }
+    ::rewinddir(dir);  // the duplicate shares its position with the folder held
+    while (const struct dirent* entry = ::readdir(dir)) {
+        if (entry->d_type == DT_DIR) continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.startsWith(prefix) && name.endsWith(suffix) && !name.startsWith(QLatin1Char('.')))
+            found << name;
+    }
+    ::closedir(dir);
+    found.sort();
+    return found;
 }
 
 RecoveryManager::Tracked& RecoveryManager::track(Document* doc)
@@ -227,6 +336,8 @@ void RecoveryManager::keep(Document* doc, Tracked& tracked)
     QJsonObject record{{QStringLiteral("path"), doc->pathName()},
                        {QStringLiteral("title"), doc->title()},
                        {QStringLiteral("pid"), QCoreApplication::applicationPid()}};
+    if (const QJsonObject note = doc->recoveryNote(); !note.isEmpty())
+        record.insert(QStringLiteral("note"), note);
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(archive.bytes());
     hash.addData(QJsonDocument(record).toJson(QJsonDocument::Compact));
@@ -242,10 +353,10 @@ void RecoveryManager::keep(Document* doc, Tracked& tracked)
         [this, base, number, bytes = archive.bytes(), json = QJsonDocument(record).toJson()] {
             // The record last: a record always has its bytes beside it.
             QString reason;
-            if (writePrivateFile(base + kDataSuffix, bytes, &reason) &&
-                writePrivateFile(base + kRecordSuffix, json, &reason))
+            if (writePrivateFile(m_dir, m_folder, base + kDataSuffix, bytes, &reason) &&
+                writePrivateFile(m_dir, m_folder, base + kRecordSuffix, json, &reason))
                 return;
-            setLastError(tr("Cannot write \"%1\": %2").arg(shown(base + kDataSuffix), reason));
+            setLastError(tr("Cannot write \"%1\": %2").arg(shownPath(base + kDataSuffix), reason));
             // Written again at the next chance.
             QMetaObject::invokeMethod(this, [this, number] {
                 for (Tracked& t : m_tracked)
@@ -263,10 +374,11 @@ void RecoveryManager::forget(Document* doc)
     queueRemoval({base + kRecordSuffix, base + kDataSuffix});
 }
 
-void RecoveryManager::queueRemoval(const QStringList& files)
+void RecoveryManager::queueRemoval(const QStringList& names)
 {
-    m_writer.start([files] {
-        for (const QString& f : files) QFile::remove(f);
+    if (m_dir < 0) return;
+    m_writer.start([dir = m_dir, names] {
+        for (const QString& name : names) ::unlinkat(dir, QFile::encodeName(name).constData(), 0);
     });
 }
 
@@ -302,10 +414,9 @@ bool RecoveryManager::claimRun(const QString& run)
 {
     if (run == m_run) return false;
     if (m_claims.count(run)) return true;
-    // Taken only when no living process holds it (a crashed run's lock is stale).
-    auto lock = std::make_unique<QLockFile>(m_folder + QLatin1Char('/') + run + kLockSuffix);
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) return false;
+    // Taken only when no living process holds it (a crashed run's lock is nobody's).
+    std::unique_ptr<RunLock> lock = RunLock::take(m_dir, run + kLockSuffix);
+    if (!lock) return false;
     m_claims.emplace(run, std::move(lock));
     return true;
 }
@@ -318,21 +429,18 @@ QList<RecoveredDocument> RecoveryManager::findRecoverable()
     if (!m_active) return found;
     const QDir dir(m_folder);
     QSet<QString> recorded;
-    // Links too (System lists those that lead nowhere): only regular files are read, and a
-    // link, which only someone else can have put here, is removed, never followed.
-    const QDir::Filters entries = QDir::Files | QDir::System;
-    for (const QString& name : dir.entryList({QLatin1Char('*') + kRecordSuffix}, entries)) {
+    // Links too: only regular files are read, and a link, which only someone else can have put
+    // here, is removed, never followed.
+    for (const QString& name : names({}, kRecordSuffix)) {
         if (!claimRun(runOf(name))) continue;
         RecoveredDocument doc;
         doc.recordFile = dir.filePath(name);
         doc.dataFile = doc.recordFile.chopped(kRecordSuffix.size()) + kDataSuffix;
         QByteArray json;
-        const QJsonObject record =
-            readDocumentFile(doc.recordFile, &json, nullptr, Links::Refuse) &&
-                    json.size() <= kMaxRecordBytes
-                ? QJsonDocument::fromJson(json).object()
-                : QJsonObject();
-        if (record.isEmpty() || !isRegularFile(doc.dataFile)) {
+        const QJsonObject record = readPrivateFile(m_dir, name, kMaxRecordBytes, &json, nullptr)
+                                       ? QJsonDocument::fromJson(json).object()
+                                       : QJsonObject();
+        if (record.isEmpty() || !isRegularFile(m_dir, QFileInfo(doc.dataFile).fileName())) {
             // Nothing that could be restored: a record cut short or planted, or one without
             // its bytes.
             discard(doc);
@@ -343,17 +451,16 @@ QList<RecoveredDocument> RecoveryManager::findRecoverable()
         doc.time = QDateTime::fromString(record.value(QStringLiteral("time")).toString(),
                                          Qt::ISODateWithMs);
         doc.pid = record.value(QStringLiteral("pid")).toInteger();
+        doc.note = record.value(QStringLiteral("note")).toObject();
         recorded.insert(doc.dataFile);
         found.append(doc);
     }
     // The bytes of a document whose first record never got written (the run died in between)
     // have no name to offer them under.
-    for (const QString& name : dir.entryList({QLatin1Char('*') + kDataSuffix}, entries))
-        if (!recorded.contains(dir.filePath(name)) && claimRun(runOf(name)))
-            QFile::remove(dir.filePath(name));
+    for (const QString& name : names({}, kDataSuffix))
+        if (!recorded.contains(dir.filePath(name)) && claimRun(runOf(name))) queueRemoval({name});
     // Locks of dead runs that kept nothing.
-    for (const QString& name : dir.entryList({QLatin1Char('*') + kLockSuffix}, QDir::Files))
-        claimRun(name.chopped(kLockSuffix.size()));
+    for (const QString& name : names({}, kLockSuffix)) claimRun(name.chopped(kLockSuffix.size()));
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return a.time < b.time; });
     return found;
@@ -387,7 +494,8 @@ Document* RecoveryManager::restore(const RecoveredDocument& recovered)
     if (templates.empty()) return nullptr;
     QByteArray bytes;
     QString reason;
-    if (!readDocumentFile(recovered.dataFile, &bytes, &reason, Links::Refuse)) {
+    if (!readPrivateFile(m_dir, QFileInfo(recovered.dataFile).fileName(), kMaxDocumentFileBytes,
+                         &bytes, &reason)) {
         messageBox(tr("Cannot restore \"%1\" from \"%2\": %3")
                        .arg(recovered.displayName(), shown(recovered.dataFile), reason),
                    MessageButtons::Ok, MessageIcon::Error);
@@ -407,6 +515,7 @@ Document* RecoveryManager::restore(const RecoveredDocument& recovered)
                    MessageButtons::Ok, MessageIcon::Error);
         return nullptr;
     }
+    doc->restoreRecoveryNote(recovered.note);
     if (!recovered.path.isEmpty()) doc->setPathName(recovered.path, false);
     doc->setModified(true);
     doc->updateAllViews();
@@ -415,14 +524,14 @@ Document* RecoveryManager::restore(const RecoveredDocument& recovered)
         Tracked& tracked = track(doc);
         keep(doc, tracked);
         waitForWrites();
-        if (QFileInfo::exists(fileBase(tracked.number) + kRecordSuffix)) discard(recovered);
+        if (isRegularFile(m_dir, fileBase(tracked.number) + kRecordSuffix)) discard(recovered);
     }
     return doc;
 }
 
 void RecoveryManager::discard(const RecoveredDocument& doc)
 {
-    queueRemoval({doc.recordFile, doc.dataFile});
+    queueRemoval({QFileInfo(doc.recordFile).fileName(), QFileInfo(doc.dataFile).fileName()});
 }
 
 void RecoveryManager::finish()
@@ -440,13 +549,13 @@ void RecoveryManager::finish()
     waitForWrites();
     for (Document* doc : m_tracked.keys()) disconnect(doc, nullptr, this, nullptr);
     m_tracked.clear();
-    const QDir dir(m_folder);
-    for (const QString& name : dir.entryList({m_run + QStringLiteral("-*")}, QDir::Files)) {
-        const QString path = dir.filePath(name);
-        if (!kept.contains(path.left(path.lastIndexOf(QLatin1Char('.'))))) QFile::remove(path);
-    }
+    QStringList gone;
+    for (const QString& name : names(m_run + QLatin1Char('-'), {}))
+        if (!kept.contains(name.left(name.lastIndexOf(QLatin1Char('.'))))) gone << name;
+    queueRemoval(gone);
+    waitForWrites();
     releaseClaims();
-    if (m_lock) m_lock->unlock();
+    m_lock.reset();
 }
 
 }  // namespace fw

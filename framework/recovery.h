@@ -4,10 +4,12 @@
 //
 // The folder is the user's own and nobody else's to enter: one that is a symbolic link, belongs
 // to another user or lets others in after a chmod to 0700 is refused, and the user is told, once
-// per run, that recovery is off. The files in it are made owner-only (0600) and read without
-// following links.
+// per run, that recovery is off. The folder checked is then held open, and every file of it is
+// made, renamed, read, listed and removed through that, never by path: a folder swapped for a
+// link to another after the start receives nothing. The files in it are made owner-only (0600)
+// and read without following links.
 //
-// The folder holds, for each run, a lock file held while the run lives ("<run>.lock") and, for
+// The folder holds, for each run, a lock file locked while the run lives ("<run>.lock") and, for
 // each modified document, its stored bytes ("<run>-<n>.data") and a side record
 // ("<run>-<n>.json": original path, title, time and process id). The document is stored on the
 // user-interface thread (serialize()) and the bytes are written on a worker thread, atomically.
@@ -21,8 +23,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
-#include <QLockFile>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -33,6 +35,7 @@ namespace fw {
 
 class Application;
 class Document;
+class RunLock;
 
 // One document kept by a run that ended without cleaning up.
 struct RecoveredDocument {
@@ -40,8 +43,9 @@ struct RecoveredDocument {
     QString recordFile;  // the side record
     QString path;        // the document's file, empty for one that never had a name
     QString title;
-    QDateTime time;  // when it was kept
-    qint64 pid = 0;  // the process that kept it
+    QDateTime time;    // when it was kept
+    qint64 pid = 0;    // the process that kept it
+    QJsonObject note;  // the document's recovery note (Document::recoveryNote)
     // The path when there is one, else the title.
     QString displayName() const;
 };
@@ -100,8 +104,10 @@ private:
     Tracked& track(Document* doc);
     void keep(Document* doc, Tracked& tracked);
     void forget(Document* doc);
-    QString fileBase(int number) const;
-    void queueRemoval(const QStringList& files);
+    QString fileBase(int number) const;  // a name in the folder
+    QString shownPath(const QString& name) const;
+    QStringList names(const QString& prefix, const QString& suffix) const;
+    void queueRemoval(const QStringList& names);
     void setLastError(const QString& reason);  // and tells the user, once
     // Tells the user, the first time only, that recovery cannot keep this run's work.
     void tellOnce(const QString& reason);
@@ -111,7 +117,8 @@ private:
     Application& m_app;
     QString m_folder;
     QString m_run;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_dir = -1;  // the folder as it was checked
+    std::unique_ptr<RunLock> m_lock;
     bool m_active = false;
     bool m_told = false;
     bool m_finished = false;
@@ -120,7 +127,7 @@ private:
     QTimer m_timer;
     QThreadPool m_writer;  // one thread: writes and removals happen in the order queued
     QHash<Document*, Tracked> m_tracked;
-    std::map<QString, std::unique_ptr<QLockFile>> m_claims;  // dead runs being restored
+    std::map<QString, std::unique_ptr<RunLock>> m_claims;  // dead runs being restored
     mutable QMutex m_errorMutex;
     QString m_lastError;
 };

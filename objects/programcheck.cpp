@@ -1,8 +1,12 @@
 #include "objects/programcheck.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QtEndian>
+
+#include "objects/containers.h"
 
 namespace objects {
 namespace {
@@ -36,6 +40,63 @@ const char* const kScriptable[] = {
     "image/svg+xml-compressed",
 };
 
+// Kinds that never open, by a part of their type's name (compared without case).
+struct RefusedType {
+    const char* part;
+    const char* kind;
+};
+const RefusedType kRefusedTypes[] = {
+    {"template", "a template"},
+    {"macroenabled", "a macro-enabled document"},
+    {"flat-xml", "a flat XML office document, whose macros would sit inline"},
+    {"opendocument.base", "a database"},
+    {"opendocument.database", "a database"},
+    {"vnd.sun.xml.base", "a database"},
+    {"ms-access", "a database"},
+    {"sqlite", "a database"},
+    {"postscript", "a PostScript program"},
+    {"x-eps", "a PostScript program"},
+    {"mpegurl", "a playlist, which can send a player to any address"},
+    {"scpls", "a playlist, which can send a player to any address"},
+    {"ms-asx", "a playlist, which can send a player to any address"},
+    {"xspf", "a playlist, which can send a player to any address"},
+    {"ms-wpl", "a playlist, which can send a player to any address"},
+    {"smil", "a playlist, which can send a player to any address"},
+};
+
+// Refused kinds whose type is that of the documents they make: an Excel template is
+// application/vnd.ms-excel by its name.
+const RefusedType kRefusedSuffixes[] = {
+    {"dot", "a template"},
+    {"xlt", "a template"},
+    {"pot", "a template"},
+    {"xla", "an add-in, which is a program"},
+    {"xlam", "an add-in, which is a program"},
+    {"ppa", "an add-in, which is a program"},
+    {"ppam", "an add-in, which is a program"},
+};
+
+constexpr qint64 kMaxOleBytes = qint64(256) << 20;  // read whole to be looked into
+constexpr qint64 kMaxPartBytes = 4 << 20;           // of a package's part, looked through
+constexpr int kMaxParts = 64;     // of a package, looked through for event handlers
+constexpr int kHeadBytes = 4096;  // where text kinds say what they are
+
+QString refusedKind(const QString& typeName)
+{
+    for (const RefusedType& r : kRefusedTypes)
+        if (typeName.contains(QLatin1String(r.part), Qt::CaseInsensitive))
+            return QString::fromLatin1(r.kind);
+    return {};
+}
+
+QString refusedKind(const QMimeType& type)
+{
+    if (!type.isValid()) return {};
+    for (const QString& name : QStringList{type.name()} + type.aliases() + type.allAncestors())
+        if (const QString kind = refusedKind(name); !kind.isEmpty()) return kind;
+    return {};
+}
+
 bool isDocumentType(const QMimeType& type)
 {
     if (!type.isValid()) return false;
@@ -66,9 +127,192 @@ QString described(const QMimeType& type)
                                     : QStringLiteral("%1 (%2)").arg(type.comment(), type.name());
 }
 
-DocumentCheck decide(DocumentCheck check)
+// What the contents show, where they say more than the MIME database.
+struct Contents {
+    QString kind;       // what they are; empty when they say nothing more
+    QString refused;    // why they never open
+    QStringList types;  // a document kind: the name types that say it
+};
+
+Contents refuse(const QString& why) { return {QString(), why, {}}; }
+Contents documentOf(const QString& kind, const QString& type) { return {kind, QString(), {type}}; }
+
+// OpenDocument and Office Open XML packages, and Java archives.
+Contents zipContents(QIODevice& device)
 {
-    check.document = !check.script && !check.executable && agree(check.byName, check.byContents);
+    ZipContents zip;
+    if (!zip.open(&device)) return refuse(QStringLiteral("a zip archive that cannot be read"));
+    const QStringList& names = zip.names();
+    if (zip.has(QStringLiteral("mimetype"))) {
+        const QString type =
+            QString::fromLatin1(zip.read(QStringLiteral("mimetype"), 256)).trimmed();
+        if (const QString kind = refusedKind(type); !kind.isEmpty()) return refuse(kind);
+        // In the document and in every object embedded in it ("Object 1/Basic/...").
+        const auto inFolder = [](const QString& name, QLatin1String folder) {
+            return name.startsWith(folder) || name.contains(QLatin1Char('/') + folder);
+        };
+        int parts = 0;
+        for (const QString& name : names) {
+            const bool basicModule = inFolder(name, QLatin1String("Basic/")) &&
+                                     name.endsWith(QLatin1String(".xml")) &&
+                                     !name.endsWith(QLatin1String("/script-lb.xml")) &&
+                                     !name.endsWith(QLatin1String("/script-lc.xml")) &&
+                                     !name.endsWith(QLatin1String("/dialog-lb.xml")) &&
+                                     !name.endsWith(QLatin1String("/dialog-lc.xml"));
+            const bool script =
+                inFolder(name, QLatin1String("Scripts/")) && !name.endsWith(QLatin1Char('/'));
+            if (basicModule || script) return refuse(QStringLiteral("a document with macros"));
+            if (!name.endsWith(QLatin1String("content.xml")) &&
+                !name.endsWith(QLatin1String("styles.xml")))
+                continue;
+            if (++parts > kMaxParts)
+                return refuse(QStringLiteral("a package of more parts than are looked through"));
+            if (zip.read(name, kMaxPartBytes).contains("script:event-listener"))
+                return refuse(QStringLiteral("a document whose events run macros"));
+        }
+        return documentOf(QStringLiteral("a package of type %1").arg(type), type);
+    }
+    if (zip.has(QStringLiteral("[Content_Types].xml"))) {
+        const QByteArray types = zip.read(QStringLiteral("[Content_Types].xml"), kMaxPartBytes);
+        for (const QString& name : names)
+            if (name.endsWith(QLatin1String("vbaProject.bin"), Qt::CaseInsensitive))
+                return refuse(QStringLiteral("a macro-enabled document"));
+        if (const QString kind = refusedKind(QString::fromUtf8(types)); !kind.isEmpty())
+            return refuse(kind);
+        // VBA, and Excel 4 macro sheets, which run without it.
+        if (types.contains("vbaProject") || types.contains("macrosheet"))
+            return refuse(QStringLiteral("a macro-enabled document"));
+        if (types.contains("activeX") || types.contains("ActiveX"))
+            return refuse(QStringLiteral("a document with ActiveX controls, which are programs"));
+        const QString office = QStringLiteral("application/vnd.openxmlformats-officedocument.");
+        const struct {
+            const char* main;
+            const char* kind;
+            const char* type;
+        } kinds[] = {
+            {"wordprocessingml.document.main+xml", "an Office Open XML text",
+             "wordprocessingml.document"},
+            {"spreadsheetml.sheet.main+xml", "an Office Open XML spreadsheet",
+             "spreadsheetml.sheet"},
+            {"presentationml.presentation.main+xml", "an Office Open XML presentation",
+             "presentationml.presentation"},
+            {"presentationml.slideshow.main+xml", "an Office Open XML slide show",
+             "presentationml.slideshow"},
+        };
+        for (const auto& k : kinds)
+            if (types.contains(k.main))
+                return documentOf(QLatin1String(k.kind), office + QLatin1String(k.type));
+        return refuse(QStringLiteral("an Office Open XML package of no document kind"));
+    }
+    for (const QString& name : names)
+        if (name == QLatin1String("META-INF/MANIFEST.MF") || name.endsWith(QLatin1String(".class")))
+            return refuse(QStringLiteral("a Java archive, which is a program"));
+    return refuse(QStringLiteral("a zip archive, which is no document"));
+}
+
+// Whether an Excel workbook stream names a macro sheet (Excel 4 macros, which need no VBA) or a
+// module: a sheet record (BOUNDSHEET, 0x85) of its first part whose kind byte says so (1, 6).
+bool hasMacroSheet(const QByteArray& book)
+{
+    constexpr quint16 kSheet = 0x85, kEnd = 0x0A;
+    for (qsizetype at = 0; at + 4 <= book.size();) {
+        const quint16 type = qFromLittleEndian<quint16>(book.constData() + at);
+        const quint16 length = qFromLittleEndian<quint16>(book.constData() + at + 2);
+        if (type == kEnd || at + 4 + length > book.size()) break;
+        if (type == kSheet && length >= 6) {
+            const uchar kind = uchar(book[at + 4 + 5]);
+            if (kind == 1 || kind == 6) return true;
+        }
+        at += 4 + length;
+    }
+    return false;
+}
+
+// Word, Excel and PowerPoint before Office Open XML.
+Contents oleContents(const QByteArray& bytes)
+{
+    OleContents ole;
+    if (!ole.open(bytes)) return refuse(QStringLiteral("an OLE compound file that cannot be read"));
+    for (const char* macros : {"Macros", "_VBA_PROJECT_CUR", "_VBA_PROJECT", "VBA"})
+        if (ole.has(QLatin1String(macros)))
+            return refuse(QStringLiteral("a macro-enabled document"));
+    if (ole.has(QStringLiteral("WordDocument"))) {
+        // The file information block: its mark, then a word of flags whose lowest says template.
+        const QByteArray fib = ole.streamStart(QStringLiteral("WordDocument"), 12);
+        if (fib.size() < 12 || qFromLittleEndian<quint16>(fib.constData()) != 0xA5EC)
+            return refuse(QStringLiteral("a Word file whose header cannot be read"));
+        if (qFromLittleEndian<quint16>(fib.constData() + 10) & 1)
+            return refuse(QStringLiteral("a Word template"));
+        return documentOf(QStringLiteral("a Word document"), QStringLiteral("application/msword"));
+    }
+    for (const char* name : {"Workbook", "Book"}) {
+        const QString book = QString::fromLatin1(name);
+        if (ole.has(book) && hasMacroSheet(ole.streamStart(book, ole.streamSize(book))))
+            return refuse(QStringLiteral("a workbook with macro sheets"));
+    }
+    if (ole.has(QStringLiteral("Workbook")) || ole.has(QStringLiteral("Book")))
+        return documentOf(QStringLiteral("an Excel workbook"),
+                          QStringLiteral("application/vnd.ms-excel"));
+    if (ole.has(QStringLiteral("PowerPoint Document")))
+        return documentOf(QStringLiteral("a PowerPoint presentation"),
+                          QStringLiteral("application/vnd.ms-powerpoint"));
+    return refuse(QStringLiteral("an OLE compound file of no document kind"));
+}
+
+// Kinds told by their first bytes.
+Contents headContents(const QByteArray& start)
+{
+    QByteArray head = start.left(kHeadBytes).toLower();
+    if (head.startsWith("\xef\xbb\xbf")) head.remove(0, 3);
+    const QByteArray text = head.trimmed();
+    if (text.startsWith("%!") || start.startsWith("\xC5\xD0\xD3\xC6"))
+        return refuse(QStringLiteral("a PostScript program"));
+    if (start.startsWith(QByteArray("SQLite format 3\0", 16)) ||
+        start.mid(4, 15) == "Standard Jet DB" || start.mid(4, 15) == "Standard ACE DB")
+        return refuse(QStringLiteral("a database"));
+    const QString playlist = QStringLiteral("a playlist, which can send a player to any address");
+    if (text.startsWith("[playlist]") || text.startsWith("#extm3u")) return refuse(playlist);
+    if (text.startsWith('<')) {
+        for (const char* tag : {"<asx", "<playlist", "<smil", "<?wpl"})
+            if (text.contains(tag)) return refuse(playlist);
+        if (text.contains("<office:document"))
+            return refuse(
+                QStringLiteral("a flat XML office document, whose macros would sit inline"));
+    }
+    return {};
+}
+
+Contents contentsOf(QIODevice& device)
+{
+    const QByteArray start = device.peek(kHeadBytes);
+    if (start.startsWith("PK\x03\x04")) return zipContents(device);
+    if (OleContents::isOle(start)) {
+        if (device.size() > kMaxOleBytes)
+            return refuse(QStringLiteral("an OLE compound file too large to be looked into"));
+        return oleContents(device.readAll());
+    }
+    return headContents(start);
+}
+
+DocumentCheck decide(DocumentCheck check, const QString& name, const Contents& contents)
+{
+    check.kind = contents.kind;
+    check.refused = contents.refused;
+    const QString suffix = QFileInfo(name).suffix();
+    for (const RefusedType& r : kRefusedSuffixes)
+        if (check.refused.isEmpty() &&
+            suffix.compare(QLatin1String(r.part), Qt::CaseInsensitive) == 0)
+            check.refused = QString::fromLatin1(r.kind);
+    if (check.refused.isEmpty()) check.refused = refusedKind(check.byName);
+    if (check.refused.isEmpty()) check.refused = refusedKind(check.byContents);
+    bool agrees = agree(check.byName, check.byContents);
+    if (!contents.types.isEmpty()) {
+        agrees = false;
+        for (const QString& type : contents.types)
+            agrees = agrees || (isDocumentType(check.byName) &&
+                                (check.byName.name() == type || check.byName.inherits(type)));
+    }
+    check.document = check.refused.isEmpty() && !check.script && !check.executable && agrees;
     return check;
 }
 }  // namespace
@@ -76,7 +320,8 @@ DocumentCheck decide(DocumentCheck check)
 QString DocumentCheck::description() const
 {
     QString text = QStringLiteral("by its name: %1; by its contents: %2")
-                       .arg(described(byName), described(byContents));
+                       .arg(described(byName), kind.isEmpty() ? described(byContents) : kind);
+    if (!refused.isEmpty()) text += QStringLiteral("; it is %1").arg(refused);
     if (script) text += QStringLiteral("; it starts with #!, as a script does");
     if (executable) text += QStringLiteral("; it may be run as a program");
     return text;
@@ -89,7 +334,10 @@ DocumentCheck checkDocument(const QByteArray& data, const QString& name)
     check.byName = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
     check.byContents = db.mimeTypeForData(data);
     check.script = data.startsWith("#!");
-    return decide(check);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return decide(check, name, contentsOf(buffer));
 }
 
 DocumentCheck checkDocumentFile(const QString& path)
@@ -99,10 +347,19 @@ DocumentCheck checkDocumentFile(const QString& path)
     DocumentCheck check;
     check.byName = db.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     check.byContents = db.mimeTypeForFile(info, QMimeDatabase::MatchContent);
-    QFile file(path);
-    check.script = file.open(QIODevice::ReadOnly) && file.read(2) == "#!";
     check.executable = info.isFile() && info.isExecutable();
-    return decide(check);
+    // A named pipe or a device would block the reading, or never end.
+    if (!info.isFile()) {
+        check.refused = QStringLiteral("not a regular file");
+        return check;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        check.refused = QStringLiteral("a file that cannot be read: %1").arg(file.errorString());
+        return check;
+    }
+    check.script = file.peek(2) == "#!";
+    return decide(check, info.fileName(), contentsOf(file));
 }
 
 }  // namespace objects

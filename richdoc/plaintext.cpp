@@ -1,11 +1,11 @@
 #include "richdoc/plaintext.h"
 
 #include <QHash>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include "richedit/textfile.h"
 #include "rtf/codepage.h"
 
 namespace richdoc {
@@ -24,35 +24,22 @@ const QHash<char16_t, char>& cp1252Bytes()
 }
 
 // Each paragraph's text, with line breaks and pictures and objects as the text file has them:
-// `visit` gets every character that goes into the file and is told where each line ends.
+// `visit` gets every character that goes into the file and `lineEnd` every line end.
 template <typename Char, typename LineEnd>
-void walkText(const QTextDocument& doc, Char&& visit, LineEnd&& lineEnd)
+void walkText(const QTextDocument& doc, const QByteArray& usual, Char&& visit, LineEnd&& lineEnd)
 {
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block != doc.begin()) lineEnd();
         const QString text = block.text();
         for (const QChar ch : text) {
             if (ch == QChar::LineSeparator)
-                lineEnd();
+                lineEnd(usual);
             else if (ch != QChar::ObjectReplacementCharacter)
                 visit(ch);
         }
+        if (block.next().isValid()) lineEnd(richedit::lineEndAfter(block, usual));
     }
 }
 }  // namespace
-
-PlainTextForm plainTextFormOf(const QByteArray& bytes)
-{
-    PlainTextForm form;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes);  // decodes only when made a string
-    form.encoding = utf8.hasError() ? PlainTextForm::Windows1252 : PlainTextForm::Utf8;
-    form.byteOrderMark = form.encoding == PlainTextForm::Utf8 && bytes.startsWith(kUtf8Bom);
-    const qsizetype end = bytes.indexOf('\n'), cr = bytes.indexOf('\r');
-    if (cr >= 0 && (end < 0 || cr < end))
-        form.lineEnd = cr + 1 < bytes.size() && bytes[cr + 1] == '\n' ? "\r\n" : "\r";
-    return form;
-}
 
 PlainFormats plainFormatsOf(const QTextDocument& doc)
 {
@@ -81,11 +68,11 @@ QChar firstUnencodable(const QTextDocument& doc, PlainTextForm::Encoding encodin
     if (encoding == PlainTextForm::Utf8) return found;
     const QHash<char16_t, char>& bytes = cp1252Bytes();
     walkText(
-        doc,
+        doc, {},
         [&](QChar ch) {
             if (found.isNull() && !bytes.contains(ch.unicode())) found = ch;
         },
-        [] {});
+        [](const QByteArray&) {});
     return found;
 }
 
@@ -93,19 +80,22 @@ QByteArray encodePlainText(const QTextDocument& doc, const PlainTextForm& form)
 {
     QByteArray out;
     if (form.encoding == PlainTextForm::Utf8) {
-        QString text;
-        walkText(
-            doc, [&](QChar ch) { text += ch; }, [&] { text += QChar::LineSeparator; });
         if (form.byteOrderMark) out += kUtf8Bom;
-        const QByteArray lines = text.toUtf8();
-        // U+2028 stood for the line end: three bytes in UTF-8.
-        out += QByteArray(lines).replace("\xE2\x80\xA8", form.lineEnd);
+        QString line;
+        walkText(
+            doc, form.lineEnd, [&](QChar ch) { line += ch; },
+            [&](const QByteArray& end) {
+                out += line.toUtf8();
+                out += end;
+                line.clear();
+            });
+        out += line.toUtf8();
         return out;
     }
     const QHash<char16_t, char>& bytes = cp1252Bytes();
     walkText(
-        doc, [&](QChar ch) { out += bytes.value(ch.unicode(), '?'); },
-        [&] { out += form.lineEnd; });
+        doc, form.lineEnd, [&](QChar ch) { out += bytes.value(ch.unicode(), '?'); },
+        [&](const QByteArray& end) { out += end; });
     return out;
 }
 

@@ -1,6 +1,5 @@
-// A document's file as plain text: the form a text file was read in (its encoding, byte order
-// mark and line end), what of a document plain text cannot hold, and the document's text
-// written back in that form.
+// A document's file as plain text: what of a document plain text cannot hold, and the
+// document's text written back in the form the text file was read in (rtf::readPlainText).
 #pragma once
 
 #include <QByteArray>
@@ -8,22 +7,13 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
+#include "rtf/rtf.h"
+
 class QTextDocument;
 
 namespace richdoc {
 
-struct PlainTextForm {
-    enum Encoding { Utf8, Windows1252 };
-    Encoding encoding = Utf8;
-    bool byteOrderMark = false;  // UTF-8 only
-    QByteArray lineEnd = "\n";
-    bool operator==(const PlainTextForm&) const = default;
-};
-
-// How `bytes`, a file that is not RTF, is written, as richedit::loadPlainText reads it: UTF-8
-// when the bytes are valid UTF-8, else Windows-1252; the line end is the first one in the
-// bytes ("\n" when there is none).
-PlainTextForm plainTextFormOf(const QByteArray& bytes);
+using PlainTextForm = rtf::PlainTextForm;
 
 // The formats a text has throughout when it is plain: those of its first character and
 // paragraph as it was read (none for a text file; the fonts of RTF that crash recovery kept).
@@ -41,7 +31,8 @@ bool holdsOnlyPlainText(const QTextDocument& doc, const PlainFormats& plain);
 // none.
 QChar firstUnencodable(const QTextDocument& doc, PlainTextForm::Encoding encoding);
 
-// The text of `doc` in `form`: paragraphs and line breaks end with form.lineEnd, pictures and
+// The text of `doc` in `form`: paragraphs end with the line end they had in the file
+// (richedit::lineEndAfter), line breaks and new paragraphs with form.lineEnd, pictures and
 // objects leave nothing; a character that the encoding cannot hold becomes '?'.
 QByteArray encodePlainText(const QTextDocument& doc, const PlainTextForm& form);
 

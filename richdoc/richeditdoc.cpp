@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -52,22 +53,6 @@ FW_END_COMMAND_MAP()
 // clang-format on
 
 namespace {
-// The kind of file a document was read from. Bytes that are not RTF are a text file's own. RTF
-// bytes for a file that is plain text on disk are what crash recovery kept of that file's
-// document: it stays a text file.
-std::optional<PlainTextForm> kindOfFile(const fw::Archive& archive)
-{
-    if (!rtf::isRtf(archive.bytes())) return plainTextFormOf(archive.bytes());
-    QFile file(archive.path());
-    if (archive.path().isEmpty() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray start = file.read(5);
-    file.close();
-    if (start.isEmpty() || rtf::isRtf(start)) return std::nullopt;
-    QByteArray bytes;
-    if (!fw::readDocumentFile(archive.path(), &bytes, nullptr)) return std::nullopt;
-    return plainTextFormOf(bytes);
-}
-
 fw::MainFrame* mainFrameOf(const RichEditView* view)
 {
     fw::ChildFrame* frame = view ? view->parentFrame() : nullptr;
@@ -246,11 +231,13 @@ void RichEditDocument::serialize(fw::Archive& archive)
     // The objects of what was there before go, for plain text as for RTF.
     clearObjects();
     QString error;
-    if (!richedit::loadDocumentBytes(archive.bytes(), *m_text, readOptions(), &error)) {
+    richedit::FileKind kind;
+    if (!richedit::loadDocumentBytes(archive.bytes(), *m_text, readOptions(), &error, &kind)) {
         archive.setError(error);
         return;
     }
-    m_plainText = kindOfFile(archive);
+    m_plainText = kind.plainText;
+    m_notText = kind.notText;
     m_plainFormats = plainFormatsOf(*m_text);
     // What was read is where the document starts: nothing to undo, nothing to save.
     resetUndo();
@@ -260,6 +247,7 @@ bool RichEditDocument::onNewDocument()
 {
     if (!fw::Document::onNewDocument()) return false;
     m_plainText.reset();
+    m_notText.clear();
     m_plainFormats = plainFormatsOf(*m_text);
     resetUndo();
     return true;
@@ -279,9 +267,48 @@ QString RichEditDocument::defaultSaveType() const
     return m_plainText ? textFileType() : rtfFileType();
 }
 
+namespace {
+const QString kPlainTextNote = QStringLiteral("plainText");
+const QString kEncodingNote = QStringLiteral("encoding");
+const QString kByteOrderMarkNote = QStringLiteral("byteOrderMark");
+const QString kLineEndNote = QStringLiteral("lineEnd");
+}  // namespace
+
+QJsonObject RichEditDocument::recoveryNote() const
+{
+    if (!m_plainText) return {};
+    const QJsonObject form{
+        {kEncodingNote, m_plainText->encoding == PlainTextForm::Utf8 ? "utf-8" : "windows-1252"},
+        {kByteOrderMarkNote, m_plainText->byteOrderMark},
+        {kLineEndNote, QString::fromLatin1(m_plainText->lineEnd)}};
+    return {{kPlainTextNote, form}};
+}
+
+void RichEditDocument::restoreRecoveryNote(const QJsonObject& note)
+{
+    const QJsonValue kept = note.value(kPlainTextNote);
+    if (!kept.isObject()) return;
+    const QJsonObject form = kept.toObject();
+    PlainTextForm plain;
+    plain.encoding = form.value(kEncodingNote).toString() == QLatin1String("windows-1252")
+                         ? PlainTextForm::Windows1252
+                         : PlainTextForm::Utf8;
+    plain.byteOrderMark =
+        plain.encoding == PlainTextForm::Utf8 && form.value(kByteOrderMarkNote).toBool();
+    const QByteArray lineEnd = form.value(kLineEndNote).toString().toLatin1();
+    if (lineEnd == "\r\n" || lineEnd == "\r") plain.lineEnd = lineEnd;
+    m_plainText = plain;
+    // Kept as RTF: the formats it has now are those of its text.
+    m_plainFormats = plainFormatsOf(*m_text);
+}
+
 QString RichEditDocument::plainTextLoss(const PlainTextForm& form) const
 {
     QStringList losses;
+    if (!m_notText.isEmpty())
+        losses << tr("It is not a text file (it holds %1): saved as plain text, it will not be "
+                     "the file it was.")
+                      .arg(m_notText);
     if (!holdsOnlyPlainText())
         losses << tr("It has formatting, pictures, objects or tables, which plain text cannot "
                      "hold.");
@@ -304,7 +331,8 @@ bool RichEditDocument::doFileSave()
                           "this, or save it as RTF under a new name?")
                            .arg(QDir::toNativeSeparators(pathName()), loss),
                        fw::MessageButtons::YesNoCancel, fw::MessageIcon::Warning,
-                       {tr("Save as &Plain Text"), tr("Save As &RTF..."), QString()});
+                       {tr("Save as &Plain Text"), tr("Save As &RTF..."), QString()},
+                       fw::IDNO);  // the answer that keeps everything
     if (answer == fw::IDYES) {
         m_plainTextAgreed = true;
         const bool saved = fw::Document::doFileSave();
@@ -462,7 +490,7 @@ bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form)
                               "this?")
                                .arg(shown, loss),
                            fw::MessageButtons::YesNo, fw::MessageIcon::Warning,
-                           {tr("Save as &Plain Text"), tr("Cancel")});
+                           {tr("Save as &Plain Text"), tr("Cancel")}, fw::IDNO);
         if (answer != fw::IDYES) return false;
     }
     if (!firstUnencodable(*m_text, form.encoding).isNull()) {
@@ -477,6 +505,7 @@ bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form)
         return false;
     }
     m_plainText = form;
+    m_notText.clear();  // the file is now what was written
     setModified(false);
     return true;
 }
@@ -484,6 +513,11 @@ bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form)
 bool RichEditDocument::onOpenDocument(const QString& path)
 {
     if (!fw::Document::onOpenDocument(path)) return false;
+    if (!m_notText.isEmpty())
+        fw::messageBox(tr("\"%1\" is not a text file: it holds %2. It opens as text, and "
+                          "saving it will change it; Save asks first.")
+                           .arg(QDir::toNativeSeparators(path), m_notText),
+                       fw::MessageButtons::Ok, fw::MessageIcon::Warning);
     // A document from elsewhere reads no other file unless the user agrees.
     objects::updateAutomaticLinksOnOpen(*m_objects);
     return true;

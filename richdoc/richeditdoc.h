@@ -6,12 +6,14 @@
 // file is refused with a message that names it, and no window is left behind.
 //
 // A document keeps the kind of its file: one read from plain text is saved as plain text, in
-// the encoding and with the line ends it was read with; new documents and RTF files are saved
-// as RTF. Save As saves as the file type chosen in its dialog, or, for "All Files", as the
-// name's suffix says (.rtf, .txt), else as the document's kind. Before plain text would lose
-// what the document has gained (formatting, pictures, objects, tables, or characters its
-// encoding cannot hold), Save asks, in one message box naming the file: save as plain text and
-// lose it, save as RTF under a new name, or cancel.
+// the encoding, with the byte order mark and with each line's own line end it was read with, so
+// that a text saved unchanged is the same bytes; new documents and RTF files are saved as RTF.
+// Save As saves as the file type chosen in its dialog, or, for "All Files", as the name's
+// suffix says (.rtf, .txt), else as the document's kind. Before plain text would lose what the
+// document has gained (formatting, pictures, objects, tables, or characters its encoding cannot
+// hold), or change a file that was no text (NUL bytes, bytes neither UTF-8 nor Windows-1252
+// hold; opening it warns of that), Save asks, in one message box naming the file: save as plain
+// text and lose it, save as RTF under a new name (what Enter chooses), or cancel.
 #pragma once
 
 #include <optional>
@@ -99,6 +101,9 @@ public:
     // plain text).
     void serialize(fw::Archive& archive) override;
     QString defaultSaveType() const override;
+    // A text file's form, which the RTF that recovery keeps does not say.
+    QJsonObject recoveryNote() const override;
+    void restoreRecoveryNote(const QJsonObject& note) override;
     bool doFileSave() override;
     // As the document's kind, the chosen type or the name's suffix says (see above).
     bool onSaveDocument(const QString& path) override;
@@ -139,6 +144,7 @@ private:
     objects::ObjectTable* m_objects;
     QList<RichEditItem*> m_items;
     std::optional<PlainTextForm> m_plainText;
+    QString m_notText;  // what the text file held that text does not (rtf::PlainText::notText)
     PlainFormats m_plainFormats;     // the text's formats as it was read
     bool m_plainTextAgreed = false;  // the user chose to save as plain text and lose the rest
 };

@@ -1,6 +1,8 @@
 // The codec's entry points.
 #include "rtf/rtf.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QStringDecoder>
 #include <QTextDocumentFragment>
@@ -112,15 +114,98 @@ QByteArray write(const QTextDocument& doc, int from, int to, const WriteOptions&
     return Writer(part, doc, options).run();
 }
 
-QString decodePlainText(const QByteArray& bytes)
+namespace {
+// The characters of a text file's bytes, and whether they are Windows-1252's.
+QString decodeBytes(const QByteArray& bytes, bool* windows1252)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return text;
+    *windows1252 = utf8.hasError();
+    if (!*windows1252) return text;
     text.clear();
     text.reserve(bytes.size());
     for (char b : bytes) text += cp1252Char(uchar(b));
     return text;
+}
+
+// The five bytes Windows-1252 leaves undefined (read as the C1 controls of the same number).
+bool hasUndefinedWindows1252Byte(const QByteArray& bytes)
+{
+    for (char b : bytes)
+        if (b == '\x81' || b == '\x8D' || b == '\x8F' || b == '\x90' || b == '\x9D') return true;
+    return false;
+}
+
+// Characters Qt's document takes for paragraph and line breaks, objects and frames: read from a
+// file, they would come back as something else.
+bool isEditorCharacter(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    return u == 0x2028 || u == 0x2029 || u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1;
+}
+}  // namespace
+
+PlainText readPlainText(const QByteArray& bytes)
+{
+    PlainText plain;
+    bool windows1252 = false;
+    QString text = decodeBytes(bytes, &windows1252);
+    plain.form.encoding = windows1252 ? PlainTextForm::Windows1252 : PlainTextForm::Utf8;
+    plain.form.byteOrderMark = !windows1252 && bytes.startsWith("\xEF\xBB\xBF");
+
+    QStringList notText;
+    if (bytes.contains('\0')) notText << QCoreApplication::translate("rtf", "NUL bytes");
+    if (windows1252 && hasUndefinedWindows1252Byte(bytes))
+        notText << QCoreApplication::translate("rtf",
+                                               "bytes that are neither UTF-8 nor Windows-1252");
+    if (std::any_of(text.cbegin(), text.cend(), isEditorCharacter))
+        notText << QCoreApplication::translate("rtf", "characters the editor keeps for itself");
+    const QString last = notText.isEmpty() ? QString() : notText.takeLast();
+    plain.notText = notText.isEmpty() ? last
+                                      : QCoreApplication::translate("rtf", "%1 and %2")
+                                            .arg(notText.join(QLatin1String(", ")), last);
+
+    // One look for the common case, a text without carriage returns: its line ends are all
+    // "\n" already.
+    if (!text.contains(u'\r')) {
+        plain.text = std::move(text);
+        return plain;
+    }
+    QString& out = plain.text;
+    out.reserve(text.size());
+    bool first = true;
+    int paragraph = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar ch = text[i];
+        QByteArray end;
+        if (ch == u'\r') {
+            const bool crlf = i + 1 < size && text[i + 1] == u'\n';
+            end = crlf ? "\r\n" : "\r";
+            i += crlf;
+        } else if (ch == u'\n') {
+            end = "\n";
+        } else {
+            out += ch;
+            // Qt's document breaks paragraphs there too, so the numbers must count it.
+            paragraph += ch == QChar::ParagraphSeparator;
+            continue;
+        }
+        out += u'\n';
+        if (first)
+            plain.form.lineEnd = end;
+        else if (end != plain.form.lineEnd)
+            plain.otherLineEnds.append({paragraph, end});
+        first = false;
+        ++paragraph;
+    }
+    return plain;
+}
+
+QString decodePlainText(const QByteArray& bytes)
+{
+    bool windows1252 = false;
+    return decodeBytes(bytes, &windows1252);
 }
 
 }  // namespace rtf

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -120,7 +122,31 @@ bool insert(const QByteArray& bytes, QTextCursor& cursor, const ReadOptions& opt
 QByteArray write(const QTextDocument& doc, const WriteOptions& options = {});
 QByteArray write(const QTextDocument& doc, int from, int to, const WriteOptions& options = {});
 
-// Text of a file that is not RTF: UTF-8 when it is valid UTF-8, else Windows-1252.
+// How a text file is written: its encoding, byte order mark and line end.
+struct PlainTextForm {
+    enum Encoding { Utf8, Windows1252 };
+    Encoding encoding = Utf8;
+    bool byteOrderMark = false;  // UTF-8 only
+    QByteArray lineEnd = "\n";   // the first in the file ("\n" when there is none)
+    bool operator==(const PlainTextForm&) const = default;
+};
+
+// A file that is not RTF, read as text in one pass: UTF-8 when its bytes are valid UTF-8 (a
+// byte order mark dropped), else Windows-1252, which gives every byte a character of its own.
+struct PlainText {
+    QString text;  // each "\r\n", "\r" and "\n" of the file made "\n", the paragraph break
+    PlainTextForm form;
+    // The paragraphs (by number, from 0) that ended with another line end than form.lineEnd,
+    // and theirs: a file of mixed line ends is written back as it was.
+    QList<std::pair<int, QByteArray>> otherLineEnds;
+    // What the file holds that text does not, so that saving it would change it: "NUL bytes",
+    // "bytes that are neither UTF-8 nor Windows-1252" or "characters the editor keeps for
+    // itself", in a list ("A, B and C"); empty for a text file.
+    QString notText;
+};
+PlainText readPlainText(const QByteArray& bytes);
+
+// Only the characters of readPlainText, with the file's line ends as they are.
 QString decodePlainText(const QByteArray& bytes);
 
 }  // namespace rtf

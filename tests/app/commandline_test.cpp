@@ -1,6 +1,8 @@
 // The built qn run as a user runs it from a shell, on the offscreen platform.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <functional>
@@ -15,6 +17,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 
 #include "rtf/rtf.h"
@@ -38,22 +41,7 @@ protected:
                const QStringList& wrapper = {})
     {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (screen == Screen::Offscreen) {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-        } else {
-            for (const char* name :
-                 {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
-                env.remove(name);
-            env.insert("CUPS_SERVER", dir.filePath("no-print-server"));
-        }
-        env.insert("HOME", dir.path());
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        process.setProcessEnvironment(env);
-        if (wrapper.isEmpty())
-            process.start(QStringLiteral(QN_EXECUTABLE), arguments);
-        else
-            process.start(wrapper[0], wrapper.mid(1) + QStringList{QN_EXECUTABLE} + arguments);
+        start(process, arguments, screen, wrapper);
         Outcome run;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -65,6 +53,39 @@ protected:
         run.out = QString::fromUtf8(process.readAllStandardOutput());
         run.err = QString::fromUtf8(process.readAllStandardError());
         return run;
+    }
+    void start(QProcess& process, const QStringList& arguments, Screen screen = Screen::Offscreen,
+               const QStringList& wrapper = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (screen == Screen::Offscreen) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            for (const char* name :
+                 {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+                env.remove(name);
+            env.insert("CUPS_SERVER", dir.filePath("no-print-server"));
+        }
+        env.insert("HOME", dir.path());
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("TMPDIR", temporaryFolder());
+        process.setProcessEnvironment(env);
+        if (wrapper.isEmpty())
+            process.start(QStringLiteral(QN_EXECUTABLE), arguments);
+        else
+            process.start(wrapper[0], wrapper.mid(1) + QStringList{QN_EXECUTABLE} + arguments);
+    }
+    // qn's temporary folder, the test's own so that what is left in it can be seen.
+    QString temporaryFolder()
+    {
+        QDir().mkpath(dir.filePath("tmp"));
+        return dir.filePath("tmp");
+    }
+    QStringList leftInTemporaryFolder()
+    {
+        // Qt keeps a runtime folder there too, where no runtime folder is set.
+        return QDir(temporaryFolder())
+            .entryList({".qn-*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     QString file(const QString& name, const QByteArray& bytes)
     {
@@ -282,6 +303,139 @@ TEST_F(CommandLineTest, JobsWithoutAWindowRunWithoutADisplayAndTheOthersSaySoInO
             EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
             EXPECT_TRUE(run.err.contains(windowless)) << run.err.toStdString();
         }
+    }
+}
+
+// A descriptor closed when the test is done with it.
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+QByteArray drain(int fd)
+{
+    QByteArray got;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) got.append(chunk, n);
+    return got;
+}
+
+mode_t typeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// OUT that is not a regular file: a device or named pipe is written in place and stays what it
+// was, a link to nothing is refused, and a file replaced loses setuid, setgid and sticky.
+TEST_F(CommandLineTest, OutThatIsNotARegularFileIsWrittenInPlaceOrRefused)
+{
+    const QString in = file("in.rtf", "{\\rtf1\\ansi Not a file\\par}");
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A terminal of the test's own: a character device, raw so that bytes pass unchanged.
+    Fd master{::posix_openpt(O_RDWR | O_NOCTTY)};
+    ASSERT_GE(master.fd, 0);
+    ASSERT_EQ(::grantpt(master.fd), 0);
+    ASSERT_EQ(::unlockpt(master.fd), 0);
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master.fd));
+    Fd slave{::open(QFile::encodeName(terminal).constData(), O_RDWR | O_NOCTTY)};
+    ASSERT_GE(slave.fd, 0);  // held so that the terminal stays open between jobs
+    struct termios raw {};
+    ASSERT_EQ(::tcgetattr(slave.fd, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(slave.fd, TCSANOW, &raw), 0);
+    ::fcntl(master.fd, F_SETFL, O_NONBLOCK);
+    const QString dangling = dir.filePath("dangling.pdf");
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere/missing.pdf"), dangling));
+
+    enum Reader { None, Fifo, Terminal };
+    const struct {
+        const char* what;
+        QString out;
+        Reader reader;
+        QString job;
+        QByteArray start;  // what the reader gets; empty: the job is refused...
+        QString said;      // ...saying so
+    } cases[] = {
+        {"save into a named pipe", fifo, Fifo, "--save-as", "{\\rtf1", {}},
+        {"print into a named pipe", fifo, Fifo, "--print-pdf", "%PDF-", {}},
+        {"save into a named pipe nobody reads",
+         fifo,
+         None,
+         "--save-as",
+         {},
+         "no program is reading"},
+        {"save into a terminal", terminal, Terminal, "--save-as", "{\\rtf1", {}},
+        {"print into a terminal", terminal, Terminal, "--print-pdf", "%PDF-", {}},
+        {"print over a link to nothing", dangling, None, "--print-pdf", {}, "which does not exist"},
+        {"save over a link to nothing", dangling, None, "--save-as", {}, "which does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const mode_t type = typeOf(c.out);
+        Fd reader{c.reader == Fifo
+                      ? ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK)
+                      : -1};
+        const Outcome run = qn({c.job, c.out, in});
+        if (c.start.isEmpty()) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(c.out)) << run.err.toStdString();
+        } else {
+            EXPECT_EQ(run.status, 0) << run.err.toStdString();
+            const QByteArray got = drain(c.reader == Fifo ? reader.fd : master.fd);
+            EXPECT_TRUE(got.startsWith(c.start)) << got.left(40).toStdString();
+            if (c.start == "%PDF-") {
+                EXPECT_TRUE(got.trimmed().endsWith("%%EOF"));
+            }
+        }
+        EXPECT_EQ(typeOf(c.out), type);  // never replaced by a file
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+        EXPECT_EQ(leftInTemporaryFolder(), QStringList());
+    }
+
+    // A file that carried setuid, setgid or sticky is replaced by one with its other bits only.
+    for (const char* job : {"--save-as", "--print-pdf"}) {
+        SCOPED_TRACE(job);
+        const QString out = file("setuid.out", "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 07755), 0);
+        const Outcome run = qn({job, out, in});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_NE(contents("setuid.out"), "old");
+        EXPECT_EQ(modeOf(out), 0755u);
+    }
+}
+
+// A job ended by a signal leaves no temporary file: here it waits, for ever, to write into a
+// named pipe that is full.
+TEST_F(CommandLineTest, AJobEndedByASignalLeavesNoTemporaryFile)
+{
+    const QString in = file("in.rtf", "{\\rtf1\\ansi Stopped\\par}");
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray name = QFile::encodeName(fifo);
+    Fd reader{::open(name.constData(), O_RDONLY | O_NONBLOCK)};
+    ASSERT_GE(reader.fd, 0);
+    {
+        Fd filler{::open(name.constData(), O_WRONLY | O_NONBLOCK)};
+        const QByteArray chunk(4096, 'x');
+        while (::write(filler.fd, chunk.constData(), chunk.size()) > 0) {}
+    }
+    for (const char* job : {"--save-as", "--print-pdf"}) {
+        SCOPED_TRACE(job);
+        QProcess process;
+        start(process, {job, fifo, in});
+        ASSERT_TRUE(process.waitForStarted());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !leftInTemporaryFolder().isEmpty(); }, 60000));
+        ::kill(pid_t(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(leftInTemporaryFolder(), QStringList());
+        EXPECT_EQ(typeOf(fifo), mode_t(S_IFIFO));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "framework/archive.h"
 #include "framework/filedialogs.h"
 #include "framework/messagebox.h"
+#include "framework/recovery.h"
 #include "richedit/richtextedit.h"
 #include "res/resource.h"
 
@@ -228,23 +229,101 @@ TEST_F(PlainTextTest, SaveAsOffersBothTypesAndANewDocumentSavesRtf)
 }
 
 // Crash recovery keeps a document as RTF; what it brings back for a text file is still that
-// text file's document, saved as the file was written.
+// text file's document, saved as the file was written: the form comes from what recovery kept,
+// not from the file, which may have changed since.
 TEST_F(PlainTextTest, ADocumentRecoveredForATextFileStaysATextFile)
 {
     ASSERT_TRUE(start());
     const QString file = writeFile("notes.txt", "caf\xE9\r\n");
+    const QString folder = path("recovery");
+    {
+        fw::RecoveryManager dead(*app, folder);
+        ASSERT_NE(app->openDocumentFile(file), nullptr);
+        typeAtEnd("and more");
+        dead.saveNow();
+        dead.waitForWrites();
+    }
+    app->closeAllDocuments();
+    settle();
+    writeFile("notes.txt", "{\\rtf1 replaced meanwhile}");
+
+    answerWith({fw::IDYES});
+    fw::RecoveryManager next(*app, folder);
+    next.offerRestore();
+    settle();
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
     CQnDoc* doc = activeDocument();
-    fw::Archive kept(fw::Archive::Load, file, "{\\rtf1\\ansi caf\\'e9 and more\\par}");
-    doc->Serialize(kept);
-    ASSERT_FALSE(kept.failed());
-    doc->setPathName(file, false);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->pathName(), file);
     ASSERT_TRUE(doc->plainTextForm().has_value());
     EXPECT_EQ(doc->plainTextForm()->encoding, richdoc::PlainTextForm::Windows1252);
     EXPECT_EQ(doc->plainTextForm()->lineEnd, "\r\n");
-    doc->setModified(true);
+    messages.clear();
     ASSERT_TRUE(mainFrame()->executeCommand(ID_FILE_SAVE));
-    EXPECT_EQ(contents(file), "caf\xE9 and more\r\n");
+    EXPECT_EQ(contents(file), "caf\xE9\r\nand more");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// Opened and saved with nothing changed but a character typed and deleted again, a file is the
+// same bytes: mixed line ends, lone carriage returns and a binary's bytes too. A file that is no
+// text says so when it opens, and Save asks first, Enter keeping it as it is.
+TEST_F(PlainTextTest, AFileSavedUnchangedIsTheSameBytes)
+{
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i) binary[i] = char((i * 7919) >> 3);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* warning;  // what opening it says; null: nothing
+    } cases[] = {
+        {"mixed.txt", "unix\nwindows\r\nmac\rlast\n\r\n\n", nullptr},
+        {"cr-first.txt", "a\rb\nc\r\nd", nullptr},
+        {"bom.txt",
+         "\xEF\xBB\xBF"
+         "a\r\nb\nc",
+         nullptr},
+        {"cp1252.txt", "caf\xE9\n\x80\r\n", nullptr},
+        {"binary.dat", binary, "NUL bytes"},
+        {"undefined.txt", "caf\xE9 \x81\x8D\x8F\x90\x9D\n", "neither UTF-8 nor Windows-1252"},
+    };
+    ASSERT_TRUE(start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        buttons.clear();
+        QList<int> defaults;
+        fw::setMessagePresenter([&](const fw::Message& m) {
+            messages << m.text;
+            buttons << m.buttonTexts;
+            defaults << m.defaultButton;
+            return m.buttons == fw::MessageButtons::Ok ? IDOK : fw::IDYES;
+        });
+        const QString file = writeFile(c.name, c.bytes);
+        ASSERT_NE(app->openDocumentFile(file), nullptr);
+        if (c.warning) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(file)) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(c.warning)) << messages[0].toStdString();
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        }
+        QTest::keyClick(activeView()->editor(), Qt::Key_X);
+        QTest::keyClick(activeView()->editor(), Qt::Key_Backspace);
+        ASSERT_TRUE(activeDocument()->isModified());
+        ASSERT_TRUE(mainFrame()->executeCommand(ID_FILE_SAVE));
+        EXPECT_EQ(contents(file), c.bytes);
+        if (c.warning) {
+            // Asked once, between keeping the bytes as text and RTF, RTF the default.
+            ASSERT_EQ(messages.size(), 2);
+            EXPECT_TRUE(messages[1].contains("not a text file")) << messages[1].toStdString();
+            EXPECT_TRUE(buttons[1].value(1).contains("RTF"));
+            EXPECT_EQ(defaults[1], fw::IDNO);
+        } else {
+            EXPECT_EQ(messages.size(), 0);
+        }
+        activeDocument()->onCloseDocument();
+        settle();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Open out of place: the private file, following its changes, and that only documents open:
 // the rest is refused with the offer to save it as a file.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,12 +10,14 @@
 #include <QtTest/QTest>
 
 #include "fixtures.h"
+#include "officefiles.h"
 #include "framework/filedialogs.h"
 #include "objects/objectopener.h"
 #include "framework/startupservices.h"
 
 using namespace objects;
 using namespace fixtures;
+using namespace officefiles;
 
 namespace {
 
@@ -93,19 +97,22 @@ Object linked(const QString& source, const char* mime)
     return o;
 }
 
-// Enough of the start of each kind of file for the MIME database to see what it is.
-QByteArray zipNamed(const QByteArray& firstEntry)
-{
-    return QByteArray("PK\x03\x04\x14\0\0\0\0\0", 10) + QByteArray(20, '\0') + firstEntry;
-}
-
 TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
 {
     QTemporaryDir dir;
     const QString tool = writeFile(dir, "tool", "plain text, but executable");
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString letter = writeFile(dir, "letter.txt", "Dear reader,\n");
+    const QString pipe = dir.filePath("pipe.txt");  // opening it to read would wait for ever
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QByteArray ole("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8);
+    const QByteArray odt = "application/vnd.oasis.opendocument.text";
+    const QByteArray odb = "application/vnd.oasis.opendocument.base";
+    const QByteArray word = wordHeader(false), wordTemplate = wordHeader(true);
+    // The start of a workbook stream: a sheet record whose kind is a macro sheet, then the end.
+    const QByteArray bookWithMacroSheet("\x85\x00\x08\x00\0\0\0\0\x00\x01\x00\x00"
+                                        "\x0a\x00\x00\x00",
+                                        16);
     const struct {
         const char* what;
         Object object;
@@ -172,6 +179,7 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
          embedded("launch.desktop", "text/plain", "[Desktop Entry]\nType=Application\nExec=sh\n"),
          false},
         {"executable link source", linked(tool, "text/plain"), false},
+        {"link to a named pipe", linked(pipe, "text/plain"), false},
         // Documents.
         {"PNG picture", embedded("sketch.png", "image/png", png(distinctPicture(4, 4))), true},
         {"PDF",
@@ -179,13 +187,92 @@ TEST_F(OpenerFixture, OnlyDocumentsOpenAndAllElseIsRefusedWithTheOfferToSaveIt)
                   "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n"),
          true},
         {"plain text", embedded("notes.txt", "text/plain", "words\n"), true},
-        {"OpenDocument text",
-         embedded("letter.odt", "application/vnd.oasis.opendocument.text",
-                  zipNamed("mimetypeapplication/vnd.oasis.opendocument.text")),
+        {"OpenDocument text", embedded("letter.odt", "", openDocument(odt)), true},
+        {"Office Open XML text",
+         embedded("letter.docx", "", officeOpenXml("wordprocessingml.document.main+xml")), true},
+        {"Office Open XML slide show",
+         embedded("talk.ppsx", "", officeOpenXml("presentationml.slideshow.main+xml")), true},
+        {"old Word document", embedded("memo.doc", "", oleOf({{"WordDocument", word}})), true},
+        {"old Excel workbook", embedded("budget.xls", "", oleOf({{"Workbook", "\x09\x08"}})), true},
+        {"old PowerPoint show", embedded("talk.pps", "", oleOf({{"PowerPoint Document", "\0\0"}})),
          true},
-        {"old Word document",
-         embedded("memo.doc", "application/msword", ole + QByteArray(504, '\0')), true},
         {"linked text", linked(letter, "text/plain"), true},
+        // Templates, macros, databases, programs and playlists, by their contents first.
+        {"OpenDocument database", embedded("x.odb", "", openDocument(odb)), false},
+        {"OpenDocument template", embedded("x.ott", "", openDocument(odt + "-template")), false},
+        {"OpenDocument template named as a text",
+         embedded("letter.odt", "", openDocument(odt + "-template")), false},
+        {"OpenDocument text with a Basic module",
+         embedded("letter.odt", "",
+                  openDocument(odt, {{"Basic/Standard/script-lb.xml", "<library/>"},
+                                     {"Basic/Standard/Module1.xml", "<module/>"}})),
+         false},
+        {"OpenDocument text whose opening runs a macro",
+         embedded("letter.odt", "",
+                  zipOf({{"mimetype", odt},
+                         {"content.xml", "<office:document-content><office:event-listeners>"
+                                         "<script:event-listener script:event-name="
+                                         "\"dom:load\"/></office:event-listeners>"}})),
+         false},
+        {"flat XML text",
+         embedded("x.fodt", "",
+                  "<?xml version=\"1.0\"?>\n<office:document office:mimetype=\""
+                  "application/vnd.oasis.opendocument.text\"><office:scripts/></office:document>"),
+         false},
+        {"Office Open XML template",
+         embedded("x.dotx", "", officeOpenXml("wordprocessingml.template.main+xml")), false},
+        {"macro-enabled document named as a text",
+         embedded(
+             "letter.docx", "",
+             officeOpenXml("wordprocessingml.document.main+xml", {{"word/vbaProject.bin", ole}})),
+         false},
+        {"macro-enabled document named as an old Word file",
+         embedded("memo.doc", "",
+                  zipOf({{"[Content_Types].xml",
+                          "<Types><Default ContentType=\"application/"
+                          "vnd.ms-word.document.macroEnabled.main+xml\"/></Types>"}})),
+         false},
+        {"zip archive named as a text",
+         embedded("letter.docx", "", zipOf({{"readme.txt", "words"}})), false},
+        {"old Word template", embedded("x.dot", "", oleOf({{"WordDocument", wordTemplate}})),
+         false},
+        {"old Word template named as a document",
+         embedded("memo.doc", "", oleOf({{"WordDocument", wordTemplate}})), false},
+        {"old Word document with macros",
+         embedded("memo.doc", "", oleOf({{"WordDocument", word}}, {"Macros"})), false},
+        {"old Excel workbook with an Excel 4 macro sheet",
+         embedded("budget.xls", "", oleOf({{"Workbook", bookWithMacroSheet}})), false},
+        {"OpenDocument text whose embedded object has a Basic module",
+         embedded("letter.odt", "",
+                  openDocument(odt, {{"Object 1/content.xml", "<office:document-content/>"},
+                                     {"Object 1/Basic/Standard/Module1.xml", "<module/>"}})),
+         false},
+        {"spreadsheet with an Excel 4 macro sheet",
+         embedded("budget.xlsx", "",
+                  zipOf({{"[Content_Types].xml",
+                          "<Types><Override ContentType=\"application/vnd.openxmlformats-"
+                          "officedocument.spreadsheetml.sheet.main+xml\"/><Override ContentType="
+                          "\"application/vnd.ms-excel.macrosheet+xml\"/></Types>"}})),
+         false},
+        {"old Excel template", embedded("x.xlt", "", oleOf({{"Workbook", "\x09\x08"}})), false},
+        {"OLE file of no document kind named as a Word file",
+         embedded("memo.doc", "", oleOf({{"\x01Ole10Native", "MZ"}})), false},
+        {"OLE file cut short", embedded("memo.doc", "", ole + QByteArray(504, '\0')), false},
+        {"PostScript picture",
+         embedded("x.eps", "", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nshowpage\n"),
+         false},
+        {"database named as a picture",
+         embedded("x.png", "", QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\0')), false},
+        {"PLS playlist",
+         embedded("x.pls", "", "[playlist]\nFile1=http://example.org/x\nNumberOfEntries=1\n"),
+         false},
+        {"ASX playlist",
+         embedded("x.asx", "",
+                  "<asx version=\"3.0\"><entry><ref href=\"http://example.org/x\"/></entry>"
+                  "</asx>\n"),
+         false},
+        {"playlist named as a text", embedded("notes.txt", "", "#EXTM3U\nhttp://example.org/x\n"),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,6 +19,7 @@ struct HostileCase {
     const char* refusal;  // part of the message; null: the file opens
     FileReadHook hook = {};
     const char* opensWith = nullptr;  // the text it opens with, when that is known
+    const char* warning = nullptr;    // part of the one message a file that opens brings
 };
 
 bool write(const QString& path, const QByteArray& bytes)
@@ -41,7 +42,12 @@ const auto text = [](const QString& path, QString*) { return write(path, "plain 
 HostileCase cases[] = {
     {"Folder", [](const QString& p, QString*) { return QDir().mkdir(p); }, "it is a folder"},
     {"EmptyFile", [](const QString& p, QString*) { return write(p, {}); }, "empty"},
-    {"BinaryFile", [](const QString& p, QString*) { return write(p, binaryBytes()); }, nullptr},
+    {"BinaryFile",
+     [](const QString& p, QString*) { return write(p, binaryBytes()); },
+     nullptr,
+     {},
+     nullptr,
+     "is not a text file: it holds NUL bytes"},
     {"TruncatedRtf", [](const QString& p, QString*) { return write(p, "{\\rtf1 {\\b bold"); },
      nullptr},
     {"LargerThanTheLimit",
@@ -99,7 +105,13 @@ TEST_P(HostileFileTest, OpensWhatItHoldsOrIsRefusedByNameAndDisturbsNothingElse)
         EXPECT_EQ(app->documents(), QList<Document*>{other});
     } else {
         ASSERT_NE(doc, nullptr) << messages.join('\n');
-        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n');
+        if (c.warning) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(target))) << messages[0];
+            EXPECT_TRUE(messages[0].contains(QLatin1String(c.warning))) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('\n');
+        }
         EXPECT_FALSE(doc->isModified());
         EXPECT_FALSE(textOf(doc).isEmpty());
         if (c.opensWith) {

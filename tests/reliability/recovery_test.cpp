@@ -348,3 +348,46 @@ TEST_F(RecoveryTest, AWriteThatFailsIsSaidOncePerRun)
     EXPECT_TRUE(messages[0].contains("it is a folder")) << messages[0];
     EXPECT_FALSE(recovery.lastError().isEmpty());
 }
+
+// The folder checked at the start is swapped, later, for a link to a folder others can read,
+// with a planted record in it: what is kept still goes to the folder checked, and nothing is
+// read from, listed in or removed from the other.
+TEST_F(RecoveryTest, AFolderSwappedAfterTheStartReceivesNothing)
+{
+    RecoveryManager recovery(*app, folder());
+    ASSERT_TRUE(recovery.isActive());
+    RelDoc* doc = newDocument("before the swap");
+    recovery.saveNow();
+    recovery.waitForWrites();
+
+    const QString moved = path("moved"), elsewhere = path("elsewhere");
+    ASSERT_TRUE(QDir().rename(folder(), moved));
+    ASSERT_TRUE(makeFolder(elsewhere, 0755));
+    ASSERT_TRUE(link(elsewhere, folder()));
+    ASSERT_TRUE(writeFile(elsewhere + "/1-1000-1.json", kPlantedRecord));
+    ASSERT_TRUE(writeFile(elsewhere + "/1-1000-1.data", "{\\rtf1 planted}"));
+    const QStringList planted = QDir(elsewhere).entryList(QDir::Files | QDir::Hidden);
+
+    type(doc, " and secret words after it");
+    newDocument("another secret");
+    recovery.saveNow();
+    recovery.waitForWrites();
+    recovery.offerRestore();
+    settle();
+
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), planted);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n');  // nothing planted was offered
+    EXPECT_EQ(app->documents().size(), 2);
+    const QStringList kept = QDir(moved).entryList({"*.data"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 2);
+    QByteArray all;
+    for (const QString& name : kept) all += readFile(moved + "/" + name);
+    EXPECT_TRUE(all.contains("secret words after it"));
+    EXPECT_TRUE(all.contains("another secret"));
+
+    // A normal exit lets the lock go, and keeps the open documents, in the folder checked.
+    recovery.finish();
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    EXPECT_TRUE(QDir(moved).entryList({"*.lock"}, QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), planted);
+}
