@@ -319,7 +319,7 @@ CompressStream::CompressStream(std::int64_t textLength, unsigned char first, Str
       carry(first),
       scrambled(tile + 2),
       coded(3 * tile + 3),
-      digits(given == Gives::DIGITS ? to : nullptr, pieceBytes)
+      digits(given == Gives::kDigits ? to : nullptr, pieceBytes)
 {
     assert(length >= 1 && length <= qnbuffer::MAX_LENGTH);
 }
@@ -409,7 +409,7 @@ bool CompressStream::Emit(const unsigned char* bytes, std::size_t n)
         if (sink) return false;
     }
     if (!sink) return true;
-    if (gives == Gives::RUN_CODED) return n == 0 || sink->Write(bytes, n);
+    if (gives == Gives::kRunCoded) return n == 0 || sink->Write(bytes, n);
     return digits.Push(bytes, n);
 }
 
@@ -422,7 +422,7 @@ bool CompressStream::Finish()
         count = 0;
         if (!Emit(last, n)) return false;
     }
-    return (!sink || gives == Gives::RUN_CODED || digits.Finish()) && !tooLarge;
+    return (!sink || gives == Gives::kRunCoded || digits.Finish()) && !tooLarge;
 }
 
 void CompressStream::Report() const
@@ -634,7 +634,7 @@ bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& si
         return false;
     }
     Collect collect;
-    std::vector<unsigned char> forwards(UncompressStream::PIECE);
+    std::vector<unsigned char> forwards(UncompressStream::kPiece);
     UncompressStream restore(&collect);
     // The restored text's first byte comes last, from Finish.
     auto writeBackwards = [&]() {

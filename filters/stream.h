@@ -59,20 +59,21 @@ class CompressStream {
 public:
     // Input bytes per tile. Times were flat from 4 to 64 KiB (2 KiB lost to the per-tile
     // work); at 16 KiB a tile's stages (16 KiB scrambled, at most 48 KiB run-coded) stay in L2.
-    static constexpr std::size_t TILE = 16 << 10;
+    static constexpr std::size_t kTile = 16 << 10;
     // The most bytes one Write gives: a pipe buffer.
-    static constexpr std::size_t PIECE = 64 << 10;
+    static constexpr std::size_t kPiece = 64 << 10;
 
     // What the sink is given: the digits, or the run-coded bytes that HEXA would turn into
     // digits (a DigitStream can do that elsewhere, on another thread).
-    enum class Gives { DIGITS, RUN_CODED };
+    enum class Gives { kDigits, kRunCoded };
 
     // A text of `length` bytes (1 to qnbuffer::MAX_LENGTH) whose first byte is `first` (SHIFT
     // wraps it round to the front). The digits go to `sink` in pieces of `piece` bytes, the
     // last one shorter; a null sink only counts them, for RunCodedLength. Run-coded bytes go
     // a tile's at a time, in Writes of at most 3 × `tile` + 3 bytes.
     CompressStream(std::int64_t length, unsigned char first, StreamSink* sink,
-                   std::size_t tile = TILE, std::size_t piece = PIECE, Gives gives = Gives::DIGITS);
+                   std::size_t tile = kTile, std::size_t piece = kPiece,
+                   Gives gives = Gives::kDigits);
 
     // The `count` bytes of the text that come just before those pushed so far (the first call
     // gives its last bytes), in their own order. False when the sink failed or the result
@@ -123,8 +124,8 @@ class UncompressStream {
 public:
     // Compressed characters per tile (times were flat from 4 to 64 KiB), and restored bytes
     // per Write at the most.
-    static constexpr std::size_t TILE = 32 << 10;
-    static constexpr std::size_t PIECE = 64 << 10;
+    static constexpr std::size_t kTile = 32 << 10;
+    static constexpr std::size_t kPiece = 64 << 10;
 
     // What crosses from one Push to the next.
     struct State {
@@ -141,7 +142,8 @@ public:
     // The restored text goes to `sink` from its last byte towards its first: each Write holds
     // the bytes just before those of the Write before, in reverse order (ReverseBytes puts
     // them right). A null sink writes nothing, for RestoredLength and GetState alone.
-    explicit UncompressStream(StreamSink* sink, std::size_t tile = TILE, std::size_t piece = PIECE);
+    explicit UncompressStream(StreamSink* sink, std::size_t tile = kTile,
+                              std::size_t piece = kPiece);
 
     // The next `count` characters of the compressed text. False when the sink failed or the
     // result outgrew the chain (TooLarge).
@@ -177,10 +179,10 @@ private:
 };
 
 // Uncompress of a compressed text of `length` characters that `source` reads anywhere, written
-// to `sink` in the restored text's own order, in Writes of at most UncompressStream::PIECE
+// to `sink` in the restored text's own order, in Writes of at most UncompressStream::kPiece
 // bytes, with no buffer of the text's size: a first pass notes the stream's state before each
 // piece of `piece` characters, a second restores the pieces from the last to the first and
 // writes each one's bytes backwards. False when the source or the sink failed, or when the
 // result outgrew the chain (then *tooLarge is set, before anything was written).
 bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& sink, bool* tooLarge,
-                       std::size_t piece = UncompressStream::PIECE);
+                       std::size_t piece = UncompressStream::kPiece);

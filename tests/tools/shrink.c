@@ -21,35 +21,30 @@ static void ShrinkOnce(int fd)
     char link[64], path[4096];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t length = readlink(link, path, sizeof path - 1);
-    if (length <= 0)
-        return;
+    if (length <= 0) return;
     path[length] = 0;
-    if (truncate(path, status.st_size / 4) != 0)
-        perror("shrink: truncate");
+    if (truncate(path, status.st_size / 4) != 0) perror("shrink: truncate");
 }
 
-#define READER(name)                                                                        \
-    ssize_t name(int fd, void* to, size_t count, off_t offset)                              \
-    {                                                                                       \
-        static ssize_t (*real)(int, void*, size_t, off_t);                                  \
-        if (!real)                                                                          \
-            real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, #name);          \
-        ShrinkOnce(fd);                                                                     \
-        return real(fd, to, count, offset);                                                 \
+#define READER(name)                                                                               \
+    ssize_t name(int fd, void* to, size_t count, off_t offset)                                     \
+    {                                                                                              \
+        static ssize_t (*real)(int, void*, size_t, off_t);                                         \
+        if (!real) real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, #name);          \
+        ShrinkOnce(fd);                                                                            \
+        return real(fd, to, count, offset);                                                        \
     }
 READER(pread)
 READER(pread64)
 
-#define MAPPER(name)                                                                        \
-    void* name(void* at, size_t length, int protection, int flags, int fd, off_t offset)    \
-    {                                                                                       \
-        static void* (*real)(void*, size_t, int, int, int, off_t);                          \
-        if (!real)                                                                          \
-            real = (void* (*)(void*, size_t, int, int, int, off_t))dlsym(RTLD_NEXT, #name); \
-        void* pages = real(at, length, protection, flags, fd, offset);                      \
-        if (fd >= 0 && pages != MAP_FAILED)                                                 \
-            ShrinkOnce(fd);                                                                 \
-        return pages;                                                                       \
+#define MAPPER(name)                                                                               \
+    void* name(void* at, size_t length, int protection, int flags, int fd, off_t offset)           \
+    {                                                                                              \
+        static void* (*real)(void*, size_t, int, int, int, off_t);                                 \
+        if (!real) real = (void* (*)(void*, size_t, int, int, int, off_t))dlsym(RTLD_NEXT, #name); \
+        void* pages = real(at, length, protection, flags, fd, offset);                             \
+        if (fd >= 0 && pages != MAP_FAILED) ShrinkOnce(fd);                                        \
+        return pages;                                                                              \
     }
 MAPPER(mmap)
 MAPPER(mmap64)
