@@ -48,10 +48,10 @@ public:
     bool Finish();
 
 private:
-    StreamSink* const sink;
-    const std::size_t piece;
-    std::vector<unsigned char> digits;
-    std::size_t held = 0;  // digits not yet written
+    StreamSink* const m_sink;
+    const std::size_t m_piece;
+    std::vector<unsigned char> m_digits;
+    std::size_t m_held = 0;  // digits not yet written
 };
 
 // REVERSE, SHIFT, XOR, DPCM and HEXA forwards.
@@ -86,9 +86,9 @@ public:
     // AllowAvx2(false), which tests use) the loops every processor runs; the bytes are the same.
     static void AllowAvx2(bool allowed);
 
-    bool TooLarge() const { return tooLarge; }
+    bool TooLarge() const { return m_tooLarge; }
     // Bytes the DPCM stage gave so far; twice that many digits.
-    std::int64_t RunCodedLength() const { return runCoded; }
+    std::int64_t RunCodedLength() const { return m_runCoded; }
     // The report line of the DPCM stage, after Finish: printed for texts of two bytes or more,
     // as the chain prints it.
     void Report() const;
@@ -98,20 +98,20 @@ private:
     bool Code(unsigned char* x, std::size_t count);
     bool Emit(const unsigned char* coded, std::size_t count);
 
-    const std::int64_t length;
-    StreamSink* const sink;
-    const std::size_t tile;
-    const Gives gives;
-    std::int64_t pushed = 0;
-    std::int64_t runCoded = 0;
-    bool tooLarge = false;
-    unsigned char carry;                   // the byte before the next one in REVERSE's order
-    unsigned seen = 0;                     // scrambled bytes so far, counted up to 2
-    unsigned char current = 0;             // the open run: its element
-    unsigned count = 0;                    // and its length, 0 right after a full run
-    std::vector<unsigned char> scrambled;  // two bytes of history, then a tile
-    std::vector<unsigned char> coded;
-    DigitStream digits;
+    const std::int64_t m_length;
+    StreamSink* const m_sink;
+    const std::size_t m_tile;
+    const Gives m_gives;
+    std::int64_t m_pushed = 0;
+    std::int64_t m_runCoded = 0;
+    bool m_tooLarge = false;
+    unsigned char m_carry;                   // the byte before the next one in REVERSE's order
+    unsigned m_seen = 0;                     // scrambled bytes so far, counted up to 2
+    unsigned char m_current = 0;             // the open run: its element
+    unsigned m_count = 0;                    // and its length, 0 right after a full run
+    std::vector<unsigned char> m_scrambled;  // two bytes of history, then a tile
+    std::vector<unsigned char> m_coded;
+    DigitStream m_digits;
 };
 
 // CLEAN, then HEXA, DPCM, XOR, SHIFT and REVERSE backwards.
@@ -152,12 +152,12 @@ public:
     bool Finish();
 
     // The state between Pushes; SetState goes on from one taken at the same place of the text.
-    const State& GetState() const { return state; }
+    const State& GetState() const { return m_state; }
     void SetState(const State& taken);
 
-    bool TooLarge() const { return state.tooLarge; }
+    bool TooLarge() const { return m_state.tooLarge; }
     // Bytes restored so far (after Finish, the length of the text).
-    std::int64_t RestoredLength() const { return state.restored; }
+    std::int64_t RestoredLength() const { return m_state.restored; }
 
 private:
     bool Expand(const unsigned char* coded, std::size_t count);
@@ -166,16 +166,16 @@ private:
     bool Unscramble();
     bool Restored(std::size_t count, unsigned char firstElement);
 
-    StreamSink* const sink;
-    const std::size_t tile;
-    const std::size_t piece;
-    State state;
-    std::vector<unsigned char> clean;  // a waiting character, then a tile's letters and digits
-    std::vector<unsigned char> decoded;
-    std::vector<unsigned char> expanded;  // the byte before, then bytes after DPCM and XOR
-    std::size_t filled = 0;               // bytes in expanded after the byte before
-    bool previous = false;                // expanded[0] holds the byte before
-    std::vector<unsigned char> unscrambled;
+    StreamSink* const m_sink;
+    const std::size_t m_tile;
+    const std::size_t m_piece;
+    State m_state;
+    std::vector<unsigned char> m_clean;  // a waiting character, then a tile's letters and digits
+    std::vector<unsigned char> m_decoded;
+    std::vector<unsigned char> m_expanded;  // the byte before, then bytes after DPCM and XOR
+    std::size_t m_filled = 0;               // bytes in m_expanded after the byte before
+    bool m_previous = false;                // m_expanded[0] holds the byte before
+    std::vector<unsigned char> m_unscrambled;
 };
 
 // Uncompress of a compressed text of `length` characters that `source` reads anywhere, written
