@@ -218,7 +218,7 @@ private:
 constexpr std::size_t kReadSize = 64 << 10;
 // Texts from which Compress runs a second thread (and its ring of a megabyte): below, starting
 // them took longer than they saved.
-constexpr std::int64_t kThreadsFrom = 4 << 20;
+constexpr std::int64_t kThreadsFrom = 8 << 20;
 
 int Run::execute()
 {

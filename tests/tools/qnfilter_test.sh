@@ -350,7 +350,7 @@ WAYS
 # cannot catch (KILL) too where it does.
 signal() {
   [ -n "$interrupt" ] && [ -n "$refuse" ] || { fail "no interrupt shim or refuse helper"; return; }
-  seq 1 1000000 >numbers
+  seq 1 1500000 >numbers  # large enough to be read a piece at a time
   "$qnfilter" -q numbers >numbers.qn
   local number way options in at status
   while read -r number way; do
