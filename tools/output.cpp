@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -69,7 +70,9 @@ bool awaitRoom(int fd, std::string* error)
     return true;  // POLLERR or POLLHUP: the next write says why
 }
 
-// The name a replacement has while it has one, removed when a signal ends the program.
+// The name a replacement has while it has one, removed when a signal ends the program. It is
+// set and cleared only while this thread holds the signals back (SignalsHeld), and qnfilter's
+// other threads never take them, so the handler never reads it half-written.
 char pendingName[4096];
 
 void removePendingAndDie(int signal)
@@ -98,10 +101,24 @@ void guardPendingName()
     }
 }
 
-void setPendingName(const std::string& path)
-{
-    std::snprintf(pendingName, sizeof pendingName, "%s", path.c_str());
-}
+// Holds back the signals that end the program while a name is made or removed, so that the
+// handler sees the name only once the file has it; a signal that came meanwhile ends the
+// program right after.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &m_old);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_old;
+};
 
 bool closeChecked(int fd, std::string* error)
 {
@@ -226,14 +243,14 @@ bool Output::openReplacement(const std::string& path, bool exists, unsigned mode
                       0600);
     if (m_fd < 0) {
         std::string pending = m_folder + ".qnf-XXXXXX";
-        setPendingName(pending);  // mkstemp fills in the same bytes of both
-        m_fd = mkstemp(pendingName);
+        SignalsHeld held;
+        m_fd = mkstemp(pending.data());
         if (m_fd < 0) {
             *error = std::strerror(errno);
-            pendingName[0] = 0;
             return false;
         }
-        m_temporary = pendingName;
+        m_temporary = pending;
+        std::snprintf(pendingName, sizeof pendingName, "%s", pending.c_str());
     }
     m_replacing = true;
     if (fchmod(m_fd, mode) != 0) {
@@ -334,25 +351,26 @@ void Output::abandon()
     }
     if (m_fd > STDOUT_FILENO) close(m_fd);
     m_fd = -1;
-    if (!m_temporary.empty()) unlink(m_temporary.c_str());
-    m_temporary.clear();
+    if (!m_temporary.empty()) {
+        SignalsHeld held;
+        unlink(m_temporary.c_str());
+        m_temporary.clear();
+        pendingName[0] = 0;
+    }
     m_replacing = false;
-    pendingName[0] = 0;
 }
 
-// An unnamed replacement gets a temporary name only now, for the rename; the signal handler
-// removes it if the program ends in between.
+// An unnamed replacement gets a temporary name only now, for the rename, while the caller
+// holds the signals back.
 bool Output::nameReplacement(std::string* error)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = temporaryName(m_folder);
-        setPendingName(name);
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             m_temporary = name;
             return true;
         }
-        pendingName[0] = 0;
         if (errno != EEXIST) break;
     }
     *error = std::strerror(errno);
@@ -373,20 +391,25 @@ bool Output::commit(std::string* error)
     }
     bool ok = fsync(m_fd) == 0;
     if (!ok) *error = std::strerror(errno);
-    ok = ok && (!m_temporary.empty() || nameReplacement(error));
-    const int written = m_fd;
-    m_fd = -1;
-    ok = closeChecked(written, error) && ok;  // a full disk may show only here
-    if (ok && rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        *error = std::strerror(errno);
-        ok = false;
+    {
+        SignalsHeld held;  // from naming to renaming: a signal then comes after the rename
+        ok = ok && (!m_temporary.empty() || nameReplacement(error));
+        const int written = m_fd;
+        m_fd = -1;
+        ok = closeChecked(written, error) && ok;  // a full disk may show only here
+        if (ok && rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+            *error = std::strerror(errno);
+            ok = false;
+        }
+        if (ok) {
+            m_temporary.clear();
+            pendingName[0] = 0;
+        }
     }
     if (!ok) {
         abandon();
         return false;
     }
-    m_temporary.clear();
     m_replacing = false;
-    pendingName[0] = 0;
     return syncFolder(m_folder, error);
 }

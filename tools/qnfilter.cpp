@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <getopt.h>
+#include <pthread.h>
 
 #include "core/log.h"
 #include "core/report.h"
@@ -110,6 +111,19 @@ int parseOptions(int argc, char** argv, Options& options)
         return usageError(std::string("extra operand '") + argv[optind + 1] + "'");
     if (optind < argc && std::strcmp(argv[optind], "-") != 0) options.inputPath = argv[optind];
     return -1;
+}
+
+// Starts `work` on a thread that never takes a signal: signals go to the main thread, whose
+// handler and held-back signals keep the output's temporary name right.
+template <class Work>
+std::thread signalFreeThread(Work work)
+{
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    std::thread thread(std::move(work));
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return thread;
 }
 
 // A run's input and output, and the failure that ended it: messages name the one that failed.
@@ -255,7 +269,7 @@ bool Run::compressFile()
     static_assert(kReadSize == Relay::kChunk);
     auto feed = [&](CompressStream& stream, std::string& reason) {
         Relay pieces;
-        std::thread reader([&] {
+        std::thread reader = signalFreeThread([&] {
             for (std::int64_t end = length; end > 0;) {
                 const std::size_t k = static_cast<std::size_t>(
                     std::min<std::int64_t>(end, static_cast<std::int64_t>(kReadSize)));
@@ -328,7 +342,7 @@ bool Run::compressRelayed(std::int64_t length, unsigned char first, Feed feed)
                           CompressStream::Gives::kRunCoded);
     std::string inputError;
     bool fed = false;
-    std::thread maker([&] {
+    std::thread maker = signalFreeThread([&] {
         fed = feed(stream, inputError) && stream.Finish();
         relay.close();
     });
