@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-Relay::Relay() : m_bytes(new unsigned char[kChunks * kChunk]) {}
+Relay::Relay() : m_bytes(new unsigned char[kChunks * kStride]) {}
 
 bool Relay::Write(const unsigned char* bytes, std::size_t count)
 {

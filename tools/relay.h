@@ -35,13 +35,16 @@ public:
 
 private:
     static constexpr std::size_t kChunks = 16;
+    // From one chunk's start to the next: chunks a power of two apart fall on the same sets of
+    // the processor's caches, and compressing ran 40 % slower than with three lines between.
+    static constexpr std::size_t kStride = kChunk + 192;
 
-    unsigned char* chunk(std::size_t n) { return m_bytes.get() + (n % kChunks) * kChunk; }
+    unsigned char* chunk(std::size_t n) { return m_bytes.get() + (n % kChunks) * kStride; }
     bool publish();
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::unique_ptr<unsigned char[]> m_bytes;  // kChunks chunks, never zero-filled
+    std::unique_ptr<unsigned char[]> m_bytes;  // kChunks chunks, kStride apart, never zero-filled
     std::size_t m_counts[kChunks] = {};
     // Chunk m_filled is the maker's alone until it is handed over; chunk m_taken is the
     // taker's while it holds it. Both counters change under the mutex.
