@@ -171,8 +171,7 @@ void Output::preparePipe()
     struct stat status;
     if (fstat(m_fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
     fcntl(m_fd, F_SETPIPE_SZ, kPipeSize);
-    static const bool huge = hugePagesOnRequest();
-    m_mayHand = huge;
+    m_mayHand = true;
 }
 
 bool Output::open(const std::string& path, std::string* error)
@@ -319,8 +318,12 @@ void Output::releaseSpan()
 bool Output::write(const void* data, std::size_t count, std::string* error)
 {
     const char* from = static_cast<const char*>(data);
-    // Small outputs never map a span; a large one copies its first huge page.
-    if (m_mayHand && !m_handing && m_written >= kHugePage) m_handing = true;
+    // Small outputs never map a span nor ask for huge pages; a large one copies its first
+    // huge page.
+    if (m_mayHand && !m_handing && m_written >= kHugePage) {
+        static const bool huge = hugePagesOnRequest();
+        m_handing = m_mayHand = huge;
+    }
     m_written += count;
     if (!m_handing) return writeAll(from, count, error);
     while (count > 0) {

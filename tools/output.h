@@ -58,7 +58,7 @@ private:
     std::string m_folder;      // its folder, with a trailing slash, or empty for "."
     bool m_replacing = false;  // m_fd is a replacement, unnamed or at m_temporary
     std::string m_temporary;   // its name while it has one
-    bool m_mayHand = false;    // a pipe whose pages may be given once the first huge page went
+    bool m_mayHand = false;    // a pipe, which may be given pages once its first huge page went
     bool m_handing = false;    // giving pages now
     std::size_t m_written = 0;
     char* m_span = nullptr;      // fresh pages being filled
