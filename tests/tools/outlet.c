@@ -3,7 +3,7 @@
 //   socket    a connected Unix stream socket
 //   nonblock  a pipe opened without blocking, read only once it is full, so that the writer
 //             finds it full (EAGAIN) whenever it writes more than the pipe holds
-//   slow      a pipe read 4 KiB at a time, with a pause before each read
+//   slow      a pipe read 4 KiB at a time, with a pause before every 64 KiB
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <poll.h>
@@ -72,8 +72,8 @@ int main(int argc, char** argv)
     close(writing);
     const size_t each = strcmp(kind, "slow") == 0 ? 4096 : 65536;
     static char bytes[65536];
-    for (;;) {
-        if (strcmp(kind, "slow") == 0) Pause();
+    for (int reads = 0;; ++reads) {
+        if (strcmp(kind, "slow") == 0 && reads % 16 == 0) Pause();
         const ssize_t got = read(reading, bytes, each);
         if (got < 0) return 126;
         if (got == 0) break;

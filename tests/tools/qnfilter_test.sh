@@ -282,17 +282,18 @@ trace() {
 }
 
 # Random bytes, and bytes of long runs: with -d, text of 2 MiB and more whose pieces do not
-# fill the pipe's pages evenly.
+# fill the pipe's pages evenly. Their digits are those a file gets (which the chain group
+# holds to the chain's; the chain's trace of megabytes takes too long here), and the chain
+# restores the bytes from them.
 make_large() {
   LC_ALL=C awk 'BEGIN { srand(11); for (i = 0; i < 2300000; i++) printf "%c", int(rand() * 256) }' \
     >random
   make_binary runs
   local file
   for file in random runs; do
-    "$qnfilter" -q --trace "$file" >"$file.qn"
+    "$qnfilter" -q -o "$file.qn" "$file"
     "$qnfilter" -q --trace -d "$file.qn" | cmp -s - "$file" || fail "the chain does not restore $file"
   done
-  rm -f logfile.log
 }
 
 # Every way of writing a pipe, or what stands for one, gives the chain's bytes: the system
