@@ -7,7 +7,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
+// QN_STREAM_SCALAR (with __SSE2__ undefined) builds the plain loops alone, for their tests.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(QN_STREAM_SCALAR)
 #include <immintrin.h>
 #define QN_STREAM_AVX2 1
 #endif
@@ -24,9 +25,9 @@ namespace {
 
 // SHIFT turns towards the end of the bit string to compress and towards its front to restore.
 static_assert(CHAIN_SHIFT_COUNT > 0 && CHAIN_SHIFT_COUNT < 8);
-constexpr unsigned SHIFT = CHAIN_SHIFT_COUNT;
-constexpr unsigned char KEY = static_cast<unsigned char>(CHAIN_XOR_BYTE);
-constexpr std::uint64_t KEY_WORD = 0x0101010101010101ull * KEY;
+constexpr unsigned kShift = CHAIN_SHIFT_COUNT;
+constexpr unsigned char kKey = static_cast<unsigned char>(CHAIN_XOR_BYTE);
+constexpr std::uint64_t kKeyWord = 0x0101010101010101ull * kKey;
 
 // out[i] = (sum of in[0..i] and `sum`) ^ KEY, modulo 256; returns the new sum.
 unsigned char SumAndKey(const unsigned char* in, std::size_t n, unsigned char sum,
@@ -37,7 +38,7 @@ unsigned char SumAndKey(const unsigned char* in, std::size_t n, unsigned char su
     // Sixteen sums at once: a prefix sum within the vector by four shifted additions, then
     // the sum carried in from the block before.
     __m128i carried = _mm_set1_epi8(static_cast<char>(sum));
-    const __m128i key = _mm_set1_epi8(static_cast<char>(KEY));
+    const __m128i key = _mm_set1_epi8(static_cast<char>(kKey));
     for (; i + 16 <= n; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
@@ -55,7 +56,7 @@ unsigned char SumAndKey(const unsigned char* in, std::size_t n, unsigned char su
     unsigned running = sum;
     for (; i < n; ++i) {
         running += in[i];
-        out[i] = static_cast<unsigned char>(running ^ KEY);
+        out[i] = static_cast<unsigned char>(running ^ kKey);
     }
     return static_cast<unsigned char>(running);
 }
@@ -105,17 +106,17 @@ __attribute__((target("avx2"))) inline __m256i Reversed(__m256i v)
 __attribute__((target("avx2"))) std::size_t ScrambleAvx2(const unsigned char* bytes, std::size_t n,
                                                          unsigned char* x)
 {
-    const __m256i lowMask = _mm256_set1_epi8(static_cast<char>(0xFF >> SHIFT));
-    const __m256i highMask = _mm256_set1_epi8(static_cast<char>(0xFF << (8 - SHIFT)));
-    const __m256i key = _mm256_set1_epi8(static_cast<char>(KEY));
+    const __m256i lowMask = _mm256_set1_epi8(static_cast<char>(0xFF >> kShift));
+    const __m256i highMask = _mm256_set1_epi8(static_cast<char>(0xFF << (8 - kShift)));
+    const __m256i key = _mm256_set1_epi8(static_cast<char>(kKey));
     std::size_t j = 1;
     // Rotated in the text's own order, then reversed once: x[j + t] is byte 31 - t of that.
     for (; j + 32 <= n; j += 32) {
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + n - j - 32));
         const __m256i before =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + n - j - 31));
-        const __m256i low = _mm256_and_si256(_mm256_srli_epi16(b, SHIFT), lowMask);
-        const __m256i high = _mm256_and_si256(_mm256_slli_epi16(before, 8 - SHIFT), highMask);
+        const __m256i low = _mm256_and_si256(_mm256_srli_epi16(b, kShift), lowMask);
+        const __m256i high = _mm256_and_si256(_mm256_slli_epi16(before, 8 - kShift), highMask);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + j),
                             Reversed(_mm256_xor_si256(_mm256_or_si256(low, high), key)));
     }
@@ -281,58 +282,58 @@ void CompressStream::AllowAvx2(bool allowed)
 }
 
 DigitStream::DigitStream(StreamSink* to, std::size_t pieceBytes)
-    : sink(to), piece(std::max<std::size_t>(pieceBytes, 2)), digits(to ? piece : 0)
+    : m_sink(to), m_piece(std::max<std::size_t>(pieceBytes, 2)), m_digits(to ? m_piece : 0)
 {}
 
 bool DigitStream::Push(const unsigned char* bytes, std::size_t n)
 {
     while (n > 0) {
-        const std::size_t k = std::min(n, (piece - held) / 2);
+        const std::size_t k = std::min(n, (m_piece - m_held) / 2);
         std::size_t done = 0;
 #if defined(QN_STREAM_AVX2)
-        if (HasAvx2()) done = HexEncodeAvx2(bytes, k, digits.data() + held);
+        if (HasAvx2()) done = HexEncodeAvx2(bytes, k, m_digits.data() + m_held);
 #endif
         HexEncode(bytes + done, static_cast<std::int32_t>(k - done),
-                  digits.data() + held + 2 * done);
-        held += 2 * k;
+                  m_digits.data() + m_held + 2 * done);
+        m_held += 2 * k;
         bytes += k;
         n -= k;
-        if (held + 2 > piece && !Finish()) return false;
+        if (m_held + 2 > m_piece && !Finish()) return false;
     }
     return true;
 }
 
 bool DigitStream::Finish()
 {
-    if (held == 0) return true;
-    const std::size_t n = held;
-    held = 0;
-    return sink->Write(digits.data(), n);
+    if (m_held == 0) return true;
+    const std::size_t n = m_held;
+    m_held = 0;
+    return m_sink->Write(m_digits.data(), n);
 }
 
 CompressStream::CompressStream(std::int64_t textLength, unsigned char first, StreamSink* to,
                                std::size_t tileBytes, std::size_t pieceBytes, Gives given)
-    : length(textLength),
-      sink(to),
-      tile(std::max<std::size_t>(tileBytes, 1)),
-      gives(given),
-      carry(first),
-      scrambled(tile + 2),
-      coded(3 * tile + 3),
-      digits(given == Gives::DIGITS ? to : nullptr, pieceBytes)
+    : m_length(textLength),
+      m_sink(to),
+      m_tile(std::max<std::size_t>(tileBytes, 1)),
+      m_gives(given),
+      m_carry(first),
+      m_scrambled(m_tile + 2),
+      m_coded(3 * m_tile + 3),
+      m_digits(given == Gives::kDigits ? to : nullptr, pieceBytes)
 {
-    assert(length >= 1 && length <= qnbuffer::MAX_LENGTH);
+    assert(m_length >= 1 && m_length <= qnbuffer::MAX_LENGTH);
 }
 
 bool CompressStream::Push(const unsigned char* bytes, std::size_t remaining)
 {
-    assert(pushed + static_cast<std::int64_t>(remaining) <= length);
+    assert(m_pushed + static_cast<std::int64_t>(remaining) <= m_length);
     while (remaining > 0) {
-        const std::size_t k = std::min(tile, remaining);
+        const std::size_t k = std::min(m_tile, remaining);
         remaining -= k;
-        unsigned char* x = scrambled.data() + 2;
+        unsigned char* x = m_scrambled.data() + 2;
         Scramble(bytes + remaining, k, x);
-        pushed += static_cast<std::int64_t>(k);
+        m_pushed += static_cast<std::int64_t>(k);
         if (!Code(x, k)) return false;
     }
     return true;
@@ -343,47 +344,47 @@ bool CompressStream::Push(const unsigned char* bytes, std::size_t remaining)
 void CompressStream::Scramble(const unsigned char* bytes, std::size_t n, unsigned char* x)
 {
     std::size_t j = 0;
-    std::uint64_t before = carry;
+    std::uint64_t before = m_carry;
 #if defined(QN_STREAM_AVX2)
     if (HasAvx2() && n > 32) {
-        x[0] =
-            static_cast<unsigned char>(((bytes[n - 1] >> SHIFT) | (before << (8 - SHIFT))) ^ KEY);
+        x[0] = static_cast<unsigned char>(((bytes[n - 1] >> kShift) | (before << (8 - kShift))) ^
+                                          kKey);
         j = ScrambleAvx2(bytes, n, x);
         before = bytes[n - j];
     }
 #endif
     for (; j + 8 <= n; j += 8) {
         const std::uint64_t word = LoadReversedBits(bytes + n - j);
-        StoreBits(x + j, ((word >> SHIFT) | (before << (64 - SHIFT))) ^ KEY_WORD);
+        StoreBits(x + j, ((word >> kShift) | (before << (64 - kShift))) ^ kKeyWord);
         before = word & 0xFF;
     }
     for (; j < n; ++j) {
         const unsigned char byte = bytes[n - 1 - j];
-        x[j] = static_cast<unsigned char>(((byte >> SHIFT) | (before << (8 - SHIFT))) ^ KEY);
+        x[j] = static_cast<unsigned char>(((byte >> kShift) | (before << (8 - kShift))) ^ kKey);
         before = byte;
     }
-    carry = static_cast<unsigned char>(before);
+    m_carry = static_cast<unsigned char>(before);
 }
 
 // DPCM: the first byte as a run of one, then the runs of differences; the open run waits.
 // x[-2] and x[-1] hold the two bytes before the tile.
 bool CompressStream::Code(unsigned char* x, std::size_t n)
 {
-    unsigned char* p = coded.data();
+    unsigned char* p = m_coded.data();
     std::size_t i = 0;
-    if (seen == 0) {
+    if (m_seen == 0) {
         p = WriteRun(p, 1, x[0]);
-        seen = 1;
+        m_seen = 1;
         i = 1;
     }
-    if (seen == 1 && i < n) {
-        current = static_cast<unsigned char>(x[i] - x[static_cast<std::ptrdiff_t>(i) - 1]);
-        count = 1;
-        seen = 2;
+    if (m_seen == 1 && i < n) {
+        m_current = static_cast<unsigned char>(x[i] - x[static_cast<std::ptrdiff_t>(i) - 1]);
+        m_count = 1;
+        m_seen = 2;
         ++i;
     }
     if (i < n) {
-        RunCounter counter{current, count};
+        RunCounter counter{m_current, m_count};
         const auto from = static_cast<std::int32_t>(i);
         const auto end = static_cast<std::int32_t>(n);
 #if defined(QN_STREAM_AVX2)
@@ -392,107 +393,108 @@ bool CompressStream::Code(unsigned char* x, std::size_t n)
 #else
         p = FeedRuns<true>(counter, x, from, end, p);
 #endif
-        current = counter.current;
-        count = counter.count;
+        m_current = counter.current;
+        m_count = counter.count;
     }
     x[-2] = n >= 2 ? x[n - 2] : x[-1];
     x[-1] = x[n - 1];
-    return Emit(coded.data(), static_cast<std::size_t>(p - coded.data()));
+    return Emit(m_coded.data(), static_cast<std::size_t>(p - m_coded.data()));
 }
 
 // HEXA, here or where the run-coded bytes are sent.
 bool CompressStream::Emit(const unsigned char* bytes, std::size_t n)
 {
-    runCoded += static_cast<std::int64_t>(n);
-    if (runCoded > qnbuffer::MAX_LENGTH / 2) {
-        tooLarge = true;  // HEXA could not hold twice as many digits
-        if (sink) return false;
+    m_runCoded += static_cast<std::int64_t>(n);
+    if (m_runCoded > qnbuffer::MAX_LENGTH / 2) {
+        m_tooLarge = true;  // HEXA could not hold twice as many digits
+        if (m_sink) return false;
     }
-    if (!sink) return true;
-    if (gives == Gives::RUN_CODED) return n == 0 || sink->Write(bytes, n);
-    return digits.Push(bytes, n);
+    if (!m_sink) return true;
+    if (m_gives == Gives::kRunCoded) return n == 0 || m_sink->Write(bytes, n);
+    return m_digits.Push(bytes, n);
 }
 
 bool CompressStream::Finish()
 {
-    assert(pushed == length);
-    if (seen == 2) {
+    assert(m_pushed == m_length);
+    if (m_seen == 2) {
         unsigned char last[3];
-        const std::size_t n = static_cast<std::size_t>(WriteRun(last, count, current) - last);
-        count = 0;
+        const std::size_t n = static_cast<std::size_t>(WriteRun(last, m_count, m_current) - last);
+        m_count = 0;
         if (!Emit(last, n)) return false;
     }
-    return (!sink || gives == Gives::RUN_CODED || digits.Finish()) && !tooLarge;
+    return (!m_sink || m_gives == Gives::kRunCoded || m_digits.Finish()) && !m_tooLarge;
 }
 
 void CompressStream::Report() const
 {
     // The chain's DPCM prints its line once it holds its whole output, which it cannot past
     // the buffer's limit (EncodeRuns keeps room for the last run's 6 bytes).
-    if (length >= 2 && runCoded + 6 <= qnbuffer::MAX_LENGTH)
-        ReportRate(runCoded, static_cast<std::int32_t>(length));
+    if (m_length >= 2 && m_runCoded + 6 <= qnbuffer::MAX_LENGTH)
+        ReportRate(m_runCoded, static_cast<std::int32_t>(m_length));
 }
 
 UncompressStream::UncompressStream(StreamSink* to, std::size_t tileBytes, std::size_t pieceBytes)
-    : sink(to),
-      tile(std::max<std::size_t>(tileBytes, 1)),
-      piece(std::max<std::size_t>(pieceBytes, 256)),
-      clean(tile + 1),
-      decoded(tile / 2 + 1),
-      expanded(to ? piece + 1 : 0),
-      unscrambled(to ? piece : 0)
+    : m_sink(to),
+      m_tile(std::max<std::size_t>(tileBytes, 1)),
+      m_piece(std::max<std::size_t>(pieceBytes, 256)),
+      m_clean(m_tile + 1),
+      m_decoded(m_tile / 2 + 1),
+      m_expanded(to ? m_piece + 1 : 0),
+      m_unscrambled(to ? m_piece : 0)
 {}
 
 void UncompressStream::SetState(const State& taken)
 {
-    state = taken;
-    filled = 0;
-    previous = state.restored > 0;
-    if (sink) expanded[0] = static_cast<unsigned char>(state.sum ^ KEY);  // the last byte restored
+    m_state = taken;
+    m_filled = 0;
+    m_previous = m_state.restored > 0;
+    if (m_sink)
+        m_expanded[0] = static_cast<unsigned char>(m_state.sum ^ kKey);  // the last byte restored
 }
 
 bool UncompressStream::Push(const unsigned char* text, std::size_t remaining)
 {
     while (remaining > 0) {
-        std::size_t k = std::min(tile, remaining);
+        std::size_t k = std::min(m_tile, remaining);
         // Compressed text is all digits: such blocks need no cleaning stage.
-        if (!state.halfPair) {
+        if (!m_state.halfPair) {
             const std::int32_t pairs =
-                HexDecodeDigits(text, static_cast<std::int32_t>(k / 2), decoded.data());
-            if (!Expand(decoded.data(), static_cast<std::size_t>(pairs))) return false;
+                HexDecodeDigits(text, static_cast<std::int32_t>(k / 2), m_decoded.data());
+            if (!Expand(m_decoded.data(), static_cast<std::size_t>(pairs))) return false;
             const std::size_t used = 2 * static_cast<std::size_t>(pairs);
             text += used;
             remaining -= used;
             k -= used;
             if (k == 0) continue;
         }
-        unsigned char* c = clean.data();
-        const std::size_t held = state.halfPair ? 1 : 0;
-        c[0] = state.waiting;
+        unsigned char* c = m_clean.data();
+        const std::size_t held = m_state.halfPair ? 1 : 0;
+        c[0] = m_state.waiting;
         const std::size_t kept = held + static_cast<std::size_t>(KeepLettersAndDigits(
                                             text, static_cast<std::int32_t>(k), c + held));
         const std::int32_t written =
-            HexDecode(c, static_cast<std::int32_t>(kept / 2), decoded.data());
-        state.halfPair = kept % 2 != 0;
-        if (state.halfPair) state.waiting = c[kept - 1];
-        if (!Expand(decoded.data(), static_cast<std::size_t>(written))) return false;
+            HexDecode(c, static_cast<std::int32_t>(kept / 2), m_decoded.data());
+        m_state.halfPair = kept % 2 != 0;
+        if (m_state.halfPair) m_state.waiting = c[kept - 1];
+        if (!Expand(m_decoded.data(), static_cast<std::size_t>(written))) return false;
         text += k;
         remaining -= k;
     }
-    return !sink || Unscramble();
+    return !m_sink || Unscramble();
 }
 
 // DPCM's run decoding, resumed where the last tile cut an escape.
 bool UncompressStream::Expand(const unsigned char* d, std::size_t n)
 {
     std::size_t i = 0;
-    while (state.escape != 0 && i < n) {
-        if (state.escape == 1) {
-            state.escapeCount = d[i++];
-            state.escape = 2;
+    while (m_state.escape != 0 && i < n) {
+        if (m_state.escape == 1) {
+            m_state.escapeCount = d[i++];
+            m_state.escape = 2;
         } else {
-            state.escape = 0;
-            if (!Repeat(state.escapeCount, d[i++])) return false;
+            m_state.escape = 0;
+            if (!Repeat(m_state.escapeCount, d[i++])) return false;
         }
     }
     while (i < n) {
@@ -502,8 +504,8 @@ bool UncompressStream::Expand(const unsigned char* d, std::size_t n)
         if (at > i && !Literals(d + i, at - i)) return false;
         if (at == n) break;
         if (n - at < 3) {
-            state.escape = static_cast<unsigned char>(n - at);
-            state.escapeCount = d[n - 1];
+            m_state.escape = static_cast<unsigned char>(n - at);
+            m_state.escapeCount = d[n - 1];
             break;
         }
         if (!Repeat(d[at + 1], d[at + 2])) return false;
@@ -515,11 +517,11 @@ bool UncompressStream::Expand(const unsigned char* d, std::size_t n)
 // Counts `count` more restored bytes, the first of which adds `firstElement` to the sum.
 bool UncompressStream::Restored(std::size_t count, unsigned char firstElement)
 {
-    if (state.restored == 0)
-        state.first = static_cast<unsigned char>((state.sum + firstElement) ^ KEY);
-    state.restored += static_cast<std::int64_t>(count);
-    if (state.restored > qnbuffer::MAX_LENGTH) {
-        state.tooLarge = true;  // DPCM could not hold the whole expansion
+    if (m_state.restored == 0)
+        m_state.first = static_cast<unsigned char>((m_state.sum + firstElement) ^ kKey);
+    m_state.restored += static_cast<std::int64_t>(count);
+    if (m_state.restored > qnbuffer::MAX_LENGTH) {
+        m_state.tooLarge = true;  // DPCM could not hold the whole expansion
         return false;
     }
     return true;
@@ -528,15 +530,15 @@ bool UncompressStream::Restored(std::size_t count, unsigned char firstElement)
 bool UncompressStream::Literals(const unsigned char* from, std::size_t n)
 {
     if (!Restored(n, from[0])) return false;
-    if (!sink) {
-        state.sum = static_cast<unsigned char>(state.sum + SumOf(from, n));
+    if (!m_sink) {
+        m_state.sum = static_cast<unsigned char>(m_state.sum + SumOf(from, n));
         return true;
     }
     while (n > 0) {
-        if (filled == piece && !Unscramble()) return false;
-        const std::size_t k = std::min(n, piece - filled);
-        state.sum = SumAndKey(from, k, state.sum, expanded.data() + 1 + filled);
-        filled += k;
+        if (m_filled == m_piece && !Unscramble()) return false;
+        const std::size_t k = std::min(n, m_piece - m_filled);
+        m_state.sum = SumAndKey(from, k, m_state.sum, m_expanded.data() + 1 + m_filled);
+        m_filled += k;
         from += k;
         n -= k;
     }
@@ -547,50 +549,50 @@ bool UncompressStream::Repeat(unsigned times, unsigned char value)
 {
     if (times == 0) return true;
     if (!Restored(times, value)) return false;
-    if (!sink) {
-        state.sum = static_cast<unsigned char>(state.sum + times * value);
+    if (!m_sink) {
+        m_state.sum = static_cast<unsigned char>(m_state.sum + times * value);
         return true;
     }
-    if (piece - filled < times && !Unscramble()) return false;
-    unsigned char* out = expanded.data() + 1 + filled;
-    unsigned running = state.sum;
+    if (m_piece - m_filled < times && !Unscramble()) return false;
+    unsigned char* out = m_expanded.data() + 1 + m_filled;
+    unsigned running = m_state.sum;
     for (unsigned i = 0; i < times; ++i) {
         running += value;
-        out[i] = static_cast<unsigned char>(running ^ KEY);
+        out[i] = static_cast<unsigned char>(running ^ kKey);
     }
-    state.sum = static_cast<unsigned char>(running);
-    filled += times;
+    m_state.sum = static_cast<unsigned char>(running);
+    m_filled += times;
     return true;
 }
 
 // SHIFT backwards over what DPCM and XOR gave: every byte but the last takes the high bits of
-// the one after it, so the last waits in expanded[0] for the next batch (or for Finish).
+// the one after it, so the last waits in m_expanded[0] for the next batch (or for Finish).
 bool UncompressStream::Unscramble()
 {
-    if (filled == 0) return true;
-    unsigned char* base = expanded.data() + (previous ? 0 : 1);
-    const std::size_t available = filled + (previous ? 1 : 0);
-    previous = true;
+    if (m_filled == 0) return true;
+    unsigned char* base = m_expanded.data() + (m_previous ? 0 : 1);
+    const std::size_t available = m_filled + (m_previous ? 1 : 0);
+    m_previous = true;
     const std::size_t n = available - 1;
-    unsigned char* y = unscrambled.data();
+    unsigned char* y = m_unscrambled.data();
     std::size_t t = 0;
     for (; t + 9 <= available; t += 8)
-        StoreBits(y + t, (LoadBits(base + t) << SHIFT) | (base[t + 8] >> (8 - SHIFT)));
+        StoreBits(y + t, (LoadBits(base + t) << kShift) | (base[t + 8] >> (8 - kShift)));
     for (; t < n; ++t)
-        y[t] = static_cast<unsigned char>((base[t] << SHIFT) | (base[t + 1] >> (8 - SHIFT)));
-    expanded[0] = base[available - 1];
-    filled = 0;
-    return n == 0 || sink->Write(y, n);
+        y[t] = static_cast<unsigned char>((base[t] << kShift) | (base[t + 1] >> (8 - kShift)));
+    m_expanded[0] = base[available - 1];
+    m_filled = 0;
+    return n == 0 || m_sink->Write(y, n);
 }
 
 bool UncompressStream::Finish()
 {
-    if (!sink || state.restored == 0) return !state.tooLarge;
+    if (!m_sink || m_state.restored == 0) return !m_state.tooLarge;
     if (!Unscramble()) return false;
-    const unsigned char lastByte = static_cast<unsigned char>(state.sum ^ KEY);
+    const unsigned char lastByte = static_cast<unsigned char>(m_state.sum ^ kKey);
     const unsigned char last =
-        static_cast<unsigned char>((lastByte << SHIFT) | (state.first >> (8 - SHIFT)));
-    return sink->Write(&last, 1);
+        static_cast<unsigned char>((lastByte << kShift) | (m_state.first >> (8 - kShift)));
+    return m_sink->Write(&last, 1);
 }
 
 namespace {
@@ -600,10 +602,10 @@ class Collect : public StreamSink {
 public:
     bool Write(const unsigned char* bytes, std::size_t count) override
     {
-        held.insert(held.end(), bytes, bytes + count);
+        m_held.insert(m_held.end(), bytes, bytes + count);
         return true;
     }
-    std::vector<unsigned char> held;
+    std::vector<unsigned char> m_held;
 };
 
 }  // namespace
@@ -634,17 +636,18 @@ bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& si
         return false;
     }
     Collect collect;
-    std::vector<unsigned char> forwards(UncompressStream::PIECE);
+    std::vector<unsigned char> forwards(UncompressStream::kPiece);
     UncompressStream restore(&collect);
     // The restored text's first byte comes last, from Finish.
     auto writeBackwards = [&]() {
-        for (std::size_t end = collect.held.size(); end > 0;) {
+        for (std::size_t end = collect.m_held.size(); end > 0;) {
             const std::size_t k = std::min(end, forwards.size());
             end -= k;
-            ReverseBytes(collect.held.data() + end, static_cast<std::int32_t>(k), forwards.data());
+            ReverseBytes(collect.m_held.data() + end, static_cast<std::int32_t>(k),
+                         forwards.data());
             if (!sink.Write(forwards.data(), k)) return false;
         }
-        collect.held.clear();
+        collect.m_held.clear();
         return true;
     };
     restore.SetState(measure.GetState());

@@ -48,10 +48,10 @@ public:
     bool Finish();
 
 private:
-    StreamSink* const sink;
-    const std::size_t piece;
-    std::vector<unsigned char> digits;
-    std::size_t held = 0;  // digits not yet written
+    StreamSink* const m_sink;
+    const std::size_t m_piece;
+    std::vector<unsigned char> m_digits;
+    std::size_t m_held = 0;  // digits not yet written
 };
 
 // REVERSE, SHIFT, XOR, DPCM and HEXA forwards.
@@ -59,20 +59,21 @@ class CompressStream {
 public:
     // Input bytes per tile. Times were flat from 4 to 64 KiB (2 KiB lost to the per-tile
     // work); at 16 KiB a tile's stages (16 KiB scrambled, at most 48 KiB run-coded) stay in L2.
-    static constexpr std::size_t TILE = 16 << 10;
+    static constexpr std::size_t kTile = 16 << 10;
     // The most bytes one Write gives: a pipe buffer.
-    static constexpr std::size_t PIECE = 64 << 10;
+    static constexpr std::size_t kPiece = 64 << 10;
 
     // What the sink is given: the digits, or the run-coded bytes that HEXA would turn into
     // digits (a DigitStream can do that elsewhere, on another thread).
-    enum class Gives { DIGITS, RUN_CODED };
+    enum class Gives { kDigits, kRunCoded };
 
     // A text of `length` bytes (1 to qnbuffer::MAX_LENGTH) whose first byte is `first` (SHIFT
     // wraps it round to the front). The digits go to `sink` in pieces of `piece` bytes, the
     // last one shorter; a null sink only counts them, for RunCodedLength. Run-coded bytes go
     // a tile's at a time, in Writes of at most 3 × `tile` + 3 bytes.
     CompressStream(std::int64_t length, unsigned char first, StreamSink* sink,
-                   std::size_t tile = TILE, std::size_t piece = PIECE, Gives gives = Gives::DIGITS);
+                   std::size_t tile = kTile, std::size_t piece = kPiece,
+                   Gives gives = Gives::kDigits);
 
     // The `count` bytes of the text that come just before those pushed so far (the first call
     // gives its last bytes), in their own order. False when the sink failed or the result
@@ -85,9 +86,9 @@ public:
     // AllowAvx2(false), which tests use) the loops every processor runs; the bytes are the same.
     static void AllowAvx2(bool allowed);
 
-    bool TooLarge() const { return tooLarge; }
+    bool TooLarge() const { return m_tooLarge; }
     // Bytes the DPCM stage gave so far; twice that many digits.
-    std::int64_t RunCodedLength() const { return runCoded; }
+    std::int64_t RunCodedLength() const { return m_runCoded; }
     // The report line of the DPCM stage, after Finish: printed for texts of two bytes or more,
     // as the chain prints it.
     void Report() const;
@@ -97,20 +98,20 @@ private:
     bool Code(unsigned char* x, std::size_t count);
     bool Emit(const unsigned char* coded, std::size_t count);
 
-    const std::int64_t length;
-    StreamSink* const sink;
-    const std::size_t tile;
-    const Gives gives;
-    std::int64_t pushed = 0;
-    std::int64_t runCoded = 0;
-    bool tooLarge = false;
-    unsigned char carry;                   // the byte before the next one in REVERSE's order
-    unsigned seen = 0;                     // scrambled bytes so far, counted up to 2
-    unsigned char current = 0;             // the open run: its element
-    unsigned count = 0;                    // and its length, 0 right after a full run
-    std::vector<unsigned char> scrambled;  // two bytes of history, then a tile
-    std::vector<unsigned char> coded;
-    DigitStream digits;
+    const std::int64_t m_length;
+    StreamSink* const m_sink;
+    const std::size_t m_tile;
+    const Gives m_gives;
+    std::int64_t m_pushed = 0;
+    std::int64_t m_runCoded = 0;
+    bool m_tooLarge = false;
+    unsigned char m_carry;                   // the byte before the next one in REVERSE's order
+    unsigned m_seen = 0;                     // scrambled bytes so far, counted up to 2
+    unsigned char m_current = 0;             // the open run: its element
+    unsigned m_count = 0;                    // and its length, 0 right after a full run
+    std::vector<unsigned char> m_scrambled;  // two bytes of history, then a tile
+    std::vector<unsigned char> m_coded;
+    DigitStream m_digits;
 };
 
 // CLEAN, then HEXA, DPCM, XOR, SHIFT and REVERSE backwards.
@@ -123,8 +124,8 @@ class UncompressStream {
 public:
     // Compressed characters per tile (times were flat from 4 to 64 KiB), and restored bytes
     // per Write at the most.
-    static constexpr std::size_t TILE = 32 << 10;
-    static constexpr std::size_t PIECE = 64 << 10;
+    static constexpr std::size_t kTile = 32 << 10;
+    static constexpr std::size_t kPiece = 64 << 10;
 
     // What crosses from one Push to the next.
     struct State {
@@ -141,7 +142,8 @@ public:
     // The restored text goes to `sink` from its last byte towards its first: each Write holds
     // the bytes just before those of the Write before, in reverse order (ReverseBytes puts
     // them right). A null sink writes nothing, for RestoredLength and GetState alone.
-    explicit UncompressStream(StreamSink* sink, std::size_t tile = TILE, std::size_t piece = PIECE);
+    explicit UncompressStream(StreamSink* sink, std::size_t tile = kTile,
+                              std::size_t piece = kPiece);
 
     // The next `count` characters of the compressed text. False when the sink failed or the
     // result outgrew the chain (TooLarge).
@@ -150,12 +152,12 @@ public:
     bool Finish();
 
     // The state between Pushes; SetState goes on from one taken at the same place of the text.
-    const State& GetState() const { return state; }
+    const State& GetState() const { return m_state; }
     void SetState(const State& taken);
 
-    bool TooLarge() const { return state.tooLarge; }
+    bool TooLarge() const { return m_state.tooLarge; }
     // Bytes restored so far (after Finish, the length of the text).
-    std::int64_t RestoredLength() const { return state.restored; }
+    std::int64_t RestoredLength() const { return m_state.restored; }
 
 private:
     bool Expand(const unsigned char* coded, std::size_t count);
@@ -164,23 +166,23 @@ private:
     bool Unscramble();
     bool Restored(std::size_t count, unsigned char firstElement);
 
-    StreamSink* const sink;
-    const std::size_t tile;
-    const std::size_t piece;
-    State state;
-    std::vector<unsigned char> clean;  // a waiting character, then a tile's letters and digits
-    std::vector<unsigned char> decoded;
-    std::vector<unsigned char> expanded;  // the byte before, then bytes after DPCM and XOR
-    std::size_t filled = 0;               // bytes in expanded after the byte before
-    bool previous = false;                // expanded[0] holds the byte before
-    std::vector<unsigned char> unscrambled;
+    StreamSink* const m_sink;
+    const std::size_t m_tile;
+    const std::size_t m_piece;
+    State m_state;
+    std::vector<unsigned char> m_clean;  // a waiting character, then a tile's letters and digits
+    std::vector<unsigned char> m_decoded;
+    std::vector<unsigned char> m_expanded;  // the byte before, then bytes after DPCM and XOR
+    std::size_t m_filled = 0;               // bytes in m_expanded after the byte before
+    bool m_previous = false;                // m_expanded[0] holds the byte before
+    std::vector<unsigned char> m_unscrambled;
 };
 
 // Uncompress of a compressed text of `length` characters that `source` reads anywhere, written
-// to `sink` in the restored text's own order, in Writes of at most UncompressStream::PIECE
+// to `sink` in the restored text's own order, in Writes of at most UncompressStream::kPiece
 // bytes, with no buffer of the text's size: a first pass notes the stream's state before each
 // piece of `piece` characters, a second restores the pieces from the last to the first and
 // writes each one's bytes backwards. False when the source or the sink failed, or when the
 // result outgrew the chain (then *tooLarge is set, before anything was written).
 bool UncompressInOrder(StreamSource& source, std::int64_t length, StreamSink& sink, bool* tooLarge,
-                       std::size_t piece = UncompressStream::PIECE);
+                       std::size_t piece = UncompressStream::kPiece);

@@ -92,7 +92,7 @@ Bytes Uncompress(const Bytes& text, const Cut& cut)
 Bytes UncompressInOrder(const Bytes& text, const Cut& cut)
 {
     Source source(text);
-    Collect sink(UncompressStream::PIECE);
+    Collect sink(UncompressStream::kPiece);
     bool tooLarge = true;
     FUZZ_CHECK(UncompressInOrder(source, static_cast<std::int64_t>(text.size()), sink, &tooLarge,
                                  cut.push),

@@ -16,28 +16,28 @@ public:
     Input& operator=(const Input&) = delete;
     ~Input();
 
-    // Opens the file at `path`, or standard input for an empty path. False with `error` set
-    // (a reason such as "No such file or directory") on failure.
-    bool Open(const std::string& path, std::string& error);
+    // Opens the file at `path`, or standard input for an empty path. False on failure, with
+    // `*error` the reason (such as "No such file or directory"); so for the reads below.
+    bool open(const std::string& path, std::string* error);
 
-    // A regular file of known size, which ReadAt can read anywhere.
-    bool IsFile() const { return file; }
-    std::int64_t GetSize() const { return size; }
+    // A regular file of known size, which readAt can read anywhere.
+    bool isFile() const { return m_file; }
+    std::int64_t size() const { return m_size; }
     // Exactly `count` bytes from `offset`.
-    bool ReadAt(void* to, std::size_t count, std::int64_t offset, std::string& error) const;
+    bool readAt(void* to, std::size_t count, std::int64_t offset, std::string* error) const;
     // The next bytes of a stream, at most `count`; 0 in *got at its end.
-    bool ReadSome(void* to, std::size_t count, std::size_t* got, std::string& error) const;
-    // All of the input (what is left of a stream), for the chain: TOO_LARGE beyond what a
+    bool readSome(void* to, std::size_t count, std::size_t* got, std::string* error) const;
+    // All of the input (what is left of a stream), for the chain: kTooLarge beyond what a
     // qnbuffer holds.
-    bool ReadAll(qnbuffer& into, std::string& error) const;
+    bool readAll(qnbuffer& into, std::string* error) const;
 
 private:
-    int fd = -1;
-    bool file = false;
-    std::int64_t size = 0;
+    int m_fd = -1;
+    bool m_file = false;
+    std::int64_t m_size = 0;
 };
 
 // The reason given when an input cannot be held by the chain.
-extern const char* const TOO_LARGE;
+extern const char* const kTooLarge;
 // The reason given when a file ends before the size it had when reading began.
-extern const char* const SHRANK;
+extern const char* const kShrank;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <getopt.h>
+#include <pthread.h>
 
 #include "core/log.h"
 #include "core/report.h"
@@ -20,11 +21,11 @@
 
 namespace {
 
-constexpr const char* PROGRAM = "qnfilter";
+constexpr const char* kProgram = "qnfilter";
 
-enum Status { SUCCESS = 0, FAILURE = 1, USAGE = 2 };
+enum Status { kSuccess = 0, kFailure = 1, kUsage = 2 };
 
-void PrintHelp()
+void printHelp()
 {
     std::printf(
         "Usage: %s [OPTION]... [FILE]\n"
@@ -43,20 +44,20 @@ void PrintHelp()
         "Uncompressing ignores every character that is not an ASCII letter or digit.\n"
         "\n"
         "Exit status: 0 on success, 1 when the input or output fails, 2 for a bad option.\n",
-        PROGRAM);
+        kProgram);
 }
 
-int UsageError(const std::string& message)
+int usageError(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", PROGRAM,
-                 message.c_str(), PROGRAM);
-    return USAGE;
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
+                 message.c_str(), kProgram);
+    return kUsage;
 }
 
-int Failure(const std::string& name, const std::string& reason)
+int failure(const std::string& name, const std::string& reason)
 {
-    std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), reason.c_str());
-    return FAILURE;
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, name.c_str(), reason.c_str());
+    return kFailure;
 }
 
 struct Options {
@@ -69,15 +70,15 @@ struct Options {
 
 // Reads the command line into `options`. -1 when the run is to go on, else the exit status
 // (after --help, --version or a usage error).
-int ParseOptions(int argc, char** argv, Options& options)
+int parseOptions(int argc, char** argv, Options& options)
 {
-    enum { TRACE = 256, VERSION };
+    enum { kTrace = 256, kVersion };
     static const option longOptions[] = {{"uncompress", no_argument, nullptr, 'd'},
                                          {"output", required_argument, nullptr, 'o'},
                                          {"quiet", no_argument, nullptr, 'q'},
-                                         {"trace", no_argument, nullptr, TRACE},
+                                         {"trace", no_argument, nullptr, kTrace},
                                          {"help", no_argument, nullptr, 'h'},
-                                         {"version", no_argument, nullptr, VERSION},
+                                         {"version", no_argument, nullptr, kVersion},
                                          {nullptr, 0, nullptr, 0}};
     opterr = 0;  // messages of our own, named after the program rather than its path
     for (;;) {
@@ -87,105 +88,119 @@ int ParseOptions(int argc, char** argv, Options& options)
         case 'd': options.direction = 1; break;
         case 'o':
             options.outputPath = optarg;
-            if (options.outputPath.empty()) return UsageError("the output file name is empty");
+            if (options.outputPath.empty()) return usageError("the output file name is empty");
             break;
         case 'q': options.quiet = true; break;
-        case TRACE: options.trace = true; break;
-        case 'h': PrintHelp(); return SUCCESS;
-        case VERSION: std::printf("%s (qn) %s\n", PROGRAM, QN_VERSION); return SUCCESS;
+        case kTrace: options.trace = true; break;
+        case 'h': printHelp(); return kSuccess;
+        case kVersion: std::printf("%s (qn) %s\n", kProgram, QN_VERSION); return kSuccess;
         case ':': {
             const char* given = argv[optind - 1];
-            return UsageError(std::strncmp(given, "--", 2) == 0
+            return usageError(std::strncmp(given, "--", 2) == 0
                                   ? std::string("option '") + given + "' requires an argument"
                                   : std::string("option requires an argument -- '") +
                                         static_cast<char>(optopt) + "'");
         }
         default:
-            return UsageError(
+            return usageError(
                 optopt ? std::string("invalid option -- '") + static_cast<char>(optopt) + "'"
                        : std::string("unrecognized option '") + argv[optind - 1] + "'");
         }
     }
     if (argc - optind > 1)
-        return UsageError(std::string("extra operand '") + argv[optind + 1] + "'");
+        return usageError(std::string("extra operand '") + argv[optind + 1] + "'");
     if (optind < argc && std::strcmp(argv[optind], "-") != 0) options.inputPath = argv[optind];
     return -1;
+}
+
+// Starts `work` on a thread that never takes a signal: signals go to the main thread, whose
+// handler and held-back signals keep the output's temporary name right.
+template <class Work>
+std::thread signalFreeThread(Work work)
+{
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    std::thread thread(std::move(work));
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return thread;
 }
 
 // A run's input and output, and the failure that ended it: messages name the one that failed.
 class Run {
 public:
-    explicit Run(const Options& options) : options(options) {}
+    explicit Run(const Options& options) : m_options(options) {}
 
-    int Execute();
+    int execute();
 
 private:
-    bool Compress();
-    bool CompressFile();
-    bool CompressBytes(const unsigned char* bytes, std::int64_t length);
+    bool compress();
+    bool compressFile();
+    bool compressBytes(const unsigned char* bytes, std::int64_t length);
     template <class Feed>
-    bool CompressRelayed(std::int64_t length, unsigned char first, Feed feed);
-    bool Uncompress();
-    bool UncompressStream();
-    bool Chain();
+    bool compressRelayed(std::int64_t length, unsigned char first, Feed feed);
+    bool uncompress();
+    bool uncompressStream();
+    bool chain();
     // The output is opened when the first byte is ready, so that an input that fails first
     // is reported as such.
-    bool OpenOutput()
+    bool openOutput()
     {
-        opened = opened || output.Open(options.outputPath, error);
-        return opened || OutputFailed();
+        m_opened = m_opened || m_output.open(m_options.outputPath, &m_error);
+        return m_opened || outputFailed();
     }
-    bool Write(const void* bytes, std::size_t count)
+    bool write(const void* bytes, std::size_t count)
     {
-        return (OpenOutput() && output.Write(bytes, count, error)) || OutputFailed();
+        return (openOutput() && m_output.write(bytes, count, &m_error)) || outputFailed();
     }
-    bool Commit() { return (OpenOutput() && output.Commit(error)) || OutputFailed(); }
-    bool InputFailed(const std::string& reason)
+    bool commit() { return (openOutput() && m_output.commit(&m_error)) || outputFailed(); }
+    bool inputFailed(const std::string& reason)
     {
-        failedName = InputName();
-        error = reason;
+        m_failedName = inputName();
+        m_error = reason;
         return false;
     }
-    bool OutputFailed()
+    bool outputFailed()
     {
-        failedName = options.outputPath.empty() ? "standard output" : options.outputPath;
+        m_failedName = m_options.outputPath.empty() ? "standard output" : m_options.outputPath;
         return false;
     }
-    std::string InputName() const
+    std::string inputName() const
     {
-        return options.inputPath.empty() ? "standard input" : options.inputPath;
+        return m_options.inputPath.empty() ? "standard input" : m_options.inputPath;
     }
     // After a stream stopped: the reason is the input's, the chain's limit or the output's.
-    bool StreamFailed(bool tooLarge)
+    bool streamFailed(bool tooLarge)
     {
-        if (tooLarge) return InputFailed(TOO_LARGE);
-        return failedName.empty() ? OutputFailed() : false;
+        if (tooLarge) return inputFailed(kTooLarge);
+        return m_failedName.empty() ? outputFailed() : false;
     }
 
     // Pieces of the result, written to the output as they come.
     class ToOutput : public StreamSink {
     public:
-        explicit ToOutput(Run& run) : run(run) {}
+        explicit ToOutput(Run& run) : m_run(run) {}
         bool Write(const unsigned char* bytes, std::size_t count) override
         {
-            return run.Write(bytes, count);
+            return m_run.write(bytes, count);
         }
 
     private:
-        Run& run;
+        Run& m_run;
     };
 
     // The input file, read where a stream asks.
     class FromFile : public StreamSource {
     public:
-        explicit FromFile(Run& run) : run(run) {}
+        explicit FromFile(Run& run) : m_run(run) {}
         bool Read(std::int64_t offset, unsigned char* to, std::size_t count) override
         {
-            return run.input.ReadAt(to, count, offset, run.error) || run.InputFailed(run.error);
+            return m_run.m_input.readAt(to, count, offset, &m_run.m_error) ||
+                   m_run.inputFailed(m_run.m_error);
         }
 
     private:
-        Run& run;
+        Run& m_run;
     };
 
     // The restored text of a stream that cannot be read twice, held until its first byte,
@@ -194,74 +209,80 @@ private:
     public:
         bool Write(const unsigned char* bytes, std::size_t count) override
         {
-            char* room = held.BeginAppend(static_cast<std::int32_t>(count));
+            char* room = m_held.BeginAppend(static_cast<std::int32_t>(count));
             if (!room) return false;
             std::memcpy(room, bytes, count);
-            held.EndAppend(static_cast<std::int32_t>(count));
+            m_held.EndAppend(static_cast<std::int32_t>(count));
             return true;
         }
-        qnbuffer held;
+        qnbuffer m_held;
     };
 
-    const Options& options;
-    Input input;
-    Output output;
-    bool opened = false;
-    std::string error;
-    std::string failedName;
+    const Options& m_options;
+    Input m_input;
+    Output m_output;
+    bool m_opened = false;
+    std::string m_error;
+    std::string m_failedName;
 };
 
 // Bytes read from a file per pread, going backwards to compress and forwards to restore.
 // Times were flat from 16 KiB to 1 MiB; 64 KiB is the output's piece, and a state for every
 // 64 KiB costs -d nothing to keep.
-constexpr std::size_t READ_SIZE = 64 << 10;
+constexpr std::size_t kReadSize = 64 << 10;
+// Texts from which Compress runs a second thread (and its ring of a megabyte): below, starting
+// them took longer than they saved.
+constexpr std::int64_t kThreadsFrom = 8 << 20;
 
-int Run::Execute()
+int Run::execute()
 {
-    ReportSetStream(options.quiet ? nullptr : stderr);  // standard output carries the data
+    ReportSetStream(m_options.quiet ? nullptr : stderr);  // standard output carries the data
     std::signal(SIGXFSZ, SIG_IGN);  // a file size limit then fails a write with a reason
-    if (!input.Open(options.inputPath, error)) return Failure(InputName(), error);
-    const bool done = options.trace ? Chain() : options.direction == 0 ? Compress() : Uncompress();
-    if (!done) return Failure(failedName, error);
-    return SUCCESS;
+    if (!m_input.open(m_options.inputPath, &m_error)) return failure(inputName(), m_error);
+    const bool done = m_options.trace            ? chain()
+                      : m_options.direction == 0 ? compress()
+                                                 : uncompress();
+    if (!done) return failure(m_failedName, m_error);
+    return kSuccess;
 }
 
-// REVERSE wants the text from its end: a file is read backwards, a stream whole first.
-bool Run::Compress()
+// REVERSE wants the text from its end: a large file is read backwards, anything else whole
+// first.
+bool Run::compress()
 {
-    if (input.IsFile()) return CompressFile();
+    if (m_input.isFile() && m_input.size() >= kThreadsFrom) return compressFile();
     qnbuffer text;
-    if (!input.ReadAll(text, error)) return InputFailed(error);
-    return CompressBytes(reinterpret_cast<const unsigned char*>(text.GetData()), text.GetLength());
+    if (!m_input.readAll(text, &m_error)) return inputFailed(m_error);
+    return compressBytes(reinterpret_cast<const unsigned char*>(text.GetData()), text.GetLength());
 }
 
-bool Run::CompressFile()
+bool Run::compressFile()
 {
-    const std::int64_t length = input.GetSize();
-    if (length > qnbuffer::MAX_LENGTH) return InputFailed(TOO_LARGE);
+    const std::int64_t length = m_input.size();
+    if (length > qnbuffer::MAX_LENGTH) return inputFailed(kTooLarge);
     unsigned char first;
-    if (!input.ReadAt(&first, 1, 0, error)) return InputFailed(error);
+    if (!m_input.readAt(&first, 1, 0, &m_error)) return inputFailed(m_error);
     // Reads the file backwards into `stream`; false with `reason` set when the file failed,
     // else when the stream stopped. Reading is a fifth of the rest (the kernel copies every
     // byte): a thread of its own reads, straight into the chunks of a relay, while this one
     // codes the chunk before.
-    static_assert(READ_SIZE == Relay::CHUNK);
+    static_assert(kReadSize == Relay::kChunk);
     auto feed = [&](CompressStream& stream, std::string& reason) {
         Relay pieces;
-        std::thread reader([&] {
+        std::thread reader = signalFreeThread([&] {
             for (std::int64_t end = length; end > 0;) {
                 const std::size_t k = static_cast<std::size_t>(
-                    std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
+                    std::min<std::int64_t>(end, static_cast<std::int64_t>(kReadSize)));
                 end -= static_cast<std::int64_t>(k);
-                if (!input.ReadAt(pieces.Room(), k, end, reason) || !pieces.Hand(k)) break;
+                if (!m_input.readAt(pieces.room(), k, end, &reason) || !pieces.hand(k)) break;
             }
-            pieces.Close();
+            pieces.close();
         });
         bool pushed = true;
         const unsigned char* piece = nullptr;
         std::size_t count = 0;
-        while (pushed && pieces.Take(&piece, &count)) pushed = stream.Push(piece, count);
-        if (!pushed) pieces.Stop();
+        while (pushed && pieces.take(&piece, &count)) pushed = stream.Push(piece, count);
+        if (!pushed) pieces.stop();
         reader.join();
         return pushed && reason.empty();
     };
@@ -269,43 +290,43 @@ bool Run::CompressFile()
     // measured first, so that a refusal comes before any output.
     if (3 * length + 3 > qnbuffer::MAX_LENGTH / 2) {
         CompressStream measure(length, first, nullptr);
-        if (!feed(measure, error)) return InputFailed(error);
+        if (!feed(measure, m_error)) return inputFailed(m_error);
         if (!measure.Finish()) {
             measure.Report();
-            return InputFailed(TOO_LARGE);
+            return inputFailed(kTooLarge);
         }
     }
-    if (Output::IsPipe(options.outputPath)) return CompressRelayed(length, first, feed);
+    if (Output::isPipe(m_options.outputPath)) return compressRelayed(length, first, feed);
     ToOutput sink(*this);
     CompressStream stream(length, first, &sink);
     std::string reason;
     if (!feed(stream, reason))
-        return reason.empty() ? StreamFailed(stream.TooLarge()) : InputFailed(reason);
-    if (!stream.Finish()) return StreamFailed(stream.TooLarge());
+        return reason.empty() ? streamFailed(stream.TooLarge()) : inputFailed(reason);
+    if (!stream.Finish()) return streamFailed(stream.TooLarge());
     stream.Report();
-    return Write("\n", 1) && Commit();  // compressed text is one line
+    return write("\n", 1) && commit();  // compressed text is one line
 }
 
-bool Run::CompressBytes(const unsigned char* bytes, std::int64_t length)
+bool Run::compressBytes(const unsigned char* bytes, std::int64_t length)
 {
-    if (length == 0) return Commit();
+    if (length == 0) return commit();
     const std::size_t count = static_cast<std::size_t>(length);
     if (3 * length + 3 > qnbuffer::MAX_LENGTH / 2) {
         CompressStream measure(length, bytes[0], nullptr);
         if (!measure.Push(bytes, count) || !measure.Finish()) {
             measure.Report();
-            return InputFailed(TOO_LARGE);
+            return inputFailed(kTooLarge);
         }
     }
-    if (Output::IsPipe(options.outputPath))
-        return CompressRelayed(length, bytes[0], [&](CompressStream& stream, std::string&) {
+    if (length >= kThreadsFrom && Output::isPipe(m_options.outputPath))
+        return compressRelayed(length, bytes[0], [&](CompressStream& stream, std::string&) {
             return stream.Push(bytes, count);
         });
     ToOutput sink(*this);
     CompressStream stream(length, bytes[0], &sink);
-    if (!stream.Push(bytes, count) || !stream.Finish()) return StreamFailed(stream.TooLarge());
+    if (!stream.Push(bytes, count) || !stream.Finish()) return streamFailed(stream.TooLarge());
     stream.Report();
-    return Write("\n", 1) && Commit();
+    return write("\n", 1) && commit();
 }
 
 // The chain over a text that `feed` pushes into a stream, for a pipe: a thread of its own
@@ -314,83 +335,83 @@ bool Run::CompressBytes(const unsigned char* bytes, std::int64_t length)
 // To a device or a file, where a write costs little or nothing, the hand-over cost more than
 // it saved.
 template <class Feed>
-bool Run::CompressRelayed(std::int64_t length, unsigned char first, Feed feed)
+bool Run::compressRelayed(std::int64_t length, unsigned char first, Feed feed)
 {
     Relay relay;
-    CompressStream stream(length, first, &relay, CompressStream::TILE, CompressStream::PIECE,
-                          CompressStream::Gives::RUN_CODED);
+    CompressStream stream(length, first, &relay, CompressStream::kTile, CompressStream::kPiece,
+                          CompressStream::Gives::kRunCoded);
     std::string inputError;
     bool fed = false;
-    std::thread maker([&] {
+    std::thread maker = signalFreeThread([&] {
         fed = feed(stream, inputError) && stream.Finish();
-        relay.Close();
+        relay.close();
     });
     ToOutput sink(*this);
-    DigitStream digits(&sink, CompressStream::PIECE);
+    DigitStream digits(&sink, CompressStream::kPiece);
     bool written = true;
     const unsigned char* chunk = nullptr;
     std::size_t count = 0;
-    while (written && relay.Take(&chunk, &count)) written = digits.Push(chunk, count);
-    if (!written) relay.Stop();
+    while (written && relay.take(&chunk, &count)) written = digits.Push(chunk, count);
+    if (!written) relay.stop();
     maker.join();
-    if (!written || !digits.Finish()) return false;  // the output failed, and Write said so
-    if (!fed) return InputFailed(stream.TooLarge() ? TOO_LARGE : inputError);
+    if (!written || !digits.Finish()) return false;  // the output failed, and write said so
+    if (!fed) return inputFailed(stream.TooLarge() ? kTooLarge : inputError);
     stream.Report();
-    return Write("\n", 1) && Commit();  // compressed text is one line
+    return write("\n", 1) && commit();  // compressed text is one line
 }
 
 // The restored text comes last byte first: a file is restored piece by piece from its end,
 // a stream is held whole and written backwards.
-bool Run::Uncompress()
+bool Run::uncompress()
 {
-    if (!input.IsFile()) return UncompressStream();
-    if (input.GetSize() > qnbuffer::MAX_LENGTH) return InputFailed(TOO_LARGE);
+    if (!m_input.isFile()) return uncompressStream();
+    if (m_input.size() > qnbuffer::MAX_LENGTH) return inputFailed(kTooLarge);
     FromFile source(*this);
     ToOutput sink(*this);
     bool tooLarge = false;
-    if (!UncompressInOrder(source, input.GetSize(), sink, &tooLarge, READ_SIZE))
-        return StreamFailed(tooLarge);
-    return Commit();
+    if (!UncompressInOrder(source, m_input.size(), sink, &tooLarge, kReadSize))
+        return streamFailed(tooLarge);
+    return commit();
 }
 
-bool Run::UncompressStream()
+bool Run::uncompressStream()
 {
     ToBuffer restored;
-    ::UncompressStream stream(&restored);
-    std::vector<unsigned char> tile(READ_SIZE);
+    UncompressStream stream(&restored);
+    std::vector<unsigned char> tile(kReadSize);
     std::int64_t read = 0;
     for (;;) {
         std::size_t got = 0;
-        if (!input.ReadSome(tile.data(), READ_SIZE, &got, error)) return InputFailed(error);
+        if (!m_input.readSome(tile.data(), kReadSize, &got, &m_error)) return inputFailed(m_error);
         if (got == 0) break;
         read += static_cast<std::int64_t>(got);
         if (read > qnbuffer::MAX_LENGTH || !stream.Push(tile.data(), got))
-            return InputFailed(TOO_LARGE);
+            return inputFailed(kTooLarge);
     }
-    if (!stream.Finish()) return InputFailed(TOO_LARGE);
-    const auto* held = reinterpret_cast<const unsigned char*>(restored.held.GetData());
-    for (std::int64_t end = restored.held.GetLength(); end > 0;) {
+    if (!stream.Finish()) return inputFailed(kTooLarge);
+    const auto* held = reinterpret_cast<const unsigned char*>(restored.m_held.GetData());
+    for (std::int64_t end = restored.m_held.GetLength(); end > 0;) {
         const std::int32_t k = static_cast<std::int32_t>(
-            std::min<std::int64_t>(end, static_cast<std::int64_t>(READ_SIZE)));
+            std::min<std::int64_t>(end, static_cast<std::int64_t>(kReadSize)));
         end -= k;
         ReverseBytes(held + end, k, tile.data());
-        if (!Write(tile.data(), static_cast<std::size_t>(k))) return false;
+        if (!write(tile.data(), static_cast<std::size_t>(k))) return false;
     }
-    return Commit();
+    return commit();
 }
 
 // --trace: the chain itself, which logs every stage.
-bool Run::Chain()
+bool Run::chain()
 {
     LogSetSwitch(1);
     qnbuffer text;
-    if (!input.ReadAll(text, error)) return InputFailed(error);
+    if (!m_input.readAll(text, &m_error)) return inputFailed(m_error);
     qnbuffer result;
-    if (!FilterText(text.GetData(), text.GetLength(), options.direction, result))
-        return InputFailed(TOO_LARGE);
-    const bool line = options.direction == 0 && result.GetLength() > 0;
-    return Write(result.GetData(), static_cast<std::size_t>(result.GetLength())) &&
-           (!line || Write("\n", 1)) && Commit();
+    if (!FilterText(text.GetData(), text.GetLength(), m_options.direction, result))
+        return inputFailed(kTooLarge);
+    const bool line = m_options.direction == 0 && result.GetLength() > 0;
+    return write(result.GetData(), static_cast<std::size_t>(result.GetLength())) &&
+           (!line || write("\n", 1)) && commit();
 }
 
 }  // namespace
@@ -398,7 +419,7 @@ bool Run::Chain()
 int main(int argc, char** argv)
 {
     Options options;
-    const int status = ParseOptions(argc, argv, options);
+    const int status = parseOptions(argc, argv, options);
     if (status >= 0) return status;
-    return Run(options).Execute();
+    return Run(options).execute();
 }

@@ -1,113 +1,77 @@
 #include "tools/relay.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
-#include <thread>
 
-namespace {
-
-// Until `ready` or for 200 µs: about what the other side takes for a few chunks.
-template <class Ready>
-bool SpinFor(Ready ready)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready()) return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-        if (std::chrono::steady_clock::now() > until) return ready();
-    }
-}
-
-}  // namespace
-
-Relay::Relay()
-{
-    for (Chunk& chunk : chunks) chunk.bytes.resize(CHUNK);
-}
+Relay::Relay() : m_bytes(new unsigned char[kChunks * kStride]) {}
 
 bool Relay::Write(const unsigned char* bytes, std::size_t count)
 {
     while (count > 0) {
-        // Chunk `filled` is the maker's alone until it is handed over.
-        Chunk& chunk = chunks[filled % CHUNKS];
-        const std::size_t k = std::min(count, CHUNK - chunk.count);
-        std::memcpy(chunk.bytes.data() + chunk.count, bytes, k);
-        chunk.count += k;
+        const std::size_t k = std::min(count, kChunk - m_count);
+        std::memcpy(chunk(m_filled) + m_count, bytes, k);
+        m_count += k;
         bytes += k;
         count -= k;
-        if (chunk.count == CHUNK && !Publish()) return false;
+        if (m_count == kChunk && !publish()) return false;
     }
-    std::lock_guard lock(mutex);
-    return !stopped;
+    std::lock_guard lock(m_mutex);
+    return !m_stopped;
 }
 
-bool Relay::Hand(std::size_t count)
+bool Relay::hand(std::size_t count)
 {
-    chunks[filled % CHUNKS].count = count;
-    return Publish();
+    m_count = count;
+    return publish();
 }
 
-// Hands chunk `filled` over, waiting first for room for the next one.
-bool Relay::Publish()
+// Hands chunk m_filled over, waiting first for room for the next one.
+bool Relay::publish()
 {
-    std::unique_lock lock(mutex);
-    filled.store(filled + 1, std::memory_order_release);
-    if (takerWaits && filled - taken >= CHUNKS / 2) changed.notify_all();
-    if (filled - taken == CHUNKS && !stopped) {
-        lock.unlock();
-        SpinFor([&] { return filled - taken.load(std::memory_order_acquire) < CHUNKS || stopped; });
-        lock.lock();
+    std::unique_lock lock(m_mutex);
+    m_counts[m_filled % kChunks] = m_count;
+    m_count = 0;
+    ++m_filled;
+    if (m_takerWaits && m_filled - m_taken >= kChunks / 2) m_changed.notify_all();
+    if (m_filled - m_taken == kChunks && !m_stopped) {
+        m_makerWaits = true;
+        m_changed.wait(lock, [&] { return m_filled - m_taken <= kChunks / 2 || m_stopped; });
+        m_makerWaits = false;
     }
-    if (filled - taken == CHUNKS && !stopped) {
-        makerWaits = true;
-        changed.wait(lock, [&] { return filled - taken <= CHUNKS / 2 || stopped; });
-        makerWaits = false;
-    }
-    chunks[filled % CHUNKS].count = 0;
-    return !stopped;
+    return !m_stopped;
 }
 
-void Relay::Close()
+void Relay::close()
 {
-    if (chunks[filled % CHUNKS].count > 0) Publish();
-    std::lock_guard lock(mutex);
-    closed = true;
-    changed.notify_all();
+    if (m_count > 0) publish();
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_changed.notify_all();
 }
 
-bool Relay::Take(const unsigned char** bytes, std::size_t* count)
+bool Relay::take(const unsigned char** bytes, std::size_t* count)
 {
-    std::unique_lock lock(mutex);
-    if (holding) {
-        holding = false;
-        taken.store(taken + 1, std::memory_order_release);
-        if (makerWaits && filled - taken <= CHUNKS / 2) changed.notify_all();
+    std::unique_lock lock(m_mutex);
+    if (m_holding) {
+        m_holding = false;
+        ++m_taken;
+        if (m_makerWaits && m_filled - m_taken <= kChunks / 2) m_changed.notify_all();
     }
-    if (filled == taken && !closed) {
-        lock.unlock();
-        SpinFor([&] { return filled.load(std::memory_order_acquire) != taken || closed; });
-        lock.lock();
+    if (m_filled == m_taken) {
+        m_takerWaits = true;
+        m_changed.wait(lock, [&] { return m_filled - m_taken >= kChunks / 2 || m_closed; });
+        m_takerWaits = false;
+        if (m_filled == m_taken) return false;
     }
-    if (filled == taken) {
-        takerWaits = true;
-        changed.wait(lock, [&] { return filled - taken >= CHUNKS / 2 || closed; });
-        takerWaits = false;
-        if (filled == taken) return false;
-    }
-    holding = true;
-    const Chunk& chunk = chunks[taken % CHUNKS];
-    *bytes = chunk.bytes.data();
-    *count = chunk.count;
+    m_holding = true;
+    *bytes = chunk(m_taken);
+    *count = m_counts[m_taken % kChunks];
     return true;
 }
 
-void Relay::Stop()
+void Relay::stop()
 {
-    std::lock_guard lock(mutex);
-    stopped = true;
-    changed.notify_all();
+    std::lock_guard lock(m_mutex);
+    m_stopped = true;
+    m_changed.notify_all();
 }

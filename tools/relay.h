@@ -1,16 +1,15 @@
 // Bytes handed from one thread to another through a ring of chunks: the maker's Writes are
 // copied in, and the taker takes them a whole chunk at a time, in order. Each side waits for
-// the other only when the ring is full or empty: a moment on its own processor (a wake-up
-// can take milliseconds on a busy machine, while the other side is most often about to give
-// a chunk), then asleep until half of the ring is ready, so that the two rarely wake each
-// other. The taker can give up; the maker's Writes then fail.
+// the other only when the ring is full or empty, asleep (never spinning) until half of the ring
+// is ready, so that the two rarely wake each other. The taker can give up; the maker's Writes
+// then fail. The ring is a megabyte: only inputs large enough to gain from a second thread
+// are relayed.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "filters/stream.h"
 
@@ -18,42 +17,43 @@ class Relay : public StreamSink {
 public:
     Relay();
 
-    static constexpr std::size_t CHUNK = 64 << 10;
+    static constexpr std::size_t kChunk = 64 << 10;
 
     // The maker's side. Write is false once the taker stopped.
     bool Write(const unsigned char* bytes, std::size_t count) override;
-    // Or a chunk at a time, filled in place: CHUNK bytes of room, then Hand of what it holds,
+    // Or a chunk at a time, filled in place: kChunk bytes of room, then hand of what it holds,
     // which goes to the taker as one chunk.
-    unsigned char* Room() { return chunks[filled % CHUNKS].bytes.data(); }
-    bool Hand(std::size_t count);
+    unsigned char* room() { return chunk(m_filled); }
+    bool hand(std::size_t count);
     // After the last Write, or instead of it when the maker failed.
-    void Close();
+    void close();
 
-    // The taker's side: the next chunk, held until the next Take. False once the maker closed
+    // The taker's side: the next chunk, held until the next take. False once the maker closed
     // and all was taken.
-    bool Take(const unsigned char** bytes, std::size_t* count);
-    void Stop();
+    bool take(const unsigned char** bytes, std::size_t* count);
+    void stop();
 
 private:
-    static constexpr std::size_t CHUNKS = 16;
+    static constexpr std::size_t kChunks = 16;
+    // From one chunk's start to the next: chunks a power of two apart fall on the same sets of
+    // the processor's caches, and compressing ran 40 % slower than with three lines between.
+    static constexpr std::size_t kStride = kChunk + 192;
 
-    struct Chunk {
-        std::vector<unsigned char> bytes;
-        std::size_t count = 0;
-    };
+    unsigned char* chunk(std::size_t n) { return m_bytes.get() + (n % kChunks) * kStride; }
+    bool publish();
 
-    bool Publish();
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    Chunk chunks[CHUNKS];
-    // Changed under the mutex, read without it by a side that waits a moment before it
-    // sleeps.
-    std::atomic<std::size_t> filled = 0;  // chunks handed over
-    std::atomic<std::size_t> taken = 0;   // chunks the taker is done with
-    bool holding = false;                 // the taker holds chunk `taken`
-    std::atomic<bool> closed = false;
-    std::atomic<bool> stopped = false;
-    bool makerWaits = false;
-    bool takerWaits = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::unique_ptr<unsigned char[]> m_bytes;  // kChunks chunks, kStride apart, never zero-filled
+    std::size_t m_counts[kChunks] = {};
+    // Chunk m_filled is the maker's alone until it is handed over; chunk m_taken is the
+    // taker's while it holds it. Both counters change under the mutex.
+    std::size_t m_filled = 0;  // chunks handed over
+    std::size_t m_taken = 0;   // chunks the taker is done with
+    std::size_t m_count = 0;   // bytes in chunk m_filled, the maker's own
+    bool m_holding = false;    // the taker holds chunk m_taken
+    bool m_closed = false;
+    bool m_stopped = false;
+    bool m_makerWaits = false;
+    bool m_takerWaits = false;
 };

@@ -43,7 +43,7 @@ struct Cut {
 const Cut CUTS[] = {{1, 2, 1},          {2, 3, 5},
                     {3, 256, 7},        {7, 257, 64},
                     {16, 4096, 100000}, {17, 65536, 65536},
-                    {4096, 64, 3},      {CompressStream::TILE, CompressStream::PIECE, 1 << 20}};
+                    {4096, 64, 3},      {CompressStream::kTile, CompressStream::kPiece, 1 << 20}};
 
 std::string Chain(const std::string& text, int direction)
 {
@@ -94,7 +94,7 @@ std::string CompressRunCoded(const std::string& text, const Cut& cut)
     StringSink coded(3 * std::max<std::size_t>(cut.tile, 1) + 3);
     CompressStream stream(static_cast<std::int64_t>(text.size()),
                           static_cast<unsigned char>(text[0]), &coded, cut.tile, cut.piece,
-                          CompressStream::Gives::RUN_CODED);
+                          CompressStream::Gives::kRunCoded);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t end = text.size(); end > 0;) {
         const std::size_t k = std::min(cut.push, end);
@@ -139,7 +139,7 @@ public:
 std::string UncompressInOrder(const std::string& text, std::size_t piece)
 {
     StringSource source(text);
-    StringSink sink(UncompressStream::PIECE);
+    StringSink sink(UncompressStream::kPiece);
     bool tooLarge = true;
     EXPECT_TRUE(
         UncompressInOrder(source, static_cast<std::int64_t>(text.size()), sink, &tooLarge, piece));

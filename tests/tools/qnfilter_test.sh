@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# qnfilter end to end. Usage: qnfilter_test.sh QNFILTER GROUP [SHRINK_SHIM [SPLICER]]
-# GROUP: roundtrip | chain | errors | output | replace | shrink | trace. Prints every failed check; exits 1 if any.
+# qnfilter end to end. Usage:
+#   qnfilter_test.sh QNFILTER GROUP [SHRINK_SHIM [SPLICER [REFUSE [OUTLET [INTERRUPT_SHIM]]]]]
+# GROUP: roundtrip | chain | errors | output | replace | shrink | trace | fallback | signal.
+# Prints every failed check; exits 1 if any.
 set -u
 qnfilter=$(realpath "$1")
 group=$2
 shim=${3:+$(realpath "$3")}
 splicer=${4:+$(realpath "$4")}
+refuse=${5:+$(realpath "$5")}
+outlet=${6:+$(realpath "$6")}
+interrupt=${7:+$(realpath "$7")}
+# The sanitizers' runtime wants to come first; the shims only wrap pread and mmap.
+preload_options=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -119,11 +126,18 @@ errors() {
   printf a >a
   expect 1 '^qnfilter: standard output: No space left on device$' \
     bash -c '"$0" -q a >/dev/full' "$qnfilter"
-  expect 1 '^qnfilter: /dev/full: No space left on device$' "$qnfilter" -q -o /dev/full a
+  # A device of the test's own (making one takes root): a bug may not replace /dev/full.
+  local full=
+  mknod full c 1 7 2>/dev/null && full=full
+  [ -n "$full" ] && expect 1 '^qnfilter: full: No space left on device$' "$qnfilter" -q -o full a
   # An output that fails while the file is still being read, a pipe whose reader left
   # (SIGPIPE ignored): each stops the run with its reason. Digits enough to outgrow the pipe.
   seq 1 400000 >numbers
-  expect 1 '^qnfilter: /dev/full: No space left on device$' "$qnfilter" -q -o /dev/full numbers
+  [ -n "$full" ] &&
+    expect 1 '^qnfilter: full: No space left on device$' "$qnfilter" -q -o full numbers
+  [ -n "$full" ] && { [ -c full ] || fail "the device was replaced"; }
+  expect 1 '^qnfilter: standard output: No space left on device$' \
+    bash -c '"$0" -q "$1" >/dev/full' "$qnfilter" numbers
   expect 1 '^qnfilter: standard output: Broken pipe$' \
     bash -c 'trap "" PIPE; "$0" -q "$1" | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}"' \
     "$qnfilter" numbers
@@ -160,8 +174,15 @@ output() {
   ls -A | grep -q '^\.qnf-' && fail "temporary files left: $(ls -A)"
   expect 1 '^qnfilter: nofolder/out: No such file or directory$' \
     "$qnfilter" -q -o nofolder/out binary
-  "$qnfilter" -q -o /dev/null binary || fail "-o /dev/null"
-  [ -c /dev/null ] || fail "/dev/null is no longer a device"
+  if mknod null c 1 3 2>/dev/null; then
+    "$qnfilter" -q -o null binary || fail "-o a device"
+    [ -c null ] || fail "the device was replaced"
+  fi
+  # A link to nothing is refused, not replaced by a file, and its target is not made.
+  ln -s nowhere dangling
+  expect 1 '^qnfilter: dangling: dangling symbolic link$' "$qnfilter" -q -o dangling binary
+  [ -L dangling ] || fail "the dangling link was replaced"
+  [ -e nowhere ] && fail "the dangling link's target was made"
   mkfifo pipe
   (cat pipe >from-pipe &)
   "$qnfilter" -q -o pipe binary || fail "-o a named pipe"
@@ -229,9 +250,7 @@ shrink() {
   while read -r options; do
     head -c $((4 << 20)) /dev/zero | tr '\0' a >big
     printf 'old\n' >kept
-    # The sanitizers' runtime wants to come first; the shim only wraps pread and mmap.
-    LD_PRELOAD=$shim ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
-      "$qnfilter" -q $options big >out 2>err
+    LD_PRELOAD=$shim ASAN_OPTIONS=$preload_options "$qnfilter" -q $options big >out 2>err
     local status=$?
     [ "$status" -eq 1 ] || fail "$options: a shrinking input gave status $status"
     grep -qx 'qnfilter: big: file shrank while it was read' err ||
@@ -239,8 +258,8 @@ shrink() {
     [ "$(cat kept)" = old ] || fail "$options: the output file was replaced"
     ls -A | grep -q '^\.qnf-' && fail "$options: temporary files left: $(ls -A)"
     head -c $((4 << 20)) /dev/zero | tr '\0' a >big
-    LD_PRELOAD=$shim ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
-      "$qnfilter" -q $options big 2>err | cat >/dev/null
+    LD_PRELOAD=$shim ASAN_OPTIONS=$preload_options "$qnfilter" -q $options big 2>err |
+      cat >/dev/null
     status=${PIPESTATUS[0]}
     [ "$status" -eq 1 ] || fail "$options: a shrinking input gave status $status to a pipe"
     grep -qx 'qnfilter: big: file shrank while it was read' err ||
@@ -260,6 +279,114 @@ trace() {
   "$qnfilter" -q --trace in >/dev/null || fail "--trace run"
   [ "$(grep -c '^>> Filter ' logfile.log)" -eq 5 ] || fail "trace lacks the five stages"
   grep -q '^>> Filter HEXA >>$' logfile.log || fail "trace lacks HEXA"
+}
+
+# Random bytes, and bytes of long runs: with -d, text of 2 MiB and more whose pieces do not
+# fill the pipe's pages evenly. Their digits are those a file gets (which the chain group
+# holds to the chain's; the chain's trace of megabytes takes too long here), and the chain
+# restores the bytes from them.
+make_large() {
+  LC_ALL=C awk 'BEGIN { srand(11); for (i = 0; i < 2300000; i++) printf "%c", int(rand() * 256) }' \
+    >random
+  make_binary runs
+  local file
+  for file in random runs; do
+    "$qnfilter" -q -o "$file.qn" "$file"
+    "$qnfilter" -q --trace -d "$file.qn" | cmp -s - "$file" || fail "the chain does not restore $file"
+  done
+}
+
+# Every way of writing a pipe, or what stands for one, gives the chain's bytes: the system
+# refusing the calls that give it pages or widen it (as sandboxes and older kernels do, at the
+# first call or after a partial one), a socket, a pipe that does not block, a slow reader, a
+# reader that splices onward.
+fallback() {
+  [ -n "$refuse" ] && [ -n "$outlet" ] || { fail "no refuse or outlet helper given"; return; }
+  make_large
+  local file way reader
+  # taken READER COMMAND...: runs COMMAND with its output taken by READER into "got"; the
+  # status is COMMAND's.
+  taken() {
+    local reader=$1
+    shift
+    case $reader in
+      cat|splicer) "$@" 2>err | { [ "$reader" = cat ] && cat || "$splicer"; } >got
+                   return "${PIPESTATUS[0]}" ;;
+      *) "$outlet" "$reader" "$@" 2>err >got ;;
+    esac
+  }
+  while read -r way; do
+    for file in random runs; do
+      for reader in cat splicer socket nonblock slow; do
+        taken $reader $way "$qnfilter" -q "$file" ||
+          fail "$way, $reader: compress of $file gave $?: $(cat err)"
+        cmp -s got "$file.qn" || fail "$way, $reader: compress of $file differs from the chain"
+        taken $reader $way "$qnfilter" -q -d "$file.qn" ||
+          fail "$way, $reader: -d of $file gave $?: $(cat err)"
+        cmp -s got "$file" || fail "$way, $reader: -d of $file differs from the chain"
+      done
+      # From a pipe too, which is held whole before it is written.
+      $way "$qnfilter" -q <"$file" | cat >got
+      cmp -s got "$file.qn" || fail "$way: compress of piped $file differs from the chain"
+      $way "$qnfilter" -q -d <"$file.qn" | cat >got
+      cmp -s got "$file" || fail "$way: -d of piped $file differs from the chain"
+    done
+    # A reader that leaves, and a full device: each is an error naming the output.
+    expect 1 '^qnfilter: standard output: Broken pipe$' bash -c \
+      'trap "" PIPE; $0 "$1" -q -d "$2" | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}"' \
+      "$way" "$qnfilter" random.qn
+    expect 1 '^qnfilter: standard output: No space left on device$' \
+      bash -c '$0 "$1" -q "$2" >/dev/full' "$way" "$qnfilter" random
+  done <<WAYS
+env
+$refuse 38 vmsplice
+$refuse 22 vmsplice
+$refuse 1 vmsplice
+$refuse 1 pipesize
+WAYS
+}
+
+# A signal while the output file is written leaves the old file as it was and no temporary
+# behind, whether the file system gives unnamed files or not; one that the signal's handler
+# cannot catch (KILL) too where it does.
+signal() {
+  [ -n "$interrupt" ] && [ -n "$refuse" ] || { fail "no interrupt shim or refuse helper"; return; }
+  seq 1 1500000 >numbers  # large enough to be read a piece at a time
+  "$qnfilter" -q numbers >numbers.qn
+  local number way options in at status
+  while read -r number way; do
+    for options in "" -d; do
+      # Far enough into the file that the output is open: to compress, the reader is at most
+      # 17 reads ahead; to restore, a first pass reads all the file's 64 KiB pieces.
+      in=numbers
+      at=40
+      [ "$options" = -d ] && in=numbers.qn && at=$(($(stat -c %s numbers.qn) / 65536 + 10))
+      printf 'old\n' >kept
+      QNF_SIGNAL_AT=$at QNF_SIGNAL=$number LD_PRELOAD=$interrupt ASAN_OPTIONS=$preload_options \
+        $way "$qnfilter" -q $options -o kept "$in" 2>err
+      status=$?
+      [ "$status" -eq $((128 + number)) ] ||
+        fail "$way $options: signal $number gave status $status: $(cat err)"
+      [ "$(cat kept)" = old ] || fail "$way $options: signal $number touched the output"
+      ls -A | grep -q '^\.qnf-' && fail "$way $options: signal $number left $(ls -A | grep qnf)"
+      rm -f .qnf-*
+    done
+  done <<WAYS 2>/dev/null
+15 env
+2 env
+1 env
+10 env
+9 env
+15 $refuse 95 tmpfile
+2 $refuse 95 tmpfile
+14 $refuse 95 tmpfile
+WAYS
+  # A signal that whoever started qnfilter ignores stays ignored.
+  printf 'old\n' >kept
+  (trap '' TERM; QNF_SIGNAL_AT=40 QNF_SIGNAL=15 LD_PRELOAD=$interrupt \
+     ASAN_OPTIONS=$preload_options "$qnfilter" -q -o kept numbers) || fail "an ignored TERM ended the run"
+  cmp -s kept numbers.qn || fail "a run that ignored TERM wrote other digits"
+  ls -A | grep -q '^\.qnf-' && fail "temporary files left: $(ls -A)"
 }
 
 "$group"

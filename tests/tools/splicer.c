@@ -1,9 +1,12 @@
-// A reader that splices its standard input onward, as pv does: it moves a megabyte of the
-// pipe into a pipe of its own (the writer's pages, not a copy), reads the next 24 MiB as
-// bytes, and only then copies the moved piece out. A writer that gave the pipe pages it later
+// A reader that splices its standard input onward, as pv does: it moves up to a megabyte of
+// the pipe into a pipe of its own (the writer's pages, not a copy; less when the pages it
+// moves are not full and fill its pipe first), reads the next 24 MiB as bytes, and only then
+// copies the moved piece out. A writer that gave the pipe pages it later
 // reused would have overwritten the moved piece by then: the output would differ.
 #define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -29,11 +32,24 @@ int main(void)
     static char bytes[64 << 10];
     for (;;) {
         ssize_t moved = 0;
+        int ended = 0;
         while (moved < HELD) {
-            const ssize_t done = splice(STDIN_FILENO, NULL, held[1], NULL, HELD - moved, 0);
-            if (done < 0) return 2;
-            if (done == 0) break;
-            moved += done;
+            const ssize_t done =
+                splice(STDIN_FILENO, NULL, held[1], NULL, HELD - moved, SPLICE_F_NONBLOCK);
+            if (done > 0) {
+                moved += done;
+                continue;
+            }
+            if (done == 0) {
+                ended = 1;
+                break;
+            }
+            if (errno != EAGAIN) return 2;
+            // Our pipe full, or nothing to move yet.
+            struct pollfd room = {held[1], POLLOUT, 0};
+            if (poll(&room, 1, 0) == 0) break;
+            struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+            if (poll(&input, 1, -1) < 0) return 2;
         }
         ssize_t got = 0;
         while (got < AFTER) {
@@ -48,6 +64,6 @@ int main(void)
             left -= done;
         }
         if (!Out(after, got)) return 2;
-        if (moved < HELD || got < AFTER) return 0;
+        if (ended || got < AFTER) return 0;
     }
 }
