@@ -252,13 +252,18 @@ bool AtomicFile::open(QString* reason)
     removePendingOnSignals();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QByteArray name = temporaryName();
+        // Claimed before it exists: a signal between the two would otherwise leave it behind
+        // (removing a name not yet made does nothing).
+        m_slot = claimPending(m_folder, name);
         m_fd = ::openat(m_folder, name.constData(),
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             m_tempName = name;
-            m_slot = claimPending(m_folder, name);
             return true;
         }
+        const int error = errno;
+        releasePending(m_slot);
+        errno = error;
         if (errno != EEXIST) break;
     }
     return fail(reason, QStringLiteral("no temporary file can be made in \"%1\": %2")

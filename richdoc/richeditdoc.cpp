@@ -278,7 +278,8 @@ QJsonObject RichEditDocument::recoveryNote() const
 {
     if (!m_plainText) return {};
     const QJsonObject form{
-        {kEncodingNote, m_plainText->encoding == PlainTextForm::Utf8 ? "utf-8" : "windows-1252"},
+        {kEncodingNote,
+         QLatin1String(m_plainText->encoding == PlainTextForm::Utf8 ? "utf-8" : "windows-1252")},
         {kByteOrderMarkNote, m_plainText->byteOrderMark},
         {kLineEndNote, QString::fromLatin1(m_plainText->lineEnd)}};
     return {{kPlainTextNote, form}};
