@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # deb_contents.sh CPACK BUILD_DIR VERSION [PROGRAM]...: builds the Debian package of BUILD_DIR
 # into a temporary folder and checks its control fields and that it holds every installed file,
-# only under /usr/bin and /usr/share. PROGRAMs are the executables of the build (qn, qnfilter).
+# only under /usr/bin and /usr/share, and qn's metafile converter under /usr/libexec/qn. PROGRAMs
+# are the executables of the build (qn, qnfilter, qn-metafile).
 set -euo pipefail
 cpack=$1 build=$2 version=$3
 shift 3
@@ -54,11 +55,13 @@ for path in "${expected[@]}"; do
     grep -q " $path\$" "$tmp/files" || fail "missing $path"
 done
 for program in "${programs[@]}"; do
-    grep -q "^-rwxr-xr-x ./usr/bin/$program\$" "$tmp/files" ||
-        fail "no executable /usr/bin/$program"
+    dir=bin
+    [ "$program" = qn-metafile ] && dir=libexec/qn  # qn starts it; not for the PATH
+    grep -q "^-rwxr-xr-x ./usr/$dir/$program\$" "$tmp/files" ||
+        fail "no executable /usr/$dir/$program"
 done
-stray=$(awk '{ print $2 }' "$tmp/files" | grep -vE '^\./usr/(bin|share)/' || true)
-[ -z "$stray" ] || fail "files outside /usr/bin and /usr/share:" $stray
+stray=$(awk '{ print $2 }' "$tmp/files" | grep -vE '^\./usr/(bin|share|libexec/qn)/' || true)
+[ -z "$stray" ] || fail "files outside /usr/bin, /usr/share and /usr/libexec/qn:" $stray
 
 # The desktop entry and the metainfo as installed must also agree with each other.
 if command -v appstreamcli >/dev/null; then
