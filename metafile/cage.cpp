@@ -11,21 +11,6 @@ namespace metafile {
 
 namespace {
 
-// AddressSanitizer reserves terabytes of shadow memory: a limit of the address space would
-// stop it before main; its own allocator limit (the converter's __asan_default_options) stands
-// in for it in a sanitizer build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLimitAddressSpace = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kLimitAddressSpace = false;
-#else
-constexpr bool kLimitAddressSpace = true;
-#endif
-#else
-constexpr bool kLimitAddressSpace = true;
-#endif
-
 bool limit(int resource, rlim_t soft, rlim_t hard, const char* what, std::string* error)
 {
     const rlimit value{soft, hard};
@@ -84,7 +69,7 @@ bool enterCage(const CageLimits& limits, std::string* error)
     std::string ignored;
     if (!error) error = &ignored;
     const rlim_t memory = rlim_t(limits.memoryBytes), cpu = rlim_t(limits.cpuSeconds);
-    if (kLimitAddressSpace && (!limit(RLIMIT_AS, memory, memory, "the address space", error) ||
+    if (kCageLimitsMemory && (!limit(RLIMIT_AS, memory, memory, "the address space", error) ||
                                !limit(RLIMIT_DATA, memory, memory, "the data size", error)))
         return false;
     if (!limit(RLIMIT_CPU, cpu, cpu + 1, "the CPU time", error) ||

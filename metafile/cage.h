@@ -13,6 +13,22 @@
 
 namespace metafile {
 
+// AddressSanitizer reserves terabytes of shadow memory: a limit of the address space would stop
+// it before main, so a sanitizer build limits no memory (the converter's allocator limits
+// itself there, see main.cpp).
+#if defined(__SANITIZE_ADDRESS__)
+#define QN_METAFILE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QN_METAFILE_ASAN 1
+#endif
+#endif
+#ifdef QN_METAFILE_ASAN
+constexpr bool kCageLimitsMemory = false;
+#else
+constexpr bool kCageLimitsMemory = true;
+#endif
+
 struct CageLimits {
     long memoryBytes = 512L << 20;
     long cpuSeconds = 4;

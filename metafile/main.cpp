@@ -21,15 +21,7 @@
 #include "metafile/check.h"
 #include "metafile/protocol.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QN_ASAN 1
-#endif
-#endif
-
-#ifdef QN_ASAN
+#ifdef QN_METAFILE_ASAN
 // In a sanitizer build the cage cannot limit the address space; the allocator limits itself.
 // Leak checking would trace the process, which the cage forbids.
 extern "C" const char* __asan_default_options()
@@ -131,6 +123,10 @@ std::string emfSvg(std::vector<unsigned char>& bytes, unsigned width, unsigned h
     return svg;
 }
 
+// Leaves at once: the libraries' memory is left to the end of the process, and a sanitizer's
+// leak check at exit would trace the process, which the cage forbids.
+[[noreturn]] void finish(int status) { _exit(status); }
+
 }  // namespace
 
 int main()
@@ -141,7 +137,7 @@ int main()
     // The request is only read here; nothing looks into the metafile before the cage.
     unsigned char header[metafile::kRequestHeader];
     if (!readAll(0, header, sizeof header) || std::memcmp(header, metafile::kRequestMagic, 4) != 0)
-        return metafile::kExitBadRequest;
+        finish(metafile::kExitBadRequest);
     const Kind kind = Kind(header[4]);
     const std::uint32_t width = metafile::readLe32(header + 5),
                         height = metafile::readLe32(header + 9),
@@ -149,9 +145,9 @@ int main()
     if ((kind != Kind::Wmf && kind != Kind::Emf) || width == 0 || height == 0 ||
         width > metafile::kMaxSide || height > metafile::kMaxSide || length == 0 ||
         length > metafile::kMaxInput)
-        return metafile::kExitBadRequest;
+        finish(metafile::kExitBadRequest);
     std::vector<unsigned char> bytes(length);
-    if (!readAll(0, bytes.data(), length)) return metafile::kExitBadRequest;
+    if (!readAll(0, bytes.data(), length)) finish(metafile::kExitBadRequest);
 
     // libwmf reads its font map and the fonts' files when it starts; libemf2svg converts text
     // with iconv, which loads its conversion when first asked. Both are loaded, and kept,
@@ -165,23 +161,22 @@ int main()
     std::string error;
     if (!metafile::enterCage(metafile::CageLimits{}, &error)) {
         std::fprintf(stderr, "qn-metafile: %s\n", error.c_str());
-        return metafile::kExitNoCage;
+        finish(metafile::kExitNoCage);
     }
-    if (metafile::checkMetafile(bytes.data(), bytes.size(), kind)) return metafile::kExitRefused;
+    if (metafile::checkMetafile(bytes.data(), bytes.size(), kind)) finish(metafile::kExitRefused);
 
     std::string svg;
     if (kind == Kind::Emf)
         svg = emfSvg(bytes, width, height);
     else if (wmf)
         svg = wmfSvg(wmf, bytes, width, height);
-    if (svg.empty() || svg.size() > metafile::kMaxAnswer) return metafile::kExitNoPicture;
+    if (svg.empty() || svg.size() > metafile::kMaxAnswer) finish(metafile::kExitNoPicture);
 
     unsigned char answer[metafile::kAnswerHeader];
     std::memcpy(answer, metafile::kAnswerMagic, 4);
     metafile::writeLe32(answer + 4, std::uint32_t(svg.size()));
     if (!writeAll(1, answer, sizeof answer) ||
         !writeAll(1, reinterpret_cast<const unsigned char*>(svg.data()), svg.size()))
-        return metafile::kExitBadRequest;
-    // The libraries' memory is left to the end of the process.
-    _exit(metafile::kExitConverted);
+        finish(metafile::kExitBadRequest);
+    finish(metafile::kExitConverted);
 }
