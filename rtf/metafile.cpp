@@ -1,6 +1,7 @@
 #include "rtf/metafile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,8 +53,9 @@ QMutex g_converterLock;
 QString g_converter;  // set by tests
 int g_timeoutMs = 0;
 
-// qn-metafile installed beside qn (where the package and `cmake --install` put it), else the
-// one of the build tree qn was built in.
+// qn-metafile installed beside qn (where the package and `cmake --install` put it), else, for
+// a program of the build tree, the one built with it. An installed qn never runs a program of
+// the folder it was built in: that folder may be anyone's where qn is installed.
 QString converterProgram(int* timeoutMs)
 {
     {
@@ -62,12 +65,15 @@ QString converterProgram(int* timeoutMs)
     }
 #ifdef QN_HAVE_METAFILES
     QStringList candidates;
+    bool inBuildTree = true;
     if (QCoreApplication::instance()) {
         const QString here = QCoreApplication::applicationDirPath();
-        candidates << here + QStringLiteral("/" QN_METAFILE_RELATIVE_PATH)
-                   << here + QStringLiteral("/qn-metafile");
+        candidates << here + QStringLiteral("/" QN_METAFILE_RELATIVE_PATH);
+        const QString built = QFileInfo(QStringLiteral(QN_BUILD_DIR)).canonicalFilePath();
+        inBuildTree = !built.isEmpty() && (QFileInfo(here).canonicalFilePath() + QLatin1Char('/'))
+                                              .startsWith(built + QLatin1Char('/'));
     }
-    candidates << QStringLiteral(QN_METAFILE_BUILD_PATH);
+    if (inBuildTree) candidates << QStringLiteral(QN_METAFILE_BUILD_PATH);
     for (const QString& path : candidates) {
         const QFileInfo info(path);
         if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
@@ -152,6 +158,19 @@ QByteArray runConverter(const QString& program, const QByteArray& request, int t
     }
     close(fd);
     if (timedOut || overlong) kill(pid, SIGKILL);
+    // A converter that closed its socket has as long as is left to exit.
+    const int exited = int(syscall(SYS_pidfd_open, pid, 0));
+    if (exited >= 0) {
+        pollfd p{exited, POLLIN, 0};
+        int ready;
+        do ready = poll(&p, 1, int(qMin<qint64>(deadline.remainingTime(), INT_MAX)));
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0) {
+            timedOut = true;
+            kill(pid, SIGKILL);
+        }
+        close(exited);
+    }
     int status = 0;
     pid_t waited;
     do waited = waitpid(pid, &status, 0);
@@ -182,8 +201,12 @@ QByteArray runConverter(const QString& program, const QByteArray& request, int t
 
 bool canDrawMetafiles()
 {
+#ifdef QN_HAVE_METAFILES
     int timeout = 0;
     return !converterProgram(&timeout).isEmpty();
+#else
+    return false;
+#endif
 }
 
 void setMetafileConverter(const QString& program, int timeoutMs)

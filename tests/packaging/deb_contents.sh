@@ -63,6 +63,24 @@ done
 stray=$(awk '{ print $2 }' "$tmp/files" | grep -vE '^\./usr/(bin|share|libexec/qn)/' || true)
 [ -z "$stray" ] || fail "files outside /usr/bin, /usr/share and /usr/libexec/qn:" $stray
 
+# The installed qn converts metafiles with the converter installed beside it: its text prints
+# as text, and with that converter broken the picture is a placeholder (so it was no other).
+if has qn && has qn-metafile && command -v pdftotext >/dev/null; then
+    dpkg-deb --extract "$deb" "$tmp/installed"
+    doc=$(dirname "$0")/metafile-text.rtf
+    print() {
+        QT_QPA_PLATFORM=offscreen "$tmp/installed/usr/bin/qn" --print-pdf "$tmp/$1.pdf" "$doc" \
+            >"$tmp/$1.log" 2>&1 || { cat "$tmp/$1.log"; fail "the installed qn cannot print"; }
+        pdftotext "$tmp/$1.pdf" - | tr -s ' \n\f' ' '
+    }
+    [[ $(print converted) == *"Hello metafile"* ]] ||
+        fail "the installed qn prints no metafile text: $(print converted)"
+    printf '#!/bin/sh\nexit 4\n' >"$tmp/installed/usr/libexec/qn/qn-metafile"
+    text=$(print broken)
+    [[ $text == *Installed* && $text != *"Hello metafile"* ]] ||
+        fail "the installed qn converts metafiles with another converter than its own"
+fi
+
 # The desktop entry and the metainfo as installed must also agree with each other.
 if command -v appstreamcli >/dev/null; then
     dpkg-deb --extract "$deb" "$tmp/root"
