@@ -52,6 +52,10 @@ void Print(const QByteArray& svg)
 
 }  // namespace
 
+// Each font family an SVG names is looked up once and kept by fontconfig for the process: not
+// a leak of qn's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -175,6 +175,7 @@ TEST_F(RtfMetafiles, AConversionThatFailsCostsOnlyThePicture)
     } cases[] = {
         {"crashes", script("crash", "kill -SEGV $$")},
         {"runs on", script("spin", "while :; do :; done")},
+        {"hangs up and runs on", script("hang-up", "exec <&- >&-; while :; do :; done")},
         {"exits without an answer", script("silent", "exit 0")},
         {"fails", script("fails", "exit 3")},
         {"answers what is not a picture", script("garbage", "printf 'QNSV\\005\\0\\0\\0hello'")},
