@@ -476,8 +476,12 @@ void renderSvg(QPainter& painter, const QByteArray& svg, const QRectF& rect)
     const QByteArray shapes = splitTexts(svg, &texts);
     QSvgRenderer renderer(shapes.isEmpty() ? svg : shapes);
     if (!renderer.isValid()) return;
+    // Within the picture, as on screen, where the picture is an image of its size.
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
     renderer.render(&painter, rect);
     if (!shapes.isEmpty()) drawTexts(painter, texts, renderer.viewBoxF(), rect);
+    painter.restore();
 }
 #endif
 
