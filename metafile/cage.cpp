@@ -19,18 +19,40 @@ bool limit(int resource, rlim_t soft, rlim_t hard, const char* what, std::string
     return false;
 }
 
-// What the converter does once caged: read its request, allocate, answer, leave. Time and
-// the file status of its own descriptors are asked for by the C library on the way.
+// What the converter does once caged: read its request, allocate, answer, leave. Time, the
+// file status of its own descriptors (fstat is newfstatat today) and a pause in a lock are
+// asked for by the C library and the sanitizers on the way.
 constexpr int kAllowed[] = {
-    SCMP_SYS(read),          SCMP_SYS(write),          SCMP_SYS(readv),
-    SCMP_SYS(writev),        SCMP_SYS(close),          SCMP_SYS(fstat),
-    SCMP_SYS(newfstatat),    SCMP_SYS(lseek),          SCMP_SYS(brk),
-    SCMP_SYS(mmap),          SCMP_SYS(munmap),         SCMP_SYS(mremap),
-    SCMP_SYS(mprotect),      SCMP_SYS(madvise),        SCMP_SYS(futex),
-    SCMP_SYS(rt_sigreturn),  SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction),
-    SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday),   SCMP_SYS(time),
-    SCMP_SYS(getpid),        SCMP_SYS(gettid),         SCMP_SYS(getrandom),
-    SCMP_SYS(sigaltstack),   SCMP_SYS(exit),           SCMP_SYS(exit_group),
+    SCMP_SYS(read),
+    SCMP_SYS(write),
+    SCMP_SYS(readv),
+    SCMP_SYS(writev),
+    SCMP_SYS(close),
+    SCMP_SYS(fstat),
+    SCMP_SYS(newfstatat),
+    SCMP_SYS(lseek),
+    SCMP_SYS(brk),
+    SCMP_SYS(mmap),
+    SCMP_SYS(munmap),
+    SCMP_SYS(mremap),
+    SCMP_SYS(mprotect),
+    SCMP_SYS(madvise),
+    SCMP_SYS(futex),
+    SCMP_SYS(rt_sigreturn),
+    SCMP_SYS(rt_sigprocmask),
+    SCMP_SYS(rt_sigaction),
+    SCMP_SYS(clock_gettime),
+    SCMP_SYS(gettimeofday),
+    SCMP_SYS(time),
+    SCMP_SYS(getpid),
+    SCMP_SYS(gettid),
+    SCMP_SYS(getrandom),
+    SCMP_SYS(sigaltstack),
+    SCMP_SYS(sched_yield),
+    SCMP_SYS(nanosleep),
+    SCMP_SYS(clock_nanosleep),
+    SCMP_SYS(exit),
+    SCMP_SYS(exit_group),
 };
 
 // Looking for a file fails; the libraries take that as a missing font or setting.
@@ -70,7 +92,7 @@ bool enterCage(const CageLimits& limits, std::string* error)
     if (!error) error = &ignored;
     const rlim_t memory = rlim_t(limits.memoryBytes), cpu = rlim_t(limits.cpuSeconds);
     if (kCageLimitsMemory && (!limit(RLIMIT_AS, memory, memory, "the address space", error) ||
-                               !limit(RLIMIT_DATA, memory, memory, "the data size", error)))
+                              !limit(RLIMIT_DATA, memory, memory, "the data size", error)))
         return false;
     if (!limit(RLIMIT_CPU, cpu, cpu + 1, "the CPU time", error) ||
         !limit(RLIMIT_FSIZE, 0, 0, "the file size", error) ||
