@@ -10,6 +10,7 @@
 
 #include "rtf/extras.h"
 #include "rtf/lengths.h"
+#include "rtf/metafile.h"
 #include "rtf/rtf.h"
 
 namespace richedit {
@@ -111,6 +112,7 @@ PageDecorations::PageDecorations(const QTextDocument& doc)
             continue;
         part->doc.setDefaultFont(doc.defaultFont());
         part->doc.setDocumentMargin(0);
+        rtf::drawMetafilesAsVectors(part->doc);  // a header's logo prints as the body's pictures
         m_parts.push_back(std::move(part));
     }
 }

@@ -63,8 +63,9 @@ done
 stray=$(awk '{ print $2 }' "$tmp/files" | grep -vE '^\./usr/(bin|share|libexec/qn)/' || true)
 [ -z "$stray" ] || fail "files outside /usr/bin, /usr/share and /usr/libexec/qn:" $stray
 
-# The installed qn converts metafiles with the converter installed beside it: its text prints
-# as text, and with that converter broken the picture is a placeholder (so it was no other).
+# The installed qn converts metafiles with the converter installed beside it: their texts, in
+# the body and in a header, print as text, and with that converter broken the pictures are
+# placeholders (so it was no other).
 if has qn && has qn-metafile && command -v pdftotext >/dev/null; then
     dpkg-deb --extract "$deb" "$tmp/installed"
     doc=$(dirname "$0")/metafile-text.rtf
@@ -73,11 +74,12 @@ if has qn && has qn-metafile && command -v pdftotext >/dev/null; then
             >"$tmp/$1.log" 2>&1 || { cat "$tmp/$1.log"; fail "the installed qn cannot print"; }
         pdftotext "$tmp/$1.pdf" - | tr -s ' \n\f' ' '
     }
-    [[ $(print converted) == *"Hello metafile"* ]] ||
-        fail "the installed qn prints no metafile text: $(print converted)"
+    text=$(print converted)
+    [[ $text == *"Hello metafile"* && $text == *"Header logo"* ]] ||
+        fail "the installed qn prints no metafile text: $text"
     printf '#!/bin/sh\nexit 4\n' >"$tmp/installed/usr/libexec/qn/qn-metafile"
     text=$(print broken)
-    [[ $text == *Installed* && $text != *"Hello metafile"* ]] ||
+    [[ $text == *Installed* && $text != *"Hello metafile"* && $text != *"Header logo"* ]] ||
         fail "the installed qn converts metafiles with another converter than its own"
 fi
 
