@@ -32,6 +32,7 @@ depends=$(field Depends)
 required=()
 [ ${#programs[@]} -gt 0 ] && required+=(libc6 libstdc++6)
 has qn && required+=(libqt6core6 libqt6widgets6 qt6-qpa-plugins)
+has qn-metafile && required+=(libwmf-0.2-7 libemf2svg1 libseccomp2 fonts-urw-base35)
 depends_names=" $(sed -E 's/ \([^)]*\)//g; s/,//g' <<<"$depends") "
 for package in "${required[@]}"; do
     [[ $depends_names == *" $package "* ]] || fail "Depends lacks $package: $depends"
