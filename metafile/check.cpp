@@ -380,7 +380,9 @@ const char* checkWmfRecord(const unsigned char* r, std::size_t words)
     return checkDib(p + 2 * dibAt, 2 * (params - dibAt), -1);
 }
 
-const char* checkWmf(const unsigned char* data, std::size_t size)
+// `*maxRecordAt` receives where the header's largest record is, `*longest` the longest there is.
+const char* checkWmf(const unsigned char* data, std::size_t size,
+                     std::size_t* maxRecordAt = nullptr, std::uint32_t* longestOut = nullptr)
 {
     std::size_t at = 0;
     if (size >= 22 && readLe32(data) == 0x9AC6CDD7) {  // the placeable header
@@ -396,6 +398,7 @@ const char* checkWmf(const unsigned char* data, std::size_t size)
     const std::uint16_t type = le16(h), headerWords = le16(h + 2);
     if ((type != 1 && type != 2) || headerWords != 9) return "the picture's header is wrong";
     const std::uint32_t maxRecord = readLe32(h + 12);
+    if (maxRecordAt) *maxRecordAt = at + 12;
     const std::size_t words = (size - at) / 2;
     // The library allocates the largest record it is told of before it reads any.
     if (maxRecord > words) return "the header asks for a record longer than the picture";
@@ -409,10 +412,11 @@ const char* checkWmf(const unsigned char* data, std::size_t size)
             return "a record reaches past the end of the picture";
         if (++records > kMaxRecords) return "the picture has too many records";
         if (recordWords > longest) longest = recordWords;
-        if (le16(r + 4) == 0)
-            return longest <= maxRecord || maxRecord == 0
-                       ? nullptr
-                       : "a record is longer than the header says records are";
+        if (le16(r + 4) == 0) {
+            // A header that says less than the records hold is fitted (fitWmfLargestRecord).
+            if (longestOut) *longestOut = longest;
+            return nullptr;
+        }
         if (const char* wrong = checkWmfRecord(r, recordWords)) return wrong;
         at += 2 * std::size_t(recordWords);
     }
@@ -420,6 +424,15 @@ const char* checkWmf(const unsigned char* data, std::size_t size)
 }
 
 }  // namespace
+
+bool fitWmfLargestRecord(unsigned char* data, std::size_t size)
+{
+    std::size_t at = 0;
+    std::uint32_t longest = 0;
+    if (!data || size > kMaxInput || checkWmf(data, size, &at, &longest)) return false;
+    if (readLe32(data + at) < longest) writeLe32(data + at, longest);
+    return true;
+}
 
 const char* checkMetafile(const unsigned char* data, std::size_t size, Kind kind)
 {

@@ -22,4 +22,10 @@ constexpr long long kMaxLogicalExtent = 1LL << 27;  // a frame's or a window's s
 // in words ("record 12 reaches past the end of the picture").
 const char* checkMetafile(const unsigned char* data, std::size_t size, Kind kind);
 
+// A Windows metafile's header says how long its longest record is, and libwmf reads every
+// record into a buffer of that size; files whose header says less are common enough to draw.
+// Sets the header's figure to the longest record when it is less. False when the metafile
+// fails checkMetafile (and nothing is changed).
+bool fitWmfLargestRecord(unsigned char* data, std::size_t size);
+
 }  // namespace metafile

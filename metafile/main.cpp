@@ -164,6 +164,7 @@ int main()
         finish(metafile::kExitNoCage);
     }
     if (metafile::checkMetafile(bytes.data(), bytes.size(), kind)) finish(metafile::kExitRefused);
+    if (kind == Kind::Wmf) metafile::fitWmfLargestRecord(bytes.data(), bytes.size());
 
     std::string svg;
     if (kind == Kind::Emf)

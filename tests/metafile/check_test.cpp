@@ -152,9 +152,6 @@ TEST(MetafileChecks, FieldsThatPointOutsideThePictureOrAskTooMuchFailIt)
          wmf([](Bytes& b) { b.resize(10); })},
         {"a WMF asking for a 4 GiB record", "the header asks for a record longer than the picture",
          Kind::Wmf, wmf([](Bytes& b) { put32(b, 12, 0x7FFFFFFF); })},
-        {"a WMF record longer than the header says",
-         "a record is longer than the header says records are", Kind::Wmf,
-         wmf([](Bytes& b) { put32(b, 12, 5); })},
         {"a WMF record past the end", "a record reaches past the end of the picture", Kind::Wmf,
          wmf([](Bytes& b) { put32(b, 76, 400); })},
         {"a WMF record of less than its header", "a record reaches past the end of the picture",
@@ -174,4 +171,20 @@ TEST(MetafileChecks, FieldsThatPointOutsideThePictureOrAskTooMuchFailIt)
         const char* reason = metafile::checkMetafile(bytes.data(), bytes.size(), c.kind);
         EXPECT_STREQ(reason, c.reason);
     }
+}
+
+TEST(MetafileChecks, AWmfHeaderThatSaysLessThanItsLongestRecordIsFitted)
+{
+    Bytes wmf = fromHex(kWmfText);
+    put32(wmf, 12, 5);  // the font record is 15 words long
+    ASSERT_EQ(metafile::checkMetafile(wmf.data(), wmf.size(), Kind::Wmf), nullptr);
+    ASSERT_TRUE(metafile::fitWmfLargestRecord(wmf.data(), wmf.size()));
+    EXPECT_EQ(metafile::readLe32(&wmf[12]), 15u);
+    EXPECT_EQ(wmf, fromHex(kWmfText));  // and nothing else changed
+
+    Bytes cut = fromHex(kWmfText);
+    cut.resize(cut.size() - 6);
+    const Bytes before = cut;
+    EXPECT_FALSE(metafile::fitWmfLargestRecord(cut.data(), cut.size()));
+    EXPECT_EQ(cut, before);
 }
