@@ -11,9 +11,11 @@ namespace {
 std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
 std::int32_t les32(const unsigned char* p) { return std::int32_t(readLe32(p)); }
 
-// A device-independent bitmap of `size` bytes: header, colour table, and `bits` bytes of
-// pixels (of which `bitsSize` are there; a negative `bitsSize` means they follow the header).
-const char* checkDib(const unsigned char* dib, std::size_t size, long long bitsSize)
+// A device-independent bitmap of `size` bytes: header, colour table, and `bitsSize` bytes of
+// pixels (a negative `bitsSize`: all that follows the colour table). `someRows`: the record
+// holds only some of the bitmap's rows (SETDIBTODEV), so fewer pixels are no fault.
+const char* checkDib(const unsigned char* dib, std::size_t size, long long bitsSize,
+                     bool someRows = false)
 {
     if (size < 12) return "a bitmap's header is cut short";
     const std::uint32_t headerSize = readLe32(dib);
@@ -66,7 +68,7 @@ const char* checkDib(const unsigned char* dib, std::size_t size, long long bitsS
     } else if (headerSize > size) {
         return "a bitmap's header reaches past its record";
     }
-    if (plain && bitCount > 0 && stride * height > bitsSize)
+    if (plain && bitCount > 0 && !someRows && stride * height > bitsSize)
         return "a bitmap holds fewer pixels than it says";
     return nullptr;
 }
@@ -308,7 +310,8 @@ const char* checkEmf(const unsigned char* data, std::size_t size)
                 if (offBmi < 8 || offBmi + cbBmi > recordSize || offBits + cbBits > recordSize ||
                     (cbBits && offBits < 8))
                     return "a bitmap reaches past its record";
-                if (const char* wrong = checkDib(r + offBmi, cbBmi, static_cast<long long>(cbBits)))
+                if (const char* wrong =
+                        checkDib(r + offBmi, cbBmi, static_cast<long long>(cbBits), type == 80))
                     return wrong;
             }
         }
@@ -377,7 +380,7 @@ const char* checkWmfRecord(const unsigned char* r, std::size_t words)
     // Without a bitmap, BITBLT-like records hold one reserved word more than their fixed fields.
     if ((function == 0x0940 || function == 0x0B41) && params <= dibAt + 1) return nullptr;
     if (params <= dibAt) return "a bitmap is cut short";
-    return checkDib(p + 2 * dibAt, 2 * (params - dibAt), -1);
+    return checkDib(p + 2 * dibAt, 2 * (params - dibAt), -1, function == 0x0D33);
 }
 
 // `*maxRecordAt` receives where the header's largest record is, `*longest` the longest there is.
