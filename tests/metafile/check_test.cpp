@@ -118,7 +118,7 @@ TEST(MetafileChecks, FieldsThatPointOutsideThePictureOrAskTooMuchFailIt)
         {"an EMF header cut short", "the picture is shorter than its header", Kind::Emf,
          emf([](Bytes& b) { b.resize(60); })},
         {"an EMF without its end", "the picture has no end record", Kind::Emf,
-         emf([](Bytes& b) { b.resize(b.size() - 20); })},
+         emf([](Bytes& b) { b.erase(b.end() - 20, b.end()); })},
         {"an EMF record past the end", "a record reaches past the end of the picture", Kind::Emf,
          emf([](Bytes& b) { put32(b, 196, 4000); })},
         {"an EMF record of size 0", "a record reaches past the end of the picture", Kind::Emf,
@@ -157,7 +157,7 @@ TEST(MetafileChecks, FieldsThatPointOutsideThePictureOrAskTooMuchFailIt)
         {"a WMF record of less than its header", "a record reaches past the end of the picture",
          Kind::Wmf, wmf([](Bytes& b) { put32(b, 76, 2); })},
         {"a WMF without its end", "the picture has no end record", Kind::Wmf,
-         wmf([](Bytes& b) { b.resize(b.size() - 6); })},
+         wmf([](Bytes& b) { b.erase(b.end() - 6, b.end()); })},
         {"a WMF font cut short", "a font is cut short", Kind::Wmf, wmf([](Bytes& b) {
              // The font record of 4 words; its other words become a record the text check sees.
              put32(b, 38, 4);
@@ -183,7 +183,7 @@ TEST(MetafileChecks, AWmfHeaderThatSaysLessThanItsLongestRecordIsFitted)
     EXPECT_EQ(wmf, fromHex(kWmfText));  // and nothing else changed
 
     Bytes cut = fromHex(kWmfText);
-    cut.resize(cut.size() - 6);
+    cut.erase(cut.end() - 6, cut.end());
     const Bytes before = cut;
     EXPECT_FALSE(metafile::fitWmfLargestRecord(cut.data(), cut.size()));
     EXPECT_EQ(cut, before);
