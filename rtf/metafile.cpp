@@ -85,10 +85,11 @@ QString converterProgram(int* timeoutMs)
 // Runs `program` with `request` on its standard input and returns what it wrote on its
 // standard output, until it exits, up to the largest answer there is. Empty, with the reason
 // in `error`, when it could not start, did not exit with 0, wrote more, or took too long
-// (it is killed then).
+// (it is killed then). `*overran` tells whether it ran out of time, its own or qn's.
 QByteArray runConverter(const QString& program, const QByteArray& request, int timeoutMs,
-                        QString* error)
+                        QString* error, bool* overran)
 {
+    *overran = false;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         *error = tr("cannot connect to the metafile converter: %1")
@@ -175,6 +176,8 @@ QByteArray runConverter(const QString& program, const QByteArray& request, int t
     pid_t waited;
     do waited = waitpid(pid, &status, 0);
     while (waited < 0 && errno == EINTR);
+    *overran = timedOut || (waited == pid && WIFSIGNALED(status) &&
+                            (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL));
     if (timedOut) {
         *error = tr("the metafile converter took too long");
         return {};
@@ -249,10 +252,11 @@ bool readConverterAnswer(const QByteArray& answer, QByteArray* svg)
     return true;
 }
 
-QByteArray metafileSvg(const QByteArray& bytes, bool emf, QSize pixels, QString* error)
+namespace {
+
+QByteArray convert(const QByteArray& bytes, bool emf, QSize pixels, QString* error, bool* overran)
 {
-    QString ignored;
-    if (!error) error = &ignored;
+    *overran = false;
     const metafile::Kind kind = emf ? metafile::Kind::Emf : metafile::Kind::Wmf;
     if (pixels.isEmpty() || pixels.width() > int(metafile::kMaxSide) ||
         pixels.height() > int(metafile::kMaxSide)) {
@@ -279,7 +283,7 @@ QByteArray metafileSvg(const QByteArray& bytes, bool emf, QSize pixels, QString*
     metafile::writeLe32(header + 9, quint32(pixels.height()));
     metafile::writeLe32(header + 13, quint32(bytes.size()));
     request += bytes;
-    const QByteArray answer = runConverter(program, request, timeoutMs, error);
+    const QByteArray answer = runConverter(program, request, timeoutMs, error, overran);
     if (answer.isEmpty()) return {};
     QByteArray svg;
     if (!readConverterAnswer(answer, &svg)) {
@@ -289,6 +293,15 @@ QByteArray metafileSvg(const QByteArray& bytes, bool emf, QSize pixels, QString*
     return svg;
 }
 
+}  // namespace
+
+QByteArray metafileSvg(const QByteArray& bytes, bool emf, QSize pixels, QString* error)
+{
+    QString ignored;
+    bool overran = false;
+    return convert(bytes, emf, pixels, error ? error : &ignored, &overran);
+}
+
 QImage drawMetafile(const QByteArray& bytes, bool emf, QSize pixels, qint64* budget,
                     QByteArray* svgOut)
 {
@@ -296,7 +309,12 @@ QImage drawMetafile(const QByteArray& bytes, bool emf, QSize pixels, qint64* bud
     pixels = pixels.boundedTo(QSize(limits::kMaxImageSide, limits::kMaxImageSide));
     const qint64 area = qint64(pixels.width()) * pixels.height();
     if (pixels.isEmpty() || (budget && area > *budget)) return {};
-    const QByteArray svg = metafileSvg(bytes, emf, pixels);
+    QString error;
+    bool overran = false;
+    const QByteArray svg = convert(bytes, emf, pixels, &error, &overran);
+    // A conversion stopped for its time costs as much of the budget as a large picture: a
+    // document of many such pictures cannot keep qn waiting for long.
+    if (overran && budget) *budget -= qMin(*budget, limits::kMaxDecodedPixels / 8);
     if (svg.isEmpty()) return {};
     QSvgRenderer renderer(svg);
     if (!renderer.isValid()) return {};

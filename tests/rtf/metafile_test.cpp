@@ -206,6 +206,36 @@ TEST_F(RtfMetafiles, AConversionThatFailsCostsOnlyThePicture)
     EXPECT_NE(firstImage(doc).name(), kPlaceholder);
 }
 
+TEST_F(RtfMetafiles, ADocumentOfPicturesThatRunOnIsGivenUpOnSoon)
+{
+    QTemporaryDir dir;
+    const QString starts = dir.filePath("starts");
+    const QString program = dir.filePath("spin");
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho started >> '" + starts.toUtf8() + "'\nwhile :; do :; done\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    rtf::setMetafileConverter(program, 100);
+
+    QByteArray document = "{\\rtf1 ";
+    for (int i = 0; i < 40; ++i)
+        document += QByteArray("{\\pict\\wmetafile8\\picwgoal1440\\pichgoal1440 ") + kWmf + "}";
+    document += "}";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(document, doc));
+    int pictures = 0;
+    for (auto it = doc.begin().begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat()) {
+            EXPECT_EQ(it.fragment().charFormat().toImageFormat().name(), kPlaceholder);
+            pictures += it.fragment().length();
+        }
+    EXPECT_EQ(pictures, 40);
+    QFile started(starts);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_LE(started.readAll().count('\n'), 8);
+}
+
 TEST_F(RtfMetafiles, OnPaperTheirTextsStayText)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
