@@ -3,6 +3,7 @@
 // those of protocol.h, over the socket it is given as standard input and output. The libraries
 // it runs read out of bounds on hostile pictures; whatever they do, they do it here, where
 // they can neither read files nor reach anything but this socket, and only for a while.
+#include <fcntl.h>
 #include <iconv.h>
 #include <unistd.h>
 
@@ -158,6 +159,16 @@ int main()
     else
         static_cast<void>(iconv_open("UTF-8", "UTF-16LE"));
 
+#ifndef QN_METAFILE_ASAN
+    // What a library says about a hostile picture, or writes once it has been taken over, is
+    // not for qn's terminal; a sanitizer build keeps it for the sanitizers' reports. The cage
+    // allows no new descriptor, so this comes first, and a cage that fails says so by the
+    // status alone.
+    if (const int null = open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+        dup2(null, 2);
+        close(null);
+    }
+#endif
     std::string error;
     if (!metafile::enterCage(metafile::CageLimits{}, &error)) {
         std::fprintf(stderr, "qn-metafile: %s\n", error.c_str());
