@@ -78,6 +78,10 @@ if has qn && has qn-metafile && command -v pdftotext >/dev/null; then
     text=$(print converted)
     [[ $text == *"Hello metafile"* && $text == *"Header logo"* ]] ||
         fail "the installed qn prints no metafile text: $text"
+    if command -v pdfinfo >/dev/null; then
+        pages=$(pdfinfo "$tmp/converted.pdf" | sed -n 's/^Pages: *//p')
+        [ "$pages" = 1 ] || fail "a page of text and metafiles prints on $pages pages"
+    fi
     printf '#!/bin/sh\nexit 4\n' >"$tmp/installed/usr/libexec/qn/qn-metafile"
     text=$(print broken)
     [[ $text == *Installed* && $text != *"Hello metafile"* && $text != *"Header logo"* ]] ||
