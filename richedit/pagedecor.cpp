@@ -21,6 +21,7 @@ constexpr double kNotePointSize = 10;
 
 void prepare(QTextDocument& doc, double width)
 {
+    rtf::drawMetafilesAsVectors(doc);  // as the body's pictures
     doc.setDocumentMargin(0);
     doc.setTextWidth(width);
 }
@@ -112,7 +113,6 @@ PageDecorations::PageDecorations(const QTextDocument& doc)
             continue;
         part->doc.setDefaultFont(doc.defaultFont());
         part->doc.setDocumentMargin(0);
-        rtf::drawMetafilesAsVectors(part->doc);  // a header's logo prints as the body's pictures
         m_parts.push_back(std::move(part));
     }
 }
