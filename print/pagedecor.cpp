@@ -10,6 +10,7 @@
 
 #include "rtf/extras.h"
 #include "rtf/lengths.h"
+#include "rtf/metafile.h"
 #include "rtf/rtf.h"
 
 namespace print {
@@ -20,6 +21,7 @@ constexpr double kNotePointSize = 10;
 
 void prepare(QTextDocument& doc, double width)
 {
+    rtf::drawMetafilesAsVectors(doc);  // as the body's pictures
     doc.setDocumentMargin(0);
     doc.setTextWidth(width);
 }

@@ -18,6 +18,7 @@
 #include "print/pagedecor.h"
 #include "print/tableaders.h"
 #include "rtf/lengths.h"
+#include "rtf/metafile.h"
 #include "rtf/page.h"
 
 namespace print {
@@ -87,6 +88,7 @@ private:
 std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
 {
     auto stretch = std::make_unique<Stretch>(doc);
+    rtf::drawMetafilesAsVectors(*stretch);  // text in them stays text on paper
     stretch->setUndoRedoEnabled(false);
     stretch->setDefaultFont(doc.defaultFont());
     stretch->setDefaultTextOption(doc.defaultTextOption());

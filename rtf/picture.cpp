@@ -125,10 +125,12 @@ QTextImageFormat pictureFormat(const PictureData& p, QTextDocument& doc, QImage*
     }
 
     const QSizeF size = shownSize(p, image);
+    QByteArray svg;
     if (p.type.startsWith("wmetafile") || p.type == "emfblip") {
-        // Drawn at twice its size, for print; its bytes are kept and written back.
+        // Shown at twice its size, sharp on a dense screen, and printed from its SVG; its
+        // bytes are kept and written back.
         const QSize pixels = (size * 2).toSize();
-        image = drawMetafile(p.bytes, p.type == "emfblip", pixels, budget);
+        image = drawMetafile(p.bytes, p.type == "emfblip", pixels, budget, &svg);
     }
     QTextImageFormat f;
     if (image.isNull()) {
@@ -137,6 +139,8 @@ QTextImageFormat pictureFormat(const PictureData& p, QTextDocument& doc, QImage*
     } else {
         const QString name = resourceName(p.bytes);
         doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        if (!svg.isEmpty())
+            doc.addResource(QTextDocument::UserResource, QUrl(metafileSvgName(name)), svg);
         f.setName(name);
         f.setWidth(size.width());
         f.setHeight(size.height());

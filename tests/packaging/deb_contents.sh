@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # deb_contents.sh CPACK BUILD_DIR VERSION [PROGRAM]...: builds the Debian package of BUILD_DIR
 # into a temporary folder and checks its control fields and that it holds every installed file,
-# only under /usr/bin and /usr/share. PROGRAMs are the executables of the build (qn, qnfilter).
+# only under /usr/bin and /usr/share, and qn's metafile converter under /usr/libexec/qn. PROGRAMs
+# are the executables of the build (qn, qnfilter, qn-metafile).
 set -euo pipefail
 cpack=$1 build=$2 version=$3
 shift 3
@@ -31,6 +32,7 @@ depends=$(field Depends)
 required=()
 [ ${#programs[@]} -gt 0 ] && required+=(libc6 libstdc++6)
 has qn && required+=(libqt6core6 libqt6widgets6 qt6-qpa-plugins)
+has qn-metafile && required+=(libwmf-0.2-7 libemf2svg1 libseccomp2 fonts-urw-base35)
 depends_names=" $(sed -E 's/ \([^)]*\)//g; s/,//g' <<<"$depends") "
 for package in "${required[@]}"; do
     [[ $depends_names == *" $package "* ]] || fail "Depends lacks $package: $depends"
@@ -54,11 +56,37 @@ for path in "${expected[@]}"; do
     grep -q " $path\$" "$tmp/files" || fail "missing $path"
 done
 for program in "${programs[@]}"; do
-    grep -q "^-rwxr-xr-x ./usr/bin/$program\$" "$tmp/files" ||
-        fail "no executable /usr/bin/$program"
+    dir=bin
+    [ "$program" = qn-metafile ] && dir=libexec/qn  # qn starts it; not for the PATH
+    grep -q "^-rwxr-xr-x ./usr/$dir/$program\$" "$tmp/files" ||
+        fail "no executable /usr/$dir/$program"
 done
-stray=$(awk '{ print $2 }' "$tmp/files" | grep -vE '^\./usr/(bin|share)/' || true)
-[ -z "$stray" ] || fail "files outside /usr/bin and /usr/share:" $stray
+stray=$(awk '{ print $2 }' "$tmp/files" | grep -vE '^\./usr/(bin|share|libexec/qn)/' || true)
+[ -z "$stray" ] || fail "files outside /usr/bin, /usr/share and /usr/libexec/qn:" $stray
+
+# The installed qn converts metafiles with the converter installed beside it: their texts, in
+# the body and in a header, print as text, and with that converter broken the pictures are
+# placeholders (so it was no other).
+if has qn && has qn-metafile && command -v pdftotext >/dev/null; then
+    dpkg-deb --extract "$deb" "$tmp/installed"
+    doc=$(dirname "$0")/metafile-text.rtf
+    print() {
+        QT_QPA_PLATFORM=offscreen "$tmp/installed/usr/bin/qn" --print-pdf "$tmp/$1.pdf" "$doc" \
+            >"$tmp/$1.log" 2>&1 || { cat "$tmp/$1.log"; fail "the installed qn cannot print"; }
+        pdftotext "$tmp/$1.pdf" - | tr -s ' \n\f' ' '
+    }
+    text=$(print converted)
+    [[ $text == *"Hello metafile"* && $text == *"Header logo"* ]] ||
+        fail "the installed qn prints no metafile text: $text"
+    if command -v pdfinfo >/dev/null; then
+        pages=$(pdfinfo "$tmp/converted.pdf" | sed -n 's/^Pages: *//p')
+        [ "$pages" = 1 ] || fail "a page of text and metafiles prints on $pages pages"
+    fi
+    printf '#!/bin/sh\nexit 4\n' >"$tmp/installed/usr/libexec/qn/qn-metafile"
+    text=$(print broken)
+    [[ $text == *Installed* && $text != *"Hello metafile"* && $text != *"Header logo"* ]] ||
+        fail "the installed qn converts metafiles with another converter than its own"
+fi
 
 # The desktop entry and the metainfo as installed must also agree with each other.
 if command -v appstreamcli >/dev/null; then
