@@ -134,8 +134,10 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
     }
     // A field's instruction, too, is kept and written back as read: a word in it that sets the
     // document's own state (its font and colour tables, code page, default font, paper, rows)
-    // would act here and again where the instruction is read back. So is a note.
-    const bool inInstruction = s.dest == Dest::FieldInst || s.dest == Dest::Note;
+    // would act here and again where the instruction is read back. So are a note and the
+    // list tables.
+    const bool inInstruction = s.dest == Dest::FieldInst || s.dest == Dest::Note ||
+                               s.dest == Dest::ListTable || s.dest == Dest::LevelText;
     if (inInstruction && (k == Kw::FontTable || k == Kw::ColorTable)) {
         s.dest = Dest::Skip;
         return;
@@ -461,15 +463,22 @@ bool Reader::textWord(const Word& w)
     switch (w.kw) {
     case Kw::Par: endParagraph(); return true;
     case Kw::Sect:
+    case Kw::Page:
+        // Elsewhere (a note, a font table) they end no paragraph of the body, and break none.
+        if (s.dest != Dest::Body) {
+            endParagraph();
+            return true;
+        }
+        if (w.kw == Kw::Page) {
+            endParagraph();
+            m_pageBreakPending = true;
+            return true;
+        }
         endParagraph();
         ++m_sections;
         if (!m_firstSectionEnded) m_firstSection = m_section;
         m_firstSectionEnded = true;
         m_pageBreakPending = m_pageBreakFromSection = m_sectionPagePending = true;
-        return true;
-    case Kw::Page:
-        endParagraph();
-        m_pageBreakPending = true;
         return true;
     case Kw::Line: addChar(QChar::LineSeparator); return true;
     case Kw::Tab: addChar(u'\t'); return true;

@@ -535,7 +535,10 @@ void DocBuilder::mergeCells(const Level& level)
                m[last + 1].left == m[last].right && (m[last + 1].flags & RowDefinition::Merged))
             ++last;
         const int c0 = column(m[i].left), c1 = column(m[last].right);
-        if (last > i && valid(m[i].row, c0, c1) && t->cellAt(m[i].row, c0).column() == c0) {
+        // Cells that come to one column are no join: written back as one, they would be read
+        // as none.
+        if (last > i && c1 - c0 > 1 && valid(m[i].row, c0, c1) &&
+            t->cellAt(m[i].row, c0).column() == c0) {
             t->mergeCells(m[i].row, c0, 1, c1 - c0);
             QTextTableCell cell = t->cellAt(m[i].row, c0);
             QTextTableCellFormat f = cell.format().toTableCellFormat();
@@ -621,6 +624,13 @@ void DocBuilder::endRow(int depth, const RowDefinition& row)
     Level& level = m_tables.back();
     setWidths(level, row);
     setLooks(level, row);
+    // A nested table's definition follows its cells: the gap it opened with was the row's
+    // around it.
+    if (m_tables.size() > 1 && level.row == 0) {
+        QTextTableFormat f = level.table->format();
+        f.setCellPadding(pixelsFromTwips(qBound(0, row.gap, 1440)));
+        level.table->setFormat(f);
+    }
     if (row.height != 0) setHeight(level, row.height);
     if (row.header && level.headerRows == level.row) ++level.headerRows;
     if (std::any_of(row.merge.begin(), row.merge.end(), [](quint8 m) { return m != 0; })) {

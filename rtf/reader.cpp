@@ -72,9 +72,8 @@ void Reader::run(bool wholeDocument)
     if (m_stack.size() > 1) m_lastFormat = paragraphFormat(false);
     applyPages(wholeDocument);
     // A cell's paragraph that the file never ended would keep the format of the one before.
-    const QTextBlockFormat cellFormat = paragraphFormat();
-    m_builder.finish(wholeDocument ? &m_lastFormat : nullptr,
-                     m_paragraphStarted ? &cellFormat : nullptr);
+    const QTextBlockFormat cellFormat = paragraphFormat(false);
+    m_builder.finish(wholeDocument ? &m_lastFormat : nullptr, &cellFormat);
     if (wholeDocument) keepExtras();
 }
 
@@ -140,7 +139,11 @@ void Reader::groupEnd()
         commitFont();
     if (closed.ownsPict) insertPicture();
     if (closed.ownsObject) finishObject();
-    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) m_anchor = m_bookmark.trimmed();
+    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) {
+        m_anchor = m_bookmark;
+        m_anchor.removeIf(unwritable);  // written back, the name would be another
+        m_anchor = m_anchor.trimmed();
+    }
     if (closed.ownsFieldInst && !m_truncated) {
         // What a field without a result shows is the instruction's text in the font around it.
         m_fieldInstruction = keptGroupAsRead(closed);
@@ -231,17 +234,7 @@ void Reader::addText(const QString& text)
                              [&](const Field& f) { return f.result == s.chr.field; });
             if (owner != m_fields.rend()) owner->shown = true;
         }
-        if (!m_anchor.isEmpty()) {
-            // A bookmark names its first character.
-            QTextCharFormat named = format;
-            named.setAnchor(true);
-            named.setAnchorNames({m_anchor});
-            m_anchor.clear();
-            m_builder.text(text.left(1), named, freshFormatId());
-            if (text.size() > 1) addText(text.mid(1));
-            break;
-        }
-        if (writable) {
+        if (writable && m_anchor.isEmpty()) {
             m_builder.text(text, format, m_formatId);
             break;
         }
@@ -249,6 +242,18 @@ void Reader::addText(const QString& text)
         // A paragraph separator in text would split the paragraph; it stands for a line break.
         clean.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
         clean.removeIf(unfit);
+        if (!m_anchor.isEmpty()) {
+            // A bookmark names its first character.
+            QTextCharFormat named = format;
+            named.setAnchor(true);
+            named.setAnchorNames({m_anchor});
+            m_anchor.clear();
+            m_builder.text(clean.left(1), named, freshFormatId());
+            clean.remove(0, 1);
+            if (clean.isEmpty()) break;
+            m_builder.text(clean, charFormat(), m_formatId);
+            break;
+        }
         m_builder.text(clean, format, m_formatId);
         break;
     }
@@ -471,7 +476,11 @@ QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
 void Reader::commitFont()
 {
     if (m_fontNumber < 0) return;
-    QString name = m_fontName.trimmed();
+    QString name = m_fontName;
+    // Written back, the name would be another font's: what cannot be written is not part of
+    // it, and it is as long the next time it is read.
+    name.removeIf(unwritable);
+    name = name.left(limits::kMaxFontNameLength).trimmed();
     if (name.endsWith(u';')) name.chop(1);
     int codePage = m_fontCodePage;
     // Symbol fonts by their charset, or by their name when the table gives no charset.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -723,12 +724,26 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
     // a lookup too.
     const QString text = block.text();
     qsizetype at = 0;
+    // Text in formats that write alike goes on in one group: read back, it is one format.
+    bool open = false;
+    QByteArray openRtf;  // that group's control words
+    const auto close = [&] {
+        if (open) m_out += '}';
+        open = false;
+    };
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const int length = frag.length();
         const QStringView fragText = QStringView(text).sliced(at, length);
         at += length;
         const CharLook& look = charLook(frag);
+        const bool plain = !look.made && !look.image && !look.note && !look.marker;
+        if (open && plain && look.anchors.isEmpty() && look.rtf == openRtf && look.href == href &&
+            look.field == field && (field.isEmpty() || look.fieldNumber == fieldNumber)) {
+            writeText(fragText);
+            continue;
+        }
+        close();
         // A field: its instruction as read, its result as the document has it now, less what
         // the reader made up for a field without one. Fields and links nest: the one opened
         // inside the other closes first, and a field going on past the end of the link it
@@ -800,11 +815,23 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             m_out += '{';
         m_out.append(look.rtf.constData(), look.rtf.size());
         writeText(fragText);
-        m_out += '}';
+        if (look.marker) {
+            m_out += '}';
+        } else {
+            open = true;
+            openRtf = look.rtf;
+        }
     }
+    close();
     if (!field.isEmpty() && fieldInsideHref) m_out += "}}";
     if (!href.isEmpty()) m_out += "}}";
     if (!field.isEmpty() && !fieldInsideHref) m_out += "}}";
+    // A break before the document's last paragraph, when that is empty, is the file's \page:
+    // a \pagebb there reads as one that would only add a blank page.
+    if (depth == 0 && std::strcmp(end, "\\par") == 0 && block.next() == m_documentLast &&
+        m_documentLast.length() <= 1 &&
+        (m_documentLast.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+        end = "\\page";
     m_out += end;
     m_out += '\n';
 }
