@@ -519,9 +519,11 @@ void DocBuilder::joinEmptyParagraph()
 void DocBuilder::mergeCells(const Level& level)
 {
     QTextTable* t = level.table;
+    // A boundary the grid lacks (the row stated it after its cells began) places no join.
     const auto column = [&](int x) {
         if (level.grid.empty()) return x;
-        return int(std::lower_bound(level.grid.begin(), level.grid.end(), x) - level.grid.begin());
+        const auto at = std::lower_bound(level.grid.begin(), level.grid.end(), x);
+        return at != level.grid.end() && *at == x ? int(at - level.grid.begin()) : -1;
     };
     const std::vector<Level::Marked>& m = level.merges;
     const int rows = t->rows(), columns = t->columns();
@@ -537,8 +539,18 @@ void DocBuilder::mergeCells(const Level& level)
         const int c0 = column(m[i].left), c1 = column(m[last].right);
         // Cells that come to one column are no join: written back as one, they would be read
         // as none.
-        if (last > i && c1 - c0 > 1 && valid(m[i].row, c0, c1) &&
-            t->cellAt(m[i].row, c0).column() == c0) {
+        // The cells to join are the row's own (no filler), starting and ending where the join
+        // does.
+        const auto own = [&](int c) {
+            const QTextTableCell cell = t->cellAt(m[i].row, c);
+            return cell.isValid() && !cell.format().boolProperty(FillerCellProperty);
+        };
+        const auto starts = [&](int c) { return own(c) && t->cellAt(m[i].row, c).column() == c; };
+        const auto ends = [&](int c) {
+            const QTextTableCell cell = t->cellAt(m[i].row, c - 1);
+            return own(c - 1) && cell.column() + cell.columnSpan() == c;
+        };
+        if (last > i && c1 - c0 > 1 && valid(m[i].row, c0, c1) && starts(c0) && ends(c1)) {
             t->mergeCells(m[i].row, c0, 1, c1 - c0);
             QTextTableCell cell = t->cellAt(m[i].row, c0);
             QTextTableCellFormat f = cell.format().toTableCellFormat();

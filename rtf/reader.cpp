@@ -69,7 +69,7 @@ void Reader::run(bool wholeDocument)
     m_truncated = true;
     while (m_stack.size() > 1 && !m_afterRoot) groupEnd();
     if (m_alternatives[0] || m_alternatives[1]) showAlternative();
-    if (m_stack.size() > 1) m_lastFormat = paragraphFormat(false);
+    if (m_stack.size() > 1) m_lastFormat = lastFormat();
     applyPages(wholeDocument);
     // A cell's paragraph that the file never ended would keep the format of the one before.
     const QTextBlockFormat cellFormat = paragraphFormat(false);
@@ -129,7 +129,7 @@ void Reader::groupEnd()
         m_cellMerge = m_outerRows.back().cellMerge;
         m_outerRows.pop_back();
     }
-    if (m_stack.size() == 2) m_lastFormat = paragraphFormat(false);  // the document's last
+    if (m_stack.size() == 2) m_lastFormat = lastFormat();
     m_stack.pop_back();
     if (closed.ownsObject && m_object && !m_truncated) {
         // A cut-off group is not kept: written back, it would swallow what follows it.
@@ -532,6 +532,13 @@ void Reader::enterTableDepth(int depth)
     m_builder.setBlockFormat(paragraphFormat());
     m_builder.enterDepth(depth, m_row);
     m_paraList = ParaList{};
+}
+
+// The document's last paragraph, which follows a table the text ended in, is none of the
+// text's: empty, it has no number.
+QTextBlockFormat Reader::lastFormat() const
+{
+    return m_builder.depth() > 0 ? blockFormat() : paragraphFormat(false);
 }
 
 // The format of the paragraph being read, as its end gives it; the document's last, which no

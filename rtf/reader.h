@@ -175,6 +175,7 @@ private:
     void beforeContent();
     void enterTableDepth(int depth = -1);  // -1: the text's
     QTextBlockFormat paragraphFormat(bool ended = true) const;
+    QTextBlockFormat lastFormat() const;
     void keepExtras();
     void endParagraph();
     void insertPicture();

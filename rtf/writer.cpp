@@ -151,6 +151,13 @@ void Writer::collect()
         addColor(f.foreground());
         addColor(f.background());
     }
+    if (!kept) return;
+    // A number a kept group names that the file does not define is none there; in our tables
+    // it would be another font or colour, so it goes past their ends.
+    for (int n = 0; n < m_fonts.size(); ++n)
+        if (!m_keptFonts.contains(n)) m_keptFonts.insert(n, int(m_fonts.size()) + n);
+    for (int n = 1; n <= m_colors.size(); ++n)
+        if (!m_keptColors.contains(n)) m_keptColors.insert(n, int(m_colors.size()) + 1 + n);
 }
 
 int Writer::fontIndex(const QTextCharFormat& f) const { return m_fontIndex.value(family(f), 0); }
