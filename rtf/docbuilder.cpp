@@ -273,11 +273,15 @@ void DocBuilder::shapeRow(Level& level, const RowDefinition& row)
         if (at != level.grid.end() && *at == x) continue;
         if (level.columns >= limits::kMaxTableColumns) return;
         const int k = int(at - level.grid.begin());
-        // A column split in two fits its content in both halves; one added at an end does not.
+        // A column split in two fits its content in both halves; one added at the right end
+        // as the row's cell ending there does, and one added at the left does not.
         if (level.fits.size() == level.grid.size() - 1) {
             const bool inside = k > 0 && k < int(level.grid.size());
-            level.fits.insert(level.fits.begin() + qMin(size_t(k), level.fits.size()),
-                              inside && level.fits[size_t(k - 1)]);
+            bool fits = inside && level.fits[size_t(k - 1)];
+            if (k == int(level.grid.size()))
+                for (size_t j = 0; j + 1 < b.size() && j < row.fits.size(); ++j)
+                    if (b[j + 1] == x) fits = row.fits[j];
+            level.fits.insert(level.fits.begin() + qMin(size_t(k), level.fits.size()), fits);
         }
         level.grid.insert(at, x);
         widened = true;

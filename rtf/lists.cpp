@@ -330,6 +330,8 @@ void Reader::startParagraph()
     QTextCharFormat format = charFormat();
     if (const ListLevel* level = p.ls > 0 ? m_lists.level(p.ls, p.ilvl) : nullptr) {
         marker = m_lists.next(p.ls, p.ilvl);
+        // The number looks as the file's \listtext shows it, where it has one.
+        if (!m_listText.isEmpty()) format = m_listTextFormat;
         font = level->font;
         follow = level->follow;
         if (marker.isEmpty() && level->format == int(NumberFormat::None)) follow = 2;

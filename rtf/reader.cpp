@@ -207,6 +207,16 @@ bool Reader::unwritable(QChar c)
            u == QChar::ParagraphSeparator;
 }
 
+namespace {
+
+// Text kept of a name or the like: as much the next time it is read, however it is cut up.
+void appendUpTo(QString& to, const QString& text, qsizetype limit)
+{
+    if (to.size() < limit) to += QStringView(text).first(qMin(text.size(), limit - to.size()));
+}
+
+}  // namespace
+
 void Reader::addText(const QString& text)
 {
     State& s = st();
@@ -257,39 +267,29 @@ void Reader::addText(const QString& text)
         m_builder.text(clean, format, m_formatId);
         break;
     }
-    case Dest::FontTable:
-        if (m_fontName.size() < limits::kMaxFontNameLength) m_fontName += text;
-        break;
+    case Dest::FontTable: appendUpTo(m_fontName, text, limits::kMaxFontNameLength); break;
     case Dest::ShapeName:
-        if (m_shape && m_shape->property.size() < limits::kMaxFontNameLength)
-            m_shape->property += text.trimmed();
+        if (m_shape) appendUpTo(m_shape->property, text.trimmed(), limits::kMaxFontNameLength);
         break;
-    case Dest::Bookmark:
-        if (m_bookmark.size() < limits::kMaxFontNameLength) m_bookmark += text;
-        break;
-    case Dest::Note:
-        if (m_noteText.size() < limits::kMaxNoteText) m_noteText += text;
-        break;
-    case Dest::LevelText:
-        if (m_level.text.size() < limits::kMaxFontNameLength) m_level.text += text;
-        break;
+    case Dest::Bookmark: appendUpTo(m_bookmark, text, limits::kMaxFontNameLength); break;
+    case Dest::Note: appendUpTo(m_noteText, text, limits::kMaxNoteText); break;
+    case Dest::LevelText: appendUpTo(m_level.text, text, limits::kMaxFontNameLength); break;
     case Dest::ListText:
         // In the format its text is in, which the group may set after its word.
         if (m_listText.isEmpty()) m_listTextFormat = charFormat();
-        if (m_listText.size() < limits::kMaxFontNameLength) m_listText += text;
+        appendUpTo(m_listText, text, limits::kMaxFontNameLength);
         break;
     case Dest::PnText: {
         QString& t = m_pnAfter ? m_pn.after : m_pn.before;
-        if (t.size() < limits::kMaxFontNameLength) t += text;
+        appendUpTo(t, text, limits::kMaxFontNameLength);
         break;
     }
     case Dest::FieldInst:
-        if (!m_fields.empty() && m_fields.back().instruction.size() < limits::kMaxFieldInstruction)
-            m_fields.back().instruction += text;
+        if (!m_fields.empty())
+            appendUpTo(m_fields.back().instruction, text, limits::kMaxFieldInstruction);
         break;
     case Dest::ObjClass:
-        if (m_object && m_object->className.size() < limits::kMaxFontNameLength)
-            m_object->className += text;
+        if (m_object) appendUpTo(m_object->className, text, limits::kMaxFontNameLength);
         break;
     default: break;
     }

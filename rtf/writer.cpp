@@ -744,7 +744,9 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         const QStringView fragText = QStringView(text).sliced(at, length);
         at += length;
         const CharLook& look = charLook(frag);
-        const bool plain = !look.made && !look.image && !look.note && !look.marker;
+        // A number that came to stand inside its paragraph (cells joined) is text there.
+        const bool marker = look.marker && at == length;
+        const bool plain = !look.made && !look.image && !look.note && !marker;
         if (open && plain && look.anchors.isEmpty() && look.rtf == openRtf && look.href == href &&
             look.field == field && (field.isEmpty() || look.fieldNumber == fieldNumber)) {
             writeText(fragText);
@@ -816,13 +818,13 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             continue;
         }
         // A list's number: other readers show it as it is, ours makes it again from the list.
-        if (look.marker)
+        if (marker)
             m_out += "{\\listtext ";
         else
             m_out += '{';
         m_out.append(look.rtf.constData(), look.rtf.size());
         writeText(fragText);
-        if (look.marker) {
+        if (marker) {
             m_out += '}';
         } else {
             open = true;

@@ -144,6 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
                    bytes("{\\rtf1{\\fonttbl{\\f0 Ar\\'00ial;}{\\f1 Arial;}}\\f0 a\\f1 b}")},
         ResaveCase{"fontNamePastTheLongest", "{\\rtf1{\\fonttbl{\\f0 " + QByteArray(250, '\xe9') +
                                                  "\\tqc " + QByteArray(20, '\xe9') + ";}}\\f0 x}"},
+        ResaveCase{"fontNameInCodePageHoldingBackCharacter",
+                   bytes("{\\rtf{\\fonttbl{\\f`\\fcharset163}}{\\listtable}")},
+        ResaveCase{"bookmarkNamePastTheLongest", "{\\rtf1{\\*\\bkmkstart " + QByteArray(255, 'a') +
+                                                     QByteArray("\\'ff").repeated(10) + "}x}"},
+        ResaveCase{
+            "listNumberInFontOfItsListText",
+            bytes(
+                "{\\rtf{\\fonttbl\\f\xff}{\\listtable{\\list}{\\listoverride\\ls2}}\\f\\ls2\\\n}")},
         ResaveCase{"bookmarkBeforeControlCharacter", bytes("{\\rtf1{\\*\\bkmkstart b}\\'01x}")},
         ResaveCase{"bookmarkNamedByNul", bytes("{\\rtf1{\\*\\bkmkstart \\'00}5}")},
         ResaveCase{"textAfterMadeFieldInFormatsAlike",
