@@ -208,9 +208,13 @@ bool Reader::destinationWord(const Word& w)
     State& s = st();
     switch (w.kw) {
     case Kw::FontTable:
-        // Fonts are the document's from before its first field instruction, which is kept
-        // with its font words as they were read: a later table would make them others.
-        s.dest = m_fields.empty() && m_fieldInstruction.isEmpty() ? Dest::FontTable : Dest::Skip;
+        // Fonts are the document's from before its first field instruction, note or header,
+        // which is kept with its font words as they were read: a later table would make them
+        // others.
+        s.dest = m_fields.empty() && m_fieldInstruction.isEmpty() && m_footnotes == 0 &&
+                         m_extras.pageParts.isEmpty()
+                     ? Dest::FontTable
+                     : Dest::Skip;
         return true;
     case Kw::ColorTable:
         s.dest = Dest::ColorTable;
@@ -598,6 +602,8 @@ bool Reader::tableWord(const Word& w)
         const int depth = w.kw == Kw::Cell ? 1 : qMax(2, tableDepth());
         enterTableDepth(depth);
         m_builder.endCell(depth, paragraphFormat(), m_row);
+        // As a paragraph's end does: a break before it is the cell's paragraph's only.
+        m_pageBreakPending = m_pageBreakFromSection = m_sectionPagePending = false;
         m_paragraphStarted = false;
         return true;
     }

@@ -236,14 +236,7 @@ void Reader::addText(const QString& text)
             return;
         beforeContent();
         const QTextCharFormat& format = charFormat();  // may renew m_formatId
-        // It shows the field whose result it is, not one nested in that result without a
-        // result of its own, which would then show nothing made up in its place.
-        if (s.chr.field >= 0) {
-            const auto owner =
-                std::find_if(m_fields.rbegin(), m_fields.rend(),
-                             [&](const Field& f) { return f.result == s.chr.field; });
-            if (owner != m_fields.rend()) owner->shown = true;
-        }
+        fieldShown();
         if (writable && m_anchor.isEmpty()) {
             m_builder.text(text, format, m_formatId);
             break;
@@ -510,6 +503,17 @@ void Reader::commitColor()
 
 // ---- content
 
+// Content in a field's result shows the field whose result it is, not one nested in that
+// result without a result of its own, which would then show nothing made up in its place.
+void Reader::fieldShown()
+{
+    const int field = st().chr.field;
+    if (field < 0) return;
+    const auto owner = std::find_if(m_fields.rbegin(), m_fields.rend(),
+                                    [&](const Field& f) { return f.result == field; });
+    if (owner != m_fields.rend()) owner->shown = true;
+}
+
 void Reader::beforeContent()
 {
     if (m_alternatives[0] && !st().pictAlternative) showAlternative();
@@ -594,6 +598,12 @@ void Reader::insertPicture()
         f.setAnchor(true);
         f.setAnchorHref(m_hrefs[c.href]);
     }
+    // A field's result picture (INCLUDEPICTURE's) stays in its field.
+    if (c.field >= 0 && c.field < m_fieldInstructions.size()) {
+        f.setProperty(FieldInstructionProperty, m_fieldInstructions[c.field]);
+        f.setProperty(FieldNumberProperty, c.field);
+    }
+    fieldShown();
     m_builder.image(f);
     m_pict = PictureData{};
 }
@@ -619,6 +629,7 @@ void Reader::finishObject()
         f = placeholderFormat(twips, *m_cursor.document(), &o.info.result);
     }
     if (!o.info.group.isEmpty()) f.setProperty(ObjectGroupProperty, o.info.group);
+    fieldShown();
     m_builder.image(f);
 }
 
