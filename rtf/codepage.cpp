@@ -189,6 +189,16 @@ void CodePageDecoder::decode(int codePage, QByteArrayView bytes, QString& out)
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = size_t(bytes.size());
     char16_t buffer[1024];
+    // A converter may hold back a character that a later byte could combine with (Windows-1258
+    // does): it gives it up when told the text ends.
+    const auto end = [&] {
+        char* outPtr = reinterpret_cast<char*>(buffer);
+        size_t outLeft = sizeof buffer;
+        iconv(c, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(reinterpret_cast<const QChar*>(buffer),
+                   qsizetype((sizeof buffer - outLeft) / sizeof(char16_t)));
+        iconv(c, nullptr, nullptr, nullptr, nullptr);
+    };
     while (inLeft > 0) {
         char* outPtr = reinterpret_cast<char*>(buffer);
         size_t outLeft = sizeof buffer;
@@ -197,12 +207,13 @@ void CodePageDecoder::decode(int codePage, QByteArrayView bytes, QString& out)
                    qsizetype((sizeof buffer - outLeft) / sizeof(char16_t)));
         if (r == size_t(-1) && errno != E2BIG) {
             // An invalid or cut-off sequence: take its first byte as Windows-1252, go on.
+            end();
             out += cp1252Char(uchar(*in));
             ++in;
             --inLeft;
-            iconv(c, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    end();
 }
 
 }  // namespace rtf

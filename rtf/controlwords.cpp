@@ -134,8 +134,10 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
     }
     // A field's instruction, too, is kept and written back as read: a word in it that sets the
     // document's own state (its font and colour tables, code page, default font, paper, rows)
-    // would act here and again where the instruction is read back. So is a note.
-    const bool inInstruction = s.dest == Dest::FieldInst || s.dest == Dest::Note;
+    // would act here and again where the instruction is read back. So are a note and the
+    // list tables.
+    const bool inInstruction = s.dest == Dest::FieldInst || s.dest == Dest::Note ||
+                               s.dest == Dest::ListTable || s.dest == Dest::LevelText;
     if (inInstruction && (k == Kw::FontTable || k == Kw::ColorTable)) {
         s.dest = Dest::Skip;
         return;
@@ -206,9 +208,13 @@ bool Reader::destinationWord(const Word& w)
     State& s = st();
     switch (w.kw) {
     case Kw::FontTable:
-        // Fonts are the document's from before its first field instruction, which is kept
-        // with its font words as they were read: a later table would make them others.
-        s.dest = m_fields.empty() && m_fieldInstruction.isEmpty() ? Dest::FontTable : Dest::Skip;
+        // Fonts are the document's from before its first field instruction, note or header,
+        // which is kept with its font words as they were read: a later table would make them
+        // others.
+        s.dest = m_fields.empty() && m_fieldInstruction.isEmpty() && m_footnotes == 0 &&
+                         m_extras.pageParts.isEmpty()
+                     ? Dest::FontTable
+                     : Dest::Skip;
         return true;
     case Kw::ColorTable:
         s.dest = Dest::ColorTable;
@@ -465,15 +471,22 @@ bool Reader::textWord(const Word& w)
     switch (w.kw) {
     case Kw::Par: endParagraph(); return true;
     case Kw::Sect:
+    case Kw::Page:
+        // Elsewhere (a note, a font table) they end no paragraph of the body, and break none.
+        if (s.dest != Dest::Body) {
+            endParagraph();
+            return true;
+        }
+        if (w.kw == Kw::Page) {
+            endParagraph();
+            m_pageBreakPending = true;
+            return true;
+        }
         endParagraph();
         ++m_sections;
         if (!m_firstSectionEnded) m_firstSection = m_section;
         m_firstSectionEnded = true;
         m_pageBreakPending = m_pageBreakFromSection = m_sectionPagePending = true;
-        return true;
-    case Kw::Page:
-        endParagraph();
-        m_pageBreakPending = true;
         return true;
     case Kw::Line: addChar(QChar::LineSeparator); return true;
     case Kw::Tab: addChar(u'\t'); return true;
@@ -593,6 +606,8 @@ bool Reader::tableWord(const Word& w)
         const int depth = w.kw == Kw::Cell ? 1 : qMax(2, tableDepth());
         enterTableDepth(depth);
         m_builder.endCell(depth, paragraphFormat(), m_row);
+        // As a paragraph's end does: a break before it is the cell's paragraph's only.
+        m_pageBreakPending = m_pageBreakFromSection = m_sectionPagePending = false;
         m_paragraphStarted = false;
         return true;
     }

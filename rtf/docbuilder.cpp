@@ -273,11 +273,15 @@ void DocBuilder::shapeRow(Level& level, const RowDefinition& row)
         if (at != level.grid.end() && *at == x) continue;
         if (level.columns >= limits::kMaxTableColumns) return;
         const int k = int(at - level.grid.begin());
-        // A column split in two fits its content in both halves; one added at an end does not.
+        // A column split in two fits its content in both halves; one added at the right end
+        // as the row's cell ending there does, and one added at the left does not.
         if (level.fits.size() == level.grid.size() - 1) {
             const bool inside = k > 0 && k < int(level.grid.size());
-            level.fits.insert(level.fits.begin() + qMin(size_t(k), level.fits.size()),
-                              inside && level.fits[size_t(k - 1)]);
+            bool fits = inside && level.fits[size_t(k - 1)];
+            if (k == int(level.grid.size()))
+                for (size_t j = 0; j + 1 < b.size() && j < row.fits.size(); ++j)
+                    if (b[j + 1] == x) fits = row.fits[j];
+            level.fits.insert(level.fits.begin() + qMin(size_t(k), level.fits.size()), fits);
         }
         level.grid.insert(at, x);
         widened = true;
@@ -519,9 +523,11 @@ void DocBuilder::joinEmptyParagraph()
 void DocBuilder::mergeCells(const Level& level)
 {
     QTextTable* t = level.table;
+    // A boundary the grid lacks (the row stated it after its cells began) places no join.
     const auto column = [&](int x) {
         if (level.grid.empty()) return x;
-        return int(std::lower_bound(level.grid.begin(), level.grid.end(), x) - level.grid.begin());
+        const auto at = std::lower_bound(level.grid.begin(), level.grid.end(), x);
+        return at != level.grid.end() && *at == x ? int(at - level.grid.begin()) : -1;
     };
     const std::vector<Level::Marked>& m = level.merges;
     const int rows = t->rows(), columns = t->columns();
@@ -535,7 +541,20 @@ void DocBuilder::mergeCells(const Level& level)
                m[last + 1].left == m[last].right && (m[last + 1].flags & RowDefinition::Merged))
             ++last;
         const int c0 = column(m[i].left), c1 = column(m[last].right);
-        if (last > i && valid(m[i].row, c0, c1) && t->cellAt(m[i].row, c0).column() == c0) {
+        // Cells that come to one column are no join: written back as one, they would be read
+        // as none.
+        // The cells to join are the row's own (no filler), starting and ending where the join
+        // does.
+        const auto own = [&](int c) {
+            const QTextTableCell cell = t->cellAt(m[i].row, c);
+            return cell.isValid() && !cell.format().boolProperty(FillerCellProperty);
+        };
+        const auto starts = [&](int c) { return own(c) && t->cellAt(m[i].row, c).column() == c; };
+        const auto ends = [&](int c) {
+            const QTextTableCell cell = t->cellAt(m[i].row, c - 1);
+            return own(c - 1) && cell.column() + cell.columnSpan() == c;
+        };
+        if (last > i && c1 - c0 > 1 && valid(m[i].row, c0, c1) && starts(c0) && ends(c1)) {
             t->mergeCells(m[i].row, c0, 1, c1 - c0);
             QTextTableCell cell = t->cellAt(m[i].row, c0);
             QTextTableCellFormat f = cell.format().toTableCellFormat();
@@ -621,6 +640,13 @@ void DocBuilder::endRow(int depth, const RowDefinition& row)
     Level& level = m_tables.back();
     setWidths(level, row);
     setLooks(level, row);
+    // A nested table's definition follows its cells: the gap it opened with was the row's
+    // around it.
+    if (m_tables.size() > 1 && level.row == 0) {
+        QTextTableFormat f = level.table->format();
+        f.setCellPadding(pixelsFromTwips(qBound(0, row.gap, 1440)));
+        level.table->setFormat(f);
+    }
     if (row.height != 0) setHeight(level, row.height);
     if (row.header && level.headerRows == level.row) ++level.headerRows;
     if (std::any_of(row.merge.begin(), row.merge.end(), [](quint8 m) { return m != 0; })) {

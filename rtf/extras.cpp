@@ -200,13 +200,14 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
         if (isLetter(d)) {
             while (end < n && isLetter(group[end])) ++end;
             const QByteArrayView word = group.sliced(i + 1, end - i - 1);
-            if (word == "bin") return group.toByteArray();
             const qsizetype digits = end;
             if (end + 1 < n && group[end] == '-' && isDigit(group[end + 1])) ++end;
             while (end < n && isDigit(group[end])) ++end;
             const int param = group.sliced(digits, end - digits).toInt();
             if (end < n && group[end] == ' ') ++end;
-            if (word == "u" && end > digits)
+            if (word == "bin")  // its data goes as it is
+                end = qMin(n, end + qMax(0, param));
+            else if (word == "u" && end > digits)
                 skip = uc;
             else if (word == "uc")
                 uc = qMax(0, param);

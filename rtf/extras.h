@@ -81,7 +81,7 @@ class CodePageDecoder;
 // A kept group read where `codePage` decoded its 8-bit text, made to read alike under
 // kWrittenCodePage: that text is stated as \u escapes ({\uc1\uN?...}). With `fontCodePage`,
 // text after a \fN is in that font's code page (after \plain, in the default font's: -1);
-// symbol fonts' bytes stay as they are. A group holding \bin data is left as read.
+// symbol fonts' bytes stay as they are, and so does \bin data.
 QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder,
                           const std::function<int(int font)>& fontCodePage = {});
 

@@ -150,21 +150,24 @@ bool Reader::listWord(const Word& w)
         s.dest = Dest::ListTable;
         s.ownsList = w.kw == Kw::ListTable ? ListGroupTable : ListGroupOverrideTable;
         return true;
+    // A list, level or override is a group of its own: its word elsewhere would make the
+    // group around it (the table) one, which then would not be kept.
     case Kw::List:
-        if (s.dest != Dest::ListTable) return true;
+        if (s.dest != Dest::ListTable || !m_wordOpensGroup) return true;
         s.ownsList = ListGroupList;
         m_list = ListDefinition{};
         m_listId = 0;
         m_levelIndex = 0;
         return true;
     case Kw::ListLevel:
-        if (s.dest != Dest::ListTable) return true;
+        if (s.dest != Dest::ListTable || !m_wordOpensGroup) return true;
         s.ownsList = ListGroupLevel;
         s.para = ParaState{};
         s.chr.font = -1;
         m_level = ListLevel{};
         return true;
     case Kw::LevelText:
+        if (s.dest == Dest::ListTable && !m_wordOpensGroup) return true;
         if (s.dest != Dest::ListTable) {
             s.dest = Dest::Skip;
             return true;
@@ -184,7 +187,7 @@ bool Reader::listWord(const Word& w)
         if (s.dest == Dest::ListTable) (m_overrideLs >= 0 ? m_overrideListId : m_listId) = w.param;
         return true;
     case Kw::ListOverride:
-        if (s.dest != Dest::ListTable) return true;
+        if (s.dest != Dest::ListTable || !m_wordOpensGroup) return true;
         s.ownsList = ListGroupOverride;
         m_overrideLs = 0;
         m_overrideListId = 0;
@@ -193,7 +196,7 @@ bool Reader::listWord(const Word& w)
         m_lfoLevel = -1;
         return true;
     case Kw::LfoLevel:
-        if (s.dest != Dest::ListTable || m_overrideLs < 0) return true;
+        if (s.dest != Dest::ListTable || m_overrideLs < 0 || !m_wordOpensGroup) return true;
         s.ownsList = ListGroupLfo;
         ++m_lfoLevel;
         return true;
@@ -327,6 +330,8 @@ void Reader::startParagraph()
     QTextCharFormat format = charFormat();
     if (const ListLevel* level = p.ls > 0 ? m_lists.level(p.ls, p.ilvl) : nullptr) {
         marker = m_lists.next(p.ls, p.ilvl);
+        // The number looks as the file's \listtext shows it, where it has one.
+        if (!m_listText.isEmpty()) format = m_listTextFormat;
         font = level->font;
         follow = level->follow;
         if (marker.isEmpty() && level->format == int(NumberFormat::None)) follow = 2;

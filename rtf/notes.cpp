@@ -35,6 +35,7 @@ void Reader::finishNote(const State& closed)
     mark.clearProperty(QTextFormat::IsAnchor);
     mark.clearProperty(QTextFormat::AnchorHref);
     beforeContent();
+    fieldShown();
     m_builder.text(number, mark, freshFormatId());
     m_formatValid = false;
 }
@@ -47,6 +48,7 @@ void Reader::flushNoteMark()
     m_noteMarkPending = false;
     enterTableDepth();
     startParagraph();
+    fieldShown();
     m_builder.text(QString::number(m_footnotes + 1), m_noteMark, freshFormatId());
     m_formatValid = false;
 }

@@ -69,12 +69,11 @@ void Reader::run(bool wholeDocument)
     m_truncated = true;
     while (m_stack.size() > 1 && !m_afterRoot) groupEnd();
     if (m_alternatives[0] || m_alternatives[1]) showAlternative();
-    if (m_stack.size() > 1) m_lastFormat = paragraphFormat(false);
+    if (m_stack.size() > 1) m_lastFormat = lastFormat();
     applyPages(wholeDocument);
     // A cell's paragraph that the file never ended would keep the format of the one before.
-    const QTextBlockFormat cellFormat = paragraphFormat();
-    m_builder.finish(wholeDocument ? &m_lastFormat : nullptr,
-                     m_paragraphStarted ? &cellFormat : nullptr);
+    const QTextBlockFormat cellFormat = paragraphFormat(false);
+    m_builder.finish(wholeDocument ? &m_lastFormat : nullptr, &cellFormat);
     if (wholeDocument) keepExtras();
 }
 
@@ -130,7 +129,7 @@ void Reader::groupEnd()
         m_cellMerge = m_outerRows.back().cellMerge;
         m_outerRows.pop_back();
     }
-    if (m_stack.size() == 2) m_lastFormat = paragraphFormat(false);  // the document's last
+    if (m_stack.size() == 2) m_lastFormat = lastFormat();
     m_stack.pop_back();
     if (closed.ownsObject && m_object && !m_truncated) {
         // A cut-off group is not kept: written back, it would swallow what follows it.
@@ -140,7 +139,11 @@ void Reader::groupEnd()
         commitFont();
     if (closed.ownsPict) insertPicture();
     if (closed.ownsObject) finishObject();
-    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) m_anchor = m_bookmark.trimmed();
+    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) {
+        m_anchor = m_bookmark;
+        m_anchor.removeIf(unwritable);  // written back, the name would be another
+        m_anchor = m_anchor.trimmed();
+    }
     if (closed.ownsFieldInst && !m_truncated) {
         // What a field without a result shows is the instruction's text in the font around it.
         m_fieldInstruction = keptGroupAsRead(closed);
@@ -204,6 +207,16 @@ bool Reader::unwritable(QChar c)
            u == QChar::ParagraphSeparator;
 }
 
+namespace {
+
+// Text kept of a name or the like: as much the next time it is read, however it is cut up.
+void appendUpTo(QString& to, const QString& text, qsizetype limit)
+{
+    if (to.size() < limit) to += QStringView(text).first(qMin(text.size(), limit - to.size()));
+}
+
+}  // namespace
+
 void Reader::addText(const QString& text)
 {
     State& s = st();
@@ -223,25 +236,8 @@ void Reader::addText(const QString& text)
             return;
         beforeContent();
         const QTextCharFormat& format = charFormat();  // may renew m_formatId
-        // It shows the field whose result it is, not one nested in that result without a
-        // result of its own, which would then show nothing made up in its place.
-        if (s.chr.field >= 0) {
-            const auto owner =
-                std::find_if(m_fields.rbegin(), m_fields.rend(),
-                             [&](const Field& f) { return f.result == s.chr.field; });
-            if (owner != m_fields.rend()) owner->shown = true;
-        }
-        if (!m_anchor.isEmpty()) {
-            // A bookmark names its first character.
-            QTextCharFormat named = format;
-            named.setAnchor(true);
-            named.setAnchorNames({m_anchor});
-            m_anchor.clear();
-            m_builder.text(text.left(1), named, freshFormatId());
-            if (text.size() > 1) addText(text.mid(1));
-            break;
-        }
-        if (writable) {
+        fieldShown();
+        if (writable && m_anchor.isEmpty()) {
             m_builder.text(text, format, m_formatId);
             break;
         }
@@ -249,42 +245,44 @@ void Reader::addText(const QString& text)
         // A paragraph separator in text would split the paragraph; it stands for a line break.
         clean.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
         clean.removeIf(unfit);
+        if (!m_anchor.isEmpty()) {
+            // A bookmark names its first character.
+            QTextCharFormat named = format;
+            named.setAnchor(true);
+            named.setAnchorNames({m_anchor});
+            m_anchor.clear();
+            m_builder.text(clean.left(1), named, freshFormatId());
+            clean.remove(0, 1);
+            if (clean.isEmpty()) break;
+            m_builder.text(clean, charFormat(), m_formatId);
+            break;
+        }
         m_builder.text(clean, format, m_formatId);
         break;
     }
-    case Dest::FontTable:
-        if (m_fontName.size() < limits::kMaxFontNameLength) m_fontName += text;
-        break;
+    case Dest::FontTable: appendUpTo(m_fontName, text, limits::kMaxFontNameLength); break;
     case Dest::ShapeName:
-        if (m_shape && m_shape->property.size() < limits::kMaxFontNameLength)
-            m_shape->property += text.trimmed();
+        if (m_shape) appendUpTo(m_shape->property, text.trimmed(), limits::kMaxFontNameLength);
         break;
-    case Dest::Bookmark:
-        if (m_bookmark.size() < limits::kMaxFontNameLength) m_bookmark += text;
-        break;
-    case Dest::Note:
-        if (m_noteText.size() < limits::kMaxNoteText) m_noteText += text;
-        break;
-    case Dest::LevelText:
-        if (m_level.text.size() < limits::kMaxFontNameLength) m_level.text += text;
-        break;
+    case Dest::Bookmark: appendUpTo(m_bookmark, text, limits::kMaxFontNameLength); break;
+    case Dest::Note: appendUpTo(m_noteText, text, limits::kMaxNoteText); break;
+    case Dest::LevelText: appendUpTo(m_level.text, text, limits::kMaxFontNameLength); break;
     case Dest::ListText:
         // In the format its text is in, which the group may set after its word.
         if (m_listText.isEmpty()) m_listTextFormat = charFormat();
-        if (m_listText.size() < limits::kMaxFontNameLength) m_listText += text;
+        appendUpTo(m_listText, text, limits::kMaxFontNameLength);
         break;
     case Dest::PnText: {
         QString& t = m_pnAfter ? m_pn.after : m_pn.before;
-        if (t.size() < limits::kMaxFontNameLength) t += text;
+        appendUpTo(t, text, limits::kMaxFontNameLength);
         break;
     }
     case Dest::FieldInst:
-        if (!m_fields.empty() && m_fields.back().instruction.size() < limits::kMaxFieldInstruction)
-            m_fields.back().instruction += text;
+        if (!m_fields.empty())
+            appendUpTo(m_fields.back().instruction, text, limits::kMaxFieldInstruction);
         break;
     case Dest::ObjClass:
-        if (m_object && m_object->className.size() < limits::kMaxFontNameLength)
-            m_object->className += text;
+        if (m_object) appendUpTo(m_object->className, text, limits::kMaxFontNameLength);
         break;
     default: break;
     }
@@ -471,11 +469,11 @@ QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
 void Reader::commitFont()
 {
     if (m_fontNumber < 0) return;
-    // Control characters in a name are not written back (the writer drops them from text), so
-    // they are not part of it: "\0" and "" are the same nameless font, read back alike.
     QString name = m_fontName;
-    name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-    name = name.trimmed();
+    // Written back, the name would be another font's: what cannot be written is not part of
+    // it, and it is as long the next time it is read.
+    name.removeIf(unwritable);
+    name = name.left(limits::kMaxFontNameLength).trimmed();
     if (name.endsWith(u';')) name.chop(1);
     int codePage = m_fontCodePage;
     // Symbol fonts by their charset, or by their name when the table gives no charset.
@@ -505,6 +503,17 @@ void Reader::commitColor()
 
 // ---- content
 
+// Content in a field's result shows the field whose result it is, not one nested in that
+// result without a result of its own, which would then show nothing made up in its place.
+void Reader::fieldShown()
+{
+    const int field = st().chr.field;
+    if (field < 0) return;
+    const auto owner = std::find_if(m_fields.rbegin(), m_fields.rend(),
+                                    [&](const Field& f) { return f.result == field; });
+    if (owner != m_fields.rend()) owner->shown = true;
+}
+
 void Reader::beforeContent()
 {
     if (m_alternatives[0] && !st().pictAlternative) showAlternative();
@@ -527,6 +536,13 @@ void Reader::enterTableDepth(int depth)
     m_builder.setBlockFormat(paragraphFormat());
     m_builder.enterDepth(depth, m_row);
     m_paraList = ParaList{};
+}
+
+// The document's last paragraph, which follows a table the text ended in, is none of the
+// text's: empty, it has no number.
+QTextBlockFormat Reader::lastFormat() const
+{
+    return m_builder.depth() > 0 ? blockFormat() : paragraphFormat(false);
 }
 
 // The format of the paragraph being read, as its end gives it; the document's last, which no
@@ -582,6 +598,12 @@ void Reader::insertPicture()
         f.setAnchor(true);
         f.setAnchorHref(m_hrefs[c.href]);
     }
+    // A field's result picture (INCLUDEPICTURE's) stays in its field.
+    if (c.field >= 0 && c.field < m_fieldInstructions.size()) {
+        f.setProperty(FieldInstructionProperty, m_fieldInstructions[c.field]);
+        f.setProperty(FieldNumberProperty, c.field);
+    }
+    fieldShown();
     m_builder.image(f);
     m_pict = PictureData{};
 }
@@ -607,6 +629,7 @@ void Reader::finishObject()
         f = placeholderFormat(twips, *m_cursor.document(), &o.info.result);
     }
     if (!o.info.group.isEmpty()) f.setProperty(ObjectGroupProperty, o.info.group);
+    fieldShown();
     m_builder.image(f);
 }
 

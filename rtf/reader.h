@@ -175,8 +175,10 @@ private:
     int currentCodePage() const;
 
     void beforeContent();
+    void fieldShown();
     void enterTableDepth(int depth = -1);  // -1: the text's
     QTextBlockFormat paragraphFormat(bool ended = true) const;
+    QTextBlockFormat lastFormat() const;
     void keepExtras();
     void endParagraph();
     void insertPicture();

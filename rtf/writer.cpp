@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -151,6 +152,13 @@ void Writer::collect()
         addColor(f.foreground());
         addColor(f.background());
     }
+    if (!kept) return;
+    // A number a kept group names that the file does not define is none there; in our tables
+    // it would be another font or colour, so it goes past their ends.
+    for (int n = 0; n < m_fonts.size(); ++n)
+        if (!m_keptFonts.contains(n)) m_keptFonts.insert(n, int(m_fonts.size()) + n);
+    for (int n = 1; n <= m_colors.size(); ++n)
+        if (!m_keptColors.contains(n)) m_keptColors.insert(n, int(m_colors.size()) + 1 + n);
 }
 
 int Writer::fontIndex(const QTextCharFormat& f) const { return m_fontIndex.value(family(f), 0); }
@@ -751,12 +759,28 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
     // a lookup too.
     const QString text = block.text();
     qsizetype at = 0;
+    // Text in formats that write alike goes on in one group: read back, it is one format.
+    bool open = false;
+    QByteArray openRtf;  // that group's control words
+    const auto close = [&] {
+        if (open) m_out += '}';
+        open = false;
+    };
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const int length = frag.length();
         const QStringView fragText = QStringView(text).sliced(at, length);
         at += length;
         const CharLook& look = charLook(frag);
+        // A number that came to stand inside its paragraph (cells joined) is text there.
+        const bool marker = look.marker && at == length;
+        const bool plain = !look.made && !look.image && !look.note && !marker;
+        if (open && plain && look.anchors.isEmpty() && look.rtf == openRtf && look.href == href &&
+            look.field == field && (field.isEmpty() || look.fieldNumber == fieldNumber)) {
+            writeText(fragText);
+            continue;
+        }
+        close();
         // A field: its instruction as read, its result as the document has it now, less what
         // the reader made up for a field without one. Fields and links nest: the one opened
         // inside the other closes first, and a field going on past the end of the link it
@@ -822,17 +846,29 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
             continue;
         }
         // A list's number: other readers show it as it is, ours makes it again from the list.
-        if (look.marker)
+        if (marker)
             m_out += "{\\listtext ";
         else
             m_out += '{';
         m_out.append(look.rtf.constData(), look.rtf.size());
         writeText(fragText);
-        m_out += '}';
+        if (marker) {
+            m_out += '}';
+        } else {
+            open = true;
+            openRtf = look.rtf;
+        }
     }
+    close();
     if (!field.isEmpty() && fieldInsideHref) m_out += "}}";
     if (!href.isEmpty()) m_out += "}}";
     if (!field.isEmpty() && !fieldInsideHref) m_out += "}}";
+    // A break before the document's last paragraph, when that is empty, is the file's \page:
+    // a \pagebb there reads as one that would only add a blank page.
+    if (depth == 0 && std::strcmp(end, "\\par") == 0 && block.next() == m_documentLast &&
+        m_documentLast.length() <= 1 &&
+        (m_documentLast.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+        end = "\\page";
     m_out += end;
     m_out += '\n';
 }

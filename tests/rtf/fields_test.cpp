@@ -46,6 +46,14 @@ const FieldCase fieldCases[] = {
     // And in another code page than the writer's, as that code page's.
     {"instructionInAnotherCodePage", R"(\ansicpg1251{\field{\*\fldinst SYMBOLIC \'ff\'e0}})",
      u"\u044f\u0430"},
+    // A result that is a picture or a note's mark shows that alone.
+    {"pictureResult",
+     R"({\field{\*\fldinst INCLUDEPICTURE "a.png"}{\fldrslt{\pict\pngblip\picw1\pich1 )"
+     R"(89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d49444154)"
+     R"(78da63f8cfc0f01f0005000201a5d3d4b00000000049454e44ae426082}}})",
+     u"\uFFFC"},
+    {"noteMarkResult", R"({\field{\*\fldinst SYMBOLIC thing}{\fldrslt{\chftn}{\footnote n}}})",
+     u"1"},
     {"checkBox",
      R"({\field{\*\fldinst FORMCHECKBOX {\*\formfield{\fftype1\ffres25\ffdefres1}}}{\fldrslt }})",
      u"\uFFFC"},

@@ -18,8 +18,8 @@ QByteArray bytes(const char (&literal)[N])
     return QByteArray(literal, N - 1);
 }
 
-// What a reader of the document sees: each paragraph's list, and each run's text with what
-// the reader made of it (a list's number, a note and its text, a field, a font of its own).
+// What a reader of the document sees: each paragraph's list, and its text in runs of what the
+// reader made of it (a list's number, a note and its text, a field, a font of its own).
 QString seen(const QTextDocument& doc)
 {
     const QString family = doc.defaultFont().family();
@@ -27,21 +27,31 @@ QString seen(const QTextDocument& doc)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         out += u'[';
         if (b.blockFormat().hasProperty(rtf::ListOverrideProperty))
-            out += QStringLiteral("list%1").arg(
-                b.blockFormat().intProperty(rtf::ListOverrideProperty));
+            out += QStringLiteral("list") +
+                   QString::number(b.blockFormat().intProperty(rtf::ListOverrideProperty));
+        QString text, kind;
+        const auto run = [&] {
+            if (!text.isEmpty()) out += u'<' + text + kind + u'>';
+        };
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            out += u'<' + it.fragment().text();
-            if (f.boolProperty(rtf::ListMarkerProperty)) out += QStringLiteral("|number");
+            QString k;
+            if (f.boolProperty(rtf::ListMarkerProperty)) k += QStringLiteral("|number");
             if (f.hasProperty(rtf::NoteGroupProperty))
-                out += QStringLiteral("|note:") + f.stringProperty(rtf::NoteTextProperty);
-            if (f.hasProperty(rtf::FieldInstructionProperty)) out += QStringLiteral("|field");
-            if (f.boolProperty(rtf::FieldMadeProperty)) out += QStringLiteral("|made");
+                k += QStringLiteral("|note:") + f.stringProperty(rtf::NoteTextProperty);
+            if (f.hasProperty(rtf::FieldInstructionProperty)) k += QStringLiteral("|field");
+            if (f.boolProperty(rtf::FieldMadeProperty)) k += QStringLiteral("|made");
             const QStringList families = f.fontFamilies().toStringList();
             if (!families.isEmpty() && families.first() != family)
-                out += QStringLiteral("|font:") + families.first();
-            out += u'>';
+                k += QStringLiteral("|font:") + families.first();
+            if (k != kind) {
+                run();
+                text.clear();
+                kind = k;
+            }
+            text += it.fragment().text();
         }
+        run();
         out += u']';
     }
     return out;
@@ -129,6 +139,34 @@ INSTANTIATE_TEST_SUITE_P(
         ResaveCase{"noteAfterFallbackInItsCodePage",
                    bytes("{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}\\f1 x{\\footnote "
                          "\\u1057\\'d1\\'e0}}")},
+        // Names and text with what the document cannot hold, and names longer than a font's.
+        ResaveCase{"fontNameWithNul",
+                   bytes("{\\rtf1{\\fonttbl{\\f0 Ar\\'00ial;}{\\f1 Arial;}}\\f0 a\\f1 b}")},
+        ResaveCase{"fontNamePastTheLongest", "{\\rtf1{\\fonttbl{\\f0 " + QByteArray(250, '\xe9') +
+                                                 "\\tqc " + QByteArray(20, '\xe9') + ";}}\\f0 x}"},
+        ResaveCase{"fontNameInCodePageHoldingBackCharacter",
+                   bytes("{\\rtf{\\fonttbl{\\f`\\fcharset163}}{\\listtable}")},
+        ResaveCase{"bookmarkNamePastTheLongest", "{\\rtf1{\\*\\bkmkstart " + QByteArray(255, 'a') +
+                                                     QByteArray("\\'ff").repeated(10) + "}x}"},
+        ResaveCase{
+            "listNumberInFontOfItsListText",
+            bytes(
+                "{\\rtf{\\fonttbl\\f\xff}{\\listtable{\\list}{\\listoverride\\ls2}}\\f\\ls2\\\n}")},
+        ResaveCase{"bookmarkBeforeControlCharacter", bytes("{\\rtf1{\\*\\bkmkstart b}\\'01x}")},
+        ResaveCase{"bookmarkNamedByNul", bytes("{\\rtf1{\\*\\bkmkstart \\'00}5}")},
+        ResaveCase{"textAfterMadeFieldInFormatsAlike",
+                   bytes("{\\rtf2\\f\\1{\\fonttbl{\\f Sans Serif}}{\\field{\\fldinst "
+                         "H\t.}}r\x01\\f4u")},
+        ResaveCase{"instructionWithBinInAnotherCodePage",
+                   bytes("{\\rtf\\mac{\\field{\\fldinst {a\t}\\bin\xa5}}")},
+        // Structure the file leaves open or states twice.
+        ResaveCase{"listOverrideWordOpeningNoGroup",
+                   bytes("{\\rtf{\\listtable{\\list}\\listoverride\\ls1}\\ls1b")},
+        ResaveCase{"listParagraphEndingOpenCell",
+                   bytes("{\\rtf{\\listtable{\\list\\1}{\\listoverride\\ls1}}\n\\intbl\\ls1\\\n}")},
+        ResaveCase{"pageBreakBeforeLastEmptyParagraph", bytes("{\\rtf\\page")},
+        ResaveCase{"cellsJoinedIntoOneColumn",
+                   bytes("{\\rtf\\clmgf\\cellx6\\clmrg\\cell\\cellx\\row")},
         // Cell boundaries at the far end of what a row may state.
         ResaveCase{"cellBoundaryAtTheLimit",
                    bytes("{\\rtf1\\trowd\\cellx-5\\cellx99999999 a\\cell\\row}")}),
