@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTest>
 
 #include "fixtures.h"
 #include "richedit/longlinewrap.h"
@@ -21,6 +22,7 @@ namespace richedit::test {
 namespace {
 
 struct Edit : RichTextEdit {
+    using RichTextEdit::inputMethodQuery;
     using RichTextEdit::insertFromMimeData;
 };
 
@@ -231,6 +233,104 @@ TEST(LongLineWrap, TypingAndUndoInADrawnLineMatchTheOrdinaryPath)
         edit.undo();
         EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
     }
+}
+
+// In a drawn line the caret moves and deletes a grapheme at a time: an emoji (two UTF-16 units)
+// and a letter with a combining mark are never split.
+TEST(LongLineWrap, TheCaretOfADrawnLineMovesAndDeletesWholeGraphemes)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600"), accented = QStringLiteral("e\u0301");
+    const QString run(longtext::kDrawnParagraph + 10, 'A');
+    const QString text = run + emoji + accented + 'B';
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        QString text = {};
+    };
+    const Key left{Qt::Key_Left}, backspace{Qt::Key_Backspace}, del{Qt::Key_Delete};
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;  // after Ctrl+End
+        QString result;
+    };
+    const Case cases[] = {
+        {"typed before the emoji",
+         {left, left, left, {Qt::Key_Q, {}, "Q"}},
+         run + "Q" + emoji + accented + "B"},
+        {"backspace over the accented letter", {left, backspace}, run + emoji + "B"},
+        {"backspace over the emoji", {left, left, backspace}, run + accented + "B"},
+        {"delete of the emoji", {left, left, left, del}, run + accented + "B"},
+        {"a selection of one grapheme",
+         {left, {Qt::Key_Left, Qt::ShiftModifier}, backspace},
+         run + emoji + "B"},
+        {"right over both",
+         {left, left, left, {Qt::Key_Right}, {Qt::Key_Right}, backspace},
+         run + emoji + "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit edit;
+        edit.resize(600, 400);
+        edit.show();
+        edit.setPlainText(text);
+        ASSERT_TRUE(edit.drawsLongLines());
+        press(edit, Qt::Key_End, Qt::ControlModifier);
+        for (const Key& key : c.keys) press(edit, key.key, key.modifiers, key.text);
+        EXPECT_EQ(edit.document()->toPlainText(), c.result);
+    }
+}
+
+// Each grapheme takes one cell of a drawn row, and the positions that keys and clicks reach in
+// a line of nothing but emoji and accented letters all lie between graphemes.
+TEST(LongLineWrap, ADrawnRowHasACellPerGrapheme)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F600") + QStringLiteral("e\u0301");
+    const QString text = pair.repeated(longtext::kDrawnParagraph / 3);
+    Edit edit, letters;
+    for (Edit* e : {&edit, &letters}) {
+        e->resize(600, 400);
+        e->show();
+    }
+    edit.setPlainText(text);
+    letters.setPlainText(QString(text.size(), 'A'));
+    ASSERT_TRUE(edit.drawsLongLines() && letters.drawsLongLines());
+    const auto caretAt = [](Edit& in, int position) {
+        QTextCursor cursor = in.textCursor();
+        placeCursor(cursor, position);
+        in.setTextCursor(cursor);
+        return in.inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft();
+    };
+    // Ten graphemes in, as far as ten letters: 20 positions, 10 cells.
+    EXPECT_EQ(caretAt(edit, 20), caretAt(letters, 10));
+    EXPECT_EQ(caretAt(edit, 2), caretAt(letters, 1));
+
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Down, {}},
+                                                          {Qt::Key_Down, {}},
+                                                          {Qt::Key_End, {}},
+                                                          {Qt::Key_Left, {}},
+                                                          {Qt::Key_PageDown, {}},
+                                                          {Qt::Key_Up, {}},
+                                                          {Qt::Key_Right, {}},
+                                                          {Qt::Key_Home, {}},
+                                                          {Qt::Key_Right, {}},
+                                                          {Qt::Key_Down, {}},
+                                                          {Qt::Key_Backspace, {}},
+                                                          {Qt::Key_Delete, {}},
+                                                          {Qt::Key_Down, Qt::ShiftModifier},
+                                                          {Qt::Key_Backspace, {}}};
+    for (const auto& [key, modifiers] : keys) {
+        press(edit, key, modifiers);
+        SCOPED_TRACE(key);
+        EXPECT_EQ(edit.textCursor().position() % 2, 0);
+    }
+    for (const QPoint click : {QPoint(5, 5), QPoint(123, 17), QPoint(301, 240), QPoint(599, 399)}) {
+        QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, click);
+        EXPECT_EQ(edit.textCursor().position() % 2, 0);
+    }
+    // What is left is whole graphemes, emoji and accented letters in turn.
+    const QString left = edit.document()->toPlainText();
+    EXPECT_LT(left.size(), text.size());
+    EXPECT_EQ(left, pair.repeated(left.size() / pair.size()));
 }
 
 // While a line is drawn the edit keeps the cursor itself, out of Qt's control, which would
