@@ -71,7 +71,9 @@ bool LongLineWrap::isDrawn(const QTextDocument& doc)
     if (doc.blockCount() > longtext::kMaxDrawnBlocks || !doc.rootFrame()->childFrames().isEmpty())
         return false;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        if (block.length() > longtext::kDrawnParagraph && blockHasLongRun(block)) return true;
+        if (block.length() > longtext::kDrawnTextParagraph ||
+            (block.length() > longtext::kDrawnParagraph && blockHasLongRun(block)))
+            return true;
     return false;
 }
 

@@ -169,6 +169,45 @@ TEST(LongLineWrap, AVeryLongLineOfDigitsIsDrawnAndStaysOneLine)
     EXPECT_GT(edit.document()->documentLayout()->documentSize().height(), 20);
 }
 
+// A paragraph of ordinary words too long for Qt to lay out at once is drawn as well; one with a
+// long run is drawn at a much smaller length.
+TEST(LongLineWrap, WhichDocumentsAreDrawn)
+{
+    const QString words =
+        QString("the quick brown fox ").repeated(longtext::kDrawnTextParagraph / 20 + 1);
+    struct Case {
+        const char* name;
+        QString text;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"digits, up to the drawn length", QString(longtext::kDrawnParagraph - 1, '7'), false},
+        {"digits, longer", QString(longtext::kDrawnParagraph, '7'), true},
+        {"words, up to the drawn length", words.left(longtext::kDrawnTextParagraph - 1), false},
+        {"words, longer", words + "jumps", true},
+        {"words, longer, among more paragraphs than drawn",
+         words + QString("\n").repeated(longtext::kMaxDrawnBlocks), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        doc.setPlainText(c.text);
+        EXPECT_EQ(LongLineWrap::isDrawn(doc), c.drawn);
+    }
+    // Opened in a window, the paragraph of words is not laid out, and editing it works.
+    Edit edit;
+    edit.resize(600, 400);
+    edit.show();
+    loadPlainText((words + "jumps").toUtf8(), *edit.document());
+    ASSERT_TRUE(edit.drawsLongLines());
+    EXPECT_LT(edit.document()->documentLayout()->documentSize().height(), 100);
+    EXPECT_GT(inkIn(edit), 1000);
+    press(edit, Qt::Key_End, Qt::ControlModifier);
+    press(edit, Qt::Key_Backspace);
+    press(edit, Qt::Key_Exclam, Qt::NoModifier, "!");
+    EXPECT_EQ(edit.document()->toPlainText(), words + "jump!");
+}
+
 // A document that holds such a line and is shown in a second view is drawn there too.
 TEST(LongLineWrap, ASharedDocumentWithAHugeLineIsDrawnInEveryView)
 {
