@@ -162,6 +162,32 @@ void BM_ReplaceAllInLongLine(benchmark::State& state)
     state.counters["drawn"] = edit.drawsLongLines();
 }
 
+// Keys in a drawn document of many paragraphs (the argument), one of them a line of 200,000
+// digits: per key, a digit typed, a move left and a move down, each until it is painted.
+void BM_KeysInDrawnDocument(benchmark::State& state)
+{
+    QByteArray text = QByteArray("a short paragraph\n").repeated(state.range(0) - 1);
+    text += hexLine(100000);
+    richedit::RichTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    richedit::loadPlainText(text, *edit.document());
+    show(edit);
+    const auto press = [&](int key, const QString& typed = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(&edit, &event);
+        edit.viewport()->repaint();
+    };
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&edit, &end);
+    for (auto _ : state) {
+        press(Qt::Key_5, QStringLiteral("5"));
+        press(Qt::Key_Left);
+        press(Qt::Key_Up);
+    }
+    state.counters["drawn"] = edit.drawsLongLines();
+}
+
 // For comparison: a plain QTextEdit wrapping such a line at word boundaries (argument 50: one
 // line of 100,000 digits).
 void BM_QTextEditDefaultWrap(benchmark::State& state)
@@ -196,4 +222,5 @@ BENCHMARK(BM_ShowHugeCompressedAndGoToEnd)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ReplaceAllInLongLine)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KeysInDrawnDocument)->Arg(64)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextEditDefaultWrap)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -86,11 +86,15 @@ LongLineView::Geometry LongLineView::geometry() const
     g.margin = doc.documentMargin();
     const qreal width = m_edit->viewport()->width() - 2 * g.margin;
     g.perRow = std::max(1, int(width / g.cell));
+    g.blocks.reserve(size_t(doc.blockCount()));
+    // Positions added up: asking each block for its own searches the document's block tree.
+    int position = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const int length = block.length() - 1;
         const int rows = std::max(1, (length + g.perRow - 1) / g.perRow);
-        g.blocks.push_back(Block{block.position(), length, g.rows, rows});
+        g.blocks.push_back(Block{position, length, g.rows, rows});
         g.rows += rows;
+        position += length + 1;
     }
     return g;
 }

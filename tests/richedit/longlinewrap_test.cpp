@@ -183,6 +183,8 @@ TEST(LongLineWrap, WhichDocumentsAreDrawn)
     const Case cases[] = {
         {"digits, up to the drawn length", QString(longtext::kDrawnParagraph - 1, '7'), false},
         {"digits, longer", QString(longtext::kDrawnParagraph, '7'), true},
+        {"digits, longer, among a thousand paragraphs",
+         QString("a line\n").repeated(1000) + QString(longtext::kDrawnParagraph, '7'), true},
         {"words, up to the drawn length", words.left(longtext::kDrawnTextParagraph - 1), false},
         {"words, longer", words + "jumps", true},
         {"words, longer, among more paragraphs than drawn",
