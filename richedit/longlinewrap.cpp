@@ -70,9 +70,16 @@ bool LongLineWrap::isDrawn(const QTextDocument& doc)
 {
     if (doc.blockCount() > longtext::kMaxDrawnBlocks || !doc.rootFrame()->childFrames().isEmpty())
         return false;
+    // A drawn document (its paragraphs hidden, in whichever edit) stays drawn until its long
+    // paragraph is an eighth shorter than it takes to be drawn: typing and deleting about the
+    // limit would have Qt lay all of it out, then not, with every key.
+    const bool drawnNow = !doc.begin().isVisible();
+    const auto longer = [drawnNow](const QTextBlock& block, int limit) {
+        return block.length() > (drawnNow ? limit - limit / 8 : limit);
+    };
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        if (block.length() > longtext::kDrawnTextParagraph ||
-            (block.length() > longtext::kDrawnParagraph && blockHasLongRun(block)))
+        if (longer(block, longtext::kDrawnTextParagraph) ||
+            (longer(block, longtext::kDrawnParagraph) && blockHasLongRun(block)))
             return true;
     return false;
 }

@@ -208,6 +208,16 @@ TEST(LongLineWrap, WhichDocumentsAreDrawn)
     press(edit, Qt::Key_Backspace);
     press(edit, Qt::Key_Exclam, Qt::NoModifier, "!");
     EXPECT_EQ(edit.document()->toPlainText(), words + "jump!");
+    // Edited to below the length that has it drawn, it stays drawn until it is much shorter:
+    // Qt would lay it out, then not, with each key about the limit.
+    QTextCursor cut = edit.textCursor();
+    placeCursor(cut, 0);
+    placeCursor(cut, longtext::kDrawnTextParagraph / 16, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    EXPECT_TRUE(edit.drawsLongLines());
+    QTextDocument fresh;
+    fresh.setPlainText(edit.document()->toPlainText());
+    EXPECT_FALSE(LongLineWrap::isDrawn(fresh));
 }
 
 // A document that holds such a line and is shown in a second view is drawn there too.
