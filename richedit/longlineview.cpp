@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextBoundaryFinder>
 #include <QTextEdit>
 
 #include "richedit/longlinewrap.h"
@@ -177,7 +177,9 @@ void LongLineView::paint(QPainter& painter, const QRect& exposed, const QTextCur
             if (selected) painter.fillRect(cell, palette.highlight());
             painter.setPen(selected ? palette.highlightedText().color() : palette.text().color());
             // A glyph wider than the cell (an emoji, a wide letter) is drawn smaller to fit it.
-            const qreal advance = metrics.horizontalAdvance(grapheme);
+            // (One character is measured from the glyph cache; more are shaped.)
+            const qreal advance = grapheme.size() == 1 ? metrics.horizontalAdvance(grapheme[0])
+                                                       : metrics.horizontalAdvance(grapheme);
             if (advance <= g.cell) {
                 painter.drawText(QPointF(cell.left(), y + g.ascent), grapheme);
                 continue;
