@@ -45,7 +45,9 @@ RichTextEdit::RichTextEdit(QWidget* parent)
     });
 }
 
-RichTextEdit::~RichTextEdit() = default;
+// The editor goes first: it follows the document and Qt's control, which QTextEdit's destructor
+// takes away.
+RichTextEdit::~RichTextEdit() { delete m_longText; }
 
 void RichTextEdit::setDocument(QTextDocument* document)
 {
