@@ -1,5 +1,5 @@
-// Draws a document that LongLineWrap hides from Qt's layout (a few paragraphs, one of them
-// millions of characters long): each paragraph in rows of equal cells, as many per row as the
+// Draws a document that LongLineWrap hides from Qt's layout (one of its paragraphs millions
+// of characters long): each paragraph in rows of equal cells, as many per row as the
 // width holds, in the font of the paragraph's first character. Only what is on screen is read
 // from the document and drawn, so showing, scrolling and moving to the end cost the same
 // whatever the paragraph's length. Positions are document positions.
