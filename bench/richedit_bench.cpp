@@ -162,6 +162,32 @@ void BM_ReplaceAllInLongLine(benchmark::State& state)
     state.counters["drawn"] = edit.drawsLongLines();
 }
 
+// Find Next and Replace (one occurrence, then the next found) in one line of digits (argument
+// 10000: 20 million digits), each until the line is shown again; counted apart, in ms.
+void BM_FindAndReplaceInLongLine(benchmark::State& state)
+{
+    const QByteArray line = hexLine(state.range(0) * 1000);
+    richedit::RichTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    edit.selectAll();
+    edit.replaceSelectionUtf8(line);
+    show(edit);
+    const richedit::FindRequest request{QStringLiteral("ABC"), true};
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        edit.find(request);
+        show(edit);
+        state.counters["find_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        clock.start();
+        edit.replace(request, QStringLiteral("-"));
+        show(edit);
+        state.counters["replace_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    }
+    state.counters["drawn"] = edit.drawsLongLines();
+}
+
 // Keys in a drawn document of many paragraphs (the argument), one of them a line of 200,000
 // digits: per key, a digit typed, a move left and a move down, each until it is painted.
 void BM_KeysInDrawnDocument(benchmark::State& state)
@@ -222,5 +248,6 @@ BENCHMARK(BM_ShowHugeCompressedAndGoToEnd)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ReplaceAllInLongLine)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FindAndReplaceInLongLine)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KeysInDrawnDocument)->Arg(64)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextEditDefaultWrap)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);

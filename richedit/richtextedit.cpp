@@ -341,7 +341,11 @@ bool RichTextEdit::replace(const FindRequest& request, const QString& replacemen
     m_lastReplacement = replacement;
     QTextCursor cursor = textCursor();
     if (selectionMatches(cursor, request)) {
+        // In an edit block Qt does not reckon the cursor's column after the change, which in a
+        // drawn line means analysing all of it.
+        cursor.beginEditBlock();
         cursor.insertText(replacement);
+        cursor.endEditBlock();
         setTextCursor(cursor);
     }
     return find(request);
