@@ -252,8 +252,8 @@ bool LongLineEditor::drawnKey(QKeyEvent* event)
     const int position = cursor.position(), end = m_edit.document()->characterCount() - 1;
     int to = -1;
     switch (event->key()) {
-    case Qt::Key_Left: to = control ? -1 : m_view->previousGrapheme(position); break;
-    case Qt::Key_Right: to = control ? -1 : m_view->nextGrapheme(position); break;
+    case Qt::Key_Left: to = m_view->previous(position, control); break;
+    case Qt::Key_Right: to = m_view->next(position, control); break;
     case Qt::Key_Up: to = m_view->positionRowsAway(position, -1); break;
     case Qt::Key_Down: to = m_view->positionRowsAway(position, 1); break;
     case Qt::Key_PageUp: to = m_view->positionRowsAway(position, -m_view->rowsInView()); break;
@@ -262,12 +262,13 @@ bool LongLineEditor::drawnKey(QKeyEvent* event)
     case Qt::Key_End: to = control ? end : m_view->rowEnd(position); break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        if (m_edit.isReadOnly() || shift || control) return false;
-        if (!cursor.hasSelection()) {
+        if (m_edit.isReadOnly() || shift) return false;
+        if (!cursor.hasSelection()) {  // with Ctrl, to the start of the word before or after
             const bool back = event->key() == Qt::Key_Backspace;
             if (back ? position == 0 : position == end) return true;
             placeCursor(cursor,
-                        back ? m_view->previousGrapheme(position) : m_view->nextGrapheme(position),
+                        back ? m_view->previous(position, control)
+                             : m_view->next(position, control),
                         QTextCursor::KeepAnchor);
         }
         cursor.removeSelectedText();

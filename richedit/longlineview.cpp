@@ -56,6 +56,26 @@ int boundary(const QTextDocument& doc, int paragraph, int length, int offset, To
     return w.start + int(found);
 }
 
+// How far a move by words goes at most, in a run of characters with no word boundary (the
+// digits of a compressed text are one word).
+constexpr int kWordReach = 4096;
+
+// The start of the next word after `offset`, or of the word before it, as Qt's moves by words
+// go (a run of punctuation is a word too); at the paragraph's end or start when there is none,
+// or kWordReach characters away.
+int wordStart(const QTextDocument& doc, int paragraph, int length, int offset, bool forward)
+{
+    const Window w = forward ? window(doc, paragraph, length, offset, offset + kWordReach)
+                             : window(doc, paragraph, length, offset - kWordReach, offset);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, w.text);
+    finder.setPosition(offset - w.start);
+    for (qsizetype at = forward ? finder.toNextBoundary() : finder.toPreviousBoundary(); at >= 0;
+         at = forward ? finder.toNextBoundary() : finder.toPreviousBoundary())
+        if (at < w.text.size() && !w.text[at].isSpace()) return w.start + int(at);
+    const int edge = forward ? w.start + int(w.text.size()) : w.start;
+    return boundary(doc, paragraph, length, edge, Toward::AtOrAfter);
+}
+
 // Where the graphemes of `text` start, `text` itself starting at one.
 std::vector<int> graphemeStarts(const QString& text)
 {
@@ -281,26 +301,29 @@ int LongLineView::rowsInView() const
     return std::max(1, int(m_edit->viewport()->height() / g.rowHeight));
 }
 
-int LongLineView::previousGrapheme(int position) const
+int LongLineView::previous(int position, bool word) const
 {
     const Geometry g = geometry();
     if (g.blocks.empty() || position <= 0) return 0;
     const Block& b = blockAt(g, position);
     if (position <= b.position) return position - 1;  // over the paragraph mark before
-    return b.position + boundary(*m_edit->document(), b.position, b.length,
-                                 std::min(position - b.position, b.length), Toward::Before);
+    const QTextDocument& doc = *m_edit->document();
+    const int offset = std::min(position - b.position, b.length);
+    return b.position + (word ? wordStart(doc, b.position, b.length, offset, false)
+                              : boundary(doc, b.position, b.length, offset, Toward::Before));
 }
 
-int LongLineView::nextGrapheme(int position) const
+int LongLineView::next(int position, bool word) const
 {
     const Geometry g = geometry();
     if (g.blocks.empty()) return position;
     const Block& b = blockAt(g, position);
-    const int offset = position - b.position;
-    if (offset >= b.length)
+    const int offset = std::max(0, position - b.position);
+    if (offset >= b.length)  // over the paragraph mark
         return std::min(position + 1, g.blocks.back().position + g.blocks.back().length);
-    return b.position +
-           boundary(*m_edit->document(), b.position, b.length, std::max(0, offset), Toward::After);
+    const QTextDocument& doc = *m_edit->document();
+    return b.position + (word ? wordStart(doc, b.position, b.length, offset, true)
+                              : boundary(doc, b.position, b.length, offset, Toward::After));
 }
 
 }  // namespace richedit

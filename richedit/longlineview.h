@@ -41,9 +41,10 @@ public:
     int rowStart(int position) const;
     int rowEnd(int position) const;
     int rowsInView() const;
-    // The grapheme boundary before and after `position`; the paragraph mark is a grapheme.
-    int previousGrapheme(int position) const;
-    int nextGrapheme(int position) const;
+    // The grapheme boundary before and after `position`, or with `word` the start of the word
+    // before and after it (or the paragraph's edge); the paragraph mark is a grapheme and a word.
+    int previous(int position, bool word = false) const;
+    int next(int position, bool word = false) const;
     // The caret's rectangle at `position`, in viewport coordinates.
     QRect caretRect(int position) const;
 

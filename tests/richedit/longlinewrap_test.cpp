@@ -331,6 +331,54 @@ TEST(LongLineWrap, TheCaretOfADrawnLineMovesAndDeletesWholeGraphemes)
     }
 }
 
+// Ctrl+Left and Right, and Ctrl+Backspace and Delete, go by words in a drawn line as Qt's own
+// do in an ordinary one; a run of digits without a word boundary is gone through a few
+// thousand characters at a time.
+TEST(LongLineWrap, CtrlMovesAndDeletesByWordsInADrawnLine)
+{
+    const QString words = QStringLiteral("alpha beta, gamma  delta-epsilon ");
+    struct Result {
+        std::vector<int> positions;  // forward from the start, then back from the end
+        int intoDigits;              // the move after the words, into the digits
+        QString text;
+        bool drawn;
+    };
+    const auto run = [&](int digits) {
+        Edit edit;
+        edit.resize(600, 400);
+        edit.show();
+        edit.setPlainText(words + QString(digits, '7') + " " + words);
+        Result result;
+        press(edit, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 7; ++i) {
+            press(edit, Qt::Key_Right, Qt::ControlModifier);
+            result.positions.push_back(edit.textCursor().position());
+        }
+        press(edit, Qt::Key_Right, Qt::ControlModifier);
+        result.intoDigits = edit.textCursor().position() - result.positions.back();
+        press(edit, Qt::Key_End, Qt::ControlModifier);
+        const int end = edit.textCursor().position();
+        for (int i = 0; i < 6; ++i) {
+            press(edit, Qt::Key_Left, Qt::ControlModifier);
+            result.positions.push_back(edit.textCursor().position() - end);
+        }
+        press(edit, Qt::Key_Backspace, Qt::ControlModifier);  // "alpha "
+        press(edit, Qt::Key_Delete, Qt::ControlModifier);     // "beta"
+        result.text = edit.document()->toPlainText().remove('7');
+        result.drawn = edit.drawsLongLines();
+        return result;
+    };
+    const Result ordinary = run(100), drawn = run(longtext::kDrawnParagraph);
+    ASSERT_FALSE(ordinary.drawn);
+    ASSERT_TRUE(drawn.drawn);
+    EXPECT_EQ(drawn.positions, ordinary.positions);
+    EXPECT_EQ(drawn.text, ordinary.text);
+    EXPECT_EQ(drawn.text, words + " , gamma  delta-epsilon ");
+    EXPECT_EQ(ordinary.intoDigits, 101);
+    EXPECT_GT(drawn.intoDigits, 1000);
+    EXPECT_LT(drawn.intoDigits, 10000);
+}
+
 // Each grapheme takes one cell of a drawn row, and the positions that keys and clicks reach in
 // a line of nothing but emoji and accented letters all lie between graphemes.
 TEST(LongLineWrap, ADrawnRowHasACellPerGrapheme)
