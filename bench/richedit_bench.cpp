@@ -188,12 +188,13 @@ void BM_FindAndReplaceInLongLine(benchmark::State& state)
     state.counters["drawn"] = edit.drawsLongLines();
 }
 
-// Keys in a drawn document of many paragraphs (the argument), one of them a line of 200,000
-// digits: per key, a digit typed, a move left and a move down, each until it is painted.
+// Keys in a drawn document of many paragraphs (the first argument), one of them a line of
+// 200,000 digits, or of ordinary words (the second argument: thousands of characters): per key, a digit typed, a move left and a move down, each until it is painted.
 void BM_KeysInDrawnDocument(benchmark::State& state)
 {
     QByteArray text = QByteArray("a short paragraph\n").repeated(state.range(0) - 1);
-    text += hexLine(100000);
+    text +=
+        state.range(1) ? ordinaryText(state.range(1) * 1000).replace('\n', ' ') : hexLine(100000);
     richedit::RichTextEdit edit;
     edit.resize(800, 600);
     edit.show();
@@ -249,5 +250,9 @@ BENCHMARK(BM_ShowHugeCompressedAndGoToEnd)
     ->Iterations(1);
 BENCHMARK(BM_ReplaceAllInLongLine)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FindAndReplaceInLongLine)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_KeysInDrawnDocument)->Arg(64)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysInDrawnDocument)
+    ->Args({64, 0})
+    ->Args({65536, 0})
+    ->Args({1, 5000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextEditDefaultWrap)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);

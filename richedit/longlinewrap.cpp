@@ -1,5 +1,7 @@
 #include "richedit/longlinewrap.h"
 
+#include <algorithm>
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -141,18 +143,24 @@ void LongLineWrap::onContentsChange(int position, int, int added)
     // Emitted before the document's layout handles the change, so a switch made here still
     // spares the slow layout.
     updateDrawn();
-    if (!m_anywhere) {
-        const QTextBlock last = m_doc->findBlock(position + added);
-        for (QTextBlock block = m_doc->findBlock(position); block.isValid(); block = block.next()) {
-            if (blockHasLongRun(block)) {
-                apply(true);
-                return;
-            }
-            if (block == last) break;
-        }
+    if (m_anywhere) {
+        apply(documentHasLongRun(*m_doc));
         return;
     }
-    apply(documentHasLongRun(*m_doc));
+    // A new long run overlaps the change, so only the text around it is read: reading the
+    // whole of a long paragraph of words after each key costs milliseconds a million characters.
+    const int from = std::max(0, position - longtext::kLongRun),
+              to = std::min(m_doc->characterCount() - 1, position + added + longtext::kLongRun);
+    const QTextBlock last = m_doc->findBlock(to);
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid(); block = block.next()) {
+        const int start = std::max(from, block.position()),
+                  end = std::min(to, block.position() + block.length() - 1);
+        if (end - start >= longtext::kLongRun && hasLongRun(textAt(*m_doc, start, end - start))) {
+            apply(true);
+            return;
+        }
+        if (block == last) break;
+    }
 }
 
 void LongLineWrap::apply(bool anywhere)

@@ -88,6 +88,15 @@ TEST(LongLineWrap, CompressedTextWrapsAnywhereAndUndoBringsWordWrapBack)
     edit.selectAll();
     edit.replaceSelectionUtf8(QByteArray("many words ").repeated(20000));
     EXPECT_FALSE(wrapsAnywhere(edit));
+
+    // Deleting the space between two halves of a long run, far into a paragraph, makes one.
+    const QString half(longtext::kLongRun / 2, 'x');
+    edit.setPlainText(QString("many words ").repeated(20000) + half + ' ' + half + " end");
+    EXPECT_FALSE(wrapsAnywhere(edit));
+    QTextCursor space = edit.textCursor();
+    space.setPosition(220000 + half.size());
+    space.deleteChar();
+    EXPECT_TRUE(wrapsAnywhere(edit));
 }
 
 TEST(LongLineWrap, PastedLoadedAndSharedDocumentsAreChecked)
