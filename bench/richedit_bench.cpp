@@ -254,5 +254,6 @@ BENCHMARK(BM_KeysInDrawnDocument)
     ->Args({64, 0})
     ->Args({65536, 0})
     ->Args({1, 5000})
+    ->Args({1, 33000})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextEditDefaultWrap)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
