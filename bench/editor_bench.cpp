@@ -250,6 +250,49 @@ void BM_BigTextSession(benchmark::State& state)
     }
 }
 
+// One paragraph of ordinary words (the argument: thousands of words) in a text file, opened in
+// a window of its own until it is shown, then Ctrl+End; the longest freeze of each, in ms.
+void BM_OpenLongParagraph(benchmark::State& state)
+{
+    const qsizetype words = state.range(0) * 1000;
+    QByteArray text = QByteArray::fromStdString(EnglishText(std::size_t(words) * 6 + 1000));
+    text.replace('\n', ' ');
+    for (qsizetype at = 0, n = 0; (at = text.indexOf(' ', at + 1)) >= 0;)
+        if (++n == words) {
+            text.truncate(at);
+            break;
+        }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("paragraph.txt"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
+        state.SkipWithError("cannot write the paragraph");
+        return;
+    }
+    out.close();
+    for (auto _ : state) {
+        fw::Document* doc = nullptr;
+        QElapsedTimer clock;
+        clock.start();
+        state.counters["open_ms"] = longestFreezeMs(
+            [&] {
+                doc = g_app->openDocumentFile(file);
+                show(*activeView());
+            },
+            100);
+        state.counters["shown_ms"] = double(clock.elapsed());
+        richedit::RichTextEdit& edit = *activeView()->editor();
+        state.counters["drawn"] = edit.drawsLongLines();
+        state.counters["end_ms"] =
+            longestFreezeMs([&] { sendKey(&edit, Qt::Key_End, Qt::ControlModifier); }, 100);
+        if (edit.textCursor().position() != edit.document()->characterCount() - 1)
+            state.SkipWithError("Ctrl+End missed the end");
+        doc->onCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["chars"] = double(text.size());
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -258,6 +301,14 @@ BENCHMARK(BM_Compress)->Apply(sizes);
 BENCHMARK(BM_Uncompress)->Apply(sizes);
 BENCHMARK(BM_OpenCompressed)->Apply(sizes);
 BENCHMARK(BM_OpenLongLine)->Arg(3200)->Arg(4800)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenLongParagraph)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(5500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_OpenAndSaveAs)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BigTextSession)->Arg(37000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

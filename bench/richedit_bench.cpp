@@ -162,6 +162,59 @@ void BM_ReplaceAllInLongLine(benchmark::State& state)
     state.counters["drawn"] = edit.drawsLongLines();
 }
 
+// Find Next and Replace (one occurrence, then the next found) in one line of digits (argument
+// 10000: 20 million digits), each until the line is shown again; counted apart, in ms.
+void BM_FindAndReplaceInLongLine(benchmark::State& state)
+{
+    const QByteArray line = hexLine(state.range(0) * 1000);
+    richedit::RichTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    edit.selectAll();
+    edit.replaceSelectionUtf8(line);
+    show(edit);
+    const richedit::FindRequest request{QStringLiteral("ABC"), true};
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        edit.find(request);
+        show(edit);
+        state.counters["find_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        clock.start();
+        edit.replace(request, QStringLiteral("-"));
+        show(edit);
+        state.counters["replace_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    }
+    state.counters["drawn"] = edit.drawsLongLines();
+}
+
+// Keys in a drawn document of many paragraphs (the first argument), one of them a line of
+// 200,000 digits, or of ordinary words (the second argument: thousands of characters): per key, a digit typed, a move left and a move down, each until it is painted.
+void BM_KeysInDrawnDocument(benchmark::State& state)
+{
+    QByteArray text = QByteArray("a short paragraph\n").repeated(state.range(0) - 1);
+    text +=
+        state.range(1) ? ordinaryText(state.range(1) * 1000).replace('\n', ' ') : hexLine(100000);
+    richedit::RichTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    richedit::loadPlainText(text, *edit.document());
+    show(edit);
+    const auto press = [&](int key, const QString& typed = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(&edit, &event);
+        edit.viewport()->repaint();
+    };
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&edit, &end);
+    for (auto _ : state) {
+        press(Qt::Key_5, QStringLiteral("5"));
+        press(Qt::Key_Left);
+        press(Qt::Key_Up);
+    }
+    state.counters["drawn"] = edit.drawsLongLines();
+}
+
 // For comparison: a plain QTextEdit wrapping such a line at word boundaries (argument 50: one
 // line of 100,000 digits).
 void BM_QTextEditDefaultWrap(benchmark::State& state)
@@ -196,4 +249,11 @@ BENCHMARK(BM_ShowHugeCompressedAndGoToEnd)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ReplaceAllInLongLine)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FindAndReplaceInLongLine)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KeysInDrawnDocument)
+    ->Args({64, 0})
+    ->Args({65536, 0})
+    ->Args({1, 5000})
+    ->Args({1, 33000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextEditDefaultWrap)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);

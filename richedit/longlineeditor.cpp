@@ -134,7 +134,9 @@ bool LongLineEditor::eventFilter(QObject* watched, QEvent* event)
 
 std::optional<QTextCursor> LongLineEditor::cursor() const
 {
-    if (m_wrap->drawn() && m_cursor.document() == m_edit.document()) return m_cursor;
+    // Null when the document became drawn while Qt's control had no cursor (setPlainText).
+    if (m_wrap->drawn() && !m_cursor.isNull() && m_cursor.document() == m_edit.document())
+        return m_cursor;
     return std::nullopt;
 }
 
@@ -250,8 +252,8 @@ bool LongLineEditor::drawnKey(QKeyEvent* event)
     const int position = cursor.position(), end = m_edit.document()->characterCount() - 1;
     int to = -1;
     switch (event->key()) {
-    case Qt::Key_Left: to = control ? -1 : qMax(0, position - 1); break;
-    case Qt::Key_Right: to = control ? -1 : qMin(end, position + 1); break;
+    case Qt::Key_Left: to = m_view->previous(position, control); break;
+    case Qt::Key_Right: to = m_view->next(position, control); break;
     case Qt::Key_Up: to = m_view->positionRowsAway(position, -1); break;
     case Qt::Key_Down: to = m_view->positionRowsAway(position, 1); break;
     case Qt::Key_PageUp: to = m_view->positionRowsAway(position, -m_view->rowsInView()); break;
@@ -260,11 +262,14 @@ bool LongLineEditor::drawnKey(QKeyEvent* event)
     case Qt::Key_End: to = control ? end : m_view->rowEnd(position); break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        if (m_edit.isReadOnly() || shift || control) return false;
-        if (!cursor.hasSelection()) {
+        if (m_edit.isReadOnly() || shift) return false;
+        if (!cursor.hasSelection()) {  // with Ctrl, to the start of the word before or after
             const bool back = event->key() == Qt::Key_Backspace;
             if (back ? position == 0 : position == end) return true;
-            placeCursor(cursor, back ? position - 1 : position + 1, QTextCursor::KeepAnchor);
+            placeCursor(cursor,
+                        back ? m_view->previous(position, control)
+                             : m_view->next(position, control),
+                        QTextCursor::KeepAnchor);
         }
         cursor.removeSelectedText();
         setCursorAfterEdit(cursor);

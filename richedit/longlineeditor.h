@@ -1,7 +1,7 @@
 // The editing of long texts in a RichTextEdit.
 //
-// A document that LongLineWrap hides from Qt's layout (a few paragraphs, one of them millions
-// of characters long) is drawn by LongLineView, and while it is, the editor keeps the edit's
+// A document that LongLineWrap hides from Qt's layout (one of its paragraphs millions of
+// characters long) is drawn by LongLineView, and while it is, the editor keeps the edit's
 // cursor: Qt's control measures its cursor whenever it is set, which after each change of a
 // drawn paragraph has Qt analyse all of it (a second for 100 million characters). Clicks, the
 // keys that move, typing, deleting, undo and the clipboard then go by document positions, and

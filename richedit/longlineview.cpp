@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -14,6 +15,78 @@
 #include "richedit/longlinewrap.h"
 
 namespace richedit {
+
+namespace {
+
+// How far around a position the text is read to find the graphemes there; a longer run of
+// combining marks is cut into graphemes of this length.
+constexpr int kClusterReach = 128;
+
+// Characters `from` to `to` of a paragraph (offsets in it), widened not to split a surrogate
+// pair, and where they start.
+struct Window {
+    int start;
+    QString text;
+};
+
+Window window(const QTextDocument& doc, int paragraph, int length, int from, int to)
+{
+    from = std::max(0, from);
+    to = std::min(length, to);
+    if (from > 0 && QChar(doc.characterAt(paragraph + from)).isLowSurrogate()) --from;
+    if (to < length && to > from && QChar(doc.characterAt(paragraph + to - 1)).isHighSurrogate())
+        ++to;
+    return {from, LongLineWrap::textAt(doc, paragraph + from, std::max(0, to - from))};
+}
+
+// The first grapheme boundary at or after `offset`, and the one before or after it.
+enum class Toward { AtOrAfter, Before, After };
+
+int boundary(const QTextDocument& doc, int paragraph, int length, int offset, Toward toward)
+{
+    if (offset <= 0 && toward != Toward::After) return 0;
+    if (offset >= length && toward != Toward::Before) return length;
+    const Window w = window(doc, paragraph, length, offset - kClusterReach, offset + kClusterReach);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, w.text);
+    finder.setPosition(offset - w.start);
+    if (toward == Toward::AtOrAfter && finder.isAtBoundary()) return offset;
+    const qsizetype found =
+        toward == Toward::Before ? finder.toPreviousBoundary() : finder.toNextBoundary();
+    if (found < 0) return toward == Toward::Before ? 0 : length;
+    return w.start + int(found);
+}
+
+// How far a move by words goes at most, in a run of characters with no word boundary (the
+// digits of a compressed text are one word).
+constexpr int kWordReach = 4096;
+
+// The start of the next word after `offset`, or of the word before it, as Qt's moves by words
+// go (a run of punctuation is a word too); at the paragraph's end or start when there is none,
+// or kWordReach characters away.
+int wordStart(const QTextDocument& doc, int paragraph, int length, int offset, bool forward)
+{
+    const Window w = forward ? window(doc, paragraph, length, offset, offset + kWordReach)
+                             : window(doc, paragraph, length, offset - kWordReach, offset);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, w.text);
+    finder.setPosition(offset - w.start);
+    for (qsizetype at = forward ? finder.toNextBoundary() : finder.toPreviousBoundary(); at >= 0;
+         at = forward ? finder.toNextBoundary() : finder.toPreviousBoundary())
+        if (at < w.text.size() && !w.text[at].isSpace()) return w.start + int(at);
+    const int edge = forward ? w.start + int(w.text.size()) : w.start;
+    return boundary(doc, paragraph, length, edge, Toward::AtOrAfter);
+}
+
+// Where the graphemes of `text` start, `text` itself starting at one.
+std::vector<int> graphemeStarts(const QString& text)
+{
+    std::vector<int> starts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = 0; at >= 0 && at < text.size(); at = finder.toNextBoundary())
+        starts.push_back(int(at));
+    return starts;
+}
+
+}  // namespace
 
 LongLineView::Geometry LongLineView::geometry() const
 {
@@ -33,11 +106,15 @@ LongLineView::Geometry LongLineView::geometry() const
     g.margin = doc.documentMargin();
     const qreal width = m_edit->viewport()->width() - 2 * g.margin;
     g.perRow = std::max(1, int(width / g.cell));
+    g.blocks.reserve(size_t(doc.blockCount()));
+    // Positions added up: asking each block for its own searches the document's block tree.
+    int position = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const int length = block.length() - 1;
         const int rows = std::max(1, (length + g.perRow - 1) / g.perRow);
-        g.blocks.push_back(Block{block.position(), length, g.rows, rows});
+        g.blocks.push_back(Block{position, length, g.rows, rows});
         g.rows += rows;
+        position += length + 1;
     }
     return g;
 }
@@ -56,16 +133,37 @@ const LongLineView::Block& LongLineView::blockOfRow(const Geometry& g, int row)
     return it == g.blocks.begin() ? g.blocks.front() : *(it - 1);
 }
 
-QPoint LongLineView::cellOf(const Geometry& g, int position)
+int LongLineView::rowFirst(const Geometry& g, const Block& b, int row) const
+{
+    return boundary(*m_edit->document(), b.position, b.length, row * g.perRow, Toward::AtOrAfter);
+}
+
+int LongLineView::rowEnd(const Geometry& g, const Block& b, int row) const
+{
+    return row + 1 < b.rows ? rowFirst(g, b, row + 1) : b.length;
+}
+
+QPoint LongLineView::cellOf(const Geometry& g, int position) const
 {
     const Block& b = blockAt(g, position);
     const int offset = std::clamp(position - b.position, 0, b.length);
-    int row = offset / g.perRow, column = offset % g.perRow;
-    if (row >= b.rows) {  // the end of a full last row
-        row = b.rows - 1;
-        column = g.perRow;
-    }
+    int row = std::min(offset / g.perRow, b.rows - 1);  // the end of a full last row stays
+    int first = rowFirst(g, b, row);
+    if (offset < first && row > 0) first = rowFirst(g, b, --row);  // inside a grapheme
+    const int column =
+        int(graphemeStarts(LongLineWrap::textAt(*m_edit->document(), b.position + first,
+                                                std::max(0, offset - first)))
+                .size());
     return QPoint(column, b.firstRow + row);
+}
+
+int LongLineView::positionIn(const Geometry& g, int row, int column) const
+{
+    const Block& b = blockOfRow(g, row);
+    const int first = rowFirst(g, b, row - b.firstRow), end = rowEnd(g, b, row - b.firstRow);
+    const std::vector<int> starts =
+        graphemeStarts(LongLineWrap::textAt(*m_edit->document(), b.position + first, end - first));
+    return b.position + (column < int(starts.size()) ? first + starts[std::max(0, column)] : end);
 }
 
 void LongLineView::paint(QPainter& painter, const QRect& exposed, const QTextCursor& cursor,
@@ -81,19 +179,37 @@ void LongLineView::paint(QPainter& painter, const QRect& exposed, const QTextCur
     const int lastRow =
         std::min(g.rows - 1, int((exposed.bottom() + top - g.margin) / g.rowHeight));
     const int selStart = cursor.selectionStart(), selEnd = cursor.selectionEnd();
+    const QFontMetricsF metrics(g.font);
     for (int row = firstRow; row <= lastRow; ++row) {
         const Block& b = blockOfRow(g, row);
-        const int from = b.position + (row - b.firstRow) * g.perRow;
-        const int count = std::min(g.perRow, b.position + b.length - from);
-        if (count <= 0) continue;
-        const QString text = LongLineWrap::textAt(*m_edit->document(), from, count);
+        const int first = rowFirst(g, b, row - b.firstRow), end = rowEnd(g, b, row - b.firstRow);
+        if (end <= first) continue;
+        const int from = b.position + first;
+        const QString text = LongLineWrap::textAt(*m_edit->document(), from, end - first);
+        const std::vector<int> starts = graphemeStarts(text);
         const qreal y = g.margin + row * g.rowHeight - top;
-        for (int i = 0; i < int(text.size()); ++i) {
+        for (int i = 0; i < int(starts.size()); ++i) {
+            const int at = starts[i];
+            const QString grapheme =
+                text.mid(at, (i + 1 < int(starts.size()) ? starts[i + 1] : text.size()) - at);
             const QRectF cell(g.margin + i * g.cell, y, g.cell, g.rowHeight);
-            const bool selected = from + i >= selStart && from + i < selEnd;
+            const bool selected = from + at >= selStart && from + at < selEnd;
             if (selected) painter.fillRect(cell, palette.highlight());
             painter.setPen(selected ? palette.highlightedText().color() : palette.text().color());
-            painter.drawText(QPointF(cell.left(), y + g.ascent), QString(text[i]));
+            // A glyph wider than the cell (an emoji, a wide letter) is drawn smaller to fit it.
+            // (One character is measured from the glyph cache; more are shaped.)
+            const qreal advance = grapheme.size() == 1 ? metrics.horizontalAdvance(grapheme[0])
+                                                       : metrics.horizontalAdvance(grapheme);
+            if (advance <= g.cell) {
+                painter.drawText(QPointF(cell.left(), y + g.ascent), grapheme);
+                continue;
+            }
+            painter.save();
+            const qreal scale = g.cell / advance;
+            painter.translate(cell.left(), y + g.ascent);
+            painter.scale(scale, scale);
+            painter.drawText(QPointF(0, 0), grapheme);
+            painter.restore();
         }
     }
     if (showCaret && !cursor.hasSelection())
@@ -147,8 +263,7 @@ int LongLineView::positionAt(QPoint point) const
     const int top = m_edit->verticalScrollBar()->value();
     const int row = std::clamp(int((point.y() + top - g.margin) / g.rowHeight), 0, g.rows - 1);
     const int column = std::clamp(int(std::lround((point.x() - g.margin) / g.cell)), 0, g.perRow);
-    const Block& b = blockOfRow(g, row);
-    return b.position + std::min(b.length, (row - b.firstRow) * g.perRow + column);
+    return positionIn(g, row, column);
 }
 
 int LongLineView::positionRowsAway(int position, int rows) const
@@ -159,8 +274,7 @@ int LongLineView::positionRowsAway(int position, int rows) const
     const int row = at.y() + rows;
     if (row < 0) return 0;
     if (row >= g.rows) return g.blocks.back().position + g.blocks.back().length;
-    const Block& b = blockOfRow(g, row);
-    return b.position + std::min(b.length, (row - b.firstRow) * g.perRow + at.x());
+    return positionIn(g, row, at.x());
 }
 
 int LongLineView::rowStart(int position) const
@@ -169,7 +283,7 @@ int LongLineView::rowStart(int position) const
     if (g.blocks.empty()) return position;
     const QPoint at = cellOf(g, position);
     const Block& b = blockOfRow(g, at.y());
-    return b.position + (at.y() - b.firstRow) * g.perRow;
+    return b.position + rowFirst(g, b, at.y() - b.firstRow);
 }
 
 int LongLineView::rowEnd(int position) const
@@ -178,13 +292,38 @@ int LongLineView::rowEnd(int position) const
     if (g.blocks.empty()) return position;
     const QPoint at = cellOf(g, position);
     const Block& b = blockOfRow(g, at.y());
-    return b.position + std::min(b.length, (at.y() - b.firstRow + 1) * g.perRow);
+    return b.position + rowEnd(g, b, at.y() - b.firstRow);
 }
 
 int LongLineView::rowsInView() const
 {
     const Geometry g = geometry();
     return std::max(1, int(m_edit->viewport()->height() / g.rowHeight));
+}
+
+int LongLineView::previous(int position, bool word) const
+{
+    const Geometry g = geometry();
+    if (g.blocks.empty() || position <= 0) return 0;
+    const Block& b = blockAt(g, position);
+    if (position <= b.position) return position - 1;  // over the paragraph mark before
+    const QTextDocument& doc = *m_edit->document();
+    const int offset = std::min(position - b.position, b.length);
+    return b.position + (word ? wordStart(doc, b.position, b.length, offset, false)
+                              : boundary(doc, b.position, b.length, offset, Toward::Before));
+}
+
+int LongLineView::next(int position, bool word) const
+{
+    const Geometry g = geometry();
+    if (g.blocks.empty()) return position;
+    const Block& b = blockAt(g, position);
+    const int offset = std::max(0, position - b.position);
+    if (offset >= b.length)  // over the paragraph mark
+        return std::min(position + 1, g.blocks.back().position + g.blocks.back().length);
+    const QTextDocument& doc = *m_edit->document();
+    return b.position + (word ? wordStart(doc, b.position, b.length, offset, true)
+                              : boundary(doc, b.position, b.length, offset, Toward::After));
 }
 
 }  // namespace richedit

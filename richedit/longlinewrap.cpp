@@ -1,5 +1,7 @@
 #include "richedit/longlinewrap.h"
 
+#include <algorithm>
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -70,8 +72,17 @@ bool LongLineWrap::isDrawn(const QTextDocument& doc)
 {
     if (doc.blockCount() > longtext::kMaxDrawnBlocks || !doc.rootFrame()->childFrames().isEmpty())
         return false;
+    // A drawn document (its paragraphs hidden, in whichever edit) stays drawn until its long
+    // paragraph is an eighth shorter than it takes to be drawn: typing and deleting about the
+    // limit would have Qt lay all of it out, then not, with every key.
+    const bool drawnNow = !doc.begin().isVisible();
+    const auto longer = [drawnNow](const QTextBlock& block, int limit) {
+        return block.length() > (drawnNow ? limit - limit / 8 : limit);
+    };
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        if (block.length() > longtext::kDrawnParagraph && blockHasLongRun(block)) return true;
+        if (longer(block, longtext::kDrawnTextParagraph) ||
+            (longer(block, longtext::kDrawnParagraph) && blockHasLongRun(block)))
+            return true;
     return false;
 }
 
@@ -132,18 +143,24 @@ void LongLineWrap::onContentsChange(int position, int, int added)
     // Emitted before the document's layout handles the change, so a switch made here still
     // spares the slow layout.
     updateDrawn();
-    if (!m_anywhere) {
-        const QTextBlock last = m_doc->findBlock(position + added);
-        for (QTextBlock block = m_doc->findBlock(position); block.isValid(); block = block.next()) {
-            if (blockHasLongRun(block)) {
-                apply(true);
-                return;
-            }
-            if (block == last) break;
-        }
+    if (m_anywhere) {
+        apply(documentHasLongRun(*m_doc));
         return;
     }
-    apply(documentHasLongRun(*m_doc));
+    // A new long run overlaps the change, so only the text around it is read: reading the
+    // whole of a long paragraph of words after each key costs milliseconds a million characters.
+    const int from = std::max(0, position - longtext::kLongRun),
+              to = std::min(m_doc->characterCount() - 1, position + added + longtext::kLongRun);
+    const QTextBlock last = m_doc->findBlock(to);
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid(); block = block.next()) {
+        const int start = std::max(from, block.position()),
+                  end = std::min(to, block.position() + block.length() - 1);
+        if (end - start >= longtext::kLongRun && hasLongRun(textAt(*m_doc, start, end - start))) {
+            apply(true);
+            return;
+        }
+        if (block == last) break;
+    }
 }
 
 void LongLineWrap::apply(bool anywhere)

@@ -4,9 +4,10 @@
 // edit wraps anywhere. Ordinary text wraps at word boundaries.
 //
 // A paragraph of millions of such characters Qt cannot lay out at all in reasonable time and
-// memory (one of 4.8 MB took minutes). A document of a few paragraphs, one of them that long, is
-// drawn: its paragraphs are hidden from Qt's layout and the edit draws them itself in rows of
-// equal cells (LongLineView). The text stays as it is.
+// memory (one of 4.8 MB took minutes), nor one of millions of ordinary words. A document of no
+// more than longtext::kMaxDrawnBlocks paragraphs, one of them that long, is drawn: its paragraphs
+// are hidden from Qt's layout and the edit draws them itself in rows of equal cells
+// (LongLineView). The text stays as it is. The sizes are in longtext.h.
 #pragma once
 
 #include <QObject>

@@ -13,7 +13,13 @@ constexpr int kLongRun = 10000;
 // document has no more than kMaxDrawnBlocks paragraphs and no tables or frames. Qt takes a
 // quarter of a second to lay out 200,000 digits, and its time grows faster than the length.
 constexpr int kDrawnParagraph = 1 << 17;
-constexpr int kMaxDrawnBlocks = 64;
+// The drawn view goes over every paragraph after each change: a key costs about 15 ms more in
+// a document of this many.
+constexpr int kMaxDrawnBlocks = 1 << 16;
+// A paragraph longer than this has the document drawn on the same terms even without a long
+// run: Qt lays out ordinary words at about a microsecond a character, all of a paragraph at
+// once (a million words took seconds, five and a half million more than a minute).
+constexpr int kDrawnTextParagraph = 1 << 20;
 // Past this many characters Qt takes more than a tenth of a second to lay a text out: selecting
 // all of it, undoing a change to it, Ctrl+End and replacing it keep Qt's layout away, and the
 // commands that run over the whole text let the window paint between their steps.

@@ -47,7 +47,9 @@ RichTextEdit::RichTextEdit(QWidget* parent)
     new TextControls(this);  // formatting keys, the text's context menu, links
 }
 
-RichTextEdit::~RichTextEdit() = default;
+// The editor goes first: it follows the document and Qt's control, which QTextEdit's destructor
+// takes away.
+RichTextEdit::~RichTextEdit() { delete m_longText; }
 
 void RichTextEdit::setDocument(QTextDocument* document)
 {
@@ -341,7 +343,11 @@ bool RichTextEdit::replace(const FindRequest& request, const QString& replacemen
     m_lastReplacement = replacement;
     QTextCursor cursor = textCursor();
     if (selectionMatches(cursor, request)) {
+        // In an edit block Qt does not reckon the cursor's column after the change, which in a
+        // drawn line means analysing all of it.
+        cursor.beginEditBlock();
         cursor.insertText(replacement);
+        cursor.endEditBlock();
         setTextCursor(cursor);
     }
     return find(request);

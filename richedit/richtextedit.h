@@ -134,7 +134,7 @@ private:
     QWidget* messageParent();
     void notFound(const FindRequest& request);
 
-    LongLineEditor* m_longText;  // a child of the edit
+    LongLineEditor* m_longText;  // a child of the edit, deleted first
     MessageHandler m_messageHandler;
     FindRequest m_lastFind;
     QString m_lastReplacement;

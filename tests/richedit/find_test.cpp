@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include "fixtures.h"
 #include "richedit/finddialog.h"
@@ -68,6 +69,46 @@ TEST(Find, MatchCaseWholeWordAndDirection)
         EXPECT_EQ(f.selection(), c.found);
         EXPECT_TRUE(f.messages.isEmpty());
     }
+}
+
+// The search reads paragraphs itself; from every position it finds what QTextDocument::find
+// finds, going on from the other edge as the dialogs do.
+TEST(Find, FindsWhatQtsFindFindsFromEveryPosition)
+{
+    QTextDocument doc;
+    doc.setPlainText(QString("Apple apple pineapple. APPLE\nsecond apple") + QChar::Nbsp +
+                     "pie\n\nAPPLE pie, apple");
+    const FindRequest requests[] = {
+        {"apple"},
+        {"apple", true},
+        {"apple", false, true},
+        {"APPLE", true, true},
+        {"apple", false, false, true},
+        {"apple", true, true, true},
+        {"apple pie"},
+        {"le pie", false, false, true},
+    };
+    const auto reference = [&](const QTextCursor& from, const FindRequest& request) {
+        QTextCursor found = doc.find(request.text, from, request.flags());
+        if (!found.isNull()) return found;
+        QTextCursor edge(&doc);
+        if (request.backward) edge.movePosition(QTextCursor::End);
+        return doc.find(request.text, edge, request.flags());
+    };
+    for (const FindRequest& request : requests)
+        for (int at = 0; at < doc.characterCount(); ++at) {
+            SCOPED_TRACE(QString("%1%2%3%4 from %5")
+                             .arg(request.text, request.matchCase ? " case" : "",
+                                  request.wholeWord ? " word" : "", request.backward ? " up" : "")
+                             .arg(at)
+                             .toStdString());
+            QTextCursor from(&doc);
+            from.setPosition(at);
+            const QTextCursor ours = findText(doc, from, request), qts = reference(from, request);
+            ASSERT_EQ(ours.isNull(), qts.isNull());
+            EXPECT_EQ(ours.selectionStart(), qts.selectionStart());
+            EXPECT_EQ(ours.selectionEnd(), qts.selectionEnd());
+        }
 }
 
 TEST(Find, NotFoundSaysSoAndKeepsTheSelection)

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTest>
 
 #include "fixtures.h"
 #include "richedit/longlinewrap.h"
@@ -21,6 +22,7 @@ namespace richedit::test {
 namespace {
 
 struct Edit : RichTextEdit {
+    using RichTextEdit::inputMethodQuery;
     using RichTextEdit::insertFromMimeData;
 };
 
@@ -86,6 +88,15 @@ TEST(LongLineWrap, CompressedTextWrapsAnywhereAndUndoBringsWordWrapBack)
     edit.selectAll();
     edit.replaceSelectionUtf8(QByteArray("many words ").repeated(20000));
     EXPECT_FALSE(wrapsAnywhere(edit));
+
+    // Deleting the space between two halves of a long run, far into a paragraph, makes one.
+    const QString half(longtext::kLongRun / 2, 'x');
+    edit.setPlainText(QString("many words ").repeated(20000) + half + ' ' + half + " end");
+    EXPECT_FALSE(wrapsAnywhere(edit));
+    QTextCursor space = edit.textCursor();
+    space.setPosition(220000 + half.size());
+    space.deleteChar();
+    EXPECT_TRUE(wrapsAnywhere(edit));
 }
 
 TEST(LongLineWrap, PastedLoadedAndSharedDocumentsAreChecked)
@@ -167,6 +178,57 @@ TEST(LongLineWrap, AVeryLongLineOfDigitsIsDrawnAndStaysOneLine)
     EXPECT_GT(edit.document()->documentLayout()->documentSize().height(), 20);
 }
 
+// A paragraph of ordinary words too long for Qt to lay out at once is drawn as well; one with a
+// long run is drawn at a much smaller length.
+TEST(LongLineWrap, WhichDocumentsAreDrawn)
+{
+    const QString words =
+        QString("the quick brown fox ").repeated(longtext::kDrawnTextParagraph / 20 + 1);
+    struct Case {
+        const char* name;
+        QString text;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"digits, up to the drawn length", QString(longtext::kDrawnParagraph - 1, '7'), false},
+        {"digits, longer", QString(longtext::kDrawnParagraph, '7'), true},
+        {"digits, longer, among a thousand paragraphs",
+         QString("a line\n").repeated(1000) + QString(longtext::kDrawnParagraph, '7'), true},
+        {"words, up to the drawn length", words.left(longtext::kDrawnTextParagraph - 1), false},
+        {"words, longer", words + "jumps", true},
+        {"words, longer, among more paragraphs than drawn",
+         words + QString("\n").repeated(longtext::kMaxDrawnBlocks), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        doc.setPlainText(c.text);
+        EXPECT_EQ(LongLineWrap::isDrawn(doc), c.drawn);
+    }
+    // Opened in a window, the paragraph of words is not laid out, and editing it works.
+    Edit edit;
+    edit.resize(600, 400);
+    edit.show();
+    loadPlainText((words + "jumps").toUtf8(), *edit.document());
+    ASSERT_TRUE(edit.drawsLongLines());
+    EXPECT_LT(edit.document()->documentLayout()->documentSize().height(), 100);
+    EXPECT_GT(inkIn(edit), 1000);
+    press(edit, Qt::Key_End, Qt::ControlModifier);
+    press(edit, Qt::Key_Backspace);
+    press(edit, Qt::Key_Exclam, Qt::NoModifier, "!");
+    EXPECT_EQ(edit.document()->toPlainText(), words + "jump!");
+    // Edited to below the length that has it drawn, it stays drawn until it is much shorter:
+    // Qt would lay it out, then not, with each key about the limit.
+    QTextCursor cut = edit.textCursor();
+    placeCursor(cut, 0);
+    placeCursor(cut, longtext::kDrawnTextParagraph / 16, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    EXPECT_TRUE(edit.drawsLongLines());
+    QTextDocument fresh;
+    fresh.setPlainText(edit.document()->toPlainText());
+    EXPECT_FALSE(LongLineWrap::isDrawn(fresh));
+}
+
 // A document that holds such a line and is shown in a second view is drawn there too.
 TEST(LongLineWrap, ASharedDocumentWithAHugeLineIsDrawnInEveryView)
 {
@@ -231,6 +293,152 @@ TEST(LongLineWrap, TypingAndUndoInADrawnLineMatchTheOrdinaryPath)
         edit.undo();
         EXPECT_EQ(edit.document()->toPlainText(), QString::fromLatin1(line));
     }
+}
+
+// In a drawn line the caret moves and deletes a grapheme at a time: an emoji (two UTF-16 units)
+// and a letter with a combining mark are never split.
+TEST(LongLineWrap, TheCaretOfADrawnLineMovesAndDeletesWholeGraphemes)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600"), accented = QStringLiteral("e\u0301");
+    const QString run(longtext::kDrawnParagraph + 10, 'A');
+    const QString text = run + emoji + accented + 'B';
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        QString text = {};
+    };
+    const Key left{Qt::Key_Left}, backspace{Qt::Key_Backspace}, del{Qt::Key_Delete};
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;  // after Ctrl+End
+        QString result;
+    };
+    const Case cases[] = {
+        {"typed before the emoji",
+         {left, left, left, {Qt::Key_Q, {}, "Q"}},
+         run + "Q" + emoji + accented + "B"},
+        {"backspace over the accented letter", {left, backspace}, run + emoji + "B"},
+        {"backspace over the emoji", {left, left, backspace}, run + accented + "B"},
+        {"delete of the emoji", {left, left, left, del}, run + accented + "B"},
+        {"a selection of one grapheme",
+         {left, {Qt::Key_Left, Qt::ShiftModifier}, backspace},
+         run + emoji + "B"},
+        {"right over both",
+         {left, left, left, {Qt::Key_Right}, {Qt::Key_Right}, backspace},
+         run + emoji + "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit edit;
+        edit.resize(600, 400);
+        edit.show();
+        edit.setPlainText(text);
+        ASSERT_TRUE(edit.drawsLongLines());
+        press(edit, Qt::Key_End, Qt::ControlModifier);
+        for (const Key& key : c.keys) press(edit, key.key, key.modifiers, key.text);
+        EXPECT_EQ(edit.document()->toPlainText(), c.result);
+    }
+}
+
+// Ctrl+Left and Right, and Ctrl+Backspace and Delete, go by words in a drawn line as Qt's own
+// do in an ordinary one; a run of digits without a word boundary is gone through a few
+// thousand characters at a time.
+TEST(LongLineWrap, CtrlMovesAndDeletesByWordsInADrawnLine)
+{
+    const QString words = QStringLiteral("alpha beta, gamma  delta-epsilon ");
+    struct Result {
+        std::vector<int> positions;  // forward from the start, then back from the end
+        int intoDigits;              // the move after the words, into the digits
+        QString text;
+        bool drawn;
+    };
+    const auto run = [&](int digits) {
+        Edit edit;
+        edit.resize(600, 400);
+        edit.show();
+        edit.setPlainText(words + QString(digits, '7') + " " + words);
+        Result result;
+        press(edit, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 7; ++i) {
+            press(edit, Qt::Key_Right, Qt::ControlModifier);
+            result.positions.push_back(edit.textCursor().position());
+        }
+        press(edit, Qt::Key_Right, Qt::ControlModifier);
+        result.intoDigits = edit.textCursor().position() - result.positions.back();
+        press(edit, Qt::Key_End, Qt::ControlModifier);
+        const int end = edit.textCursor().position();
+        for (int i = 0; i < 6; ++i) {
+            press(edit, Qt::Key_Left, Qt::ControlModifier);
+            result.positions.push_back(edit.textCursor().position() - end);
+        }
+        press(edit, Qt::Key_Backspace, Qt::ControlModifier);  // "alpha "
+        press(edit, Qt::Key_Delete, Qt::ControlModifier);     // "beta"
+        result.text = edit.document()->toPlainText().remove('7');
+        result.drawn = edit.drawsLongLines();
+        return result;
+    };
+    const Result ordinary = run(100), drawn = run(longtext::kDrawnParagraph);
+    ASSERT_FALSE(ordinary.drawn);
+    ASSERT_TRUE(drawn.drawn);
+    EXPECT_EQ(drawn.positions, ordinary.positions);
+    EXPECT_EQ(drawn.text, ordinary.text);
+    EXPECT_EQ(drawn.text, words + " , gamma  delta-epsilon ");
+    EXPECT_EQ(ordinary.intoDigits, 101);
+    EXPECT_GT(drawn.intoDigits, 1000);
+    EXPECT_LT(drawn.intoDigits, 10000);
+}
+
+// Each grapheme takes one cell of a drawn row, and the positions that keys and clicks reach in
+// a line of nothing but emoji and accented letters all lie between graphemes.
+TEST(LongLineWrap, ADrawnRowHasACellPerGrapheme)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F600") + QStringLiteral("e\u0301");
+    const QString text = pair.repeated(longtext::kDrawnParagraph / 3);
+    Edit edit, letters;
+    for (Edit* e : {&edit, &letters}) {
+        e->resize(600, 400);
+        e->show();
+    }
+    edit.setPlainText(text);
+    letters.setPlainText(QString(text.size(), 'A'));
+    ASSERT_TRUE(edit.drawsLongLines() && letters.drawsLongLines());
+    const auto caretAt = [](Edit& in, int position) {
+        QTextCursor cursor = in.textCursor();
+        placeCursor(cursor, position);
+        in.setTextCursor(cursor);
+        return in.inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft();
+    };
+    // Ten graphemes in, as far as ten letters: 20 positions, 10 cells.
+    EXPECT_EQ(caretAt(edit, 20), caretAt(letters, 10));
+    EXPECT_EQ(caretAt(edit, 2), caretAt(letters, 1));
+
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Down, {}},
+                                                          {Qt::Key_Down, {}},
+                                                          {Qt::Key_End, {}},
+                                                          {Qt::Key_Left, {}},
+                                                          {Qt::Key_PageDown, {}},
+                                                          {Qt::Key_Up, {}},
+                                                          {Qt::Key_Right, {}},
+                                                          {Qt::Key_Home, {}},
+                                                          {Qt::Key_Right, {}},
+                                                          {Qt::Key_Down, {}},
+                                                          {Qt::Key_Backspace, {}},
+                                                          {Qt::Key_Delete, {}},
+                                                          {Qt::Key_Down, Qt::ShiftModifier},
+                                                          {Qt::Key_Backspace, {}}};
+    for (const auto& [key, modifiers] : keys) {
+        press(edit, key, modifiers);
+        SCOPED_TRACE(key);
+        EXPECT_EQ(edit.textCursor().position() % 2, 0);
+    }
+    for (const QPoint click : {QPoint(5, 5), QPoint(123, 17), QPoint(301, 240), QPoint(599, 399)}) {
+        QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, click);
+        EXPECT_EQ(edit.textCursor().position() % 2, 0);
+    }
+    // What is left is whole graphemes, emoji and accented letters in turn.
+    const QString left = edit.document()->toPlainText();
+    EXPECT_LT(left.size(), text.size());
+    EXPECT_EQ(left, pair.repeated(left.size() / pair.size()));
 }
 
 // While a line is drawn the edit keeps the cursor itself, out of Qt's control, which would
