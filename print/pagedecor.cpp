@@ -49,8 +49,30 @@ QString fieldName(const QByteArray& instruction)
     return text.simplified().section(u' ', 0, 0).toUpper();
 }
 
+// What the page field named `name` shows on a page of `numbers`; 0 for other fields.
+int fieldNumber(const QString& name, const PageNumbers& numbers)
+{
+    if (name == u"PAGE") return numbers.page;
+    if (name == u"NUMPAGES") return numbers.pages;
+    if (name == u"SECTIONPAGES") return numbers.sectionPages;
+    return 0;
+}
+
+// Calls `visit(fragment, name)` for each field's result in `doc`, with the field's name.
+template <typename Visit>
+void forEachField(const QTextDocument& doc, Visit visit)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            if (!f.hasProperty(rtf::FieldInstructionProperty) || f.isImageFormat()) continue;
+            visit(frag, fieldName(f.property(rtf::FieldInstructionProperty).toByteArray()));
+        }
+}
+
 // Gives the page fields of `doc` (PAGE, NUMPAGES, SECTIONPAGES) the numbers of this page.
-void fillPageFields(QTextDocument& doc, int page, int pages)
+void fillPageFields(QTextDocument& doc, const PageNumbers& numbers)
 {
     struct Range {
         int from, to;
@@ -58,19 +80,12 @@ void fillPageFields(QTextDocument& doc, int page, int pages)
         QTextCharFormat format;
     };
     QList<Range> ranges;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            const QTextCharFormat f = frag.charFormat();
-            if (!f.hasProperty(rtf::FieldInstructionProperty) || f.isImageFormat()) continue;
-            const QString name = fieldName(f.property(rtf::FieldInstructionProperty).toByteArray());
-            const int n = name == u"PAGE"                                  ? page
-                          : name == u"NUMPAGES" || name == u"SECTIONPAGES" ? pages
-                                                                           : 0;
-            if (n > 0 && frag.text() != QString::number(n))
-                ranges.append(
-                    {frag.position(), frag.position() + frag.length(), QString::number(n), f});
-        }
+    forEachField(doc, [&](const QTextFragment& frag, const QString& name) {
+        const int n = fieldNumber(name, numbers);
+        if (n > 0 && frag.text() != QString::number(n))
+            ranges.append({frag.position(), frag.position() + frag.length(), QString::number(n),
+                           frag.charFormat()});
+    });
     // From the end, so that the positions before stay true.
     for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
         QTextCursor c(&doc);
@@ -196,12 +211,11 @@ int PageDecorations::sectionOf(int partPage) const
     return section;
 }
 
-void PageDecorations::layOut(QTextDocument& copy, bool last)
+void PageDecorations::layOut(QTextDocument& copy, bool last, int section)
 {
     setWidth(copy.pageSize().width());
     m_notes.clear();
-    // The section the part starts in is the one the last part ended in.
-    if (!m_sectionStarts.empty()) m_section = m_sectionStarts.back().second;
+    m_section = section;
     m_sectionStarts.clear();
     QTextCharFormat plain;
     plain.setFontPointSize(kNotePointSize);
@@ -268,13 +282,23 @@ void PageDecorations::makeRoomForNotes(QTextDocument& copy)
     for (const auto& n : m_notes) n->page = pageOf(copy, n->position);
 }
 
-void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRectF& body,
-                            int pages) const
+bool PageDecorations::countsPages() const
+{
+    bool counts = false;
+    for (const auto& p : m_parts)
+        forEachField(p->doc, [&](const QTextFragment&, const QString& name) {
+            counts = counts || name == u"NUMPAGES" || name == u"SECTIONPAGES";
+        });
+    return counts;
+}
+
+void PageDecorations::paint(QPainter& painter, const PageNumbers& numbers, int partPage,
+                            const QRectF& body) const
 {
     for (const bool header : {true, false}) {
-        QTextDocument* part = partFor(header, page, sectionOf(partPage));
+        QTextDocument* part = partFor(header, numbers.page, sectionOf(partPage));
         if (!part || part->isEmpty()) continue;
-        fillPageFields(*part, page, pages);
+        fillPageFields(*part, numbers);
         const double height = part->size().height();
         // In the margin, next to the body: a header ends above it, a footer starts below it.
         const double top = header ? body.top() - height : body.bottom();

@@ -16,26 +16,38 @@ class QTextDocument;
 
 namespace print {
 
+// What the page fields of a page show (PAGE, NUMPAGES, SECTIONPAGES): its number in the
+// document, from 1, the document's count of pages and its section's.
+struct PageNumbers {
+    int page = 1;
+    int pages = 1;
+    int sectionPages = 1;
+};
+
 class PageDecorations {
 public:
     // For printing `doc`; everything is laid out in layout pixels (rtf/lengths.h).
     explicit PageDecorations(const QTextDocument& doc);
     ~PageDecorations();
 
-    // Prepares `part` (of the document being printed, already given its page size): moves
-    // paragraphs to the next page until each page's footnotes fit below its text, and, when
-    // `last`, appends the endnotes after it.
-    void layOut(QTextDocument& part, bool last);
+    // Prepares `part` (of the document being printed, already given its page size, its first
+    // page in section `section`): moves paragraphs to the next page until each page's
+    // footnotes fit below its text, and, when `last`, appends the endnotes after it.
+    void layOut(QTextDocument& part, bool last, int section);
     // Draws the header above `body`, the footnotes of page `partPage` of the part at its foot
-    // and the footer below it; `page` is the page's number in the document (from 1), of
-    // `pages` (what PAGE and NUMPAGES fields show).
-    void paint(QPainter& painter, int page, int partPage, const QRectF& body, int pages) const;
+    // and the footer below it; their page fields show `numbers`.
+    void paint(QPainter& painter, const PageNumbers& numbers, int partPage,
+               const QRectF& body) const;
+    // True when a header or footer counts pages (NUMPAGES, SECTIONPAGES), which only the
+    // whole document laid out can tell.
+    bool countsPages() const;
+    // The section (its index, from 0) that page `partPage` of the part laid out last is in.
+    int sectionOf(int partPage) const;
 
 private:
     struct Part;
     struct Note;
     QTextDocument* partFor(bool header, int page, int section) const;
-    int sectionOf(int partPage) const;
     double notesHeight(int page) const;
     void makeRoomForNotes(QTextDocument& copy);
     void setWidth(double width);

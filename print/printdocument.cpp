@@ -1,6 +1,7 @@
 #include "print/printdocument.h"
 
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include "print/pagedecor.h"
 #include "print/tableaders.h"
@@ -30,6 +33,7 @@ namespace {
 constexpr int kStretchItems = 4000;
 constexpr int kStretchCharacters = 400000;
 constexpr double kMaxStretchHeight = 1 << 23;
+constexpr int kShapedParagraph = 20000;  // characters: a longer paragraph keeps its shapes
 constexpr double kEdge = 0.5;  // layout pixels: what lies this close to a page edge is on it
 
 QString tr(const char* text) { return QCoreApplication::translate("print", text); }
@@ -82,6 +86,27 @@ private:
     const QTextDocument& m_source;
 };
 
+// The characters of `doc` from `from` to `to`, read without laying `doc` out. A cursor placed
+// in a document with a layout (the edit's) lays it out up to where it goes, to learn its line:
+// the whole document by the last stretch, and a document too tall for Qt's layout never ends.
+// Within an edit block a cursor leaves that for later, and a block that changes nothing
+// changes nothing of the document but the signals of its end, which are held back.
+QTextDocumentFragment fragmentOf(const QTextDocument& doc, int from, int to)
+{
+    auto& source = const_cast<QTextDocument&>(doc);
+    const QSignalBlocker quiet(&source);
+    const bool modified = source.isModified();
+    QTextCursor range(&source);
+    range.beginEditBlock();
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    QTextDocumentFragment fragment = range.selection();
+    range.endEditBlock();
+    // Without undo an ended block marks the document modified.
+    if (source.isModified() != modified) source.setModified(modified);
+    return fragment;
+}
+
 // The document's characters from `from` to `to` (a paragraph's start, a paragraph's end),
 // laid out as the screen lays out the document: no paint device, layout pixels.
 std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
@@ -94,11 +119,8 @@ std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
     stretch->setIndentWidth(doc.indentWidth());
     stretch->rootFrame()->setFrameFormat(doc.rootFrame()->frameFormat());
     stretch->setDocumentMargin(0);
-    QTextCursor range(const_cast<QTextDocument*>(&doc));
-    range.setPosition(from);
-    range.setPosition(to, QTextCursor::KeepAnchor);
     QTextCursor into(stretch.get());
-    into.insertFragment(range.selection());
+    into.insertFragment(fragmentOf(doc, from, to));
     // The stretch starts a page: a break before its first paragraph would add a blank one.
     QTextCursor first(stretch.get());
     QTextBlockFormat f = first.blockFormat();
@@ -106,6 +128,10 @@ std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
         f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
         first.setBlockFormat(f);
     }
+    // Qt frees a paragraph's shaped text after each use, and each page drawn, each line found
+    // by its x, shapes the whole paragraph again: a long one keeps it while it prints.
+    for (QTextBlock b = stretch->begin(); b.isValid(); b = b.next())
+        if (b.length() > kShapedParagraph) b.layout()->setCacheEnabled(true);
     return stretch;
 }
 
@@ -135,13 +161,36 @@ std::vector<std::pair<double, double>> itemExtents(QTextDocument& stretch)
     return extents;
 }
 
+// The document's count of pages and its sections', from a pass that lays out and counts.
+struct PageTotals {
+    int pages = 0;
+    std::vector<int> sectionOfPage;  // the section of each page, from the first
+    std::vector<int> sectionPages;   // by section index
+
+    void add(int section)
+    {
+        ++pages;
+        sectionOfPage.push_back(section);
+        if (section >= int(sectionPages.size())) sectionPages.resize(section + 1);
+        ++sectionPages[section];
+    }
+    int ofSection(int page) const  // page from 1
+    {
+        return page >= 1 && page <= pages ? sectionPages[sectionOfPage[page - 1]] : pages;
+    }
+};
+
+// Draws pages on the printer, or, when counting, only counts them.
 class PagePrinter {
 public:
-    PagePrinter(QPrinter& printer, QPainter& painter, const PrintLayout& layout)
+    enum Mode { Draw, Count };
+
+    PagePrinter(QPrinter& printer, QPainter& painter, const PrintLayout& layout, Mode mode)
         : m_printer(printer),
           m_painter(painter),
           m_layout(layout),
-          m_ownPaper(printer.pageLayout().fullRect(QPageLayout::Point).size())
+          m_ownPaper(printer.pageLayout().fullRect(QPageLayout::Point).size()),
+          m_counting(mode == Count)
     {
         if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
             m_first = printer.fromPage();
@@ -155,14 +204,22 @@ public:
         const QSizeF points = paper.isEmpty() ? m_ownPaper : paper / 20.0;
         const TwipsMargins& m = m_layout.margins;
         const double scale = rtf::layoutDpi() / 72.0;
-        return {qMax(72.0, points.width() - (m.left() + m.right()) / 20.0) * scale,
-                qMax(72.0, points.height() - (m.top() + m.bottom()) / 20.0) * scale};
+        // Qt's layout breaks pages at multiples of the height in its fixed point (1/64 pixel):
+        // the same height here keeps each page's top where the layout has it, however far
+        // down the stretch.
+        const auto fixed = [](double pixels) { return std::round(pixels * 64) / 64; };
+        return {fixed(qMax(72.0, points.width() - (m.left() + m.right()) / 20.0) * scale),
+                fixed(qMax(72.0, points.height() - (m.top() + m.bottom()) / 20.0) * scale)};
     }
 
     // Draws page `page` (1-based) of `stretch`, if the page range takes it.
     bool print(QTextDocument& stretch, int page)
     {
         ++m_number;
+        if (m_counting) {
+            m_counted.add(m_decorations->sectionOf(page));
+            return true;
+        }
         if (m_number < m_first || m_number > m_last) return true;
         if (m_printed > 0 || m_pendingPaper) {
             if (m_pendingPaper) applyPaper();
@@ -190,9 +247,13 @@ public:
         drawTabLeaders(m_painter, stretch, context);
         m_painter.setClipping(false);
         m_painter.translate(0, view.top());
-        if (m_decorations)
-            m_decorations->paint(m_painter, m_number, page, QRectF(QPointF(0, 0), body),
-                                 m_number - page + stretch.pageCount());
+        PageNumbers numbers{m_number, m_number - page + stretch.pageCount(), 0};
+        if (m_totals && m_totals->pages >= m_number) {
+            numbers.pages = m_totals->pages;
+            numbers.sectionPages = m_totals->ofSection(m_number);
+        }
+        if (numbers.sectionPages == 0) numbers.sectionPages = numbers.pages;
+        m_decorations->paint(m_painter, numbers, page, QRectF(QPointF(0, 0), body));
         m_painter.restore();
         return true;
     }
@@ -200,6 +261,7 @@ public:
     // The paper for the pages from the next one on (twips; empty: the printer's own).
     void setPaper(QSizeF paper, const QPageLayout& printerOwn)
     {
+        if (m_counting) return;
         QPageLayout next = printerOwn;
         next.setMode(QPageLayout::FullPageMode);  // our margins replace the printer's
         if (!paper.isEmpty()) {
@@ -213,8 +275,10 @@ public:
         if (m_printed == 0) applyPaper();
     }
 
-    bool printedAny() const { return m_printed > 0; }
     void setDecorations(const PageDecorations* decorations) { m_decorations = decorations; }
+    // What a counting pass found, for the page fields of this one.
+    void setTotals(const PageTotals* totals) { m_totals = totals; }
+    const PageTotals& counted() const { return m_counted; }
 
 private:
     void applyPaper()
@@ -232,6 +296,9 @@ private:
     int m_first = 1, m_last = INT_MAX;
     int m_number = 0, m_printed = 0;
     const PageDecorations* m_decorations = nullptr;
+    const bool m_counting;
+    PageTotals m_counted;
+    const PageTotals* m_totals = nullptr;
 };
 
 }  // namespace
@@ -260,12 +327,6 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
         printer.setPageLayout(printerOwn);
     };
 
-    // Our margins replace the printer's: draw in paper coordinates.
-    printer.setFullPage(true);
-    QPainter painter;
-    PagePrinter pages(printer, painter, layout);
-    PageDecorations decorations(doc);
-    pages.setDecorations(&decorations);
     // Each item's paper: its section's.
     std::vector<QSizeF> papers(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
@@ -273,65 +334,89 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
         papers[i] = items[i].section ? (own.isEmpty() ? documentPaper : own)
                                      : (i > 0 ? papers[i - 1] : documentPaper);
     }
-    const auto sectionPaper = [&](size_t i) { return papers[i]; };
-    QSizeF paper = items.empty() ? documentPaper : sectionPaper(0);
-    pages.setPaper(paper, printerOwn);
+    const QSizeF firstPaper = items.empty() ? documentPaper : papers[0];
+    QString reason = tr("The document could not be printed.");
+
+    // Lays the document out a stretch at a time and gives each page to `pages`.
+    const auto run = [&](PagePrinter& pages, PageDecorations& decorations) {
+        pages.setDecorations(&decorations);
+        QSizeF paper = firstPaper;
+        int section = 0;
+        bool ok = true;
+        size_t start = 0;
+        while (ok && start < items.size()) {
+            // The stretch: up to the next section with paper of its own, within the bounds.
+            size_t end = start + 1;
+            const int limit = items[start].position + kStretchCharacters;
+            while (end < items.size() && end - start < size_t(kStretchItems) &&
+                   items[end].position < limit && !(items[end].block && papers[end] != paper))
+                ++end;
+            while (end < items.size() && !items[end].block) ++end;  // end before a paragraph
+            const bool sectionEnds = end == items.size() || papers[end] != paper;
+            const int to = end < items.size() ? items[end].position - 1 : doc.characterCount() - 1;
+
+            std::unique_ptr<Stretch> stretch = copyStretch(doc, items[start].position, to);
+            stretch->setPageSize(pages.usePaper(paper));
+            decorations.layOut(*stretch, end == items.size(), section);
+            const int count = stretch->pageCount();
+            if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {
+                reason = tr("The document could not be printed: a part of it is too long to "
+                            "lay out on pages.");
+                return false;
+            }
+
+            // Unless the section ends here, the next stretch starts with the last page that
+            // one of this stretch's paragraphs starts cleanly, so that pages break as in one
+            // layout.
+            int printUpTo = count;
+            size_t next = end;
+            if (!sectionEnds && count > 1) {
+                const auto extents = itemExtents(*stretch);
+                const double height = stretch->pageSize().height();
+                for (size_t i = qMin(extents.size(), end - start) - 1; i > 0; --i) {
+                    if (!items[start + i].block) continue;
+                    const int page = int((extents[i].first + kEdge) / height);  // 0-based
+                    if (page == 0) break;
+                    const double pageTop = page * height;
+                    if (extents[i - 1].second <= pageTop + kEdge) {
+                        printUpTo = page;
+                        next = start + i;
+                        break;
+                    }
+                }
+            }
+            for (int page = 1; page <= printUpTo && ok; ++page) ok = pages.print(*stretch, page);
+            section = decorations.sectionOf(printUpTo + 1);  // where the next stretch starts
+            start = next;
+            if (ok && sectionEnds && start < items.size()) {
+                paper = papers[start];
+                pages.setPaper(paper, printerOwn);
+            }
+        }
+        return ok;
+    };
+
+    // Our margins replace the printer's: draw in paper coordinates.
+    printer.setFullPage(true);
+    QPainter painter;
+    PagePrinter pages(printer, painter, layout, PagePrinter::Draw);
+    PagePrinter counter(printer, painter, layout, PagePrinter::Count);
+    // Page counts are the whole document's: where a header or footer shows one, a first pass
+    // lays the document out to count its pages.
+    if (PageDecorations decorations(doc); decorations.countsPages()) {
+        if (!run(counter, decorations)) {
+            restore();
+            return fail(reason);
+        }
+        pages.setTotals(&counter.counted());
+    }
+    pages.setPaper(firstPaper, printerOwn);
     if (!painter.begin(&printer)) {
         restore();
         return fail(cannotStart(printer));
     }
-
-    bool ok = true;
-    QString reason = tr("The document could not be printed.");
-    size_t start = 0;
-    while (ok && start < items.size()) {
-        // The stretch: up to the next section with paper of its own, within the bounds.
-        size_t end = start + 1;
-        const int limit = items[start].position + kStretchCharacters;
-        while (end < items.size() && end - start < size_t(kStretchItems) &&
-               items[end].position < limit && !(items[end].block && sectionPaper(end) != paper))
-            ++end;
-        while (end < items.size() && !items[end].block) ++end;  // stretches end before a paragraph
-        const bool sectionEnds = end == items.size() || sectionPaper(end) != paper;
-        const int to = end < items.size() ? items[end].position - 1 : doc.characterCount() - 1;
-
-        std::unique_ptr<Stretch> stretch = copyStretch(doc, items[start].position, to);
-        stretch->setPageSize(pages.usePaper(paper));
-        decorations.layOut(*stretch, end == items.size());
-        const int count = stretch->pageCount();
-        if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {
-            reason = tr("The document could not be printed: a part of it is too long to lay "
-                        "out on pages.");
-            ok = false;
-            break;
-        }
-
-        // Unless the section ends here, the next stretch starts with the last page that one
-        // of this stretch's paragraphs starts cleanly, so that pages break as in one layout.
-        int printUpTo = count;
-        size_t next = end;
-        if (!sectionEnds && count > 1) {
-            const auto extents = itemExtents(*stretch);
-            const double height = stretch->pageSize().height();
-            for (size_t i = qMin(extents.size(), end - start) - 1; i > 0; --i) {
-                if (!items[start + i].block) continue;
-                const int page = int((extents[i].first + kEdge) / height);  // 0-based
-                if (page == 0) break;
-                const double pageTop = page * height;
-                if (extents[i - 1].second <= pageTop + kEdge) {
-                    printUpTo = page;
-                    next = start + i;
-                    break;
-                }
-            }
-        }
-        for (int page = 1; page <= printUpTo && ok; ++page) ok = pages.print(*stretch, page);
-        start = next;
-        if (ok && sectionEnds && start < items.size()) {
-            paper = sectionPaper(start);
-            pages.setPaper(paper, printerOwn);
-        }
-    }
+    PageDecorations decorations(doc);
+    bool ok = run(pages, decorations);
     ok = painter.end() && ok;
     restore();
     if (!ok) return fail(reason);

@@ -131,5 +131,50 @@ TEST(PageDecorations, SectionsPrintTheirOwnHeaders)
     EXPECT_EQ(headerOf("BodyTwo"), "HeadTwo");
 }
 
+// Page counts are the whole document's on every page, however many stretches it is laid out
+// in: NUMPAGES the document's pages, SECTIONPAGES those of the page's section.
+TEST(PageDecorations, PageCountsAreTheWholeDocumentsOnEveryPage)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // Two sections of 6,000 paragraphs, each longer than one stretch.
+    QByteArray rtf = R"({\rtf1{\footer\pard Page {\field{\*\fldinst PAGE}{\fldrslt 1}} of )"
+                     R"({\field{\*\fldinst NUMPAGES}{\fldrslt 1}} in )"
+                     R"({\field{\*\fldinst SECTIONPAGES}{\fldrslt 1}}\par})";
+    for (int i = 0; i < 12000; ++i) {
+        if (i == 6000) rtf += "\\sect\\sectd ";
+        rtf += "\\pard w" + QByteArray::number(i) + "\\par\n";
+    }
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(rtf + "}", doc));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(printDocument(doc, printer, {720, 720, 720, 720}));
+
+    const QList<PdfWord> words = pdfWords(printer.outputFileName());
+    ASSERT_FALSE(words.isEmpty());
+    const int pages = words.last().page;
+    ASSERT_GT(pages, 200);
+    // Each page's footer: "Page", PAGE, "of", NUMPAGES, "in", SECTIONPAGES.
+    QList<QString> footers(pages + 1);
+    for (qsizetype i = 0; i + 5 < words.size(); ++i)
+        if (words[i].text == "Page" && words[i + 2].text == "of")
+            footers[words[i].page] =
+                words[i + 1].text + ' ' + words[i + 3].text + ' ' + words[i + 5].text;
+    const PdfWord* second = nullptr;
+    for (const PdfWord& w : words)
+        if (w.text == "w6000") second = &w;
+    ASSERT_TRUE(second);
+    const int firstSection = second->page - 1;  // the second section starts a page
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const int sectionPages = page <= firstSection ? firstSection : pages - firstSection;
+        EXPECT_EQ(footers[page], QString("%1 %2 %3").arg(page).arg(pages).arg(sectionPages));
+    }
+}
+
 }  // namespace
 }  // namespace print::test

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include "fixtures.h"
 #include "print/printdocument.h"
@@ -402,5 +403,42 @@ TEST(Printing, CharacterFormatsPrintAsTheScreenShowsThem)
     }
     EXPECT_EQ(printedLetters, shownLetters);
 }
+// Printing reads the document and leaves it as it was: not laid out further than it was (a
+// document too tall for Qt's layout would never end), not modified, its undo steps and its
+// signals untouched, whether it keeps undo steps or not.
+TEST(Printing, TheDocumentIsReadNeitherLaidOutNorChanged)
+{
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "with undo" : "without undo");
+        QTextDocument doc;
+        doc.setUndoRedoEnabled(undo);
+        QStringList paragraphs;
+        for (int i = 0; i < 6000; ++i) paragraphs << QString("paragraph %1").arg(i);
+        QTextCursor(&doc).insertText(paragraphs.join('\n'));
+        doc.setModified(false);
+        // As the edit's: a layout given a width lays out a little at a time.
+        doc.documentLayout();
+        doc.setTextWidth(600);
+        const int steps = doc.availableUndoSteps();
+        ASSERT_EQ(doc.lastBlock().layout()->lineCount(), 0) << "laid out at once";
+        int emitted = 0;
+        const auto count = [&] { ++emitted; };
+        QObject::connect(&doc, &QTextDocument::contentsChanged, count);
+        QObject::connect(&doc, &QTextDocument::modificationChanged, count);
+        QObject::connect(&doc, &QTextDocument::undoAvailable, count);
+        QObject::connect(&doc, &QTextDocument::cursorPositionChanged, count);
+
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("out.pdf"));
+        ASSERT_TRUE(printDocument(doc, printer, TwipsMargins{720, 720, 720, 720}));
+        EXPECT_EQ(doc.lastBlock().layout()->lineCount(), 0);
+        EXPECT_FALSE(doc.isModified());
+        EXPECT_EQ(doc.availableUndoSteps(), steps);
+        EXPECT_EQ(emitted, 0);
+    }
+}
+
 }  // namespace
 }  // namespace print::test
