@@ -126,6 +126,12 @@ PageDecorations::PageDecorations(const QTextDocument& doc)
             continue;
         part->doc.setDefaultFont(doc.defaultFont());
         part->doc.setDocumentMargin(0);
+        // The group's last \par ends its last paragraph: no empty line follows it.
+        if (part->doc.blockCount() > 1 && part->doc.lastBlock().length() == 1) {
+            QTextCursor end(&part->doc);
+            end.movePosition(QTextCursor::End);
+            end.deletePreviousChar();
+        }
         m_parts.push_back(std::move(part));
     }
 }
@@ -280,6 +286,17 @@ void PageDecorations::makeRoomForNotes(QTextDocument& copy)
         }
     }
     for (const auto& n : m_notes) n->page = pageOf(copy, n->position);
+}
+
+std::pair<double, double> PageDecorations::tallestBands(double width)
+{
+    setWidth(width);
+    double header = 0, footer = 0;
+    for (const auto& p : m_parts)
+        if (!p->doc.isEmpty())
+            (p->kind.startsWith("header") ? header : footer) =
+                qMax(p->kind.startsWith("header") ? header : footer, p->doc.size().height());
+    return {header, footer};
 }
 
 bool PageDecorations::countsPages() const

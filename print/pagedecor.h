@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QRectF>
@@ -38,6 +39,8 @@ public:
     // and the footer below it; their page fields show `numbers`.
     void paint(QPainter& painter, const PageNumbers& numbers, int partPage,
                const QRectF& body) const;
+    // The heights of the tallest header and the tallest footer at `width`, in layout pixels.
+    std::pair<double, double> tallestBands(double width);
     // True when a header or footer counts pages (NUMPAGES, SECTIONPAGES), which only the
     // whole document laid out can tell.
     bool countsPages() const;

@@ -34,6 +34,8 @@ constexpr int kStretchItems = 4000;
 constexpr int kStretchCharacters = 400000;
 constexpr double kMaxStretchHeight = 1 << 23;
 constexpr int kShapedParagraph = 20000;  // characters: a longer paragraph keeps its shapes
+// Twips: a header or footer starts no nearer the paper's edge (where most printers print).
+constexpr int kBandEdge = 360;
 constexpr double kEdge = 0.5;  // layout pixels: what lies this close to a page edge is on it
 
 QString tr(const char* text) { return QCoreApplication::translate("print", text); }
@@ -198,18 +200,28 @@ public:
         }
     }
 
-    // The body of a page of `paper` (twips; empty: the printer's), in layout pixels.
+    // The body of a page of `paper` (twips; empty: the printer's), in layout pixels. A header
+    // taller than the top margin leaves (its band ends where the body starts, and starts no
+    // nearer the paper's edge than kBandEdge) moves the body down, a footer likewise up.
     QSizeF usePaper(QSizeF paper)
     {
         const QSizeF points = paper.isEmpty() ? m_ownPaper : paper / 20.0;
         const TwipsMargins& m = m_layout.margins;
         const double scale = rtf::layoutDpi() / 72.0;
+        const double width = qMax(72.0, points.width() - (m.left() + m.right()) / 20.0) * scale;
+        double height = qMax(72.0, points.height() - (m.top() + m.bottom()) / 20.0) * scale;
+        const auto [header, footer] = m_decorations->tallestBands(width);
+        const auto grow = [&](double band, int margin) {
+            const double room = (margin - qMin(margin, kBandEdge)) / 20.0 * scale;
+            return qMax(0.0, band - room);
+        };
+        m_shift = grow(header, m.top());
+        height = qMax(72.0 * scale, height - m_shift - grow(footer, m.bottom()));
         // Qt's layout breaks pages at multiples of the height in its fixed point (1/64 pixel):
         // the same height here keeps each page's top where the layout has it, however far
         // down the stretch.
         const auto fixed = [](double pixels) { return std::round(pixels * 64) / 64; };
-        return {fixed(qMax(72.0, points.width() - (m.left() + m.right()) / 20.0) * scale),
-                fixed(qMax(72.0, points.height() - (m.top() + m.bottom()) / 20.0) * scale)};
+        return {fixed(width), fixed(height)};
     }
 
     // Draws page `page` (1-based) of `stretch`, if the page range takes it.
@@ -234,15 +246,24 @@ public:
         m_painter.translate(m.left() * m_printer.logicalDpiX() / double(kTwipsPerInch),
                             m.top() * m_printer.logicalDpiY() / double(kTwipsPerInch));
         m_painter.scale(toDeviceX, toDeviceY);
+        m_painter.translate(0, m_shift);
         const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
         m_painter.translate(0, -view.top());
-        m_painter.setClipRect(view);
+        // What the file puts left or right of the text, or above it on a stretch's first page
+        // (a table at a negative indent, a cell's border on the margin), prints as far as the
+        // paper goes; above a later page is the page before's.
+        const double toLayout = rtf::layoutDpi() / double(kTwipsPerInch);
+        const QRectF paper =
+            view.adjusted(-m.left() * toLayout, page == 1 ? -m.top() * toLayout - m_shift : 0,
+                          m.right() * toLayout, 0);
+        m_painter.setClipRect(paper);
         // Lines just outside the page are drawn by the layout when they touch it (the last
         // line of the page before ends where this page begins; a line moved to the next page
         // may start a sliver above its edge). The painter's clip would hide them, but their
         // text would still be in the output: the layout is told to leave them out.
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view.adjusted(0, kEdge, 0, -2 * kEdge);
+        context.clip =
+            QRectF(paper.left(), view.top() + kEdge, paper.width(), view.height() - 3 * kEdge);
         stretch.documentLayout()->draw(&m_painter, context);
         drawTabLeaders(m_painter, stretch, context);
         m_painter.setClipping(false);
@@ -275,7 +296,7 @@ public:
         if (m_printed == 0) applyPaper();
     }
 
-    void setDecorations(const PageDecorations* decorations) { m_decorations = decorations; }
+    void setDecorations(PageDecorations* decorations) { m_decorations = decorations; }
     // What a counting pass found, for the page fields of this one.
     void setTotals(const PageTotals* totals) { m_totals = totals; }
     const PageTotals& counted() const { return m_counted; }
@@ -295,7 +316,8 @@ private:
     bool m_pendingPaper = false;
     int m_first = 1, m_last = INT_MAX;
     int m_number = 0, m_printed = 0;
-    const PageDecorations* m_decorations = nullptr;
+    PageDecorations* m_decorations = nullptr;
+    double m_shift = 0;  // layout pixels: how far a tall header moves the body down
     const bool m_counting;
     PageTotals m_counted;
     const PageTotals* m_totals = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPrinter>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -174,6 +175,57 @@ TEST(PageDecorations, PageCountsAreTheWholeDocumentsOnEveryPage)
         const int sectionPages = page <= firstSection ? firstSection : pages - firstSection;
         EXPECT_EQ(footers[page], QString("%1 %2 %3").arg(page).arg(pages).arg(sectionPages));
     }
+}
+
+// A header taller than the top margin grows down and the body starts below it; a footer
+// taller than the bottom margin grows up and the body ends above it. Neither leaves the paper.
+TEST(PageDecorations, TallHeadersAndFootersMoveTheBody)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QByteArray rtf = R"({\rtf1{\header\pard)";
+    for (int i = 1; i <= 6; ++i) rtf += " Head" + QByteArray::number(i) + "\\par";
+    rtf += R"(}{\footer\pard)";
+    for (int i = 1; i <= 4; ++i) rtf += " Foot" + QByteArray::number(i) + "\\par";
+    rtf += "}";
+    for (int i = 0; i < 120; ++i) rtf += "\\pard w" + QByteArray::number(i) + "\\par\n";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(rtf + "}", doc));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(printDocument(doc, printer, {720, 720, 720, 720}));
+    const QList<PdfWord> words = pdfWords(printer.outputFileName());
+    ASSERT_FALSE(words.isEmpty());
+    const double height = QPageSize(QPageSize::A4).size(QPageSize::Point).height();
+    const int pages = words.last().page;
+    ASSERT_GE(pages, 2);
+    QSet<QString> body;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        double headerBottom = 0, footerTop = height, bodyTop = height, bodyBottom = 0;
+        QStringList bands;
+        for (const PdfWord& w : words) {
+            if (w.page != page) continue;
+            if (w.text.startsWith("Head") || w.text.startsWith("Foot")) {
+                bands << w.text;
+                EXPECT_GE(w.yMin, 0);
+                EXPECT_LE(w.yMax, height);
+                if (w.text.startsWith("Head")) headerBottom = qMax(headerBottom, w.yMax);
+                if (w.text.startsWith("Foot")) footerTop = qMin(footerTop, w.yMin);
+            } else if (w.yMin > 0 && w.yMax < height) {
+                body.insert(w.text);
+                bodyTop = qMin(bodyTop, w.yMin);
+                bodyBottom = qMax(bodyBottom, w.yMax);
+            }
+        }
+        EXPECT_EQ(bands.join(' '), "Head1 Head2 Head3 Head4 Head5 Head6 Foot1 Foot2 Foot3 Foot4");
+        EXPECT_LE(headerBottom, bodyTop + 0.5);
+        EXPECT_LE(bodyBottom, footerTop + 0.5);
+    }
+    EXPECT_EQ(body.size(), 120);
 }
 
 }  // namespace

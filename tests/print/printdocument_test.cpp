@@ -1,4 +1,6 @@
 // Printing into a PDF file: every page carries the text inside margins given in twips.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QHash>
@@ -259,11 +261,12 @@ struct Ink {
     QList<int> rows, columns;
 };
 
-Ink inkOf(const QString& pdf)
+// The rows and columns of the first page that hold ink, in pixels of `dpi` (points at 72).
+Ink inkOf(const QString& pdf, int dpi = 72)
 {
     QProcess render;
-    render.start("pdftoppm", {"-r", "72", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile", pdf,
-                              pdf + "-page"});
+    render.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-png", "-f", "1", "-l", "1",
+                              "-singlefile", pdf, pdf + "-page"});
     render.waitForFinished();
     const QImage page(pdf + "-page.png");
     Ink ink;
@@ -299,6 +302,41 @@ TEST(Printing, TableBordersPrintOnlyWhereTheFileDrawsThem)
     ASSERT_FALSE(line.rows.isEmpty());
     EXPECT_LE(line.rows.last() - line.rows.first(), 1);  // one line, no box
     EXPECT_NEAR(line.columns.size(), 200, 3);            // 4000 twips: 200 points
+}
+
+// What a file puts left of the text or above it (into the half-inch margins) prints as far as
+// the paper goes: a table at a negative indent, the hairline box of a first cell.
+TEST(Printing, WhatLiesLeftOfOrAboveTheTextPrintsOnThePaper)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        const char* rtf;
+        double left, top;  // points: the ink reaches this far left and up, or further
+    };
+    const Case cases[] = {
+        {"a table a quarter inch left of the margin",
+         R"({\rtf1\trowd\trleft-360\clbrdrl\brdrs\brdrw10\clbrdrt\brdrs\brdrw10\cellx3000)"
+         R"(\pard\intbl Leftmost\cell\row})",
+         20, 36},
+        {"a hairline box on the margin",
+         R"({\rtf1\trowd\clbrdrt\brdrhair\clbrdrl\brdrhair\clbrdrb\brdrhair\clbrdrr\brdrhair)"
+         R"(\cellx3000\pard\intbl A\cell\row})",
+         36, 36},
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(printRtfToPdf(c.rtf, pdf));
+        constexpr int kDpi = 288;
+        const Ink ink = inkOf(pdf, kDpi);
+        ASSERT_FALSE(ink.rows.isEmpty());
+        const int left = *std::min_element(ink.columns.begin(), ink.columns.end());
+        EXPECT_LE(left * 72.0 / kDpi, c.left);
+        EXPECT_LE(ink.rows.first() * 72.0 / kDpi, c.top);
+    }
 }
 
 // Long documents print whole: every paragraph's word once, on pages with no blank one between.
