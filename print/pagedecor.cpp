@@ -136,9 +136,8 @@ PageDecorations::PageDecorations(const QTextDocument& doc)
     }
 }
 
-void PageDecorations::setWidth(double width)
+void PageDecorations::setBandWidth(double width)
 {
-    m_width = width;
     for (const auto& p : m_parts) prepare(p->doc, width);
 }
 
@@ -219,7 +218,7 @@ int PageDecorations::sectionOf(int partPage) const
 
 void PageDecorations::layOut(QTextDocument& copy, bool last, int section)
 {
-    setWidth(copy.pageSize().width());
+    m_width = copy.pageSize().width();
     m_notes.clear();
     m_section = section;
     m_sectionStarts.clear();
@@ -290,7 +289,7 @@ void PageDecorations::makeRoomForNotes(QTextDocument& copy)
 
 std::pair<double, double> PageDecorations::tallestBands(double width)
 {
-    setWidth(width);
+    setBandWidth(width);
     double header = 0, footer = 0;
     for (const auto& p : m_parts)
         if (!p->doc.isEmpty())
@@ -309,8 +308,8 @@ bool PageDecorations::countsPages() const
     return counts;
 }
 
-void PageDecorations::paint(QPainter& painter, const PageNumbers& numbers, int partPage,
-                            const QRectF& body) const
+void PageDecorations::paintBands(QPainter& painter, const PageNumbers& numbers, int partPage,
+                                 const QRectF& body) const
 {
     for (const bool header : {true, false}) {
         QTextDocument* part = partFor(header, numbers.page, sectionOf(partPage));
@@ -324,6 +323,10 @@ void PageDecorations::paint(QPainter& painter, const PageNumbers& numbers, int p
         part->drawContents(&painter);
         painter.restore();
     }
+}
+
+void PageDecorations::paintNotes(QPainter& painter, int partPage, const QRectF& body) const
+{
     const double need = notesHeight(partPage);
     if (need <= 0) return;
     double y = body.bottom() - need;

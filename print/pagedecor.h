@@ -33,13 +33,17 @@ public:
 
     // Prepares `part` (of the document being printed, already given its page size, its first
     // page in section `section`): moves paragraphs to the next page until each page's
-    // footnotes fit below its text, and, when `last`, appends the endnotes after it.
+    // footnotes fit below its text, and, when `last`, appends the endnotes after it. A page of
+    // the part is a column where the section has several; its notes are as wide.
     void layOut(QTextDocument& part, bool last, int section);
-    // Draws the header above `body`, the footnotes of page `partPage` of the part at its foot
-    // and the footer below it; their page fields show `numbers`.
-    void paint(QPainter& painter, const PageNumbers& numbers, int partPage,
-               const QRectF& body) const;
-    // The heights of the tallest header and the tallest footer at `width`, in layout pixels.
+    // Draws the header above `body` and the footer below it, those of the section that page
+    // `partPage` of the part is in; their page fields show `numbers`.
+    void paintBands(QPainter& painter, const PageNumbers& numbers, int partPage,
+                    const QRectF& body) const;
+    // Draws the footnotes of page `partPage` of the part at the foot of `body`.
+    void paintNotes(QPainter& painter, int partPage, const QRectF& body) const;
+    // Lays the headers and footers out at `width` and gives the heights of the tallest header
+    // and the tallest footer, in layout pixels.
     std::pair<double, double> tallestBands(double width);
     // True when a header or footer counts pages (NUMPAGES, SECTIONPAGES), which only the
     // whole document laid out can tell.
@@ -53,7 +57,7 @@ private:
     QTextDocument* partFor(bool header, int page, int section) const;
     double notesHeight(int page) const;
     void makeRoomForNotes(QTextDocument& copy);
-    void setWidth(double width);
+    void setBandWidth(double width);
     void readNote(Note& note, const QTextCharFormat& mark, const QString& number,
                   const QTextCharFormat& plain) const;
     std::vector<std::unique_ptr<Part>> m_parts;

@@ -20,6 +20,7 @@
 
 #include "print/pagedecor.h"
 #include "print/tableaders.h"
+#include "rtf/columns.h"
 #include "rtf/lengths.h"
 #include "rtf/page.h"
 
@@ -38,6 +39,9 @@ constexpr int kShapedParagraph = 20000;  // characters: a longer paragraph keeps
 constexpr int kBandEdge = 360;
 constexpr double kEdge = 0.5;  // layout pixels: what lies this close to a page edge is on it
 
+// `pixels` in the fixed point of Qt's layout (1/64 pixel).
+double fixedPoint(double pixels) { return std::round(pixels * 64) / 64; }
+
 QString tr(const char* text) { return QCoreApplication::translate("print", text); }
 
 QString cannotStart(const QPrinter& printer)
@@ -51,10 +55,19 @@ QString cannotStart(const QPrinter& printer)
 
 // A top-level paragraph or table of the document.
 struct Item {
-    int position;        // of the block, or of the frame's start
-    bool block;          // a paragraph (stretches start only at paragraphs)
-    bool section;        // a paragraph that starts a section
-    QSizeF sectionPage;  // twips: that section's paper; empty: the document's
+    int position;                 // of the block, or of the frame's start
+    bool block;                   // a paragraph (stretches start only at paragraphs)
+    bool section;                 // a paragraph that starts a section
+    QSizeF sectionPage;           // twips: that section's paper; empty: the document's
+    rtf::SectionColumns columns;  // that section's
+};
+
+// What a section's pages are: their paper (twips; empty: the printer's) and columns.
+struct Shape {
+    QSizeF paper;
+    rtf::SectionColumns columns;
+
+    friend bool operator==(const Shape&, const Shape&) = default;
 };
 
 std::vector<Item> topLevelItems(const QTextDocument& doc)
@@ -62,11 +75,12 @@ std::vector<Item> topLevelItems(const QTextDocument& doc)
     std::vector<Item> items;
     for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* frame = it.currentFrame())
-            items.push_back({frame->firstPosition() - 1, false, false, {}});
+            items.push_back({frame->firstPosition() - 1, false, false, {}, {}});
         else {
             const QTextBlockFormat f = it.currentBlock().blockFormat();
             const QVariant page = f.property(rtf::SectionPageSizeProperty);
-            items.push_back({it.currentBlock().position(), true, page.isValid(), page.toSizeF()});
+            items.push_back({it.currentBlock().position(), true, page.isValid(), page.toSizeF(),
+                             rtf::sectionColumns(f)});
         }
     }
     return items;
@@ -205,6 +219,7 @@ public:
     // nearer the paper's edge than kBandEdge) moves the body down, a footer likewise up.
     QSizeF usePaper(QSizeF paper)
     {
+        m_columns = {};
         const QSizeF points = paper.isEmpty() ? m_ownPaper : paper / 20.0;
         const TwipsMargins& m = m_layout.margins;
         const double scale = rtf::layoutDpi() / 72.0;
@@ -220,16 +235,28 @@ public:
         // Qt's layout breaks pages at multiples of the height in its fixed point (1/64 pixel):
         // the same height here keeps each page's top where the layout has it, however far
         // down the stretch.
-        const auto fixed = [](double pixels) { return std::round(pixels * 64) / 64; };
-        return {fixed(width), fixed(height)};
+        m_body = {fixedPoint(width), fixedPoint(height)};
+        return m_body;
     }
 
-    // Draws page `page` (1-based) of `stretch`, if the page range takes it.
-    bool print(QTextDocument& stretch, int page)
+    // The stretch's pages are columns: `columns` of them to a sheet, each `width` wide and
+    // `gap` apart (layout pixels).
+    void setColumns(const rtf::SectionColumns& columns, double width, double gap)
+    {
+        m_columns = columns;
+        m_columnWidth = width;
+        m_gap = gap;
+    }
+
+    // Draws sheet `sheet` (1-based) of `stretch`, if the page range takes it: its pages
+    // side by side as columns.
+    bool print(QTextDocument& stretch, int sheet)
     {
         ++m_number;
+        const int n = m_columns.count;
+        const int first = (sheet - 1) * n + 1;  // the stretch's page in the first column
         if (m_counting) {
-            m_counted.add(m_decorations->sectionOf(page));
+            m_counted.add(m_decorations->sectionOf(first));
             return true;
         }
         if (m_number < m_first || m_number > m_last) return true;
@@ -238,7 +265,7 @@ public:
             if (m_printed > 0 && !m_printer.newPage()) return false;
         }
         ++m_printed;
-        const QSizeF body = stretch.pageSize();
+        const QSizeF body = m_body;
         const double toDeviceX = m_printer.logicalDpiX() / rtf::layoutDpi();
         const double toDeviceY = m_printer.logicalDpiY() / rtf::layoutDpi();
         const TwipsMargins& m = m_layout.margins;
@@ -247,34 +274,50 @@ public:
                             m.top() * m_printer.logicalDpiY() / double(kTwipsPerInch));
         m_painter.scale(toDeviceX, toDeviceY);
         m_painter.translate(0, m_shift);
-        const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
-        m_painter.translate(0, -view.top());
-        // What the file puts left or right of the text, or above it on a stretch's first page
-        // (a table at a negative indent, a cell's border on the margin), prints as far as the
-        // paper goes; above a later page is the page before's.
         const double toLayout = rtf::layoutDpi() / double(kTwipsPerInch);
-        const QRectF paper =
-            view.adjusted(-m.left() * toLayout, page == 1 ? -m.top() * toLayout - m_shift : 0,
-                          m.right() * toLayout, 0);
-        m_painter.setClipRect(paper);
-        // Lines just outside the page are drawn by the layout when they touch it (the last
-        // line of the page before ends where this page begins; a line moved to the next page
-        // may start a sliver above its edge). The painter's clip would hide them, but their
-        // text would still be in the output: the layout is told to leave them out.
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip =
-            QRectF(paper.left(), view.top() + kEdge, paper.width(), view.height() - 3 * kEdge);
-        stretch.documentLayout()->draw(&m_painter, context);
-        drawTabLeaders(m_painter, stretch, context);
-        m_painter.setClipping(false);
-        m_painter.translate(0, view.top());
-        PageNumbers numbers{m_number, m_number - page + stretch.pageCount(), 0};
+        const double height = stretch.pageSize().height();
+        for (int column = 0; column < n && first + column <= stretch.pageCount(); ++column) {
+            const int page = first + column;
+            const double x = column * (m_columnWidth + m_gap);
+            const QRectF view(0, (page - 1) * height, m_columnWidth, height);
+            m_painter.save();
+            m_painter.translate(x, -view.top());
+            // What the file puts left or right of the text, or above it on a stretch's first
+            // page (a table at a negative indent, a cell's border on the margin), prints as far
+            // as the paper goes; above a later page is the page before's. Between columns, half
+            // the gap is each one's.
+            const double left = column == 0 ? m.left() * toLayout : m_gap / 2;
+            const double right = column == n - 1
+                                     ? body.width() - x - m_columnWidth + m.right() * toLayout
+                                     : m_gap / 2;
+            const QRectF paper =
+                view.adjusted(-left, page == 1 ? -m.top() * toLayout - m_shift : 0, right, 0);
+            m_painter.setClipRect(paper);
+            // Lines just outside the page are drawn by the layout when they touch it (the last
+            // line of the page before ends where this page begins; a line moved to the next
+            // page may start a sliver above its edge). The painter's clip would hide them, but
+            // their text would still be in the output: the layout is told to leave them out.
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip =
+                QRectF(paper.left(), view.top() + kEdge, paper.width(), view.height() - 3 * kEdge);
+            stretch.documentLayout()->draw(&m_painter, context);
+            drawTabLeaders(m_painter, stretch, context);
+            m_painter.setClipping(false);
+            m_painter.translate(0, view.top());
+            m_decorations->paintNotes(m_painter, page, QRectF(0, 0, m_columnWidth, height));
+            m_painter.restore();
+            if (column > 0 && m_columns.lines) {
+                m_painter.setPen(QPen(Qt::black, 0));
+                m_painter.drawLine(QPointF(x - m_gap / 2, 0), QPointF(x - m_gap / 2, height));
+            }
+        }
+        PageNumbers numbers{m_number, m_number - sheet + (stretch.pageCount() + n - 1) / n, 0};
         if (m_totals && m_totals->pages >= m_number) {
             numbers.pages = m_totals->pages;
             numbers.sectionPages = m_totals->ofSection(m_number);
         }
         if (numbers.sectionPages == 0) numbers.sectionPages = numbers.pages;
-        m_decorations->paint(m_painter, numbers, page, QRectF(QPointF(0, 0), body));
+        m_decorations->paintBands(m_painter, numbers, first, QRectF(QPointF(0, 0), body));
         m_painter.restore();
         return true;
     }
@@ -318,6 +361,9 @@ private:
     int m_number = 0, m_printed = 0;
     PageDecorations* m_decorations = nullptr;
     double m_shift = 0;  // layout pixels: how far a tall header moves the body down
+    QSizeF m_body;       // layout pixels: the text area of a sheet
+    rtf::SectionColumns m_columns;
+    double m_columnWidth = 0, m_gap = 0;
     const bool m_counting;
     PageTotals m_counted;
     const PageTotals* m_totals = nullptr;
@@ -349,36 +395,47 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
         printer.setPageLayout(printerOwn);
     };
 
-    // Each item's paper: its section's.
-    std::vector<QSizeF> papers(items.size());
+    // Each item's paper and columns: its section's.
+    std::vector<Shape> shapes(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const QSizeF own = layout.documentPaper ? items[i].sectionPage : QSizeF();
-        papers[i] = items[i].section ? (own.isEmpty() ? documentPaper : own)
-                                     : (i > 0 ? papers[i - 1] : documentPaper);
+        if (items[i].section)
+            shapes[i] = {own.isEmpty() ? documentPaper : own, items[i].columns};
+        else
+            shapes[i] = i > 0 ? shapes[i - 1] : Shape{documentPaper, items[i].columns};
     }
-    const QSizeF firstPaper = items.empty() ? documentPaper : papers[0];
+    const Shape firstShape = items.empty() ? Shape{documentPaper, {}} : shapes[0];
     QString reason = tr("The document could not be printed.");
 
     // Lays the document out a stretch at a time and gives each page to `pages`.
     const auto run = [&](PagePrinter& pages, PageDecorations& decorations) {
         pages.setDecorations(&decorations);
-        QSizeF paper = firstPaper;
+        Shape shape = firstShape;
         int section = 0;
         bool ok = true;
         size_t start = 0;
         while (ok && start < items.size()) {
-            // The stretch: up to the next section with paper of its own, within the bounds.
+            // The stretch: up to the next section with paper or columns of its own, within the
+            // bounds.
             size_t end = start + 1;
             const int limit = items[start].position + kStretchCharacters;
             while (end < items.size() && end - start < size_t(kStretchItems) &&
-                   items[end].position < limit && !(items[end].block && papers[end] != paper))
+                   items[end].position < limit && !(items[end].block && shapes[end] != shape))
                 ++end;
             while (end < items.size() && !items[end].block) ++end;  // end before a paragraph
-            const bool sectionEnds = end == items.size() || papers[end] != paper;
+            const bool sectionEnds = end == items.size() || shapes[end] != shape;
             const int to = end < items.size() ? items[end].position - 1 : doc.characterCount() - 1;
 
             std::unique_ptr<Stretch> stretch = copyStretch(doc, items[start].position, to);
-            stretch->setPageSize(pages.usePaper(paper));
+            // Each column is a page of the stretch's layout.
+            const QSizeF body = pages.usePaper(shape.paper);
+            const int columns = shape.columns.count;
+            const double gap = shape.columns.gap * rtf::layoutDpi() / kTwipsPerInch;
+            const double width = fixedPoint(
+                qMax(body.width() / (4 * columns), (body.width() - (columns - 1) * gap) / columns));
+            pages.setColumns(shape.columns, width,
+                             qMax(0.0, (body.width() - columns * width) / qMax(1, columns - 1)));
+            stretch->setPageSize({width, body.height()});
             decorations.layOut(*stretch, end == items.size(), section);
             const int count = stretch->pageCount();
             if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {
@@ -389,7 +446,7 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
 
             // Unless the section ends here, the next stretch starts with the last page that
             // one of this stretch's paragraphs starts cleanly, so that pages break as in one
-            // layout.
+            // layout; in columns, the first column of a sheet.
             int printUpTo = count;
             size_t next = end;
             if (!sectionEnds && count > 1) {
@@ -399,6 +456,7 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
                     if (!items[start + i].block) continue;
                     const int page = int((extents[i].first + kEdge) / height);  // 0-based
                     if (page == 0) break;
+                    if (page % columns != 0) continue;
                     const double pageTop = page * height;
                     if (extents[i - 1].second <= pageTop + kEdge) {
                         printUpTo = page;
@@ -407,12 +465,13 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
                     }
                 }
             }
-            for (int page = 1; page <= printUpTo && ok; ++page) ok = pages.print(*stretch, page);
+            const int sheets = (printUpTo + columns - 1) / columns;
+            for (int sheet = 1; sheet <= sheets && ok; ++sheet) ok = pages.print(*stretch, sheet);
             section = decorations.sectionOf(printUpTo + 1);  // where the next stretch starts
             start = next;
             if (ok && sectionEnds && start < items.size()) {
-                paper = papers[start];
-                pages.setPaper(paper, printerOwn);
+                shape = shapes[start];
+                pages.setPaper(shape.paper, printerOwn);
             }
         }
         return ok;
@@ -432,7 +491,7 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
         }
         pages.setTotals(&counter.counted());
     }
-    pages.setPaper(firstPaper, printerOwn);
+    pages.setPaper(firstShape.paper, printerOwn);
     if (!painter.begin(&printer)) {
         restore();
         return fail(cannotStart(printer));

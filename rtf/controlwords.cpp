@@ -194,7 +194,16 @@ bool Reader::pageWord(const Word& w)
     case Kw::SbkPage:
         if (m_pageBreakFromSection) m_pageBreakPending = true;
         return true;
-    default: return false;
+    default:
+        switch (readColumnWord(w.word, w.hasParam, w.param, m_section.columns)) {
+        case ColumnWord::None: return false;
+        case ColumnWord::Section: return true;
+        case ColumnWord::Break:
+            if (m_paragraphStarted) endParagraph();
+            m_pageBreakPending = m_columnBreakPending = true;
+            return true;
+        }
+        return false;
     }
     return true;
 }

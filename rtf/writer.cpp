@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "rtf/codepage.h"
+#include "rtf/columns.h"
 #include "rtf/docbuilder.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
@@ -172,7 +173,8 @@ QByteArray Writer::run()
         m_out += renumbered(m_extras.listOverrideTable, m_keptFonts, m_keptColors) + '\n';
     m_out += "{\\*\\generator qn;}\\viewkind4";
     writePage();
-    if (m_doc.begin().blockFormat().hasProperty(SectionPageSizeProperty)) {
+    if (m_doc.begin().blockFormat().hasProperty(SectionPageSizeProperty) ||
+        m_doc.begin().blockFormat().hasProperty(SectionColumnsProperty)) {
         m_out += "\\sectd";
         writeSectionPaper(m_doc.begin().blockFormat());
     }
@@ -248,6 +250,7 @@ QByteArray Writer::blockEnd(const QTextBlock& block, const char* end)
 // A section's own paper, as the reader keeps it on the section's first block.
 void Writer::writeSectionPaper(const QTextBlockFormat& f)
 {
+    m_out += columnWords(sectionColumns(f));
     const QSizeF paper = f.property(SectionPageSizeProperty).toSizeF();
     if (paper.isEmpty()) return;
     m_out += "\\pgwsxn" + num(qRound64(paper.width())) + "\\pghsxn" + num(qRound64(paper.height()));
@@ -456,7 +459,8 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
         break;
     default: break;
     }
-    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) m_out += "\\pagebb";
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        m_out += f.boolProperty(ColumnBreakProperty) ? "\\column" : "\\pagebb";
     if (f.layoutDirection() == Qt::RightToLeft) m_out += "\\rtlpar";
     const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
     int tab = 0;

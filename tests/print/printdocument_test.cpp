@@ -339,6 +339,70 @@ TEST(Printing, WhatLiesLeftOfOrAboveTheTextPrintsOnThePaper)
     }
 }
 
+// A section prints in its columns: the text runs down the first column, on down the next and
+// onto the next sheet, every word once; \column starts the next column. The columns are read
+// and written back.
+TEST(Printing, SectionsPrintInTheirColumns)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QByteArray many = R"({\rtf1\sectd\cols2\colsx720 )";
+    for (int i = 0; i < 9000; ++i) many += "\\pard w" + QByteArray::number(i) + "\\par\n";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        int columns;
+        double gap;  // points
+        int words;   // "wN", N from 0
+    };
+    const Case cases[] = {
+        {"a column break", R"({\rtf1\sectd\cols2\colsx440\pard w0\par\pard\column w1\par})", 2, 22,
+         2},
+        {"two columns over stretches and sheets", many + "}", 2, 36, 9000},
+        {"a second section in three",
+         R"({\rtf1\pard w0\par\sect\sectd\cols3\linebetcol\pard w1)"
+         R"(\column w2\column w3\par})",
+         3, 36, 4},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(c.rtf, doc));
+        const QByteArray written = rtf::write(doc);
+        EXPECT_TRUE(written.contains("\\cols" + QByteArray::number(c.columns)));
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(rtf::write(again), written);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("out.pdf"));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        ASSERT_TRUE(printDocument(again, printer, TwipsMargins{720, 720, 720, 720}));
+        const PdfText text = readWords(printer.outputFileName());
+        const double width = (text.width - 72 - (c.columns - 1) * c.gap) / c.columns;
+        // Where each word is: its sheet and column, in reading order.
+        QList<QPair<int, int>> at(c.words, {-1, -1});
+        for (const Word& w : text.words) {
+            if (!w.text.startsWith('w') || w.yMin < 34) continue;  // above: the page before's
+            const int n = w.text.mid(1).toInt();
+            ASSERT_LT(n, c.words);
+            EXPECT_EQ(at[n].first, -1) << qPrintable(w.text) << " twice";
+            const double column = (w.xMin - 36) / (width + c.gap);
+            EXPECT_NEAR(column, std::round(column), 0.01) << qPrintable(w.text);
+            at[n] = {w.page, int(std::round(column))};
+        }
+        for (int n = 1; n < c.words; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_NE(at[n].first, -1);
+            EXPECT_GE(at[n], at[n - 1]);  // on down the columns and sheets
+        }
+        if (c.words <= 4) {
+            EXPECT_EQ(at.last().second, c.columns - 1);
+        }
+    }
+}
+
 // Long documents print whole: every paragraph's word once, on pages with no blank one between.
 // (The benchmark in bench/ times the larger cases.)
 TEST(Printing, LongDocumentsPrintWhole)
