@@ -71,8 +71,9 @@ void forEachField(const QTextDocument& doc, Visit visit)
         }
 }
 
-// Gives the page fields of `doc` (PAGE, NUMPAGES, SECTIONPAGES) the numbers of this page.
-void fillPageFields(QTextDocument& doc, const PageNumbers& numbers)
+// Gives each field of `doc` the text that `textOf(fragment, name)` gives it, if any.
+template <typename TextOf>
+void setFieldTexts(QTextDocument& doc, TextOf textOf)
 {
     struct Range {
         int from, to;
@@ -81,10 +82,10 @@ void fillPageFields(QTextDocument& doc, const PageNumbers& numbers)
     };
     QList<Range> ranges;
     forEachField(doc, [&](const QTextFragment& frag, const QString& name) {
-        const int n = fieldNumber(name, numbers);
-        if (n > 0 && frag.text() != QString::number(n))
-            ranges.append({frag.position(), frag.position() + frag.length(), QString::number(n),
-                           frag.charFormat()});
+        const QString text = textOf(frag, name);
+        if (!text.isEmpty() && frag.text() != text)
+            ranges.append(
+                {frag.position(), frag.position() + frag.length(), text, frag.charFormat()});
     });
     // From the end, so that the positions before stay true.
     for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
@@ -95,7 +96,25 @@ void fillPageFields(QTextDocument& doc, const PageNumbers& numbers)
     }
 }
 
+// Gives the page fields of `doc` (PAGE, NUMPAGES, SECTIONPAGES) the numbers of this page.
+void fillPageFields(QTextDocument& doc, const PageNumbers& numbers)
+{
+    setFieldTexts(doc, [&](const QTextFragment&, const QString& name) {
+        const int n = fieldNumber(name, numbers);
+        return n > 0 ? QString::number(n) : QString();
+    });
+}
+
 }  // namespace
+
+void numberPageFields(QTextDocument& part, int first, int columns)
+{
+    setFieldTexts(part, [&](const QTextFragment& frag, const QString& name) {
+        return name == u"PAGE"
+                   ? QString::number(first + (pageOf(part, frag.position()) - 1) / columns)
+                   : QString();
+    });
+}
 
 struct PageDecorations::Part {
     QByteArray kind;

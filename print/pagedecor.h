@@ -25,6 +25,10 @@ struct PageNumbers {
     int sectionPages = 1;
 };
 
+// Gives the PAGE fields of `part` (laid out in pages, `columns` of them to a sheet) the
+// number of the sheet they print on, the part's first sheet being number `first`.
+void numberPageFields(QTextDocument& part, int first, int columns);
+
 class PageDecorations {
 public:
     // For printing `doc`; everything is laid out in layout pixels (rtf/lengths.h).

@@ -340,6 +340,7 @@ public:
     }
 
     void setDecorations(PageDecorations* decorations) { m_decorations = decorations; }
+    int number() const { return m_number; }  // of the last sheet, printed or not
     // What a counting pass found, for the page fields of this one.
     void setTotals(const PageTotals* totals) { m_totals = totals; }
     const PageTotals& counted() const { return m_counted; }
@@ -437,6 +438,7 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
                              qMax(0.0, (body.width() - columns * width) / qMax(1, columns - 1)));
             stretch->setPageSize({width, body.height()});
             decorations.layOut(*stretch, end == items.size(), section);
+            numberPageFields(*stretch, pages.number() + 1, columns);
             const int count = stretch->pageCount();
             if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {
                 reason = tr("The document could not be printed: a part of it is too long to "

@@ -228,5 +228,51 @@ TEST(PageDecorations, TallHeadersAndFootersMoveTheBody)
     EXPECT_EQ(body.size(), 120);
 }
 
+// A PAGE field in the body shows the page it is printed on, in a long document and in columns
+// too: the number after each "at" is the page of the PDF it stands on.
+TEST(PageDecorations, APageFieldInTheBodyShowsThePageItIsPrintedOn)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QByteArray field = R"( at {\field{\*\fldinst PAGE}{\fldrslt 7}})";
+    QByteArray many = "{\\rtf1 ";
+    for (int i = 0; i < 12000; ++i)
+        many += "\\pard w" + QByteArray::number(i) + (i % 2500 == 0 ? field : "") + "\\par\n";
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        int fields;
+    } cases[] = {
+        {"pages",
+         "{\\rtf1 \\pard one" + field + "\\par\\page two" + field + "\\par\\page three" + field +
+             "\\par}",
+         3},
+        {"a long document", many + "}", 5},
+        {"columns",
+         R"({\rtf1\cols2 \pard one)" + field + R"(\column two)" + field + R"(\column three)" +
+             field + "\\par}",
+         3},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(c.rtf, doc));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("out.pdf"));
+        ASSERT_TRUE(printDocument(doc, printer, {720, 720, 720, 720}));
+        const QList<PdfWord> words = pdfWords(printer.outputFileName());
+        QStringList shown, pages;
+        for (qsizetype i = 0; i + 1 < words.size(); ++i)
+            if (words[i].text == "at" && words[i].yMin > 34) {
+                shown << words[i + 1].text;
+                pages << QString::number(words[i].page);
+            }
+        EXPECT_EQ(shown.size(), c.fields);
+        EXPECT_EQ(shown, pages);
+    }
+}
+
 }  // namespace
 }  // namespace print::test
