@@ -24,7 +24,8 @@ void prepare(QTextDocument& doc, double width)
     doc.setTextWidth(width);
 }
 
-// The page (from 1) on which the character at `position` of the laid-out `doc` stands.
+}  // namespace
+
 int pageOf(const QTextDocument& doc, int position)
 {
     const QTextBlock block = doc.findBlock(position);
@@ -39,6 +40,8 @@ int pageOf(const QTextDocument& doc, int position)
     // A line moved to the next page may start a sliver above its edge.
     return int((y + 1) / pageHeight) + 1;
 }
+
+namespace {
 
 // The name of a field from its kept {\*\fldinst ...} group: "PAGE", "NUMPAGES", ...
 QString fieldName(const QByteArray& instruction)

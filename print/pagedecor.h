@@ -25,6 +25,9 @@ struct PageNumbers {
     int sectionPages = 1;
 };
 
+// The page (from 1) on which the character at `position` of the laid-out `doc` stands.
+int pageOf(const QTextDocument& doc, int position);
+
 // Gives the PAGE fields of `part` (laid out in pages, `columns` of them to a sheet) the
 // number of the sheet they print on, the part's first sheet being number `first`.
 void numberPageFields(QTextDocument& part, int first, int columns);

@@ -19,6 +19,7 @@
 #include <QTextLayout>
 
 #include "print/pagedecor.h"
+#include "print/placed.h"
 #include "print/tableaders.h"
 #include "rtf/columns.h"
 #include "rtf/lengths.h"
@@ -276,7 +277,8 @@ public:
         m_painter.translate(0, m_shift);
         const double toLayout = rtf::layoutDpi() / double(kTwipsPerInch);
         const double height = stretch.pageSize().height();
-        for (int column = 0; column < n && first + column <= stretch.pageCount(); ++column) {
+        const int pageCount = qMax(1, stretch.pageCount());
+        for (int column = 0; column < n && first + column <= pageCount; ++column) {
             const int page = first + column;
             const double x = column * (m_columnWidth + m_gap);
             const QRectF view(0, (page - 1) * height, m_columnWidth, height);
@@ -306,12 +308,21 @@ public:
             m_painter.translate(0, view.top());
             m_decorations->paintNotes(m_painter, page, QRectF(0, 0, m_columnWidth, height));
             m_painter.restore();
+            if (m_placed && !m_placed->isEmpty()) {
+                const QSizeF sheet = m_printer.pageLayout().fullRect(QPageLayout::Point).size() *
+                                     (rtf::layoutDpi() / 72.0);
+                const QRectF paper(QPointF(-m.left() * toLayout, -m.top() * toLayout - m_shift),
+                                   sheet);
+                m_placed->paint(
+                    m_painter, stretch, page,
+                    {paper, QRectF(QPointF(0, 0), body), QRectF(x, 0, m_columnWidth, height)});
+            }
             if (column > 0 && m_columns.lines) {
                 m_painter.setPen(QPen(Qt::black, 0));
                 m_painter.drawLine(QPointF(x - m_gap / 2, 0), QPointF(x - m_gap / 2, height));
             }
         }
-        PageNumbers numbers{m_number, m_number - sheet + (stretch.pageCount() + n - 1) / n, 0};
+        PageNumbers numbers{m_number, m_number - sheet + (pageCount + n - 1) / n, 0};
         if (m_totals && m_totals->pages >= m_number) {
             numbers.pages = m_totals->pages;
             numbers.sectionPages = m_totals->ofSection(m_number);
@@ -340,6 +351,7 @@ public:
     }
 
     void setDecorations(PageDecorations* decorations) { m_decorations = decorations; }
+    void setPlaced(const PlacedItems* placed) { m_placed = placed; }
     int number() const { return m_number; }  // of the last sheet, printed or not
     // What a counting pass found, for the page fields of this one.
     void setTotals(const PageTotals* totals) { m_totals = totals; }
@@ -361,6 +373,7 @@ private:
     int m_first = 1, m_last = INT_MAX;
     int m_number = 0, m_printed = 0;
     PageDecorations* m_decorations = nullptr;
+    const PlacedItems* m_placed = nullptr;  // the stretch's
     double m_shift = 0;  // layout pixels: how far a tall header moves the body down
     QSizeF m_body;       // layout pixels: the text area of a sheet
     rtf::SectionColumns m_columns;
@@ -428,6 +441,9 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
             const int to = end < items.size() ? items[end].position - 1 : doc.characterCount() - 1;
 
             std::unique_ptr<Stretch> stretch = copyStretch(doc, items[start].position, to);
+            PlacedItems placed;
+            placed.takeFrom(*stretch);
+            pages.setPlaced(&placed);
             // Each column is a page of the stretch's layout.
             const QSizeF body = pages.usePaper(shape.paper);
             const int columns = shape.columns.count;
@@ -439,7 +455,8 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
             stretch->setPageSize({width, body.height()});
             decorations.layOut(*stretch, end == items.size(), section);
             numberPageFields(*stretch, pages.number() + 1, columns);
-            const int count = stretch->pageCount();
+            // A stretch of nothing but placed items has no height, and still its page.
+            const int count = qMax(1, stretch->pageCount());
             if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {
                 reason = tr("The document could not be printed: a part of it is too long to "
                             "lay out on pages.");
@@ -468,6 +485,7 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
                 }
             }
             const int sheets = (printUpTo + columns - 1) / columns;
+
             for (int sheet = 1; sheet <= sheets && ok; ++sheet) ok = pages.print(*stretch, sheet);
             section = decorations.sectionOf(printUpTo + 1);  // where the next stretch starts
             start = next;

@@ -453,7 +453,7 @@ bool Reader::paragraphWord(const Word& w)
     case Kw::TlUl: p.nextTabLeader = 3; return true;
     case Kw::TlTh: p.nextTabLeader = 4; return true;
     case Kw::TlEq: p.nextTabLeader = 5; return true;
-    default: return false;
+    default: return readFrameWord(w.word, w.hasParam, w.param, p.frame);
     }
     return true;
 }

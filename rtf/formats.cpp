@@ -100,6 +100,7 @@ QTextBlockFormat Reader::blockFormat() const
         setSectionColumns(f, m_section.columns);
     }
     if (p.rtl) f.setLayoutDirection(Qt::RightToLeft);
+    if (!p.inTable) setParagraphFrame(f, p.frame);
     if (p.tabCount > 0) {
         QList<QTextOption::Tab> tabs;
         const double origin = tabOrigin(f);

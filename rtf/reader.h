@@ -18,6 +18,7 @@
 #include "rtf/docbuilder.h"
 #include "rtf/keywords.h"
 #include "rtf/extras.h"
+#include "rtf/frames.h"
 #include "rtf/limits.h"
 #include "rtf/lists.h"
 #include "rtf/picture.h"
@@ -84,6 +85,7 @@ private:
         OldNumbering pn;       // {\pn ...}
         quint8 nextTabKind = 0, nextTabLeader = 0;
         std::array<TabStop, limits::kMaxTabStops> tabs{};
+        ParagraphFrame frame;  // \posx, \posy and the rest (rtf/frames.h)
     };
     struct State {
         Dest dest = Dest::Body;

@@ -20,6 +20,7 @@
 #include "rtf/codepage.h"
 #include "rtf/columns.h"
 #include "rtf/docbuilder.h"
+#include "rtf/frames.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
 
@@ -462,6 +463,7 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         m_out += f.boolProperty(ColumnBreakProperty) ? "\\column" : "\\pagebb";
     if (f.layoutDirection() == Qt::RightToLeft) m_out += "\\rtlpar";
+    m_out += frameWords(paragraphFrame(f));
     const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
     int tab = 0;
     const double origin = tabOrigin(f);

@@ -403,6 +403,48 @@ TEST(Printing, SectionsPrintInTheirColumns)
     }
 }
 
+// Paragraphs in frames and text boxes print where the file puts them, out of the flow: the
+// text around them goes on as if they were not there.
+TEST(Printing, FramesAndTextBoxesPrintWhereTheFilePutsThem)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        const char* rtf;
+        double x, y;  // points: where "Placed" prints ("Flowing" at the body's top left)
+    };
+    const Case cases[] = {
+        {"a frame on the page",
+         R"({\rtf1{\pard\pvpg\phpg\posx6000\posy1000\absw3000 Placed\par})"
+         R"(\pard Flowing\par})",
+         300, 50},
+        {"a frame in the margins",
+         R"({\rtf1{\pard\pvmrg\phmrg\posx1440\posy720 Placed\par})"
+         R"(\pard Flowing\par})",
+         108, 72},
+        {"a frame at the page's bottom right",
+         R"({\rtf1{\pard\pvpg\phpg\posxr\posyb\absw2000 Placed\par}\pard Flowing\par})", 495, 826},
+        {"a text box by its paragraph",
+         R"({\rtf1\pard {\shp{\*\shpinst\shpleft5000\shptop720\shpright8000\shpbottom1500)"
+         R"(\shpbxcolumn\shpbypara{\shptxt\pard Placed\par}}}Flowing\par})",
+         289, 75},
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfText text = printRtf(c.rtf, pdf);
+        const Word* placed = findWord(text, "Placed");
+        const Word* flowing = findWord(text, "Flowing");
+        ASSERT_TRUE(placed && flowing);
+        EXPECT_NEAR(placed->xMin, c.x, 5);
+        EXPECT_NEAR(placed->yMin, c.y, 5);
+        EXPECT_NEAR(flowing->xMin, 36, 1);
+        EXPECT_NEAR(flowing->yMin, 36, 2);
+    }
+}
+
 // Long documents print whole: every paragraph's word once, on pages with no blank one between.
 // (The benchmark in bench/ times the larger cases.)
 TEST(Printing, LongDocumentsPrintWhole)
