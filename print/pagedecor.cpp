@@ -110,13 +110,24 @@ void fillPageFields(QTextDocument& doc, const PageNumbers& numbers)
 
 }  // namespace
 
-void numberPageFields(QTextDocument& part, int first, int columns)
+void numberPageFields(QTextDocument& part, int columns,
+                      const std::function<PageNumbers(int sheet)>& numbersOf)
 {
     setFieldTexts(part, [&](const QTextFragment& frag, const QString& name) {
-        return name == u"PAGE"
-                   ? QString::number(first + (pageOf(part, frag.position()) - 1) / columns)
-                   : QString();
+        if (fieldNumber(name, PageNumbers{1, 1, 1}) == 0) return QString();
+        const int n =
+            fieldNumber(name, numbersOf((pageOf(part, frag.position()) - 1) / columns + 1));
+        return n > 0 ? QString::number(n) : QString();
     });
+}
+
+bool countsPages(const QTextDocument& doc)
+{
+    bool counts = false;
+    forEachField(doc, [&](const QTextFragment&, const QString& name) {
+        counts = counts || name == u"NUMPAGES" || name == u"SECTIONPAGES";
+    });
+    return counts;
 }
 
 struct PageDecorations::Part {
@@ -322,12 +333,9 @@ std::pair<double, double> PageDecorations::tallestBands(double width)
 
 bool PageDecorations::countsPages() const
 {
-    bool counts = false;
     for (const auto& p : m_parts)
-        forEachField(p->doc, [&](const QTextFragment&, const QString& name) {
-            counts = counts || name == u"NUMPAGES" || name == u"SECTIONPAGES";
-        });
-    return counts;
+        if (print::countsPages(p->doc)) return true;
+    return false;
 }
 
 void PageDecorations::paintBands(QPainter& painter, const PageNumbers& numbers, int partPage,

@@ -3,6 +3,7 @@
 // fall) and its endnotes (after the body), from what the RTF reader kept.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,9 +29,14 @@ struct PageNumbers {
 // The page (from 1) on which the character at `position` of the laid-out `doc` stands.
 int pageOf(const QTextDocument& doc, int position);
 
-// Gives the PAGE fields of `part` (laid out in pages, `columns` of them to a sheet) the
-// number of the sheet they print on, the part's first sheet being number `first`.
-void numberPageFields(QTextDocument& part, int first, int columns);
+// Gives the page fields of `part` (laid out in pages, `columns` of them to a sheet) the
+// numbers of the sheet they print on: `numbersOf(sheet)`, the part's first sheet being 1. A
+// count of 0 (not known yet) leaves the fields that show it as they are.
+void numberPageFields(QTextDocument& part, int columns,
+                      const std::function<PageNumbers(int sheet)>& numbersOf);
+
+// True when the text of `doc` counts pages (NUMPAGES, SECTIONPAGES).
+bool countsPages(const QTextDocument& doc);
 
 class PageDecorations {
 public:

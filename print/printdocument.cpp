@@ -353,6 +353,12 @@ public:
     void setDecorations(PageDecorations* decorations) { m_decorations = decorations; }
     void setPlaced(const PlacedItems* placed) { m_placed = placed; }
     int number() const { return m_number; }  // of the last sheet, printed or not
+    // What the page fields of sheet `number` show; counts of 0 until a counting pass told.
+    PageNumbers numbersOf(int number) const
+    {
+        if (!m_totals || number > m_totals->pages) return {number, 0, 0};
+        return {number, m_totals->pages, m_totals->ofSection(number)};
+    }
     // What a counting pass found, for the page fields of this one.
     void setTotals(const PageTotals* totals) { m_totals = totals; }
     const PageTotals& counted() const { return m_counted; }
@@ -454,7 +460,8 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
                              qMax(0.0, (body.width() - columns * width) / qMax(1, columns - 1)));
             stretch->setPageSize({width, body.height()});
             decorations.layOut(*stretch, end == items.size(), section);
-            numberPageFields(*stretch, pages.number() + 1, columns);
+            numberPageFields(*stretch, columns,
+                             [&](int sheet) { return pages.numbersOf(pages.number() + sheet); });
             // A stretch of nothing but placed items has no height, and still its page.
             const int count = qMax(1, stretch->pageCount());
             if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {
@@ -504,7 +511,7 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
     PagePrinter counter(printer, painter, layout, PagePrinter::Count);
     // Page counts are the whole document's: where a header or footer shows one, a first pass
     // lays the document out to count its pages.
-    if (PageDecorations decorations(doc); decorations.countsPages()) {
+    if (PageDecorations decorations(doc); decorations.countsPages() || countsPages(doc)) {
         if (!run(counter, decorations)) {
             restore();
             return fail(reason);

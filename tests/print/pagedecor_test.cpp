@@ -229,7 +229,8 @@ TEST(PageDecorations, TallHeadersAndFootersMoveTheBody)
 }
 
 // A PAGE field in the body shows the page it is printed on, in a long document and in columns
-// too: the number after each "at" is the page of the PDF it stands on.
+// too: the number after each "at" is the page of the PDF it stands on. A NUMPAGES field there
+// shows the document's count of pages.
 TEST(PageDecorations, APageFieldInTheBodyShowsThePageItIsPrintedOn)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -238,16 +239,20 @@ TEST(PageDecorations, APageFieldInTheBodyShowsThePageItIsPrintedOn)
     QByteArray many = "{\\rtf1 ";
     for (int i = 0; i < 12000; ++i)
         many += "\\pard w" + QByteArray::number(i) + (i % 2500 == 0 ? field : "") + "\\par\n";
+    QByteArray counted = many;
+    counted.replace("PAGE", "NUMPAGES");
     const struct {
         const char* name;
         QByteArray rtf;
         int fields;
+        bool count = false;  // NUMPAGES
     } cases[] = {
         {"pages",
          "{\\rtf1 \\pard one" + field + "\\par\\page two" + field + "\\par\\page three" + field +
              "\\par}",
          3},
         {"a long document", many + "}", 5},
+        {"the count of pages", counted + "}", 5, true},
         {"columns",
          R"({\rtf1\cols2 \pard one)" + field + R"(\column two)" + field + R"(\column three)" +
              field + "\\par}",
@@ -270,6 +275,7 @@ TEST(PageDecorations, APageFieldInTheBodyShowsThePageItIsPrintedOn)
                 pages << QString::number(words[i].page);
             }
         EXPECT_EQ(shown.size(), c.fields);
+        if (c.count) pages.fill(QString::number(words.last().page));
         EXPECT_EQ(shown, pages);
     }
 }
