@@ -26,7 +26,8 @@ void prepare(QTextDocument& doc, double width)
     doc.setTextWidth(width);
 }
 
-// The page (from 1) on which the character at `position` of the laid-out `doc` stands.
+}  // namespace
+
 int pageOf(const QTextDocument& doc, int position)
 {
     const QTextBlock block = doc.findBlock(position);
@@ -42,6 +43,8 @@ int pageOf(const QTextDocument& doc, int position)
     return int((y + 1) / pageHeight) + 1;
 }
 
+namespace {
+
 // The name of a field from its kept {\*\fldinst ...} group: "PAGE", "NUMPAGES", ...
 QString fieldName(const QByteArray& instruction)
 {
@@ -51,8 +54,31 @@ QString fieldName(const QByteArray& instruction)
     return text.simplified().section(u' ', 0, 0).toUpper();
 }
 
-// Gives the page fields of `doc` (PAGE, NUMPAGES, SECTIONPAGES) the numbers of this page.
-void fillPageFields(QTextDocument& doc, int page, int pages)
+// What the page field named `name` shows on a page of `numbers`; 0 for other fields.
+int fieldNumber(const QString& name, const PageNumbers& numbers)
+{
+    if (name == u"PAGE") return numbers.page;
+    if (name == u"NUMPAGES") return numbers.pages;
+    if (name == u"SECTIONPAGES") return numbers.sectionPages;
+    return 0;
+}
+
+// Calls `visit(fragment, name)` for each field's result in `doc`, with the field's name.
+template <typename Visit>
+void forEachField(const QTextDocument& doc, Visit visit)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            if (!f.hasProperty(rtf::FieldInstructionProperty) || f.isImageFormat()) continue;
+            visit(frag, fieldName(f.property(rtf::FieldInstructionProperty).toByteArray()));
+        }
+}
+
+// Gives each field of `doc` the text that `textOf(fragment, name)` gives it, if any.
+template <typename TextOf>
+void setFieldTexts(QTextDocument& doc, TextOf textOf)
 {
     struct Range {
         int from, to;
@@ -60,19 +86,12 @@ void fillPageFields(QTextDocument& doc, int page, int pages)
         QTextCharFormat format;
     };
     QList<Range> ranges;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            const QTextCharFormat f = frag.charFormat();
-            if (!f.hasProperty(rtf::FieldInstructionProperty) || f.isImageFormat()) continue;
-            const QString name = fieldName(f.property(rtf::FieldInstructionProperty).toByteArray());
-            const int n = name == u"PAGE"                                  ? page
-                          : name == u"NUMPAGES" || name == u"SECTIONPAGES" ? pages
-                                                                           : 0;
-            if (n > 0 && frag.text() != QString::number(n))
-                ranges.append(
-                    {frag.position(), frag.position() + frag.length(), QString::number(n), f});
-        }
+    forEachField(doc, [&](const QTextFragment& frag, const QString& name) {
+        const QString text = textOf(frag, name);
+        if (!text.isEmpty() && frag.text() != text)
+            ranges.append(
+                {frag.position(), frag.position() + frag.length(), text, frag.charFormat()});
+    });
     // From the end, so that the positions before stay true.
     for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
         QTextCursor c(&doc);
@@ -82,7 +101,36 @@ void fillPageFields(QTextDocument& doc, int page, int pages)
     }
 }
 
+// Gives the page fields of `doc` (PAGE, NUMPAGES, SECTIONPAGES) the numbers of this page.
+void fillPageFields(QTextDocument& doc, const PageNumbers& numbers)
+{
+    setFieldTexts(doc, [&](const QTextFragment&, const QString& name) {
+        const int n = fieldNumber(name, numbers);
+        return n > 0 ? QString::number(n) : QString();
+    });
+}
+
 }  // namespace
+
+void numberPageFields(QTextDocument& part, int columns,
+                      const std::function<PageNumbers(int sheet)>& numbersOf)
+{
+    setFieldTexts(part, [&](const QTextFragment& frag, const QString& name) {
+        if (fieldNumber(name, PageNumbers{1, 1, 1}) == 0) return QString();
+        const int n =
+            fieldNumber(name, numbersOf((pageOf(part, frag.position()) - 1) / columns + 1));
+        return n > 0 ? QString::number(n) : QString();
+    });
+}
+
+bool countsPages(const QTextDocument& doc)
+{
+    bool counts = false;
+    forEachField(doc, [&](const QTextFragment&, const QString& name) {
+        counts = counts || name == u"NUMPAGES" || name == u"SECTIONPAGES";
+    });
+    return counts;
+}
 
 struct PageDecorations::Part {
     QByteArray kind;
@@ -113,13 +161,18 @@ PageDecorations::PageDecorations(const QTextDocument& doc)
             continue;
         part->doc.setDefaultFont(doc.defaultFont());
         part->doc.setDocumentMargin(0);
+        // The group's last \par ends its last paragraph: no empty line follows it.
+        if (part->doc.blockCount() > 1 && part->doc.lastBlock().length() == 1) {
+            QTextCursor end(&part->doc);
+            end.movePosition(QTextCursor::End);
+            end.deletePreviousChar();
+        }
         m_parts.push_back(std::move(part));
     }
 }
 
-void PageDecorations::setWidth(double width)
+void PageDecorations::setBandWidth(double width)
 {
-    m_width = width;
     for (const auto& p : m_parts) prepare(p->doc, width);
 }
 
@@ -198,12 +251,11 @@ int PageDecorations::sectionOf(int partPage) const
     return section;
 }
 
-void PageDecorations::layOut(QTextDocument& copy, bool last)
+void PageDecorations::layOut(QTextDocument& copy, bool last, int section)
 {
-    setWidth(copy.pageSize().width());
+    m_width = copy.pageSize().width();
     m_notes.clear();
-    // The section the part starts in is the one the last part ended in.
-    if (!m_sectionStarts.empty()) m_section = m_sectionStarts.back().second;
+    m_section = section;
     m_sectionStarts.clear();
     QTextCharFormat plain;
     plain.setFontPointSize(kNotePointSize);
@@ -270,13 +322,31 @@ void PageDecorations::makeRoomForNotes(QTextDocument& copy)
     for (const auto& n : m_notes) n->page = pageOf(copy, n->position);
 }
 
-void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRectF& body,
-                            int pages) const
+std::pair<double, double> PageDecorations::tallestBands(double width)
+{
+    setBandWidth(width);
+    double header = 0, footer = 0;
+    for (const auto& p : m_parts)
+        if (!p->doc.isEmpty())
+            (p->kind.startsWith("header") ? header : footer) =
+                qMax(p->kind.startsWith("header") ? header : footer, p->doc.size().height());
+    return {header, footer};
+}
+
+bool PageDecorations::countsPages() const
+{
+    for (const auto& p : m_parts)
+        if (print::countsPages(p->doc)) return true;
+    return false;
+}
+
+void PageDecorations::paintBands(QPainter& painter, const PageNumbers& numbers, int partPage,
+                                 const QRectF& body) const
 {
     for (const bool header : {true, false}) {
-        QTextDocument* part = partFor(header, page, sectionOf(partPage));
+        QTextDocument* part = partFor(header, numbers.page, sectionOf(partPage));
         if (!part || part->isEmpty()) continue;
-        fillPageFields(*part, page, pages);
+        fillPageFields(*part, numbers);
         const double height = part->size().height();
         // In the margin, next to the body: a header ends above it, a footer starts below it.
         const double top = header ? body.top() - height : body.bottom();
@@ -285,6 +355,10 @@ void PageDecorations::paint(QPainter& painter, int page, int partPage, const QRe
         part->drawContents(&painter);
         painter.restore();
     }
+}
+
+void PageDecorations::paintNotes(QPainter& painter, int partPage, const QRectF& body) const
+{
     const double need = notesHeight(partPage);
     if (need <= 0) return;
     double y = body.bottom() - need;

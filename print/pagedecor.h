@@ -3,7 +3,9 @@
 // fall) and its endnotes (after the body), from what the RTF reader kept.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QRectF>
@@ -16,29 +18,59 @@ class QTextDocument;
 
 namespace print {
 
+// What the page fields of a page show (PAGE, NUMPAGES, SECTIONPAGES): its number in the
+// document, from 1, the document's count of pages and its section's.
+struct PageNumbers {
+    int page = 1;
+    int pages = 1;
+    int sectionPages = 1;
+};
+
+// The page (from 1) on which the character at `position` of the laid-out `doc` stands.
+int pageOf(const QTextDocument& doc, int position);
+
+// Gives the page fields of `part` (laid out in pages, `columns` of them to a sheet) the
+// numbers of the sheet they print on: `numbersOf(sheet)`, the part's first sheet being 1. A
+// count of 0 (not known yet) leaves the fields that show it as they are.
+void numberPageFields(QTextDocument& part, int columns,
+                      const std::function<PageNumbers(int sheet)>& numbersOf);
+
+// True when the text of `doc` counts pages (NUMPAGES, SECTIONPAGES).
+bool countsPages(const QTextDocument& doc);
+
 class PageDecorations {
 public:
     // For printing `doc`; everything is laid out in layout pixels (rtf/lengths.h).
     explicit PageDecorations(const QTextDocument& doc);
     ~PageDecorations();
 
-    // Prepares `part` (of the document being printed, already given its page size): moves
-    // paragraphs to the next page until each page's footnotes fit below its text, and, when
-    // `last`, appends the endnotes after it.
-    void layOut(QTextDocument& part, bool last);
-    // Draws the header above `body`, the footnotes of page `partPage` of the part at its foot
-    // and the footer below it; `page` is the page's number in the document (from 1), of
-    // `pages` (what PAGE and NUMPAGES fields show).
-    void paint(QPainter& painter, int page, int partPage, const QRectF& body, int pages) const;
+    // Prepares `part` (of the document being printed, already given its page size, its first
+    // page in section `section`): moves paragraphs to the next page until each page's
+    // footnotes fit below its text, and, when `last`, appends the endnotes after it. A page of
+    // the part is a column where the section has several; its notes are as wide.
+    void layOut(QTextDocument& part, bool last, int section);
+    // Draws the header above `body` and the footer below it, those of the section that page
+    // `partPage` of the part is in; their page fields show `numbers`.
+    void paintBands(QPainter& painter, const PageNumbers& numbers, int partPage,
+                    const QRectF& body) const;
+    // Draws the footnotes of page `partPage` of the part at the foot of `body`.
+    void paintNotes(QPainter& painter, int partPage, const QRectF& body) const;
+    // Lays the headers and footers out at `width` and gives the heights of the tallest header
+    // and the tallest footer, in layout pixels.
+    std::pair<double, double> tallestBands(double width);
+    // True when a header or footer counts pages (NUMPAGES, SECTIONPAGES), which only the
+    // whole document laid out can tell.
+    bool countsPages() const;
+    // The section (its index, from 0) that page `partPage` of the part laid out last is in.
+    int sectionOf(int partPage) const;
 
 private:
     struct Part;
     struct Note;
     QTextDocument* partFor(bool header, int page, int section) const;
-    int sectionOf(int partPage) const;
     double notesHeight(int page) const;
     void makeRoomForNotes(QTextDocument& copy);
-    void setWidth(double width);
+    void setBandWidth(double width);
     void readNote(Note& note, const QTextCharFormat& mark, const QString& number,
                   const QTextCharFormat& plain) const;
     std::vector<std::unique_ptr<Part>> m_parts;

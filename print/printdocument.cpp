@@ -1,6 +1,7 @@
 #include "print/printdocument.h"
 
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -9,14 +10,18 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include "print/pagedecor.h"
+#include "print/placed.h"
 #include "print/tableaders.h"
+#include "rtf/columns.h"
 #include "rtf/lengths.h"
 #include "rtf/metafile.h"
 #include "rtf/page.h"
@@ -31,7 +36,13 @@ namespace {
 constexpr int kStretchItems = 4000;
 constexpr int kStretchCharacters = 400000;
 constexpr double kMaxStretchHeight = 1 << 23;
+constexpr int kShapedParagraph = 20000;  // characters: a longer paragraph keeps its shapes
+// Twips: a header or footer starts no nearer the paper's edge (where most printers print).
+constexpr int kBandEdge = 360;
 constexpr double kEdge = 0.5;  // layout pixels: what lies this close to a page edge is on it
+
+// `pixels` in the fixed point of Qt's layout (1/64 pixel).
+double fixedPoint(double pixels) { return std::round(pixels * 64) / 64; }
 
 QString tr(const char* text) { return QCoreApplication::translate("print", text); }
 
@@ -46,10 +57,19 @@ QString cannotStart(const QPrinter& printer)
 
 // A top-level paragraph or table of the document.
 struct Item {
-    int position;        // of the block, or of the frame's start
-    bool block;          // a paragraph (stretches start only at paragraphs)
-    bool section;        // a paragraph that starts a section
-    QSizeF sectionPage;  // twips: that section's paper; empty: the document's
+    int position;                 // of the block, or of the frame's start
+    bool block;                   // a paragraph (stretches start only at paragraphs)
+    bool section;                 // a paragraph that starts a section
+    QSizeF sectionPage;           // twips: that section's paper; empty: the document's
+    rtf::SectionColumns columns;  // that section's
+};
+
+// What a section's pages are: their paper (twips; empty: the printer's) and columns.
+struct Shape {
+    QSizeF paper;
+    rtf::SectionColumns columns;
+
+    friend bool operator==(const Shape&, const Shape&) = default;
 };
 
 std::vector<Item> topLevelItems(const QTextDocument& doc)
@@ -57,11 +77,12 @@ std::vector<Item> topLevelItems(const QTextDocument& doc)
     std::vector<Item> items;
     for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* frame = it.currentFrame())
-            items.push_back({frame->firstPosition() - 1, false, false, {}});
+            items.push_back({frame->firstPosition() - 1, false, false, {}, {}});
         else {
             const QTextBlockFormat f = it.currentBlock().blockFormat();
             const QVariant page = f.property(rtf::SectionPageSizeProperty);
-            items.push_back({it.currentBlock().position(), true, page.isValid(), page.toSizeF()});
+            items.push_back({it.currentBlock().position(), true, page.isValid(), page.toSizeF(),
+                             rtf::sectionColumns(f)});
         }
     }
     return items;
@@ -83,6 +104,27 @@ private:
     const QTextDocument& m_source;
 };
 
+// The characters of `doc` from `from` to `to`, read without laying `doc` out. A cursor placed
+// in a document with a layout (the edit's) lays it out up to where it goes, to learn its line:
+// the whole document by the last stretch, and a document too tall for Qt's layout never ends.
+// Within an edit block a cursor leaves that for later, and a block that changes nothing
+// changes nothing of the document but the signals of its end, which are held back.
+QTextDocumentFragment fragmentOf(const QTextDocument& doc, int from, int to)
+{
+    auto& source = const_cast<QTextDocument&>(doc);
+    const QSignalBlocker quiet(&source);
+    const bool modified = source.isModified();
+    QTextCursor range(&source);
+    range.beginEditBlock();
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    QTextDocumentFragment fragment = range.selection();
+    range.endEditBlock();
+    // Without undo an ended block marks the document modified.
+    if (source.isModified() != modified) source.setModified(modified);
+    return fragment;
+}
+
 // The document's characters from `from` to `to` (a paragraph's start, a paragraph's end),
 // laid out as the screen lays out the document: no paint device, layout pixels.
 std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
@@ -96,11 +138,8 @@ std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
     stretch->setIndentWidth(doc.indentWidth());
     stretch->rootFrame()->setFrameFormat(doc.rootFrame()->frameFormat());
     stretch->setDocumentMargin(0);
-    QTextCursor range(const_cast<QTextDocument*>(&doc));
-    range.setPosition(from);
-    range.setPosition(to, QTextCursor::KeepAnchor);
     QTextCursor into(stretch.get());
-    into.insertFragment(range.selection());
+    into.insertFragment(fragmentOf(doc, from, to));
     // The stretch starts a page: a break before its first paragraph would add a blank one.
     QTextCursor first(stretch.get());
     QTextBlockFormat f = first.blockFormat();
@@ -108,6 +147,10 @@ std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
         f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
         first.setBlockFormat(f);
     }
+    // Qt frees a paragraph's shaped text after each use, and each page drawn, each line found
+    // by its x, shapes the whole paragraph again: a long one keeps it while it prints.
+    for (QTextBlock b = stretch->begin(); b.isValid(); b = b.next())
+        if (b.length() > kShapedParagraph) b.layout()->setCacheEnabled(true);
     return stretch;
 }
 
@@ -137,13 +180,36 @@ std::vector<std::pair<double, double>> itemExtents(QTextDocument& stretch)
     return extents;
 }
 
+// The document's count of pages and its sections', from a pass that lays out and counts.
+struct PageTotals {
+    int pages = 0;
+    std::vector<int> sectionOfPage;  // the section of each page, from the first
+    std::vector<int> sectionPages;   // by section index
+
+    void add(int section)
+    {
+        ++pages;
+        sectionOfPage.push_back(section);
+        if (section >= int(sectionPages.size())) sectionPages.resize(section + 1);
+        ++sectionPages[section];
+    }
+    int ofSection(int page) const  // page from 1
+    {
+        return page >= 1 && page <= pages ? sectionPages[sectionOfPage[page - 1]] : pages;
+    }
+};
+
+// Draws pages on the printer, or, when counting, only counts them.
 class PagePrinter {
 public:
-    PagePrinter(QPrinter& printer, QPainter& painter, const PrintLayout& layout)
+    enum Mode { Draw, Count };
+
+    PagePrinter(QPrinter& printer, QPainter& painter, const PrintLayout& layout, Mode mode)
         : m_printer(printer),
           m_painter(painter),
           m_layout(layout),
-          m_ownPaper(printer.pageLayout().fullRect(QPageLayout::Point).size())
+          m_ownPaper(printer.pageLayout().fullRect(QPageLayout::Point).size()),
+          m_counting(mode == Count)
     {
         if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
             m_first = printer.fromPage();
@@ -151,27 +217,58 @@ public:
         }
     }
 
-    // The body of a page of `paper` (twips; empty: the printer's), in layout pixels.
+    // The body of a page of `paper` (twips; empty: the printer's), in layout pixels. A header
+    // taller than the top margin leaves (its band ends where the body starts, and starts no
+    // nearer the paper's edge than kBandEdge) moves the body down, a footer likewise up.
     QSizeF usePaper(QSizeF paper)
     {
+        m_columns = {};
         const QSizeF points = paper.isEmpty() ? m_ownPaper : paper / 20.0;
         const TwipsMargins& m = m_layout.margins;
         const double scale = rtf::layoutDpi() / 72.0;
-        return {qMax(72.0, points.width() - (m.left() + m.right()) / 20.0) * scale,
-                qMax(72.0, points.height() - (m.top() + m.bottom()) / 20.0) * scale};
+        const double width = qMax(72.0, points.width() - (m.left() + m.right()) / 20.0) * scale;
+        double height = qMax(72.0, points.height() - (m.top() + m.bottom()) / 20.0) * scale;
+        const auto [header, footer] = m_decorations->tallestBands(width);
+        const auto grow = [&](double band, int margin) {
+            const double room = (margin - qMin(margin, kBandEdge)) / 20.0 * scale;
+            return qMax(0.0, band - room);
+        };
+        m_shift = grow(header, m.top());
+        height = qMax(72.0 * scale, height - m_shift - grow(footer, m.bottom()));
+        // Qt's layout breaks pages at multiples of the height in its fixed point (1/64 pixel):
+        // the same height here keeps each page's top where the layout has it, however far
+        // down the stretch.
+        m_body = {fixedPoint(width), fixedPoint(height)};
+        return m_body;
     }
 
-    // Draws page `page` (1-based) of `stretch`, if the page range takes it.
-    bool print(QTextDocument& stretch, int page)
+    // The stretch's pages are columns: `columns` of them to a sheet, each `width` wide and
+    // `gap` apart (layout pixels).
+    void setColumns(const rtf::SectionColumns& columns, double width, double gap)
+    {
+        m_columns = columns;
+        m_columnWidth = width;
+        m_gap = gap;
+    }
+
+    // Draws sheet `sheet` (1-based) of `stretch`, if the page range takes it: its pages
+    // side by side as columns.
+    bool print(QTextDocument& stretch, int sheet)
     {
         ++m_number;
+        const int n = m_columns.count;
+        const int first = (sheet - 1) * n + 1;  // the stretch's page in the first column
+        if (m_counting) {
+            m_counted.add(m_decorations->sectionOf(first));
+            return true;
+        }
         if (m_number < m_first || m_number > m_last) return true;
         if (m_printed > 0 || m_pendingPaper) {
             if (m_pendingPaper) applyPaper();
             if (m_printed > 0 && !m_printer.newPage()) return false;
         }
         ++m_printed;
-        const QSizeF body = stretch.pageSize();
+        const QSizeF body = m_body;
         const double toDeviceX = m_printer.logicalDpiX() / rtf::layoutDpi();
         const double toDeviceY = m_printer.logicalDpiY() / rtf::layoutDpi();
         const TwipsMargins& m = m_layout.margins;
@@ -179,22 +276,61 @@ public:
         m_painter.translate(m.left() * m_printer.logicalDpiX() / double(kTwipsPerInch),
                             m.top() * m_printer.logicalDpiY() / double(kTwipsPerInch));
         m_painter.scale(toDeviceX, toDeviceY);
-        const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
-        m_painter.translate(0, -view.top());
-        m_painter.setClipRect(view);
-        // Lines just outside the page are drawn by the layout when they touch it (the last
-        // line of the page before ends where this page begins; a line moved to the next page
-        // may start a sliver above its edge). The painter's clip would hide them, but their
-        // text would still be in the output: the layout is told to leave them out.
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view.adjusted(0, kEdge, 0, -2 * kEdge);
-        stretch.documentLayout()->draw(&m_painter, context);
-        drawTabLeaders(m_painter, stretch, context);
-        m_painter.setClipping(false);
-        m_painter.translate(0, view.top());
-        if (m_decorations)
-            m_decorations->paint(m_painter, m_number, page, QRectF(QPointF(0, 0), body),
-                                 m_number - page + stretch.pageCount());
+        m_painter.translate(0, m_shift);
+        const double toLayout = rtf::layoutDpi() / double(kTwipsPerInch);
+        const double height = stretch.pageSize().height();
+        const int pageCount = qMax(1, stretch.pageCount());
+        for (int column = 0; column < n && first + column <= pageCount; ++column) {
+            const int page = first + column;
+            const double x = column * (m_columnWidth + m_gap);
+            const QRectF view(0, (page - 1) * height, m_columnWidth, height);
+            m_painter.save();
+            m_painter.translate(x, -view.top());
+            // What the file puts left or right of the text, or above it on a stretch's first
+            // page (a table at a negative indent, a cell's border on the margin), prints as far
+            // as the paper goes; above a later page is the page before's. Between columns, half
+            // the gap is each one's.
+            const double left = column == 0 ? m.left() * toLayout : m_gap / 2;
+            const double right = column == n - 1
+                                     ? body.width() - x - m_columnWidth + m.right() * toLayout
+                                     : m_gap / 2;
+            const QRectF paper =
+                view.adjusted(-left, page == 1 ? -m.top() * toLayout - m_shift : 0, right, 0);
+            m_painter.setClipRect(paper);
+            // Lines just outside the page are drawn by the layout when they touch it (the last
+            // line of the page before ends where this page begins; a line moved to the next
+            // page may start a sliver above its edge). The painter's clip would hide them, but
+            // their text would still be in the output: the layout is told to leave them out.
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip =
+                QRectF(paper.left(), view.top() + kEdge, paper.width(), view.height() - 3 * kEdge);
+            stretch.documentLayout()->draw(&m_painter, context);
+            drawTabLeaders(m_painter, stretch, context);
+            m_painter.setClipping(false);
+            m_painter.translate(0, view.top());
+            m_decorations->paintNotes(m_painter, page, QRectF(0, 0, m_columnWidth, height));
+            m_painter.restore();
+            if (m_placed && !m_placed->isEmpty()) {
+                const QSizeF sheet = m_printer.pageLayout().fullRect(QPageLayout::Point).size() *
+                                     (rtf::layoutDpi() / 72.0);
+                const QRectF paper(QPointF(-m.left() * toLayout, -m.top() * toLayout - m_shift),
+                                   sheet);
+                m_placed->paint(
+                    m_painter, stretch, page,
+                    {paper, QRectF(QPointF(0, 0), body), QRectF(x, 0, m_columnWidth, height)});
+            }
+            if (column > 0 && m_columns.lines) {
+                m_painter.setPen(QPen(Qt::black, 0));
+                m_painter.drawLine(QPointF(x - m_gap / 2, 0), QPointF(x - m_gap / 2, height));
+            }
+        }
+        PageNumbers numbers{m_number, m_number - sheet + (pageCount + n - 1) / n, 0};
+        if (m_totals && m_totals->pages >= m_number) {
+            numbers.pages = m_totals->pages;
+            numbers.sectionPages = m_totals->ofSection(m_number);
+        }
+        if (numbers.sectionPages == 0) numbers.sectionPages = numbers.pages;
+        m_decorations->paintBands(m_painter, numbers, first, QRectF(QPointF(0, 0), body));
         m_painter.restore();
         return true;
     }
@@ -202,6 +338,7 @@ public:
     // The paper for the pages from the next one on (twips; empty: the printer's own).
     void setPaper(QSizeF paper, const QPageLayout& printerOwn)
     {
+        if (m_counting) return;
         QPageLayout next = printerOwn;
         next.setMode(QPageLayout::FullPageMode);  // our margins replace the printer's
         if (!paper.isEmpty()) {
@@ -215,8 +352,18 @@ public:
         if (m_printed == 0) applyPaper();
     }
 
-    bool printedAny() const { return m_printed > 0; }
-    void setDecorations(const PageDecorations* decorations) { m_decorations = decorations; }
+    void setDecorations(PageDecorations* decorations) { m_decorations = decorations; }
+    void setPlaced(const PlacedItems* placed) { m_placed = placed; }
+    int number() const { return m_number; }  // of the last sheet, printed or not
+    // What the page fields of sheet `number` show; counts of 0 until a counting pass told.
+    PageNumbers numbersOf(int number) const
+    {
+        if (!m_totals || number > m_totals->pages) return {number, 0, 0};
+        return {number, m_totals->pages, m_totals->ofSection(number)};
+    }
+    // What a counting pass found, for the page fields of this one.
+    void setTotals(const PageTotals* totals) { m_totals = totals; }
+    const PageTotals& counted() const { return m_counted; }
 
 private:
     void applyPaper()
@@ -233,7 +380,15 @@ private:
     bool m_pendingPaper = false;
     int m_first = 1, m_last = INT_MAX;
     int m_number = 0, m_printed = 0;
-    const PageDecorations* m_decorations = nullptr;
+    PageDecorations* m_decorations = nullptr;
+    const PlacedItems* m_placed = nullptr;  // the stretch's
+    double m_shift = 0;  // layout pixels: how far a tall header moves the body down
+    QSizeF m_body;       // layout pixels: the text area of a sheet
+    rtf::SectionColumns m_columns;
+    double m_columnWidth = 0, m_gap = 0;
+    const bool m_counting;
+    PageTotals m_counted;
+    const PageTotals* m_totals = nullptr;
 };
 
 }  // namespace
@@ -262,78 +417,116 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
         printer.setPageLayout(printerOwn);
     };
 
+    // Each item's paper and columns: its section's.
+    std::vector<Shape> shapes(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QSizeF own = layout.documentPaper ? items[i].sectionPage : QSizeF();
+        if (items[i].section)
+            shapes[i] = {own.isEmpty() ? documentPaper : own, items[i].columns};
+        else
+            shapes[i] = i > 0 ? shapes[i - 1] : Shape{documentPaper, items[i].columns};
+    }
+    const Shape firstShape = items.empty() ? Shape{documentPaper, {}} : shapes[0];
+    QString reason = tr("The document could not be printed.");
+
+    // Lays the document out a stretch at a time and gives each page to `pages`.
+    const auto run = [&](PagePrinter& pages, PageDecorations& decorations) {
+        pages.setDecorations(&decorations);
+        Shape shape = firstShape;
+        int section = 0;
+        bool ok = true;
+        size_t start = 0;
+        while (ok && start < items.size()) {
+            // The stretch: up to the next section with paper or columns of its own, within the
+            // bounds.
+            size_t end = start + 1;
+            const int limit = items[start].position + kStretchCharacters;
+            while (end < items.size() && end - start < size_t(kStretchItems) &&
+                   items[end].position < limit && !(items[end].block && shapes[end] != shape))
+                ++end;
+            while (end < items.size() && !items[end].block) ++end;  // end before a paragraph
+            const bool sectionEnds = end == items.size() || shapes[end] != shape;
+            const int to = end < items.size() ? items[end].position - 1 : doc.characterCount() - 1;
+
+            std::unique_ptr<Stretch> stretch = copyStretch(doc, items[start].position, to);
+            PlacedItems placed;
+            placed.takeFrom(*stretch);
+            pages.setPlaced(&placed);
+            // Each column is a page of the stretch's layout.
+            const QSizeF body = pages.usePaper(shape.paper);
+            const int columns = shape.columns.count;
+            const double gap = shape.columns.gap * rtf::layoutDpi() / kTwipsPerInch;
+            const double width = fixedPoint(
+                qMax(body.width() / (4 * columns), (body.width() - (columns - 1) * gap) / columns));
+            pages.setColumns(shape.columns, width,
+                             qMax(0.0, (body.width() - columns * width) / qMax(1, columns - 1)));
+            stretch->setPageSize({width, body.height()});
+            decorations.layOut(*stretch, end == items.size(), section);
+            numberPageFields(*stretch, columns,
+                             [&](int sheet) { return pages.numbersOf(pages.number() + sheet); });
+            // A stretch of nothing but placed items has no height, and still its page.
+            const int count = qMax(1, stretch->pageCount());
+            if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {
+                reason = tr("The document could not be printed: a part of it is too long to "
+                            "lay out on pages.");
+                return false;
+            }
+
+            // Unless the section ends here, the next stretch starts with the last page that
+            // one of this stretch's paragraphs starts cleanly, so that pages break as in one
+            // layout; in columns, the first column of a sheet.
+            int printUpTo = count;
+            size_t next = end;
+            if (!sectionEnds && count > 1) {
+                const auto extents = itemExtents(*stretch);
+                const double height = stretch->pageSize().height();
+                for (size_t i = qMin(extents.size(), end - start) - 1; i > 0; --i) {
+                    if (!items[start + i].block) continue;
+                    const int page = int((extents[i].first + kEdge) / height);  // 0-based
+                    if (page == 0) break;
+                    if (page % columns != 0) continue;
+                    const double pageTop = page * height;
+                    if (extents[i - 1].second <= pageTop + kEdge) {
+                        printUpTo = page;
+                        next = start + i;
+                        break;
+                    }
+                }
+            }
+            const int sheets = (printUpTo + columns - 1) / columns;
+
+            for (int sheet = 1; sheet <= sheets && ok; ++sheet) ok = pages.print(*stretch, sheet);
+            section = decorations.sectionOf(printUpTo + 1);  // where the next stretch starts
+            start = next;
+            if (ok && sectionEnds && start < items.size()) {
+                shape = shapes[start];
+                pages.setPaper(shape.paper, printerOwn);
+            }
+        }
+        return ok;
+    };
+
     // Our margins replace the printer's: draw in paper coordinates.
     printer.setFullPage(true);
     QPainter painter;
-    PagePrinter pages(printer, painter, layout);
-    PageDecorations decorations(doc);
-    pages.setDecorations(&decorations);
-    // Each item's paper: its section's.
-    std::vector<QSizeF> papers(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const QSizeF own = layout.documentPaper ? items[i].sectionPage : QSizeF();
-        papers[i] = items[i].section ? (own.isEmpty() ? documentPaper : own)
-                                     : (i > 0 ? papers[i - 1] : documentPaper);
+    PagePrinter pages(printer, painter, layout, PagePrinter::Draw);
+    PagePrinter counter(printer, painter, layout, PagePrinter::Count);
+    // Page counts are the whole document's: where a header or footer shows one, a first pass
+    // lays the document out to count its pages.
+    if (PageDecorations decorations(doc); decorations.countsPages() || countsPages(doc)) {
+        if (!run(counter, decorations)) {
+            restore();
+            return fail(reason);
+        }
+        pages.setTotals(&counter.counted());
     }
-    const auto sectionPaper = [&](size_t i) { return papers[i]; };
-    QSizeF paper = items.empty() ? documentPaper : sectionPaper(0);
-    pages.setPaper(paper, printerOwn);
+    pages.setPaper(firstShape.paper, printerOwn);
     if (!painter.begin(&printer)) {
         restore();
         return fail(cannotStart(printer));
     }
-
-    bool ok = true;
-    QString reason = tr("The document could not be printed.");
-    size_t start = 0;
-    while (ok && start < items.size()) {
-        // The stretch: up to the next section with paper of its own, within the bounds.
-        size_t end = start + 1;
-        const int limit = items[start].position + kStretchCharacters;
-        while (end < items.size() && end - start < size_t(kStretchItems) &&
-               items[end].position < limit && !(items[end].block && sectionPaper(end) != paper))
-            ++end;
-        while (end < items.size() && !items[end].block) ++end;  // stretches end before a paragraph
-        const bool sectionEnds = end == items.size() || sectionPaper(end) != paper;
-        const int to = end < items.size() ? items[end].position - 1 : doc.characterCount() - 1;
-
-        std::unique_ptr<Stretch> stretch = copyStretch(doc, items[start].position, to);
-        stretch->setPageSize(pages.usePaper(paper));
-        decorations.layOut(*stretch, end == items.size());
-        const int count = stretch->pageCount();
-        if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {
-            reason = tr("The document could not be printed: a part of it is too long to lay "
-                        "out on pages.");
-            ok = false;
-            break;
-        }
-
-        // Unless the section ends here, the next stretch starts with the last page that one
-        // of this stretch's paragraphs starts cleanly, so that pages break as in one layout.
-        int printUpTo = count;
-        size_t next = end;
-        if (!sectionEnds && count > 1) {
-            const auto extents = itemExtents(*stretch);
-            const double height = stretch->pageSize().height();
-            for (size_t i = qMin(extents.size(), end - start) - 1; i > 0; --i) {
-                if (!items[start + i].block) continue;
-                const int page = int((extents[i].first + kEdge) / height);  // 0-based
-                if (page == 0) break;
-                const double pageTop = page * height;
-                if (extents[i - 1].second <= pageTop + kEdge) {
-                    printUpTo = page;
-                    next = start + i;
-                    break;
-                }
-            }
-        }
-        for (int page = 1; page <= printUpTo && ok; ++page) ok = pages.print(*stretch, page);
-        start = next;
-        if (ok && sectionEnds && start < items.size()) {
-            paper = sectionPaper(start);
-            pages.setPaper(paper, printerOwn);
-        }
-    }
+    PageDecorations decorations(doc);
+    bool ok = run(pages, decorations);
     ok = painter.end() && ok;
     restore();
     if (!ok) return fail(reason);

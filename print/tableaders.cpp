@@ -18,15 +18,51 @@ namespace {
 
 enum Leader { NoLeader, Dots, Hyphens, Underline, ThickLine, EqualSigns };
 
-// The first or last position of the top-level paragraph or table that holds `position`: the
-// cells of a table stand side by side, so a table is searched whole.
-int itemEdge(const QTextDocument& doc, int position, bool last)
+// The span of the layout's y that the top-level paragraph or table holding `block` takes:
+// the cells of a table stand side by side, so a table counts whole. From the layout's own
+// lines, never a hit test, which measures a long paragraph whole each time.
+std::pair<double, double> itemSpan(const QTextDocument& doc, const QTextBlock& block)
 {
     const QTextFrame* root = doc.rootFrame();
-    const QTextFrame* frame = doc.frameAt(position);
-    if (!frame || frame == root) return position;
-    while (frame->parentFrame() && frame->parentFrame() != root) frame = frame->parentFrame();
-    return last ? frame->lastPosition() : frame->firstPosition();
+    const QTextFrame* frame = doc.frameAt(block.position());
+    if (frame && frame != root) {
+        while (frame->parentFrame() && frame->parentFrame() != root) frame = frame->parentFrame();
+        const QRectF r = doc.documentLayout()->frameBoundingRect(const_cast<QTextFrame*>(frame));
+        return {r.top(), r.bottom()};
+    }
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0) {
+        const QRectF r = doc.documentLayout()->blockBoundingRect(block);
+        return {r.top(), r.bottom()};
+    }
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const double top = layout->position().y();
+    return {top, top + last.y() + last.height()};
+}
+
+// The number of the first block whose item ends below `y` (`below`), or the last whose item
+// starts above it; items follow each other down the page.
+int blockAt(const QTextDocument& doc, double y, bool below)
+{
+    int lo = 0, hi = doc.blockCount();  // the answer is in [lo, hi)
+    if (below) {
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (itemSpan(doc, doc.findBlockByNumber(mid)).second < y)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (itemSpan(doc, doc.findBlockByNumber(mid)).first <= y)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo - 1;
 }
 
 // `glyph` of `font` repeated between `left` and `right` on a grid of its advance that starts
@@ -95,11 +131,42 @@ void drawBlockLeaders(QPainter& painter, const QTextDocument& doc, const QTextBl
     // The layout's origin: the left edge of the paragraph's frame or cell, its top.
     const QPointF origin = doc.documentLayout()->blockBoundingRect(block).topLeft();
     const QRectF& clip = context.clip;
+    // The characters of the lines in the clip (found by halving: lines go down the page).
+    int firstLine = 0, lastLine = layout->lineCount() - 1;
+    if (!clip.isNull()) {
+        const auto lineTop = [&](int n) { return origin.y() + layout->lineAt(n).y(); };
+        int lo = 0, hi = layout->lineCount();
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            const QTextLine line = layout->lineAt(mid);
+            if (lineTop(mid) + line.height() < clip.top())
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        firstLine = lo;
+        hi = layout->lineCount();
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (lineTop(mid) <= clip.bottom())
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        lastLine = lo - 1;
+        if (lastLine < firstLine) return;
+    }
+    const int from = block.position() + layout->lineAt(firstLine).textStart();
+    const QTextLine end = layout->lineAt(lastLine);
+    const int to = block.position() + end.textStart() + end.textLength();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        const QString text = fragment.text();
+        if (fragment.position() + fragment.length() <= from) continue;
+        if (fragment.position() >= to) break;
+        const qsizetype skip = qMax(0, from - fragment.position());
+        const QString text = fragment.text().mid(skip, to - fragment.position() - skip);
         for (qsizetype i = text.indexOf(u'\t'); i >= 0; i = text.indexOf(u'\t', i + 1)) {
-            const int at = fragment.position() - block.position() + int(i);
+            const int at = fragment.position() + int(skip + i) - block.position();
             const QTextLine line = layout->lineForTextPosition(at);
             if (!line.isValid()) continue;
             const double top = origin.y() + line.y();
@@ -145,19 +212,14 @@ void drawBlockLeaders(QPainter& painter, const QTextDocument& doc, const QTextBl
 void drawTabLeaders(QPainter& painter, const QTextDocument& doc,
                     const QAbstractTextDocumentLayout::PaintContext& context)
 {
-    int from = 0, to = doc.characterCount() - 1;
+    int first = 0, last = doc.blockCount() - 1;
     if (!context.clip.isNull()) {
-        const QAbstractTextDocumentLayout* layout = doc.documentLayout();
-        from = qMax(0, layout->hitTest(context.clip.topLeft(), Qt::FuzzyHit));
-        const int last = layout->hitTest(context.clip.bottomRight(), Qt::FuzzyHit);
-        if (last >= 0) to = last;
-        from = itemEdge(doc, from, false);
-        to = itemEdge(doc, to, true);
+        first = blockAt(doc, context.clip.top(), true);
+        last = blockAt(doc, context.clip.bottom(), false);
     }
     painter.save();
-    const QTextBlock end = doc.findBlock(to).next();
-    for (QTextBlock block = doc.findBlock(from); block.isValid() && block != end;
-         block = block.next())
+    for (QTextBlock block = doc.findBlockByNumber(first);
+         block.isValid() && block.blockNumber() <= last; block = block.next())
         drawBlockLeaders(painter, doc, block, context);
     painter.restore();
 }

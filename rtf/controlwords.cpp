@@ -197,7 +197,16 @@ bool Reader::pageWord(const Word& w)
     case Kw::SbkPage:
         if (m_pageBreakFromSection) m_pageBreakPending = true;
         return true;
-    default: return false;
+    default:
+        switch (readColumnWord(w.word, w.hasParam, w.param, m_section.columns)) {
+        case ColumnWord::None: return false;
+        case ColumnWord::Section: return true;
+        case ColumnWord::Break:
+            if (m_paragraphStarted) endParagraph();
+            m_pageBreakPending = m_columnBreakPending = true;
+            return true;
+        }
+        return false;
     }
     return true;
 }
@@ -459,7 +468,7 @@ bool Reader::paragraphWord(const Word& w)
     case Kw::TlUl: p.nextTabLeader = 3; return true;
     case Kw::TlTh: p.nextTabLeader = 4; return true;
     case Kw::TlEq: p.nextTabLeader = 5; return true;
-    default: return false;
+    default: return readFrameWord(w.word, w.hasParam, w.param, p.frame);
     }
     return true;
 }

@@ -97,11 +97,15 @@ QTextBlockFormat Reader::blockFormat() const
     }
     if (p.pageBreakBefore || m_pageBreakPending)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (m_columnBreakPending && !p.pageBreakBefore) f.setProperty(ColumnBreakProperty, true);
     // A later section's first paragraph says its paper, empty for the document's; the first
     // section's goes on the document's first block (applyPages).
-    if (m_sectionPagePending && m_firstSectionEnded)
+    if (m_sectionPagePending && m_firstSectionEnded) {
         f.setProperty(SectionPageSizeProperty, m_section.size());
+        setSectionColumns(f, m_section.columns);
+    }
     if (p.rtl) f.setLayoutDirection(Qt::RightToLeft);
+    if (!p.inTable) setParagraphFrame(f, p.frame);
     if (p.tabCount > 0) {
         QList<QTextOption::Tab> tabs;
         const double origin = tabOrigin(f);
@@ -160,6 +164,13 @@ void Reader::applyPages(bool wholeDocument)
         start.setBlockFormat(f);
         if (!start.block().next().isValid())
             m_lastFormat.setProperty(SectionPageSizeProperty, page);
+    }
+    if (first.columns != SectionColumns{}) {
+        QTextCursor start(&doc);
+        QTextBlockFormat f = start.blockFormat();
+        setSectionColumns(f, first.columns);
+        start.setBlockFormat(f);
+        if (!start.block().next().isValid()) setSectionColumns(m_lastFormat, first.columns);
     }
 }
 

@@ -565,7 +565,7 @@ void Reader::endParagraph()
     const QTextCharFormat& mark = charFormat();  // may renew m_formatId
     m_builder.paragraph(f, mark, m_formatId);
     m_pageBreakPending = m_pageBreakFromSection = m_sectionPagePending = false;
-    m_paragraphStarted = false;
+    m_columnBreakPending = m_paragraphStarted = false;
 }
 
 void Reader::insertPicture()

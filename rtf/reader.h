@@ -14,9 +14,11 @@
 #include <QTextCursor>
 
 #include "rtf/codepage.h"
+#include "rtf/columns.h"
 #include "rtf/docbuilder.h"
 #include "rtf/keywords.h"
 #include "rtf/extras.h"
+#include "rtf/frames.h"
 #include "rtf/limits.h"
 #include "rtf/lists.h"
 #include "rtf/picture.h"
@@ -85,6 +87,7 @@ private:
         OldNumbering pn;       // {\pn ...}
         quint8 nextTabKind = 0, nextTabLeader = 0;
         std::array<TabStop, limits::kMaxTabStops> tabs{};
+        ParagraphFrame frame;  // \posx, \posy and the rest (rtf/frames.h)
     };
     struct State {
         Dest dest = Dest::Body;
@@ -287,6 +290,7 @@ private:
     struct Page {
         int width = 0, height = 0;
         bool landscape = false;
+        SectionColumns columns;
         QSizeF size() const;  // empty when unstated
     };
     Page m_paper, m_section;
@@ -294,7 +298,8 @@ private:
     bool m_firstSectionEnded = false;
     bool m_sectionPagePending = true;  // the next paragraph starts a section
     bool m_pageBreakFromSection = false;
-    int m_defaultTab = 0;  // \deftab; 0 when the file gives none
+    bool m_columnBreakPending = false;  // \column: the page break pending is a column's
+    int m_defaultTab = 0;               // \deftab; 0 when the file gives none
     QTextBlockFormat m_lastFormat;
     int m_footnotes = 0;
     int m_madeFields = 0;        // field results made up so far (FieldNumberProperty)

@@ -19,7 +19,9 @@
 #include <QUrl>
 
 #include "rtf/codepage.h"
+#include "rtf/columns.h"
 #include "rtf/docbuilder.h"
+#include "rtf/frames.h"
 #include "rtf/limits.h"
 #include "rtf/madelists.h"
 #include "rtf/page.h"
@@ -205,7 +207,8 @@ QByteArray Writer::run()
         if (!table.isEmpty()) m_out += table + '\n';
     m_out += "{\\*\\generator qn;}\\viewkind4";
     writePage();
-    if (m_doc.begin().blockFormat().hasProperty(SectionPageSizeProperty)) {
+    if (m_doc.begin().blockFormat().hasProperty(SectionPageSizeProperty) ||
+        m_doc.begin().blockFormat().hasProperty(SectionColumnsProperty)) {
         m_out += "\\sectd";
         writeSectionPaper(m_doc.begin().blockFormat());
     }
@@ -288,6 +291,7 @@ QByteArray Writer::blockEnd(const QTextBlock& block, const char* end)
 // A section's own paper, as the reader keeps it on the section's first block.
 void Writer::writeSectionPaper(const QTextBlockFormat& f)
 {
+    m_out += columnWords(sectionColumns(f));
     const QSizeF paper = f.property(SectionPageSizeProperty).toSizeF();
     if (paper.isEmpty()) return;
     m_out += "\\pgwsxn" + num(qRound64(paper.width())) + "\\pghsxn" + num(qRound64(paper.height()));
@@ -498,8 +502,10 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
         break;
     default: break;
     }
-    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) m_out += "\\pagebb";
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        m_out += f.boolProperty(ColumnBreakProperty) ? "\\column" : "\\pagebb";
     if (f.layoutDirection() == Qt::RightToLeft) m_out += "\\rtlpar";
+    m_out += frameWords(paragraphFrame(f));
     const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
     int tab = 0;
     const double origin = tabOrigin(f);

@@ -10,6 +10,7 @@
 
 #include "print/printdocument.h"
 #include "rtf/rtf.h"
+#include "tests/support/testsupport.h"
 
 namespace print::test {
 

@@ -1,4 +1,6 @@
 // Printing into a PDF file: every page carries the text inside margins given in twips.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QHash>
@@ -12,6 +14,7 @@
 #include <QTextLayout>
 #include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include "fixtures.h"
 #include "print/printdocument.h"
@@ -258,11 +261,12 @@ struct Ink {
     QList<int> rows, columns;
 };
 
-Ink inkOf(const QString& pdf)
+// The rows and columns of the first page that hold ink, in pixels of `dpi` (points at 72).
+Ink inkOf(const QString& pdf, int dpi = 72)
 {
     QProcess render;
-    render.start("pdftoppm", {"-r", "72", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile", pdf,
-                              pdf + "-page"});
+    render.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-png", "-f", "1", "-l", "1",
+                              "-singlefile", pdf, pdf + "-page"});
     render.waitForFinished();
     const QImage page(pdf + "-page.png");
     Ink ink;
@@ -298,6 +302,147 @@ TEST(Printing, TableBordersPrintOnlyWhereTheFileDrawsThem)
     ASSERT_FALSE(line.rows.isEmpty());
     EXPECT_LE(line.rows.last() - line.rows.first(), 1);  // one line, no box
     EXPECT_NEAR(line.columns.size(), 200, 3);            // 4000 twips: 200 points
+}
+
+// What a file puts left of the text or above it (into the half-inch margins) prints as far as
+// the paper goes: a table at a negative indent, the hairline box of a first cell.
+TEST(Printing, WhatLiesLeftOfOrAboveTheTextPrintsOnThePaper)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        const char* rtf;
+        double left, top;  // points: the ink reaches this far left and up, or further
+    };
+    const Case cases[] = {
+        {"a table a quarter inch left of the margin",
+         R"({\rtf1\trowd\trleft-360\clbrdrl\brdrs\brdrw10\clbrdrt\brdrs\brdrw10\cellx3000)"
+         R"(\pard\intbl Leftmost\cell\row})",
+         20, 36},
+        {"a hairline box on the margin",
+         R"({\rtf1\trowd\clbrdrt\brdrhair\clbrdrl\brdrhair\clbrdrb\brdrhair\clbrdrr\brdrhair)"
+         R"(\cellx3000\pard\intbl A\cell\row})",
+         36, 36},
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(printRtfToPdf(c.rtf, pdf));
+        constexpr int kDpi = 288;
+        const Ink ink = inkOf(pdf, kDpi);
+        ASSERT_FALSE(ink.rows.isEmpty());
+        const int left = *std::min_element(ink.columns.begin(), ink.columns.end());
+        EXPECT_LE(left * 72.0 / kDpi, c.left);
+        EXPECT_LE(ink.rows.first() * 72.0 / kDpi, c.top);
+    }
+}
+
+// A section prints in its columns: the text runs down the first column, on down the next and
+// onto the next sheet, every word once; \column starts the next column. The columns are read
+// and written back.
+TEST(Printing, SectionsPrintInTheirColumns)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QByteArray many = R"({\rtf1\sectd\cols2\colsx720 )";
+    for (int i = 0; i < 9000; ++i) many += "\\pard w" + QByteArray::number(i) + "\\par\n";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        int columns;
+        double gap;  // points
+        int words;   // "wN", N from 0
+    };
+    const Case cases[] = {
+        {"a column break", R"({\rtf1\sectd\cols2\colsx440\pard w0\par\pard\column w1\par})", 2, 22,
+         2},
+        {"two columns over stretches and sheets", many + "}", 2, 36, 9000},
+        {"a second section in three",
+         R"({\rtf1\pard w0\par\sect\sectd\cols3\linebetcol\pard w1)"
+         R"(\column w2\column w3\par})",
+         3, 36, 4},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(c.rtf, doc));
+        const QByteArray written = rtf::write(doc);
+        EXPECT_TRUE(written.contains("\\cols" + QByteArray::number(c.columns)));
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(rtf::write(again), written);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("out.pdf"));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        ASSERT_TRUE(printDocument(again, printer, TwipsMargins{720, 720, 720, 720}));
+        const PdfText text = readWords(printer.outputFileName());
+        const double width = (text.width - 72 - (c.columns - 1) * c.gap) / c.columns;
+        // Where each word is: its sheet and column, in reading order.
+        QList<QPair<int, int>> at(c.words, {-1, -1});
+        for (const Word& w : text.words) {
+            if (!w.text.startsWith('w') || w.yMin < 34) continue;  // above: the page before's
+            const int n = w.text.mid(1).toInt();
+            ASSERT_LT(n, c.words);
+            EXPECT_EQ(at[n].first, -1) << qPrintable(w.text) << " twice";
+            const double column = (w.xMin - 36) / (width + c.gap);
+            EXPECT_NEAR(column, std::round(column), 0.01) << qPrintable(w.text);
+            at[n] = {w.page, int(std::round(column))};
+        }
+        for (int n = 1; n < c.words; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_NE(at[n].first, -1);
+            EXPECT_GE(at[n], at[n - 1]);  // on down the columns and sheets
+        }
+        if (c.words <= 4) {
+            EXPECT_EQ(at.last().second, c.columns - 1);
+        }
+    }
+}
+
+// Paragraphs in frames and text boxes print where the file puts them, out of the flow: the
+// text around them goes on as if they were not there.
+TEST(Printing, FramesAndTextBoxesPrintWhereTheFilePutsThem)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        const char* rtf;
+        double x, y;  // points: where "Placed" prints ("Flowing" at the body's top left)
+    };
+    const Case cases[] = {
+        {"a frame on the page",
+         R"({\rtf1{\pard\pvpg\phpg\posx6000\posy1000\absw3000 Placed\par})"
+         R"(\pard Flowing\par})",
+         300, 50},
+        {"a frame in the margins",
+         R"({\rtf1{\pard\pvmrg\phmrg\posx1440\posy720 Placed\par})"
+         R"(\pard Flowing\par})",
+         108, 72},
+        {"a frame at the page's bottom right",
+         R"({\rtf1{\pard\pvpg\phpg\posxr\posyb\absw2000 Placed\par}\pard Flowing\par})", 495, 826},
+        {"a text box by its paragraph",
+         R"({\rtf1\pard {\shp{\*\shpinst\shpleft5000\shptop720\shpright8000\shpbottom1500)"
+         R"(\shpbxcolumn\shpbypara{\shptxt\pard Placed\par}}}Flowing\par})",
+         289, 75},
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfText text = printRtf(c.rtf, pdf);
+        const Word* placed = findWord(text, "Placed");
+        const Word* flowing = findWord(text, "Flowing");
+        ASSERT_TRUE(placed && flowing);
+        EXPECT_NEAR(placed->xMin, c.x, 5);
+        EXPECT_NEAR(placed->yMin, c.y, 5);
+        EXPECT_NEAR(flowing->xMin, 36, 1);
+        EXPECT_NEAR(flowing->yMin, 36, 2);
+    }
 }
 
 // Long documents print whole: every paragraph's word once, on pages with no blank one between.
@@ -402,5 +547,42 @@ TEST(Printing, CharacterFormatsPrintAsTheScreenShowsThem)
     }
     EXPECT_EQ(printedLetters, shownLetters);
 }
+// Printing reads the document and leaves it as it was: not laid out further than it was (a
+// document too tall for Qt's layout would never end), not modified, its undo steps and its
+// signals untouched, whether it keeps undo steps or not.
+TEST(Printing, TheDocumentIsReadNeitherLaidOutNorChanged)
+{
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "with undo" : "without undo");
+        QTextDocument doc;
+        doc.setUndoRedoEnabled(undo);
+        QStringList paragraphs;
+        for (int i = 0; i < 6000; ++i) paragraphs << QString("paragraph %1").arg(i);
+        QTextCursor(&doc).insertText(paragraphs.join('\n'));
+        doc.setModified(false);
+        // As the edit's: a layout given a width lays out a little at a time.
+        doc.documentLayout();
+        doc.setTextWidth(600);
+        const int steps = doc.availableUndoSteps();
+        ASSERT_EQ(doc.lastBlock().layout()->lineCount(), 0) << "laid out at once";
+        int emitted = 0;
+        const auto count = [&] { ++emitted; };
+        QObject::connect(&doc, &QTextDocument::contentsChanged, count);
+        QObject::connect(&doc, &QTextDocument::modificationChanged, count);
+        QObject::connect(&doc, &QTextDocument::undoAvailable, count);
+        QObject::connect(&doc, &QTextDocument::cursorPositionChanged, count);
+
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("out.pdf"));
+        ASSERT_TRUE(printDocument(doc, printer, TwipsMargins{720, 720, 720, 720}));
+        EXPECT_EQ(doc.lastBlock().layout()->lineCount(), 0);
+        EXPECT_FALSE(doc.isModified());
+        EXPECT_EQ(doc.availableUndoSteps(), steps);
+        EXPECT_EQ(emitted, 0);
+    }
+}
+
 }  // namespace
 }  // namespace print::test

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextLayout>
@@ -148,6 +149,37 @@ TEST(TabLeaders, DotsLineUpFromLineToLine)
     const QList<int> above = columns(first), below = columns(second);
     ASSERT_GT(above.size(), 20);
     EXPECT_EQ(above, below);
+}
+
+// A paragraph over many pages has its leaders on every line of every page: the leaders are
+// found from the lines the page shows, alternating runs of text and all.
+TEST(TabLeaders, AParagraphOverManyPagesHasThemOnEveryLine)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QByteArray rtf = R"({\rtf1{\fonttbl{\f0 Times New Roman;}}\f0\fs24\tqr\tldot\tx8640 )";
+    constexpr int kLines = 1500;  // some 25,000 characters and 25 pages
+    for (int i = 0; i < kLines; ++i)
+        rtf += (i % 2 ? "{\\b Entry" : "{\\i Entry") + QByteArray::number(i) + "}\\tab " +
+               QByteArray::number(i) + "\\line\n";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    ASSERT_TRUE(printRtf(rtf + "\\par}", pdf));
+    const QList<PdfWord> words = pdfWords(pdf);
+    QSet<int> entries, pages;
+    for (const PdfWord& w : words) {
+        // Above the top margin: the last line of the page before, hidden by the clip.
+        if (!w.text.startsWith("Entry") || w.yMin < 34) continue;
+        entries.insert(w.text.mid(5).toInt());
+        pages.insert(w.page);
+        bool dotted = false;
+        for (const PdfWord& d : words)
+            dotted = dotted || (d.page == w.page && qAbs(d.yMin + d.yMax - w.yMin - w.yMax) < 6 &&
+                                d.text.startsWith(QString(20, u'.')));
+        EXPECT_TRUE(dotted) << qPrintable(w.text) << " on page " << w.page;
+    }
+    EXPECT_EQ(entries.size(), kLines);
+    EXPECT_GE(pages.size(), 20);
 }
 
 }  // namespace
