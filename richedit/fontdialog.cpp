@@ -80,13 +80,15 @@ Qt::CheckState checkState(int common)
 
 Underline underlineOf(const QTextCharFormat& f)
 {
-    if (f.hasProperty(rtf::UnderlineKindProperty))
-        return Underline(f.intProperty(rtf::UnderlineKindProperty));
     switch (f.underlineStyle()) {
     case QTextCharFormat::NoUnderline: return Underline::None;
     case QTextCharFormat::DotLine: return Underline::Dotted;
-    default: return Underline::Single;
+    default: break;
     }
+    const int kind = f.intProperty(rtf::UnderlineKindProperty);
+    return kind == int(Underline::Double)  ? Underline::Double
+           : kind == int(Underline::Words) ? Underline::Words
+                                           : Underline::Single;
 }
 
 void setUnderline(QTextCharFormat& f, Underline underline)
@@ -96,11 +98,9 @@ void setUnderline(QTextCharFormat& f, Underline underline)
     case Underline::Dotted: f.setUnderlineStyle(QTextCharFormat::DotLine); break;
     default: f.setUnderlineStyle(QTextCharFormat::SingleUnderline); break;
     }
-    // Merged into a run, the kind must also take away a double or word underline it had.
-    if (underline == Underline::Double || underline == Underline::Words)
-        f.setProperty(rtf::UnderlineKindProperty, int(underline));
-    else
-        f.setProperty(rtf::UnderlineKindProperty, QVariant());
+    // Merged into a run, 0 takes away a double or word underline it had.
+    const bool kind = underline == Underline::Double || underline == Underline::Words;
+    f.setProperty(rtf::UnderlineKindProperty, kind ? int(underline) : 0);
 }
 
 FontDialog::FontDialog(RichTextEdit& edit, QWidget* parent)

@@ -58,7 +58,8 @@ enum Property : int {
     // Two fields alike side by side would otherwise have one format, their results one
     // fragment, written back as one field.
     FieldNumberProperty,
-    // int, on a character format: a double (2) or word (4) underline, which Qt draws single.
+    // int, on a character format: a double (2) or word (4) underline, which Qt draws single;
+    // 0 or absent: none of these.
     UnderlineKindProperty,
     // int, on a list format made in the editor: the number its items start from.
     ListStartProperty,

@@ -184,6 +184,12 @@ TEST(FontDialog, ShowsMixedValuesAsMixedAndSetsOnlyWhatWasSet)
     again.apply(t.edit);
     EXPECT_EQ(t.charAt(7).foreground().style(), Qt::NoBrush);
     EXPECT_EQ(underlineOf(t.charAt(7)), Underline::Words);
+    // Ctrl+U takes a words-only underline off, and puts a single one back.
+    t.select(0, 10);
+    QTest::keyClick(&t.edit, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(underlineOf(t.charAt(7)), Underline::None);
+    QTest::keyClick(&t.edit, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(underlineOf(t.charAt(7)), Underline::Single);
 }
 
 TEST(ParagraphDialog, SetsTheChangedValuesOnEveryParagraphInTheLocalesUnit)
