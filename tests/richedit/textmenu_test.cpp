@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -152,7 +153,17 @@ TEST(FontDialog, ShowsMixedValuesAsMixedAndSetsOnlyWhatWasSet)
     EXPECT_EQ(dialog.style()->currentIndex(), -1);  // mixed
     EXPECT_EQ(dialog.size()->currentText(), QStringLiteral("12"));
     EXPECT_EQ(dialog.strikeOut()->checkState(), Qt::Unchecked);
+    // A size that is no size keeps the dialog open and says why.
+    for (const char* wrong : {"huge", "0", "2000"}) {
+        SCOPED_TRACE(wrong);
+        dialog.size()->setEditText(QString::fromUtf8(wrong));
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.error()->text().contains(QString::fromUtf8(wrong)));
+    }
     dialog.size()->setEditText(QStringLiteral("18"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     dialog.colour()->setCurrentIndex(dialog.colour()->findText(QStringLiteral("Red")));
     dialog.underline()->setCurrentIndex(int(Underline::Double));
     dialog.position()->setCurrentIndex(2);
@@ -318,7 +329,13 @@ TEST(LinkDialog, MakesEditsAndRemovesALink)
     LinkDialog dialog(t.edit.textCursor());
     EXPECT_EQ(dialog.text()->text(), QStringLiteral("beta"));
     EXPECT_FALSE(dialog.removeButton()->isEnabled());
+    dialog.address()->setText(QStringLiteral("http://exa mple.org/"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.error()->text().contains(QStringLiteral("exa mple")));
     dialog.address()->setText(QStringLiteral("example.org/b"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     dialog.apply(t.edit);
     EXPECT_EQ(t.charAt(7).anchorHref(), QStringLiteral("http://example.org/b"));
     EXPECT_EQ(t.charAt(7).underlineStyle(), QTextCharFormat::SingleUnderline);
