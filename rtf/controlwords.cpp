@@ -131,10 +131,11 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
         if (isDestination(k)) s.dest = Dest::Skip;  // with its text
         return;
     }
-    // A field's instruction, too, is kept and written back as read: a word in it that sets the
-    // document's own state (its font and colour tables, code page, default font, paper, rows)
-    // would act here and again where the instruction is read back.
-    const bool inInstruction = s.dest == Dest::FieldInst;
+    // A field's instruction, too, is kept and written back as read, and so is a list table
+    // (before the text): a word in them that sets the document's own state (its font and colour
+    // tables, code page, default font, paper, rows) would act here and again where the group
+    // is read back.
+    const bool inInstruction = s.dest == Dest::FieldInst || s.dest == Dest::ListTable;
     if (inInstruction && (k == Kw::FontTable || k == Kw::ColorTable)) {
         s.dest = Dest::Skip;
         return;
