@@ -448,6 +448,16 @@ TEST(Links, CtrlClickAsksAndANoOpensNothing)
     EXPECT_EQ(shown.front().cursor.selectedText(), QStringLiteral("the site"));
     EXPECT_EQ(shown.front().format.foreground().color(), t.edit.palette().color(QPalette::Link));
     EXPECT_FALSE(t.charAt(6).fontUnderline());  // the document itself is unchanged
+    // A document the edit is given is styled too.
+    QTextDocument other;
+    ASSERT_TRUE(rtf::read(R"({\rtf1 {\field{\*\fldinst HYPERLINK "https://example.org/"})"
+                          R"({\fldrslt elsewhere}}\par})",
+                          other));
+    QTextDocument* own = t.edit.document();
+    t.edit.setDocument(&other);
+    ASSERT_EQ(t.edit.extraSelections().size(), 1);
+    EXPECT_EQ(t.edit.extraSelections().front().cursor.selectedText(), QStringLiteral("elsewhere"));
+    t.edit.setDocument(own);
     // The styling follows edits: text typed before the link, then the link's own text.
     QTextCursor(t.edit.document()).insertText(QStringLiteral("well, "));
     ASSERT_EQ(t.edit.extraSelections().size(), 1);
