@@ -1,11 +1,14 @@
 #include "richedit/fontdialog.h"
 
+#include <optional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -71,6 +74,17 @@ const QList<std::pair<const char*, QColor>>& namedColours()
 
 constexpr int kMixed = -1;
 
+// A size as typed, in the locale's digits or with a point: points from 1 to 1638 (RTF's
+// largest), to the half point.
+std::optional<double> pointsOf(const QString& text)
+{
+    bool ok = false;
+    double points = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok) points = text.trimmed().toDouble(&ok);
+    if (!ok || points < 1 || points > 1638) return std::nullopt;
+    return points;
+}
+
 Qt::CheckState checkState(int common)
 {
     return common == kMixed ? Qt::PartiallyChecked : common ? Qt::Checked : Qt::Unchecked;
@@ -80,13 +94,15 @@ Qt::CheckState checkState(int common)
 
 Underline underlineOf(const QTextCharFormat& f)
 {
-    if (f.hasProperty(rtf::UnderlineKindProperty))
-        return Underline(f.intProperty(rtf::UnderlineKindProperty));
     switch (f.underlineStyle()) {
     case QTextCharFormat::NoUnderline: return Underline::None;
     case QTextCharFormat::DotLine: return Underline::Dotted;
-    default: return Underline::Single;
+    default: break;
     }
+    const int kind = f.intProperty(rtf::UnderlineKindProperty);
+    return kind == int(Underline::Double)  ? Underline::Double
+           : kind == int(Underline::Words) ? Underline::Words
+                                           : Underline::Single;
 }
 
 void setUnderline(QTextCharFormat& f, Underline underline)
@@ -96,11 +112,9 @@ void setUnderline(QTextCharFormat& f, Underline underline)
     case Underline::Dotted: f.setUnderlineStyle(QTextCharFormat::DotLine); break;
     default: f.setUnderlineStyle(QTextCharFormat::SingleUnderline); break;
     }
-    // Merged into a run, the kind must also take away a double or word underline it had.
-    if (underline == Underline::Double || underline == Underline::Words)
-        f.setProperty(rtf::UnderlineKindProperty, int(underline));
-    else
-        f.setProperty(rtf::UnderlineKindProperty, QVariant());
+    // Merged into a run, 0 takes away a double or word underline it had.
+    const bool kind = underline == Underline::Double || underline == Underline::Words;
+    f.setProperty(rtf::UnderlineKindProperty, kind ? int(underline) : 0);
 }
 
 FontDialog::FontDialog(RichTextEdit& edit, QWidget* parent)
@@ -114,6 +128,7 @@ FontDialog::FontDialog(RichTextEdit& edit, QWidget* parent)
       m_strike(new QCheckBox(tr("Stri&kethrough"))),
       m_smallCaps(new QCheckBox(tr("S&mall capitals"))),
       m_preview(new QLabel(tr("AaBbYyZz"))),
+      m_error(new QLabel),
       m_documentSize(edit.document()->defaultFont().pointSizeF())
 {
     setWindowTitle(tr("Font"));
@@ -150,6 +165,10 @@ FontDialog::FontDialog(RichTextEdit& edit, QWidget* parent)
     form->addRow(m_strike);
     form->addRow(m_smallCaps);
     form->addRow(tr("Preview:"), m_preview);
+    m_error->setStyleSheet(QStringLiteral("color: #b00020"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    form->addRow(m_error);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -230,9 +249,8 @@ QTextCharFormat FontDialog::chosenFormat() const
         f.setFontWeight(style & 2 ? QFont::Bold : QFont::Normal);
         f.setFontItalic(style & 1);
     }
-    bool ok = false;
-    if (const double size = m_size->currentText().toDouble(&ok); ok && size >= 1 && size <= 1638)
-        f.setFontPointSize(qRound(size * 2) / 2.0);
+    if (const std::optional<double> size = pointsOf(m_size->currentText()))
+        f.setFontPointSize(qRound(*size * 2) / 2.0);
     if (m_colour->currentIndex() == 0)
         f.setForeground(QBrush());  // automatic: merged, it takes the run's colour away
     else if (m_colour->currentIndex() > 0)
@@ -249,6 +267,18 @@ QTextCharFormat FontDialog::chosenFormat() const
         f.setFontCapitalization(m_smallCaps->checkState() == Qt::Checked ? QFont::SmallCaps
                                                                          : QFont::MixedCase);
     return f;
+}
+
+void FontDialog::accept()
+{
+    const QString size = m_size->currentText().trimmed();
+    if (!size.isEmpty() && !pointsOf(size)) {
+        m_error->setText(tr("The size \"%1\" is not a number of points from 1 to 1638.").arg(size));
+        m_error->show();
+        m_size->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 void FontDialog::apply(RichTextEdit& edit) const

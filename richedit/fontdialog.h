@@ -37,6 +37,10 @@ public:
     QComboBox* position() const { return m_position; }    // normal, subscript, superscript
     QCheckBox* strikeOut() const { return m_strike; }
     QCheckBox* smallCaps() const { return m_smallCaps; }
+    QLabel* error() const { return m_error; }  // why OK did not close the dialog
+
+    // Refuses a size that is no number of points from 1 to 1638, saying so in the dialog.
+    void accept() override;
 
 private:
     void showFormat(const QList<QTextCharFormat>& formats);
@@ -51,6 +55,7 @@ private:
     QCheckBox* m_strike;
     QCheckBox* m_smallCaps;
     QLabel* m_preview;
+    QLabel* m_error;
     double m_documentSize;
 };
 

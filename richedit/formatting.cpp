@@ -187,6 +187,7 @@ void toggleUnderline(RichTextEdit& edit)
         [](QTextCharFormat& f, bool on) {
             f.setUnderlineStyle(on ? QTextCharFormat::SingleUnderline
                                    : QTextCharFormat::NoUnderline);
+            f.setProperty(rtf::UnderlineKindProperty, 0);  // nor double, nor words only
         });
 }
 

@@ -121,7 +121,7 @@ bool removeLink(RichTextEdit& edit)
 }
 
 LinkDialog::LinkDialog(const QTextCursor& cursor, QWidget* parent)
-    : QDialog(parent), m_text(new QLineEdit), m_address(new QLineEdit)
+    : QDialog(parent), m_text(new QLineEdit), m_address(new QLineEdit), m_error(new QLabel)
 {
     setWindowTitle(tr("Link"));
     const QTextCursor link = linkAt(cursor);
@@ -150,8 +150,24 @@ LinkDialog::LinkDialog(const QTextCursor& cursor, QWidget* parent)
     connect(m_text, &QLineEdit::textChanged, this, okEnabled);
     connect(m_address, &QLineEdit::textChanged, this, okEnabled);
     okEnabled();
+    m_error->setStyleSheet(QStringLiteral("color: #b00020"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    form->addRow(m_error);
     form->addRow(buttons);
     setLayout(form);
+}
+
+void LinkDialog::accept()
+{
+    const QString address = completed(m_address->text());
+    if (!address.startsWith(u'#') && !QUrl(address, QUrl::StrictMode).isValid()) {
+        m_error->setText(tr("\"%1\" is not an address a link can have.").arg(address));
+        m_error->show();
+        m_address->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 void LinkDialog::apply(RichTextEdit& edit) const

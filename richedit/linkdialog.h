@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QTextCursor>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -32,12 +33,17 @@ public:
     QLineEdit* text() const { return m_text; }
     QLineEdit* address() const { return m_address; }
     QPushButton* removeButton() const { return m_remove; }
+    QLabel* error() const { return m_error; }  // why OK did not close the dialog
+
+    // Refuses an address that is no URL, saying so in the dialog.
+    void accept() override;
 
 private:
     QLineEdit* m_text;
     QLineEdit* m_address;
     QPushButton* m_remove;
     QPushButton* m_ok;
+    QLabel* m_error;
 };
 
 }  // namespace richedit

@@ -26,7 +26,8 @@
 
 namespace richedit {
 
-TextControls::TextControls(RichTextEdit* edit) : QObject(edit), m_edit(edit)
+TextControls::TextControls(RichTextEdit* edit)
+    : QObject(edit), m_edit(edit), m_viewport(edit->viewport())
 {
     edit->installEventFilter(this);
     edit->viewport()->installEventFilter(this);
@@ -57,7 +58,9 @@ QWidget* TextControls::dialogParent() const { return m_edit->window(); }
 
 bool TextControls::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edit->viewport()) return viewportEvent(event);
+    // Compared by the pointers kept: while the edit is being destroyed its events still come
+    // here, and it is no longer a scroll area to ask for its viewport.
+    if (watched == m_viewport) return viewportEvent(event);
     if (watched != m_edit) return false;
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
@@ -95,11 +98,15 @@ bool TextControls::keyPress(QKeyEvent* event)
 
 bool TextControls::viewportEvent(QEvent* event)
 {
-    QWidget* viewport = m_edit->viewport();
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ContextMenu && type != QEvent::MouseMove && type != QEvent::ToolTip &&
+        type != QEvent::MouseButtonPress)
+        return false;
+    QWidget* viewport = m_viewport;
     // A document the edit draws itself holds no links, and asking Qt's layout what lies under
     // the pointer would have it analyse the whole paragraph.
     const bool drawn = m_edit->drawsLongLines();
-    switch (event->type()) {
+    switch (type) {
     case QEvent::ContextMenu: {
         auto* menu = static_cast<QContextMenuEvent*>(event);
         if (drawn) {

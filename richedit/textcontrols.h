@@ -79,6 +79,7 @@ private:
     QWidget* dialogParent() const;
 
     RichTextEdit* m_edit;
+    QWidget* m_viewport;
     QList<MenuSection> m_top, m_objects;
     Question m_question;
     Launcher m_launcher;

@@ -64,7 +64,8 @@ enum Property : int {
     // language id; rtf/language.h names them). bool: the text is not to be proofed (\noproof).
     LanguageProperty,
     NoProofProperty,
-    // int, on a character format: a double (2) or word (4) underline, which Qt draws single.
+    // int, on a character format: a double (2) or word (4) underline, which Qt draws single;
+    // 0 or absent: none of these.
     UnderlineKindProperty,
     // int, on a list format made in the editor: the number its items start from.
     ListStartProperty,

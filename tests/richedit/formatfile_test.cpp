@@ -180,8 +180,9 @@ TEST(FormattedFile, HoldsEachFormatAndReadsBackToTheSameBytes)
     EXPECT_EQ(again.toPlainText().count(u'\u2022'), 2);  // the bullets, made from the table
 }
 
-// LibreOffice's HTML of the saved file (empty when soffice is not installed).
-QString officeHtml(const QByteArray& rtfText, QTemporaryDir& dir)
+// What LibreOffice makes of the saved file in `format` ("html"; "fodt", its flat XML, keeps
+// what HTML cannot say: tab stops, double underlines); empty when soffice is not installed.
+QString officeConversion(const QByteArray& rtfText, QTemporaryDir& dir, const QString& format)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) return {};
@@ -191,10 +192,11 @@ QString officeHtml(const QByteArray& rtfText, QTemporaryDir& dir)
     // A profile of its own: another office process on the machine must not take the job.
     office.start(soffice,
                  {QStringLiteral("-env:UserInstallation=file://") + dir.filePath("profile"),
-                  QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                  QStringLiteral("html"), QStringLiteral("--outdir"), dir.path(), in});
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                  QStringLiteral("--outdir"), dir.path(), in});
     office.waitForFinished(-1);
-    return QString::fromUtf8(testsupport::readFile(dir.filePath(QStringLiteral("formatted.html"))));
+    const QString out = dir.filePath(QStringLiteral("formatted.") + format);
+    return QString::fromUtf8(testsupport::readFile(out)).replace(QRegularExpression("\\s+"), " ");
 }
 
 TEST(FormattedFile, TheOfficeSuiteReadsBackEachFormat)
@@ -203,9 +205,9 @@ TEST(FormattedFile, TheOfficeSuiteReadsBackEachFormat)
         GTEST_SKIP() << "soffice is not installed";
     Formatted doc;
     QTemporaryDir dir;
-    const QString html = officeHtml(rtf::write(*doc.edit.document()), dir);
-    ASSERT_FALSE(html.isEmpty());
-    const QString flat = QString(html).replace(QRegularExpression("\\s+"), " ");
+    const QByteArray saved = rtf::write(*doc.edit.document());
+    const QString flat = officeConversion(saved, dir, QStringLiteral("html"));
+    ASSERT_FALSE(flat.isEmpty());
     // The office suite nests its tags: any of them may stand between a format and its text.
     const QString tags = QStringLiteral("(?:<[^>]*>|\\s)*");
     const struct {
@@ -240,6 +242,22 @@ TEST(FormattedFile, TheOfficeSuiteReadsBackEachFormat)
         all = all && found;
     }
     if (!all) ADD_FAILURE() << flat.toStdString();
+
+    const QString fodt = officeConversion(saved, dir, QStringLiteral("fodt"));
+    const struct {
+        const char* what;
+        const char* pattern;
+    } inXml[] = {
+        {"centred tab stop with dots", "style:position=\"[^\"]*\" style:type=\"center\" "
+                                       "style:leader-style=\"dotted\" style:leader-text=\".\""},
+        {"decimal tab stop", "style:type=\"char\" style:char=\".\""},
+        {"double underline", "style:text-underline-type=\"double\""},
+    };
+    for (const auto& e : inXml) {
+        SCOPED_TRACE(e.what);
+        EXPECT_TRUE(fodt.contains(QRegularExpression(QString::fromUtf8(e.pattern))))
+            << fodt.toStdString().substr(0, 20000);
+    }
 }
 
 }  // namespace

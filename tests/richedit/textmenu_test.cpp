@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -152,7 +153,17 @@ TEST(FontDialog, ShowsMixedValuesAsMixedAndSetsOnlyWhatWasSet)
     EXPECT_EQ(dialog.style()->currentIndex(), -1);  // mixed
     EXPECT_EQ(dialog.size()->currentText(), QStringLiteral("12"));
     EXPECT_EQ(dialog.strikeOut()->checkState(), Qt::Unchecked);
+    // A size that is no size keeps the dialog open and says why.
+    for (const char* wrong : {"huge", "0", "2000"}) {
+        SCOPED_TRACE(wrong);
+        dialog.size()->setEditText(QString::fromUtf8(wrong));
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.error()->text().contains(QString::fromUtf8(wrong)));
+    }
     dialog.size()->setEditText(QStringLiteral("18"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     dialog.colour()->setCurrentIndex(dialog.colour()->findText(QStringLiteral("Red")));
     dialog.underline()->setCurrentIndex(int(Underline::Double));
     dialog.position()->setCurrentIndex(2);
@@ -184,6 +195,12 @@ TEST(FontDialog, ShowsMixedValuesAsMixedAndSetsOnlyWhatWasSet)
     again.apply(t.edit);
     EXPECT_EQ(t.charAt(7).foreground().style(), Qt::NoBrush);
     EXPECT_EQ(underlineOf(t.charAt(7)), Underline::Words);
+    // Ctrl+U takes a words-only underline off, and puts a single one back.
+    t.select(0, 10);
+    QTest::keyClick(&t.edit, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(underlineOf(t.charAt(7)), Underline::None);
+    QTest::keyClick(&t.edit, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(underlineOf(t.charAt(7)), Underline::Single);
 }
 
 TEST(ParagraphDialog, SetsTheChangedValuesOnEveryParagraphInTheLocalesUnit)
@@ -312,7 +329,13 @@ TEST(LinkDialog, MakesEditsAndRemovesALink)
     LinkDialog dialog(t.edit.textCursor());
     EXPECT_EQ(dialog.text()->text(), QStringLiteral("beta"));
     EXPECT_FALSE(dialog.removeButton()->isEnabled());
+    dialog.address()->setText(QStringLiteral("http://exa mple.org/"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.error()->text().contains(QStringLiteral("exa mple")));
     dialog.address()->setText(QStringLiteral("example.org/b"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     dialog.apply(t.edit);
     EXPECT_EQ(t.charAt(7).anchorHref(), QStringLiteral("http://example.org/b"));
     EXPECT_EQ(t.charAt(7).underlineStyle(), QTextCharFormat::SingleUnderline);
@@ -425,6 +448,16 @@ TEST(Links, CtrlClickAsksAndANoOpensNothing)
     EXPECT_EQ(shown.front().cursor.selectedText(), QStringLiteral("the site"));
     EXPECT_EQ(shown.front().format.foreground().color(), t.edit.palette().color(QPalette::Link));
     EXPECT_FALSE(t.charAt(6).fontUnderline());  // the document itself is unchanged
+    // A document the edit is given is styled too.
+    QTextDocument other;
+    ASSERT_TRUE(rtf::read(R"({\rtf1 {\field{\*\fldinst HYPERLINK "https://example.org/"})"
+                          R"({\fldrslt elsewhere}}\par})",
+                          other));
+    QTextDocument* own = t.edit.document();
+    t.edit.setDocument(&other);
+    ASSERT_EQ(t.edit.extraSelections().size(), 1);
+    EXPECT_EQ(t.edit.extraSelections().front().cursor.selectedText(), QStringLiteral("elsewhere"));
+    t.edit.setDocument(own);
     // The styling follows edits: text typed before the link, then the link's own text.
     QTextCursor(t.edit.document()).insertText(QStringLiteral("well, "));
     ASSERT_EQ(t.edit.extraSelections().size(), 1);
