@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include "rtf/extras.h"
 #include "rtf/rtf.h"
@@ -109,6 +110,60 @@ QString fieldInstruction(const QByteArray& group)
     QTextDocument doc;
     if (!rtf::read("{\\rtf1 " + rtf::groupContent(group) + "}", doc)) return {};
     return doc.toPlainText().simplified();
+}
+
+MarkerShape shapeOf(const QString& marker)
+{
+    static const QRegularExpression number(QStringLiteral(
+        "^(\\D*?)((?:[0-9a-zA-Z]+\\.)*)(\\d+|[ivxlc]+|[IVXLC]+|[a-z]|[A-Z])(\\W*)$"));
+    MarkerShape shape;
+    const QString text = marker.trimmed();
+    const QRegularExpressionMatch m = number.match(text);
+    if (text.isEmpty() || !m.hasMatch()) {
+        shape.prefix = text.isEmpty() ? QStringLiteral("\u2022") : text;
+        return shape;
+    }
+    shape.bullet = false;
+    shape.prefix = m.captured(1);
+    shape.suffix = m.captured(4);
+    shape.levels = 1 + int(m.captured(2).count(u'.'));
+    const QString n = m.captured(3);
+    bool digits = false;
+    shape.start = n.toInt(&digits);
+    if (digits) {
+        shape.format = QStringLiteral("decimal");
+    } else if (n.size() == 1 && !QStringLiteral("ivxlcIVXLC").contains(n)) {
+        shape.format =
+            n[0].isLower() ? QStringLiteral("lowerLetter") : QStringLiteral("upperLetter");
+        shape.start = n[0].toLower().unicode() - u'a' + 1;
+    } else {
+        shape.format = n[0].isLower() ? QStringLiteral("lowerRoman") : QStringLiteral("upperRoman");
+        shape.start = 1;
+    }
+    shape.start = qMax(1, shape.start);
+    return shape;
+}
+
+void mergeCells(QTextTable* table, int row, int column, int rows, int columns)
+{
+    rows = qMin(rows, table->rows() - row);
+    columns = qMin(columns, table->columns() - column);
+    if (rows < 1 || columns < 1 || (rows == 1 && columns == 1)) return;
+    // Qt keeps the paragraph of every cell it joins: an empty cell's goes.
+    int empty = 0;
+    QList<QTextTableCell> seen;
+    for (int r = row; r < row + rows; ++r)
+        for (int c = column; c < column + columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if ((r == row && c == column) || seen.contains(cell)) continue;
+            seen.append(cell);
+            if (cell.firstPosition() == cell.lastPosition()) ++empty;
+        }
+    table->mergeCells(row, column, rows, columns);
+    QTextCursor end = table->cellAt(row, column).lastCursorPosition();
+    const int first = table->cellAt(row, column).firstPosition();
+    for (; empty > 0 && end.position() > first && end.block().length() == 1; --empty)
+        end.deletePreviousChar();
 }
 
 Parts keptParts(const QTextDocument& doc, int property)

@@ -9,6 +9,7 @@
 
 class QTextDocument;
 class QTextFrameFormat;
+class QTextTable;
 
 namespace office {
 
@@ -26,6 +27,22 @@ void readRtfGroup(const QTextDocument& owner, const QByteArray& group, QTextDocu
 // A field instruction as the model keeps it ("{\*\fldinst PAGE}"), and back.
 QByteArray fieldGroup(const QString& instruction);
 QString fieldInstruction(const QByteArray& group);
+
+// What a list's number shows of its list, guessed from the number ("1.", "a)", "2.3.", "•"):
+// its format (as DOCX names them: decimal, lowerLetter ...), where it starts, how many levels'
+// numbers it shows, and the text around them.
+struct MarkerShape {
+    bool bullet = true;
+    QString format;
+    int start = 1;
+    int levels = 1;
+    QString prefix, suffix;  // a bullet's character is its prefix
+};
+MarkerShape shapeOf(const QString& marker);
+
+// Joins the cells as QTextTable::mergeCells does, without the empty paragraphs of the cells
+// joined to the first.
+void mergeCells(QTextTable* table, int row, int column, int rows, int columns);
 
 // Parts kept on the root frame's format under `property`.
 Parts keptParts(const QTextDocument& doc, int property);

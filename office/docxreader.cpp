@@ -1329,7 +1329,7 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
         table->setFormat(f);
     }
     for (const Merge& m : std::as_const(merges))
-        if (m.rows > 1 || m.columns > 1) table->mergeCells(m.row, m.column, m.rows, m.columns);
+        mergeCells(table, m.row, m.column, m.rows, m.columns);
     m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_fresh = true;

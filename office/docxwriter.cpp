@@ -790,34 +790,20 @@ QByteArray Writer::numbering() const
     x.writeStartDocument(QStringLiteral("1.0"), true);
     declare(x);
     x.writeStartElement(kW, QStringLiteral("numbering"));
-    static const QRegularExpression number(
-        QStringLiteral("^(\\D*?)(\\d+|[ivxlc]+|[IVXLC]+|[a-z]|[A-Z])(\\W*)$"));
     for (const MadeList& list : m_madeLists) {
         x.writeStartElement(kW, QStringLiteral("abstractNum"));
         x.writeAttribute(kW, QStringLiteral("abstractNumId"), QString::number(list.numId));
         for (int l = 0; l < rtf::kListLevels; ++l) {
-            const QString marker = list.markers[size_t(l)];
-            QString format = QStringLiteral("bullet"),
-                    text = marker.isEmpty() ? QStringLiteral("\u2022") : marker;
-            int start = 1;
-            if (const QRegularExpressionMatch m = number.match(marker);
-                m.hasMatch() && !marker.isEmpty()) {
-                const QString n = m.captured(2);
-                bool digits = false;
-                start = n.toInt(&digits);
-                if (digits) {
-                    format = QStringLiteral("decimal");
-                } else if (n.size() == 1 && !QStringLiteral("ivxlcIVXLC").contains(n)) {
-                    format = n[0].isLower() ? QStringLiteral("lowerLetter")
-                                            : QStringLiteral("upperLetter");
-                    start = n[0].toLower().unicode() - u'a' + 1;
-                } else {
-                    format = n[0].isLower() ? QStringLiteral("lowerRoman")
-                                            : QStringLiteral("upperRoman");
-                    start = 1;
-                }
-                text = m.captured(1) + u'%' + QString::number(l + 1) + m.captured(3);
+            const MarkerShape shape = shapeOf(list.markers[size_t(l)]);
+            QString text = shape.prefix;
+            if (!shape.bullet) {
+                for (int k = l - qMin(shape.levels, l + 1) + 1; k <= l; ++k)
+                    text +=
+                        u'%' + QString::number(k + 1) + (k < l ? QStringLiteral(".") : QString());
+                text += shape.suffix;
             }
+            const QString format = shape.bullet ? QStringLiteral("bullet") : shape.format;
+            const int start = shape.start;
             x.writeStartElement(kW, QStringLiteral("lvl"));
             x.writeAttribute(kW, QStringLiteral("ilvl"), QString::number(l));
             val(x, QStringLiteral("start"), QString::number(qMax(0, start)));
