@@ -286,10 +286,10 @@ bool RichEditDocument::loadByType(const fw::Archive& archive, QString* error)
     const bool promised = named == FileType::Docx || named == FileType::Odt ||
                           (named == FileType::Rtf && found != FileType::Text);
     if (!bytes.isEmpty() && promised && found != named) {
-        *error = tr("it is not %1: it holds %2")
-                     .arg(office::describe(named), found == FileType::Text
-                                                       ? tr("text or data of another kind")
-                                                       : office::describe(found));
+        const QString what = found == FileType::Text      ? tr("text or data of another kind")
+                             : found == FileType::Unknown ? tr("a zip package of another kind")
+                                                          : office::describe(found);
+        *error = tr("it is not %1: it holds %2").arg(office::describe(named), what);
         return false;
     }
     if (found == FileType::Unknown && office::isZip(bytes)) {
