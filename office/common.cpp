@@ -118,9 +118,14 @@ MarkerShape shapeOf(const QString& marker)
         "^(\\D*?)((?:[0-9a-zA-Z]+\\.)*)(\\d+|[ivxlc]+|[IVXLC]+|[a-z]|[A-Z])(\\W*)$"));
     MarkerShape shape;
     const QString text = marker.trimmed();
+    if (text.isEmpty()) {
+        shape.none = true;
+        shape.bullet = false;
+        return shape;
+    }
     const QRegularExpressionMatch m = number.match(text);
-    if (text.isEmpty() || !m.hasMatch()) {
-        shape.prefix = text.isEmpty() ? QStringLiteral("\u2022") : text;
+    if (!m.hasMatch()) {
+        shape.prefix = text;
         return shape;
     }
     shape.bullet = false;

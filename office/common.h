@@ -32,6 +32,7 @@ QString fieldInstruction(const QByteArray& group);
 // its format (as DOCX names them: decimal, lowerLetter ...), where it starts, how many levels'
 // numbers it shows, and the text around them.
 struct MarkerShape {
+    bool none = false;  // the level shows no number
     bool bullet = true;
     QString format;
     int start = 1;

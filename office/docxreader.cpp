@@ -715,8 +715,9 @@ void StoryReader::readParagraph(XmlReader& xml, int tableDepth)
                     block.setTextIndent(rtf::pixelsFromTwips(level->first));
                 }
                 marker = m_c.lists.next(numbering.numId, numbering.ilvl);
-                if (level->follow == 0) marker += u'\t';
-                if (level->follow == 1) marker += u' ';
+                // A level without a number has no tab or space after it either.
+                if (!marker.isEmpty() && level->follow == 0) marker += u'\t';
+                if (!marker.isEmpty() && level->follow == 1) marker += u' ';
                 const int abstract = m_c.abstractOf.value(numbering.numId, -1);
                 if (auto it = m_c.markerFormats.constFind(abstract);
                     it != m_c.markerFormats.constEnd())

@@ -62,6 +62,7 @@ struct Note {
 struct MadeList {
     int numId = 0;
     std::array<QString, rtf::kListLevels> markers{};
+    std::array<bool, rtf::kListLevels> seen{};
 };
 
 class Writer {
@@ -348,15 +349,16 @@ int Writer::listNumber(const QTextBlock& block)
         m_madeListIndex.insert(ls, index);
     }
     const int level = qBound(0, f.intProperty(rtf::ListLevelProperty), rtf::kListLevels - 1);
-    QString& marker = m_madeLists[index].markers[size_t(level)];
-    if (marker.isEmpty()) {
+    MadeList& made = m_madeLists[index];
+    if (!made.seen[size_t(level)]) {
+        made.seen[size_t(level)] = true;
+        QString marker;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.charFormat().boolProperty(rtf::ListMarkerProperty)) break;
             marker += frag.text();
         }
-        marker = marker.trimmed();
-        if (marker.isEmpty()) marker = QStringLiteral("\u2022");
+        made.markers[size_t(level)] = marker.trimmed();
     }
     return index + 1;
 }
@@ -802,7 +804,9 @@ QByteArray Writer::numbering() const
                         u'%' + QString::number(k + 1) + (k < l ? QStringLiteral(".") : QString());
                 text += shape.suffix;
             }
-            const QString format = shape.bullet ? QStringLiteral("bullet") : shape.format;
+            const QString format = shape.none     ? QStringLiteral("none")
+                                   : shape.bullet ? QStringLiteral("bullet")
+                                                  : shape.format;
             const int start = shape.start;
             x.writeStartElement(kW, QStringLiteral("lvl"));
             x.writeAttribute(kW, QStringLiteral("ilvl"), QString::number(l));

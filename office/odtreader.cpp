@@ -574,15 +574,17 @@ void StoryReader::readParagraph(XmlReader& xml, int tableDepth)
         block.setTabPositions(tabs);
     }
     rtf::setMadeTabs(block, rtf::pixelsFromTwips(rtf::kDefaultTabTwips));
-    const QTextBlock before = m_cursor.block();
     startParagraph(block, chr);
-    if (style && !style->masterPage.isEmpty())
+    if (style && !style->masterPage.isEmpty()) {
         masterStarts.append({m_cursor.block(), style->masterPage});
+        QTextBlockFormat named = m_cursor.blockFormat();
+        named.setProperty(MasterPageProperty, style->masterPage);
+        m_cursor.setBlockFormat(named);
+    }
     if (!marker.isEmpty()) {
         markerFormat.setProperty(rtf::ListMarkerProperty, true);
         m_cursor.insertText(marker, markerFormat);
     }
-    Q_UNUSED(before);
     readSpans(xml, chr);
     for (const QTextDocumentFragment& box : std::as_const(m_textBoxes)) {
         m_cursor.insertBlock();
@@ -706,8 +708,8 @@ void StoryReader::readSpans(XmlReader& xml, const QTextCharFormat& f)
             field.setProperty(rtf::FieldNumberProperty, ++m_c.fields);
             m_space = false;
             readSpans(xml, field);
-        } else if (n == u"soft-page-break" || n == u"annotation" || n == u"annotation-end" ||
-                   n == u"bookmark-end" || n == u"reference-mark-start" ||
+        } else if (n == u"desc" || n == u"title" || n == u"soft-page-break" || n == u"annotation" ||
+                   n == u"annotation-end" || n == u"bookmark-end" || n == u"reference-mark-start" ||
                    n == u"reference-mark-end" || n == u"change-start" || n == u"change-end" ||
                    n == u"change" || n == u"alphabetical-index-mark" || n == u"toc-mark") {
             xml.skip();
@@ -850,6 +852,10 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
     QTextTable* table = nullptr;
     int row = -1;
     bool anyBorder = false;
+    struct Span {
+        int row, column, rows, columns;
+    };
+    QList<Span> downward;
     auto ensureTable = [&] {
         if (table) return;
         if (!m_fresh) {
@@ -928,7 +934,6 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                         ++column;
                         continue;
                     }
-                    if (row + rows > table->rows()) table->appendRows(row + rows - table->rows());
                     QTextTableCell cell = table->cellAt(row, column);
                     QTextTableCellFormat cf = cell.format().toTableCellFormat();
                     if (const Style* s = m_c.style(QStringLiteral("table-cell"),
@@ -940,7 +945,9 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                     }
                     cell.setFormat(cf);
                     // Joined before the text goes in: the covered cells bring no paragraphs.
-                    if (span > 1 || rows > 1) mergeCells(table, row, column, rows, span);
+                    if (span > 1) mergeCells(table, row, column, 1, span);
+                    // Down, once the rows are there: a span past the last row ends there.
+                    if (rows > 1) downward.append({row, column, rows, span});
                     m_cursor = cell.firstCursorPosition();
                     m_fresh = true;
                     const int cd = xml.depth();
@@ -955,13 +962,13 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
     };
     readRows(depth);
     if (!table) return;
-    // Rows that spans made beyond the last row go again.
-    if (row + 1 < table->rows()) table->removeRows(row + 1, table->rows() - row - 1);
     if (anyBorder) {
         QTextTableFormat f = table->format();
         f.setBorderCollapse(true);
         table->setFormat(f);
     }
+    for (const Span& s : std::as_const(downward))
+        mergeCells(table, s.row, s.column, s.rows, s.columns);
     m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_fresh = true;

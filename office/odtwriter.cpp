@@ -95,6 +95,7 @@ private:
     int m_list = 0;
     QList<bool> m_items;
     QHash<int, std::array<QString, rtf::kListLevels>> m_listMarkers;  // made list styles
+    QHash<int, std::array<bool, rtf::kListLevels>> m_listSeen;
     int m_sections = 0;
 };
 
@@ -199,8 +200,15 @@ QString Writer::paragraphStyle(const QTextBlock& block)
     if (!m_keptStyles.isEmpty() && !named.isEmpty() &&
         m_keptStyles.contains("style:name=\"" + named.toUtf8() + '"'))
         s.parent = named;
-    if (f.hasProperty(rtf::SectionIndexProperty) && m_story == &m_doc && m_keptStyles.isEmpty())
+    const QString master = f.stringProperty(MasterPageProperty);
+    if (m_story != &m_doc) {
+        // Headers, footers and notes name no page style.
+    } else if (!m_keptStyles.isEmpty() && !master.isEmpty() &&
+               m_keptStyles.contains("style:name=\"" + master.toUtf8() + '"')) {
+        s.master = master;  // a page style of the kept styles
+    } else if (f.hasProperty(rtf::SectionIndexProperty) && m_keptStyles.isEmpty()) {
         s.master = QStringLiteral("Section%1").arg(f.intProperty(rtf::SectionIndexProperty));
+    }
     s.properties.append({QStringLiteral("style:paragraph-properties"), a});
     // Tabs: the file's own stops, from the paragraph's indent.
     const QList<double> made = f.property(rtf::MadeTabsProperty).value<QList<double>>();
@@ -395,14 +403,15 @@ void Writer::writeParagraph(QXmlStreamWriter& x, const QTextBlock& block, bool i
         const int level = qBound(0, bf.intProperty(rtf::ListLevelProperty), rtf::kListLevels - 1);
         if (list != m_list) closeLists(x, 0);
         auto& markers = m_listMarkers[list];
-        if (markers[size_t(level)].isEmpty()) {
+        auto& seen = m_listSeen[list];
+        if (!seen[size_t(level)]) {
             QString marker;
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 if (!it.fragment().charFormat().boolProperty(rtf::ListMarkerProperty)) break;
                 marker += it.fragment().text();
             }
-            markers[size_t(level)] =
-                marker.trimmed().isEmpty() ? QStringLiteral("\u2022") : marker.trimmed();
+            markers[size_t(level)] = marker.trimmed();
+            seen[size_t(level)] = true;
         }
         closeLists(x, level + 1);
         m_list = list;
@@ -591,7 +600,9 @@ void Writer::writeAutomaticStyles(QXmlStreamWriter& x)
             x.writeStartElement(kText, shape.bullet ? QStringLiteral("list-level-style-bullet")
                                                     : QStringLiteral("list-level-style-number"));
             x.writeAttribute(kText, QStringLiteral("level"), QString::number(l + 1));
-            if (shape.bullet) {
+            if (shape.none) {
+                x.writeAttribute(kStyle, QStringLiteral("num-format"), QString());
+            } else if (shape.bullet) {
                 x.writeAttribute(kText, QStringLiteral("bullet-char"), shape.prefix.left(1));
             } else {
                 static const QHash<QString, QString> formats = {{"decimal", "1"},

@@ -41,6 +41,9 @@ enum Property : int {
     // int, on a list paragraph's block format: where its list's numbering in the kept parts is
     // valid (1: the kept DOCX numbering); absent for lists of other origin.
     ListOriginProperty,
+    // QString, on the block format of a paragraph that starts a page style of an ODT's kept
+    // styles: that master page's name.
+    MasterPageProperty,
 };
 
 struct ReadResult {

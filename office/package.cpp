@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -163,6 +164,8 @@ bool writePackage(const QList<QPair<QString, QByteArray>>& parts, QByteArray* ou
         QuaZipFile file(&zip);
         const bool store = stored.contains(name);
         QuaZipNewInfo info(name);
+        // One date for every part: the same document makes the same file.
+        info.dateTime = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
         info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
         if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, store ? 0 : Z_DEFLATED,
