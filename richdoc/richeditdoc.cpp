@@ -231,16 +231,92 @@ void RichEditDocument::serialize(fw::Archive& archive)
     // The objects of what was there before go, for plain text as for RTF.
     clearObjects();
     QString error;
-    richedit::FileKind kind;
-    if (!richedit::loadDocumentBytes(archive.bytes(), *m_text, readOptions(), &error, &kind)) {
+    if (!loadByType(archive, &error)) {
         archive.setError(error);
         return;
     }
-    m_plainText = kind.plainText;
-    m_notText = kind.notText;
     m_plainFormats = plainFormatsOf(*m_text);
     // What was read is where the document starts: nothing to undo, nothing to save.
     resetUndo();
+}
+
+namespace {
+// The type of the file on disk at `path`, by its content; Unknown when it cannot be read.
+office::FileType typeOnDisk(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return office::FileType::Unknown;
+    return office::typeOfContent(file.read(4096));
+}
+}  // namespace
+
+bool RichEditDocument::loadByType(const fw::Archive& archive, QString* error)
+{
+    using office::FileType;
+    const QByteArray& bytes = archive.bytes();
+    const FileType named = office::typeOfName(archive.path());
+    FileType found = office::typeOfContent(bytes);
+    m_savedType = FileType::Rtf;
+    m_readType = FileType::Rtf;
+    m_notText.clear();
+    // RTF for a file of another type on disk is what crash recovery kept of its document.
+    if (found == FileType::Rtf && named != FileType::Rtf && named != FileType::Unknown &&
+        named != FileType::Text && typeOnDisk(archive.path()) == named) {
+        if (!richedit::loadDocumentBytes(bytes, *m_text, readOptions(), error)) return false;
+        m_plainText.reset();
+        m_savedType = named == FileType::Docx || named == FileType::Odt ? named : FileType::Rtf;
+        m_readType = named;
+        return true;
+    }
+    // A suffix that promises a kind of file the content is not.
+    const bool promised = named == FileType::Docx || named == FileType::Odt ||
+                          (named == FileType::Rtf && found != FileType::Text);
+    if (!bytes.isEmpty() && promised && found != named) {
+        const QString what = found == FileType::Text      ? tr("text or data of another kind")
+                             : found == FileType::Unknown ? tr("a zip package of another kind")
+                                                          : office::describe(found);
+        *error = tr("it is not %1: it holds %2").arg(office::describe(named), what);
+        return false;
+    }
+    if (found == FileType::Unknown && office::isZip(bytes)) {
+        *error = tr("it is a zip package that holds no document qn reads");
+        return false;
+    }
+    if (found == FileType::Text && named == FileType::Markdown) found = FileType::Markdown;
+    if (found == FileType::Text && named == FileType::Html) found = FileType::Html;
+    office::ReadResult result;
+    switch (found) {
+    case FileType::Docx:
+    case FileType::Odt: {
+        const bool read = found == FileType::Docx ? office::readDocx(bytes, *m_text, error, &result)
+                                                  : office::readOdt(bytes, *m_text, error, &result);
+        if (!read) return false;
+        m_plainText.reset();
+        m_savedType = m_readType = found;
+        if (!result.warnings.isEmpty())
+            fw::messageBox(tr("\"%1\" was opened, but not all of it: %2.")
+                               .arg(QDir::toNativeSeparators(archive.path()),
+                                    result.warnings.join(QStringLiteral("; "))),
+                           fw::MessageButtons::Ok, fw::MessageIcon::Warning);
+        return true;
+    }
+    case FileType::Html:
+    case FileType::Markdown:
+        if (found == FileType::Html)
+            office::readHtml(bytes, *m_text);
+        else
+            office::readMarkdown(bytes, *m_text);
+        m_plainText.reset();
+        m_readType = found;
+        return true;
+    default: break;
+    }
+    richedit::FileKind kind;
+    if (!richedit::loadDocumentBytes(bytes, *m_text, readOptions(), error, &kind)) return false;
+    m_plainText = kind.plainText;
+    m_notText = kind.notText;
+    m_readType = m_plainText ? FileType::Text : FileType::Rtf;
+    return true;
 }
 
 bool RichEditDocument::onNewDocument()
@@ -248,6 +324,7 @@ bool RichEditDocument::onNewDocument()
     if (!fw::Document::onNewDocument()) return false;
     m_plainText.reset();
     m_notText.clear();
+    m_savedType = m_readType = office::FileType::Rtf;
     m_plainFormats = plainFormatsOf(*m_text);
     resetUndo();
     return true;
@@ -257,6 +334,26 @@ QString RichEditDocument::rtfFileType() { return tr("Rich Text (*.rtf)"); }
 
 QString RichEditDocument::textFileType() { return tr("Text (*.txt)"); }
 
+QString RichEditDocument::docxFileType() { return tr("Word Document (*.docx)"); }
+
+QString RichEditDocument::odtFileType() { return tr("OpenDocument Text (*.odt)"); }
+
+QString RichEditDocument::htmlFileType() { return tr("Web Page (*.html *.htm)"); }
+
+QString RichEditDocument::markdownFileType() { return tr("Markdown (*.md)"); }
+
+office::FileType RichEditDocument::typeOfFileType(const QString& fileType)
+{
+    using office::FileType;
+    if (fileType == rtfFileType()) return FileType::Rtf;
+    if (fileType == textFileType()) return FileType::Text;
+    if (fileType == docxFileType()) return FileType::Docx;
+    if (fileType == odtFileType()) return FileType::Odt;
+    if (fileType == htmlFileType()) return FileType::Html;
+    if (fileType == markdownFileType()) return FileType::Markdown;
+    return FileType::Unknown;
+}
+
 bool RichEditDocument::holdsOnlyPlainText() const
 {
     return richdoc::holdsOnlyPlainText(*m_text, m_plainFormats);
@@ -264,7 +361,10 @@ bool RichEditDocument::holdsOnlyPlainText() const
 
 QString RichEditDocument::defaultSaveType() const
 {
-    return m_plainText ? textFileType() : rtfFileType();
+    if (m_plainText) return textFileType();
+    if (m_savedType == office::FileType::Docx) return docxFileType();
+    if (m_savedType == office::FileType::Odt) return odtFileType();
+    return rtfFileType();
 }
 
 namespace {
@@ -323,6 +423,30 @@ QString RichEditDocument::plainTextLoss(const PlainTextForm& form) const
 bool RichEditDocument::doFileSave()
 {
     const QFileInfo file(pathName());
+    const QString asRtf = file.dir().filePath(file.completeBaseName() + QStringLiteral(".rtf"));
+    // A web page or Markdown read in is saved as RTF, under a name of its own.
+    if (!pathName().isEmpty() &&
+        (m_readType == office::FileType::Html || m_readType == office::FileType::Markdown))
+        return doSaveAs(asRtf, rtfFileType());
+    if (!m_plainText && m_savedType != office::FileType::Rtf && !pathName().isEmpty() &&
+        !(file.exists() && !file.isWritable())) {
+        const QString loss = office::lossOf(*m_text, m_savedType);
+        if (loss.isEmpty()) return fw::Document::doFileSave();
+        const int answer = fw::messageBox(
+            tr("\"%1\" was opened as %2. %3\n\nSave it as before and lose this, or save it as "
+               "RTF under a new name?")
+                .arg(QDir::toNativeSeparators(pathName()), office::describe(m_savedType), loss),
+            fw::MessageButtons::YesNoCancel, fw::MessageIcon::Warning,
+            {tr("&Save and Lose It"), tr("Save As &RTF..."), QString()});
+        if (answer == fw::IDYES) {
+            m_officeAgreed = true;
+            const bool saved = fw::Document::doFileSave();
+            m_officeAgreed = false;
+            return saved;
+        }
+        if (answer == fw::IDNO) return doSaveAs(asRtf, rtfFileType());
+        return false;
+    }
     if (!m_plainText || pathName().isEmpty() || (file.exists() && !file.isWritable()))
         return fw::Document::doFileSave();
     const QString loss = plainTextLoss(*m_plainText);
@@ -340,9 +464,7 @@ bool RichEditDocument::doFileSave()
         m_plainTextAgreed = false;
         return saved;
     }
-    if (answer == fw::IDNO)
-        return doSaveAs(file.dir().filePath(file.completeBaseName() + QStringLiteral(".rtf")),
-                        rtfFileType());
+    if (answer == fw::IDNO) return doSaveAs(asRtf, rtfFileType());
     return false;
 }
 
@@ -463,22 +585,53 @@ bool RichEditDocument::onSaveDocument(const QString& path)
 
 bool RichEditDocument::saveInItsKind(const QString& path)
 {
+    using office::FileType;
     const QFileInfo target(path);
-    bool plain = m_plainText.has_value();
-    if (chosenSaveType() == textFileType())
-        plain = true;
-    else if (chosenSaveType() == rtfFileType())
-        plain = false;
-    else if (target.absoluteFilePath() != QFileInfo(pathName()).absoluteFilePath()) {
-        const QString suffix = target.suffix().toLower();
-        if (suffix == QLatin1String("rtf"))
-            plain = false;
-        else if (suffix == QLatin1String("txt"))
-            plain = true;
-    }
-    if (plain) return savePlainText(path, m_plainText.value_or(PlainTextForm{}));
+    FileType type = m_plainText ? FileType::Text : m_savedType;
+    if (const FileType chosen = typeOfFileType(chosenSaveType()); chosen != FileType::Unknown)
+        type = chosen;
+    else if (target.absoluteFilePath() != QFileInfo(pathName()).absoluteFilePath())
+        if (const FileType named = office::typeOfName(path); named != FileType::Unknown)
+            type = named;
+    if (type == FileType::Text) return savePlainText(path, m_plainText.value_or(PlainTextForm{}));
+    if (type != FileType::Rtf) return saveOffice(path, type);
     if (!fw::Document::onSaveDocument(path)) return false;
     m_plainText.reset();
+    m_savedType = m_readType = FileType::Rtf;
+    return true;
+}
+
+bool RichEditDocument::saveOffice(const QString& path, office::FileType type)
+{
+    using office::FileType;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (const QString loss = office::lossOf(*m_text, type); !loss.isEmpty() && !m_officeAgreed) {
+        const int answer = fw::messageBox(tr("Saving \"%1\" as %2: %3\n\nSave it and lose this?")
+                                              .arg(shown, office::describe(type), loss),
+                                          fw::MessageButtons::YesNo, fw::MessageIcon::Warning,
+                                          {tr("&Save and Lose It"), tr("Cancel")});
+        if (answer != fw::IDYES) return false;
+    }
+    QByteArray bytes;
+    QString reason;
+    bool made = true;
+    switch (type) {
+    case FileType::Docx: made = office::writeDocx(*m_text, &bytes, &reason); break;
+    case FileType::Odt: made = office::writeOdt(*m_text, &bytes, &reason); break;
+    case FileType::Html: bytes = office::writeHtml(*m_text); break;
+    default: bytes = office::writeMarkdown(*m_text); break;
+    }
+    if (!made || !fw::writeFileAtomically(path, bytes, &reason)) {
+        if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
+        fw::messageBox(tr("Cannot save \"%1\": %2").arg(shown, reason), fw::MessageButtons::Ok,
+                       fw::MessageIcon::Error);
+        return false;
+    }
+    m_plainText.reset();
+    // Saved again, a web page or Markdown goes to RTF under a name of its own, as when read.
+    m_readType = type;
+    m_savedType = type == FileType::Docx || type == FileType::Odt ? type : FileType::Rtf;
+    setModified(false);
     return true;
 }
 

@@ -1,19 +1,25 @@
 // A rich-edit document: its text (one QTextDocument that every view of the document shows and
-// edits), stored and loaded as RTF, the objects embedded in and linked from it, and their
-// container items.
+// edits), stored and loaded as RTF, DOCX, ODT, HTML, Markdown or plain text, the objects
+// embedded in and linked from it, and their container items.
 //
-// Files that start with "{\rtf" are read as RTF; anything else opens as plain text. An empty
-// file is refused with a message that names it, and no window is left behind.
+// A file's content decides how it is read: "{\rtf" is RTF, a zip with a Word document's parts
+// DOCX, one with OpenDocument text's ODT, a page that starts as HTML does HTML; a .md file is
+// Markdown, anything else plain text. A file whose suffix promises another kind (a .docx that
+// holds RTF) is refused with a message naming what it holds. An empty file is refused with a
+// message that names it, and no window is left behind.
 //
 // A document keeps the kind of its file: one read from plain text is saved as plain text, in
 // the encoding, with the byte order mark and with each line's own line end it was read with, so
-// that a text saved unchanged is the same bytes; new documents and RTF files are saved as RTF.
-// Save As saves as the file type chosen in its dialog, or, for "All Files", as the name's
-// suffix says (.rtf, .txt), else as the document's kind. Before plain text would lose what the
-// document has gained (formatting, pictures, objects, tables, or characters its encoding cannot
-// hold), or change a file that was no text (NUL bytes, bytes neither UTF-8 nor Windows-1252
-// hold; opening it warns of that), Save asks, in one message box naming the file: save as plain
-// text and lose it, save as RTF under a new name (what Enter chooses), or cancel.
+// that a text saved unchanged is the same bytes; a DOCX or ODT as DOCX or ODT; new documents, RTF
+// files, web pages and Markdown are saved as RTF (Save on a page or Markdown asks for a name for
+// the RTF). Save As saves as the file type chosen in its dialog, or, for "All Files", as the
+// name's suffix says (.rtf, .txt, .docx, .odt, .html, .htm, .md), else as the document's kind.
+// Before plain text would lose what the document has gained (formatting, pictures, objects,
+// tables, or characters its encoding cannot hold), or change a file that was no text (NUL bytes,
+// bytes neither UTF-8 nor Windows-1252 hold; opening it warns of that), Save asks, in one message
+// box naming the file: save as plain text and lose it, save as RTF under a new name (what Enter
+// chooses), or cancel; so it does before a DOCX, ODT, page or Markdown would lose what only RTF
+// keeps.
 #pragma once
 
 #include <optional>
@@ -21,6 +27,7 @@
 #include <QList>
 
 #include "framework/document.h"
+#include "office/office.h"
 #include "richdoc/plaintext.h"
 #include "rtf/rtf.h"
 
@@ -75,10 +82,25 @@ public:
     rtf::ReadOptions readOptions() const;
     rtf::WriteOptions writeOptions() const;
 
-    // The file types Open and Save As list: RTF, then plain text.
+    // The file types Open and Save As list: RTF, plain text, then Word, OpenDocument, web
+    // page and Markdown.
     static QString rtfFileType();
     static QString textFileType();
-    static QStringList fileTypes() { return {rtfFileType(), textFileType()}; }
+    static QString docxFileType();
+    static QString odtFileType();
+    static QString htmlFileType();
+    static QString markdownFileType();
+    static QStringList fileTypes()
+    {
+        return {rtfFileType(), textFileType(), docxFileType(),
+                odtFileType(), htmlFileType(), markdownFileType()};
+    }
+    // The type a file type of the dialogs stands for; Unknown for "All Files".
+    static office::FileType typeOfFileType(const QString& fileType);
+
+    // The type the document saves as: RTF, or the Word or OpenDocument file it was read from
+    // (plain text is plainTextForm's).
+    office::FileType savedType() const { return m_savedType; }
 
     // How the document's file is written when it is plain text; empty for RTF.
     const std::optional<PlainTextForm>& plainTextForm() const { return m_plainText; }
@@ -136,6 +158,11 @@ private:
     QString plainTextLoss(const PlainTextForm& form) const;
     bool saveInItsKind(const QString& path);  // the kind the document, type or suffix says
     bool savePlainText(const QString& path, PlainTextForm form);
+    // Saves as DOCX, ODT, HTML or Markdown, asking first when the type would lose something.
+    bool saveOffice(const QString& path, office::FileType type);
+    // Reads a file of one of the office types (or RTF or plain text) by its content, refusing
+    // one whose suffix promises another; false with the reason in `error`.
+    bool loadByType(const fw::Archive& archive, QString* error);
     // A file that a document window saved: an object of this document that stands for it
     // takes its new bytes.
     void takeSavedObjectFile(const QString& path);
@@ -147,6 +174,9 @@ private:
     QString m_notText;  // what the text file held that text does not (rtf::PlainText::notText)
     PlainFormats m_plainFormats;     // the text's formats as it was read
     bool m_plainTextAgreed = false;  // the user chose to save as plain text and lose the rest
+    office::FileType m_savedType = office::FileType::Rtf;
+    office::FileType m_readType = office::FileType::Rtf;  // what the file was
+    bool m_officeAgreed = false;  // the user chose to save in the type and lose the rest
 };
 
 }  // namespace richdoc

@@ -201,7 +201,7 @@ TEST_F(PlainTextTest, SaveAsOffersBothTypesAndANewDocumentSavesRtf)
     setText("new text");
     target = path("new");
     ASSERT_TRUE(activeDocument()->doFileSave());  // no name yet: Save As
-    EXPECT_EQ(types, QStringList({CQnDoc::rtfFileType(), CQnDoc::textFileType()}));
+    EXPECT_EQ(types, CQnDoc::fileTypes());
     EXPECT_EQ(startType, CQnDoc::rtfFileType());
     EXPECT_TRUE(contents(target).startsWith("{\\rtf1"));
 

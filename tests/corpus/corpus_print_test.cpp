@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "printwords.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -21,6 +23,8 @@
 #include <cstdio>
 
 namespace {
+
+using namespace printwords;
 
 constexpr double kQnLeftMargin = 36.0;     // the view's half inch, in points
 constexpr double kDefaultLeftMargin = 72;  // the suite's when a file states none: an inch
@@ -38,62 +42,6 @@ struct Figures {
     double wordF1 = 0, lineStarts = 0;
     double savedWordF1 = 0;  // of the file qn saved, printed
 };
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool run(const QString& program, const QStringList& args, QByteArray* out, QString* error)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        *error = QStringLiteral("%1 %2 failed: %3")
-                     .arg(program, args.join(' '),
-                          QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
-        return false;
-    }
-    if (out) *out = process.readAllStandardOutput();
-    return true;
-}
-
-QHash<QString, int> wordCounts(const QString& text)
-{
-    static const QRegularExpression space(QStringLiteral("\\s+"),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-    QHash<QString, int> counts;
-    for (const QString& w : text.split(space, Qt::SkipEmptyParts)) ++counts[w];
-    return counts;
-}
-
-// The reference prints a Symbol or Wingdings bullet as the font's private-use code, which
-// stands for the bullet that qn prints.
-QString withSymbolBullets(QString text)
-{
-    text.replace(QChar(0xF0B7), QChar(0x2022));
-    text.replace(QChar(0xF0A7), QChar(0x25AA));
-    return text;
-}
-
-double wordF1(const QString& ours, const QString& theirs)
-{
-    // Qt's PDF keeps the fi and fl ligatures as one character; the reference spells them out.
-    QString spelled = ours.normalized(QString::NormalizationForm_KC);
-    const QHash<QString, int> a = wordCounts(spelled), b = wordCounts(withSymbolBullets(theirs));
-    qint64 common = 0, na = 0, nb = 0;
-    for (auto it = a.begin(); it != a.end(); ++it) {
-        na += it.value();
-        common += qMin(it.value(), b.value(it.key()));
-    }
-    for (int n : b) nb += n;
-    if (na == 0 && nb == 0) return 1;
-    if (common == 0) return 0;
-    const double precision = double(common) / na, recall = double(common) / nb;
-    return 2 * precision * recall / (precision + recall);
-}
 
 // The lines of `pdftotext -bbox-layout` output: their first words and where those start.
 QList<Line> lines(const QByteArray& xhtml, double leftMargin)
