@@ -66,6 +66,8 @@ RichTextEdit::~RichTextEdit() = default;
 
 void RichTextEdit::setDocument(QTextDocument* document)
 {
+    if (TextControls* controls = TextControls::of(this); controls && document != this->document())
+        controls->leaveDocument();  // its extra selections hold cursors into the one left
     cancelMoveToEnd();
     if (document) m_wrap->prepareForDocument(*document);
     QTextEdit::setDocument(document);
