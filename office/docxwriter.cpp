@@ -718,7 +718,8 @@ void Writer::writeSection(QXmlStreamWriter& x, int section)
         QTextDocument content;
         readRtfGroup(m_doc, part.group, content);
         const int n = int(m_parts.size()) + 1;
-        const QString name = QStringLiteral("%1%2.xml").arg(header ? "header" : "footer").arg(n);
+        const QString name =
+            QStringLiteral("%1%2.xml").arg(QLatin1String(header ? "header" : "footer")).arg(n);
         m_parts.append(
             {QStringLiteral("word/") + name,
              story(

@@ -53,6 +53,8 @@ RichTextEdit::~RichTextEdit() { delete m_longText; }
 
 void RichTextEdit::setDocument(QTextDocument* document)
 {
+    if (TextControls* controls = TextControls::of(this); controls && document != this->document())
+        controls->leaveDocument();  // its extra selections hold cursors into the one left
     m_longText->beforeSetDocument(document);
     QTextEdit::setDocument(document);
     m_longText->afterSetDocument();

@@ -36,17 +36,31 @@ TextControls::TextControls(RichTextEdit* edit)
     // change only the paragraphs it touched (a keystroke must not cost a pass over a long text).
     connect(edit, &QTextEdit::textChanged, this, [this] {
         QTextDocument* doc = m_edit->document();
-        if (doc == m_styledDocument) return;
-        if (m_styledDocument) disconnect(m_styledDocument, nullptr, this, nullptr);
+        if (doc == m_styledDocument || !doc) return;
+        leaveDocument();
         m_styledDocument = doc;
-        m_links.clear();
-        if (!doc) return;
         connect(doc, &QTextDocument::contentsChange, this, &TextControls::styleLinks);
-        styleLinks(0, 0, doc->characterCount());
+        // Once the edit has taken the document in: it is still doing so now.
+        QMetaObject::invokeMethod(
+            this,
+            [this, doc = QPointer<QTextDocument>(doc)] {
+                if (doc && doc == m_edit->document()) styleLinks(0, 0, doc->characterCount());
+            },
+            Qt::QueuedConnection);
     });
     styleLinks(0, 0, edit->document()->characterCount());
     m_styledDocument = edit->document();
     connect(m_styledDocument, &QTextDocument::contentsChange, this, &TextControls::styleLinks);
+}
+
+void TextControls::leaveDocument()
+{
+    if (m_styledDocument) disconnect(m_styledDocument, nullptr, this, nullptr);
+    m_styledDocument = nullptr;
+    m_links.clear();
+    if (m_extraSelections.isEmpty()) return;
+    m_extraSelections.clear();
+    m_edit->QTextEdit::setExtraSelections({});
 }
 
 TextControls* TextControls::of(const QTextEdit* edit)

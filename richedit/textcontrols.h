@@ -66,7 +66,11 @@ public:
     // say, spelling marks do not replace each other's.
     void setExtraSelections(const QString& owner, const QList<QTextEdit::ExtraSelection>& list);
 
-    // The edit of a TextControls, and the TextControls of an edit.
+    // Drops the extra selections and link styling of the edit's document before the edit lets
+    // go of it (they hold cursors into it, which the edit would measure in the next one).
+    void leaveDocument();
+
+    // The TextControls of an edit.
     static TextControls* of(const QTextEdit* edit);
 
 protected:

@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMenu>
+#include <QUrl>
 
 #include "fixtures.h"
+#include "framework/messagebox.h"
 #include "objects/object.h"
 #include "objects/objecttable.h"
 #include "richedit/richtextedit.h"
@@ -52,6 +54,33 @@ TEST_F(TextMenuTest, OnAnObjectItOffersTheObjectsVerbsAndProperties)
     EXPECT_EQ(entries.mid(entries.size() - 3),
               (QStringList{"&Edit", "&Open", "Object P&roperties"}));
     EXPECT_EQ(objects::selectedObject(edit->textCursor()), id);
+}
+
+TEST_F(TextMenuTest, AFileLinkPassesTheObjectsCheckAndAQnDocumentOpensInQn)
+{
+    ASSERT_TRUE(start());
+    richedit::TextControls* controls = richedit::TextControls::of(activeView()->editor());
+    const QString script = writeFile("run.sh", "#!/bin/sh\necho hello\n");
+    const QString notes = writeFile("notes.rtf", "{\\rtf1 hello\\par}");
+
+    EXPECT_FALSE(controls->followLink(QUrl::fromLocalFile(script).toString()));
+    ASSERT_EQ(messages.size(), 1);  // refused without a question, naming the file
+    EXPECT_TRUE(messages.front().contains(script)) << messages.front().toStdString();
+
+    // Asked once, naming the file; No opens nothing, Yes opens the document in a window.
+    EXPECT_FALSE(controls->followLink(QUrl::fromLocalFile(notes).toString()));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.back().contains(notes));
+    const qsizetype windows = mainFrame()->childFrames().size();
+    fw::setMessagePresenter([this](const fw::Message& m) {
+        messages << m.text;
+        return m.buttons == fw::MessageButtons::YesNo ? fw::IDYES : IDOK;
+    });
+    EXPECT_TRUE(controls->followLink(QUrl::fromLocalFile(notes).toString()));
+    settle();
+    EXPECT_EQ(messages.size(), 3);
+    EXPECT_EQ(mainFrame()->childFrames().size(), windows + 1);
+    EXPECT_EQ(activeDocument()->pathName(), notes);
 }
 
 }  // namespace

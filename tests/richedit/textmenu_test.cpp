@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextList>
 #include <QToolTip>
 
@@ -453,11 +454,15 @@ TEST(Links, CtrlClickAsksAndANoOpensNothing)
     ASSERT_TRUE(rtf::read(R"({\rtf1 {\field{\*\fldinst HYPERLINK "https://example.org/"})"
                           R"({\fldrslt elsewhere}}\par})",
                           other));
-    QTextDocument* own = t.edit.document();
-    t.edit.setDocument(&other);
+    QTextDocument own;
+    QTextCursor(&own).insertFragment(QTextDocumentFragment(t.edit.document()));
+    t.edit.setDocument(&other);  // lets go of its first document, which it owned
+    QCoreApplication::processEvents();
     ASSERT_EQ(t.edit.extraSelections().size(), 1);
     EXPECT_EQ(t.edit.extraSelections().front().cursor.selectedText(), QStringLiteral("elsewhere"));
-    t.edit.setDocument(own);
+    t.edit.setDocument(&own);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(t.edit.extraSelections().size(), 1);
     // The styling follows edits: text typed before the link, then the link's own text.
     QTextCursor(t.edit.document()).insertText(QStringLiteral("well, "));
     ASSERT_EQ(t.edit.extraSelections().size(), 1);
@@ -467,6 +472,7 @@ TEST(Links, CtrlClickAsksAndANoOpensNothing)
     inLink.insertText(QStringLiteral("X"));
     ASSERT_EQ(t.edit.extraSelections().size(), 1);
     EXPECT_EQ(t.edit.extraSelections().front().cursor.selectedText(), QStringLiteral("theX site"));
+    t.edit.setDocument(nullptr);  // before `own` and `other` go
 }
 
 }  // namespace
