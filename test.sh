@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
 #   0. the layout check: every C and C++ file as clang-format lays it out;
 #   1. the release build (warnings are errors) and its whole test suite;
-#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (leaks reported);
+#   2. the same suite built by clang with AddressSanitizer and UndefinedBehaviorSanitizer (leaks
+#      reported);
 #   3. the fuzz check (fuzz/run.sh --check): every kept fuzz input, then a fixed number of runs
 #      of each target from a fixed seed, so that a commit always gives the same result.
 # QN_TEST_QUICK=1 runs step 1 only.
@@ -23,7 +24,9 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 [ "${QN_TEST_QUICK:-0}" = 1 ] && exit 0
 
 echo "== sanitizer build and tests"
-qn_configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_SANITIZE=ON \
+# Built with clang, so that both of Debian's compilers build the whole project.
+qn_configure_and_build build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_SANITIZE=ON \
   -DQN_BUILD_BENCH=OFF -DQN_WERROR=ON
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
