@@ -91,7 +91,8 @@ void LongLineEditor::followDocument()
     disconnect(m_contentsConnection);
     disconnect(m_sizeConnection);
     QTextDocument* doc = m_edit.document();
-    m_contentsConnection = connect(doc, &QTextDocument::contentsChanged, this, [this] {
+    m_contentsConnection = connect(doc, &QTextDocument::contentsChanged, this, [this, doc] {
+        if (longtext::isLookOnlyChange(*doc)) return;
         cancelMoveToEnd();
         refresh();
     });

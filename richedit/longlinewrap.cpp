@@ -140,6 +140,7 @@ void LongLineWrap::prepareFor(QStringView incoming)
 
 void LongLineWrap::onContentsChange(int position, int, int added)
 {
+    if (longtext::isLookOnlyChange(*m_doc)) return;  // the text is as it was
     // Emitted before the document's layout handles the change, so a switch made here still
     // spares the slow layout.
     updateDrawn();

@@ -3,6 +3,8 @@
 // edit wraps anywhere, draws the document itself, or goes through it a piece at a time.
 #pragma once
 
+class QTextDocument;
+
 namespace richedit::longtext {
 
 // A run of this many characters without a break opportunity counts as very long: wrapping it
@@ -30,5 +32,11 @@ constexpr int kPieceMs = 50;
 // characters, 2 ms), for at most kSliceMs before the window has its events again.
 constexpr int kLayoutStride = 1 << 14;
 constexpr int kSliceMs = 40;
+
+// A paragraph laid out again for a change of its look only (the spelling underline): the
+// document signals a change, but its text is as it was, so what follows edits (a Ctrl+End on
+// its way, the drawn view) need not start again. True while such a change is signalled.
+bool isLookOnlyChange(const QTextDocument& doc);
+void markLookOnlyChange(QTextDocument& doc, int position, int length);
 
 }  // namespace richedit::longtext

@@ -48,6 +48,11 @@ char32_t codePointAt(QStringView text, qsizetype i, int* width)
 
 bool isWordChar(char32_t u) { return QChar::isLetterOrNumber(u) || QChar::isMark(u) || u == U'_'; }
 
+// Longer than any word of a dictionary: a code, not a word.
+constexpr qsizetype kLongestWord = 40;
+// A stretch without spaces this long is a code (base64, a hash, a path), not words.
+constexpr qsizetype kLongestToken = 80;
+
 // A URL or an e-mail address is left alone whole, whatever its parts look like.
 bool isAddress(QStringView token)
 {
@@ -60,12 +65,14 @@ bool isAddress(QStringView token)
 
 bool worthChecking(QStringView word)
 {
-    if (word.size() < 2) return false;
+    if (word.size() < 2 || word.size() > kLongestWord) return false;
     bool upper = true, hex = true;
     for (qsizetype i = 0; i < word.size(); ++i) {
         const QChar c = word[i];
         if (c.isDigit() || c == QLatin1Char('_')) return false;  // a number or an identifier
         if (c.isLower()) upper = false;
+        // A capital after a small letter: a name made up (iPhone, McIntosh) or a code.
+        if (c.isUpper() && i > 0 && word[i - 1].isLower()) return false;
         if (!((c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
               (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
             hex = false;
@@ -225,7 +232,7 @@ QList<WordSpan> SpellChecker::checkableWords(QStringView paragraph)
         const qsizetype tokenStart = i;
         while (i < n && !paragraph[i].isSpace()) ++i;
         const QStringView token = paragraph.mid(tokenStart, i - tokenStart);
-        if (token.isEmpty() || isAddress(token)) continue;
+        if (token.isEmpty() || token.size() > kLongestToken || isAddress(token)) continue;
         qsizetype j = 0;
         while (j < token.size()) {
             int width = 1;

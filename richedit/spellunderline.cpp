@@ -251,7 +251,7 @@ void SpellUnderline::checkBlock(const QTextBlock& block, bool edited)
     // The layout lays the paragraph out again with its new formats; the change signal that
     // follows is ours, not an edit.
     m_applying = true;
-    m_doc->markContentsDirty(block.position(), block.length());
+    longtext::markLookOnlyChange(*m_doc, block.position(), block.length());
     m_applying = false;
 }
 

@@ -69,6 +69,10 @@ TEST(Spelling, NumbersHexadecimalCapitalsAndAddressesAreLeftAlone)
          {"see", "or", "mail"}},
         {"don't l’homme well-known", {"don't", "l’homme", "well", "known"}},
         {"a I", {}},  // a single letter is no word to check
+        {"an iPhone from McIntosh", {"an", "from"}},
+        {"SGVsbG8sIHdvcmxkIQ+QWxhZGRpbjpvcGVuIHNlc2FtZQ/QmFzZTY0IGlzIG5vdCBwcm9zZQ+c2Vjb25kIGxpbmU "
+         "ok",
+         {"ok"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paragraph);
