@@ -69,7 +69,10 @@ void Reader::run(bool wholeDocument)
     m_truncated = true;
     while (m_stack.size() > 1 && !m_afterRoot) groupEnd();
     if (m_alternatives[0] || m_alternatives[1]) showAlternative();
-    if (m_stack.size() > 1) m_lastFormat = blockFormat();
+    if (m_stack.size() > 1) {
+        m_lastFormat = blockFormat();
+        listBlockFormat(m_lastFormat);
+    }
     applyPages(wholeDocument);
     m_builder.finish(wholeDocument ? &m_lastFormat : nullptr);
     if (wholeDocument) keepExtras();
@@ -127,7 +130,10 @@ void Reader::groupEnd()
         m_cellMerge = m_outerRows.back().cellMerge;
         m_outerRows.pop_back();
     }
-    if (m_stack.size() == 2) m_lastFormat = blockFormat();  // the document's last paragraph
+    if (m_stack.size() == 2) {  // the document's last paragraph, a list's as the others
+        m_lastFormat = blockFormat();
+        listBlockFormat(m_lastFormat);
+    }
     m_stack.pop_back();
     if (closed.ownsObject && m_object && !m_truncated) {
         // A cut-off group is not kept: written back, it would swallow what follows it.
