@@ -165,6 +165,10 @@ ParagraphDialog::Shown ParagraphDialog::shownValues() const
         m_before->value(),           m_after->value(), m_spacing->currentIndex(), m_at->value()};
 }
 
-void ParagraphDialog::apply(QTextCursor cursor) const { mergeBlockFormat(cursor, chosenFormat()); }
+void ParagraphDialog::apply(QTextCursor cursor) const
+{
+    const QTextBlockFormat f = chosenFormat();
+    if (!f.properties().isEmpty()) mergeBlockFormat(cursor, f);  // no empty step to undo
+}
 
 }  // namespace richedit

@@ -5,7 +5,8 @@
 // The menu has seams for what other parts put into it: top sections (spelling suggestions for
 // the word under the pointer) go above the editing commands, object sections (an object's
 // verbs and Properties) below the formatting dialogs. Each is called with the menu and a cursor
-// at the click (for the Menu key, at the caret) every time the menu opens.
+// at the click (for the Menu key, at the caret) every time the menu opens. A read-only text
+// takes no formatting keys, and its menu's editing and formatting entries are disabled.
 #pragma once
 
 #include <functional>
@@ -14,9 +15,9 @@
 #include <QMap>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QPointer>
 #include <QUrl>
 
 class QMenu;

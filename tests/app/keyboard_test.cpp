@@ -139,6 +139,20 @@ TEST_F(KeyboardTest, FormattingKeysReachTheTextOfADocumentWindow)
     EXPECT_EQ(text->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
               Qt::AlignHCenter);
     EXPECT_TRUE(activeDocument()->isModified());
+
+    // Ctrl+Z (the Edit menu's) takes a step back; Ctrl+Y and Ctrl+Shift+Z both redo it.
+    const auto bold = [&] { return inside.charFormat().fontWeight() == QFont::Bold; };
+    for (QKeyCombination redo : {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}) {
+        SCOPED_TRACE(QKeySequence(redo).toString().toStdString());
+        press(Qt::CTRL | Qt::Key_Z);  // the centring
+        press(Qt::CTRL | Qt::Key_Z);  // the bold
+        EXPECT_FALSE(bold());
+        press(redo);
+        EXPECT_TRUE(bold());
+        press(redo);
+        EXPECT_EQ(text->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                  Qt::AlignHCenter);
+    }
 }
 
 }  // namespace

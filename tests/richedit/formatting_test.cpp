@@ -199,6 +199,15 @@ TEST(FormattingKeys, ListKeyCyclesBulletNumberNoneAndTabChangesTheLevel)
     EXPECT_EQ(k.edit.document()->findBlockByNumber(2).textList()->itemText(
                   k.edit.document()->findBlockByNumber(2)),
               QStringLiteral("2."));
+    {  // written, read and written again: the same bytes, the same numbers
+        const QByteArray saved = rtf::write(*k.edit.document());
+        QTextDocument again;
+        again.setDefaultFont(k.edit.document()->defaultFont());
+        ASSERT_TRUE(rtf::read(saved, again));
+        EXPECT_EQ(rtf::write(again), saved);
+        EXPECT_EQ(blockTexts(again),
+                  (QStringList{"1.\tone", "1.\ttwo", "2.\tthree"}));  // the reader's numbers
+    }
     QTest::keyClick(&k.edit, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(two.textList()->format().indent(), 1);
     EXPECT_EQ(two.textList(), k.edit.document()->begin().textList());
