@@ -78,6 +78,11 @@ public:
     // The cursor where content goes next, with pending text written.
     QTextCursor& cursor();
     int depth() const { return int(m_tables.size()); }
+    // In a cell whose paragraph goes on (no \cell or \row ended it).
+    bool inCell() const
+    {
+        return !m_tables.empty() && !m_tables.back().cellPending && !m_tables.back().rowPending;
+    }
 
 private:
     struct Level {
