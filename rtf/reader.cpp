@@ -636,7 +636,8 @@ void Reader::startFieldResult()
 {
     if (m_fields.empty()) return;
     m_fields.back().inResult = true;
-    const QString target = hyperlinkTarget(m_fields.back().instruction);
+    QString target = hyperlinkTarget(m_fields.back().instruction);
+    target.removeIf(unwritable);  // written back, the link would be another
     if (target.isEmpty()) {
         // The result is the field's: its text carries the instruction, written back with it.
         // Its own instruction: a field nested before its result closed one of its own since.
