@@ -11,15 +11,13 @@
 #include <QTextImageFormat>
 
 #include "objects/object.h"
+#include "rtf/properties.h"
 
 class QTextDocument;
 
 namespace objects {
 
 class ObjectOpener;
-
-// int: the object's id in its document's table (ids start at 1).
-constexpr int ObjectIdProperty = QTextFormat::UserProperty + 0x200;
 
 class ObjectTable : public QObject {
     Q_OBJECT

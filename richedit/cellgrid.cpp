@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-#include "rtf/docbuilder.h"
+#include "rtf/properties.h"
 
 namespace richedit {
 

@@ -621,12 +621,18 @@ bool Reader::tableWord(const Word& w)
         return true;
     }
     case Kw::Row:
-        m_rowOpen = false;
-        if (s.dest == Dest::Body) m_builder.endRow(1, m_row);
+    case Kw::NestRow: {
+        if (w.kw == Kw::Row) m_rowOpen = false;
+        if (s.dest != Dest::Body) return true;
+        const int depth = w.kw == Kw::Row ? 1 : qMax(2, tableDepth());
+        // A paragraph the row ends without its cell's end keeps its format; the text after
+        // the row starts another.
+        if (m_paragraphStarted && m_builder.inCell() && m_builder.depth() == depth)
+            m_builder.setBlockFormat(paragraphFormat());
+        m_builder.endRow(depth, m_row);
+        m_paragraphStarted = false;
         return true;
-    case Kw::NestRow:
-        if (s.dest == Dest::Body) m_builder.endRow(qMax(2, tableDepth()), m_row);
-        return true;
+    }
     default: return false;
     }
     return true;

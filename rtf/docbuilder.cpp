@@ -555,7 +555,17 @@ void DocBuilder::mergeCells(const Level& level)
             return own(c - 1) && cell.column() + cell.columnSpan() == c;
         };
         if (last > i && c1 - c0 > 1 && valid(m[i].row, c0, c1) && starts(c0) && ends(c1)) {
+            // Qt gives the joined cell's last paragraph the format of the last cell joined to
+            // it; cells the file left empty, as the writer writes them, change nothing.
+            const QTextBlockFormat lastFormat =
+                t->cellAt(m[i].row, c0).lastCursorPosition().blockFormat();
+            bool empty = true;
+            for (int c = c0 + 1; c < c1; ++c) {
+                const QTextTableCell joined = t->cellAt(m[i].row, c);
+                empty = empty && joined.firstPosition() == joined.lastPosition();
+            }
             t->mergeCells(m[i].row, c0, 1, c1 - c0);
+            if (empty) t->cellAt(m[i].row, c0).lastCursorPosition().setBlockFormat(lastFormat);
             QTextTableCell cell = t->cellAt(m[i].row, c0);
             QTextTableCellFormat f = cell.format().toTableCellFormat();
             f.setProperty(JoinedCellProperty, true);

@@ -12,18 +12,9 @@
 #include <QTextImageFormat>
 #include <QTextTable>
 
-namespace rtf {
+#include "rtf/properties.h"
 
-// bool, on a table cell's format: the cell fills the grid where its row has no cell (left of
-// its \trleft, right of its last \cellx); it is not one of the file's cells.
-constexpr int FillerCellProperty = QTextFormat::UserProperty + 0x210;
-// bool, on a table cell's format: the file joined the cells this one spans (\clmgf, \clmrg);
-// written back so. A cell spanning columns without it is one cell of a row with wider ones.
-constexpr int JoinedCellProperty = QTextFormat::UserProperty + 0x211;
-// int, on the format of each cell that starts in a row: the row's height in twips as the file
-// states it (\trrh: at least that, or exactly its magnitude when negative). Qt's table layout
-// reads no height of a row, so it is kept for writing back; rows stating none have none.
-constexpr int RowHeightProperty = QTextFormat::UserProperty + 0x212;
+namespace rtf {
 
 // One side of a cell's border as the file draws it (\brdrs, \brdrdb, ...; \brdrw; \brdrcf).
 struct Border {
@@ -87,6 +78,11 @@ public:
     // The cursor where content goes next, with pending text written.
     QTextCursor& cursor();
     int depth() const { return int(m_tables.size()); }
+    // In a cell whose paragraph goes on (no \cell or \row ended it).
+    bool inCell() const
+    {
+        return !m_tables.empty() && !m_tables.back().cellPending && !m_tables.back().rowPending;
+    }
 
 private:
     struct Level {

@@ -1,13 +1,13 @@
 #include "rtf/extras.h"
 
 #include <algorithm>
-#include <tuple>
 #include <vector>
 
 #include <QHash>
 #include <QTextDocument>
 
 #include "rtf/codepage.h"
+#include "rtf/keywords.h"
 #include "rtf/tokenizer.h"
 
 namespace rtf {
@@ -129,7 +129,15 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
     int uc = kWrittenUc;
     int skip = 0;       // fallback units of a \u still to come: they stay as they are
     bool lead = false;  // the run ends in a lead byte whose trail byte comes next
-    std::vector<std::pair<int, int>> outer;  // the code page and \uc of each group around
+    // A group the reader skips (after \* and a word it does not know, or a table it does not
+    // read) stays as it is: its text is no text. Only a lead byte given as \'hh takes a
+    // trail byte there, as in the reader.
+    bool skipped = false, star = false;
+    struct Outer {
+        int cp, uc;
+        bool skipped;
+    };
+    std::vector<Outer> outer;  // the groups around
     const auto flush = [&] {
         lead = false;
         if (run.isEmpty()) return;
@@ -154,15 +162,25 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
         // trail byte, not a control symbol; so is a brace.
         const bool trail =
             lead && uchar(c) >= 0x40 && !(c == '\\' && i + 1 < n && group[i + 1] == '\'');
+        const bool wasStar = star;
+        star = false;
         if (!trail && (c == '{' || c == '}')) {
             flush();
             skip = 0;
             if (c == '{') {
-                outer.emplace_back(cp, uc);
+                outer.push_back(Outer{cp, uc, skipped});
             } else if (!outer.empty()) {
-                std::tie(cp, uc) = outer.back();
+                cp = outer.back().cp;
+                uc = outer.back().uc;
+                skipped = outer.back().skipped;
                 outer.pop_back();
             }
+            out += c;
+            ++i;
+            continue;
+        }
+        if (skipped && (c != '\\' || i + 1 >= n || trail)) {
+            lead = false;
             out += c;
             ++i;
             continue;
@@ -184,7 +202,10 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
         const char d = group[i + 1];
         if (d == '\'' && i + 3 < n && hexValue(group[i + 2]) >= 0 && hexValue(group[i + 3]) >= 0) {
             const uchar byte = uchar(hexValue(group[i + 2]) * 16 + hexValue(group[i + 3]));
-            if (skip > 0) {
+            if (skipped) {
+                lead = !lead && isLeadByte(cp, byte);
+                out += group.sliced(i, 4);
+            } else if (skip > 0) {
                 --skip;
                 out += group.sliced(i, 4);
             } else if (!take(byte)) {
@@ -196,6 +217,8 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
         }
         flush();
         skip = 0;
+        lead = false;
+        star = d == '*';
         qsizetype end = i + 2;
         if (isLetter(d)) {
             while (end < n && isLetter(group[end])) ++end;
@@ -205,16 +228,21 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
             while (end < n && isDigit(group[end])) ++end;
             const int param = group.sliced(digits, end - digits).toInt();
             if (end < n && group[end] == ' ') ++end;
-            if (word == "bin")  // its data goes as it is
+            const Kw kw = keyword(word);
+            if ((wasStar && kw == Kw::Unknown) || kw == Kw::SkipDest) skipped = true;
+            if (word == "bin") {  // its data goes as it is
                 end = qMin(n, end + qMax(0, param));
-            else if (word == "u" && end > digits)
+            } else if (skipped) {
+                // its words act on nothing
+            } else if (word == "u" && end > digits) {
                 skip = uc;
-            else if (word == "uc")
+            } else if (word == "uc") {
                 uc = qMax(0, param);
-            else if (fontCodePage && word == "f")
+            } else if (fontCodePage && word == "f") {
                 cp = fontCodePage(qMax(0, param));
-            else if (fontCodePage && word == "plain")
+            } else if (fontCodePage && word == "plain") {
                 cp = fontCodePage(-1);
+            }
         }
         out += group.sliced(i, end - i);
         i = end;

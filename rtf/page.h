@@ -5,29 +5,12 @@
 #include <QSizeF>
 #include <QTextFormat>
 
+#include "rtf/properties.h"
+
 class QTextBlockFormat;
 class QTextDocument;
 
 namespace rtf {
-
-enum PageProperty : int {
-    // QSizeF, on the root frame's format: the document's paper in twips (\paperw, \paperh,
-    // with \landscape the longer side across). Absent: the file did not say.
-    PageSizeProperty = QTextFormat::UserProperty + 0x200,
-    // QSizeF, on the format of a section's first block: that section's paper in twips (\pgwsxn,
-    // \pghsxn, \lndscpsxn); empty when it states none, and the document's paper applies.
-    SectionPageSizeProperty,
-    // QList<int>, on a block format with tab stops: each stop's leader (0 none, 1 dots,
-    // 2 hyphens, 3 underline, 4 thick line, 5 equal signs), which Qt's layout cannot draw;
-    // kept so that writing gives them back.
-    TabLeadersProperty,
-    // QList<double>, on a block format: the stops that the reader added to the file's (where
-    // none of them stands; positions as tabPositions has them), which the writer leaves out:
-    // the left indent of a hanging first line, which a word processor tabs to as to a stop,
-    // and the default stops past the file's, which RTF sets every \deftab from the edge of
-    // the text column where Qt's own grid would run from the line's start.
-    MadeTabsProperty,
-};
 
 // The paper the file stated for the whole document, in twips; empty when it stated none.
 QSizeF documentPageSize(const QTextDocument& doc);

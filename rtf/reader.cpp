@@ -529,13 +529,12 @@ void Reader::beforeContent()
 void Reader::enterTableDepth(int depth)
 {
     if (depth < 0) depth = tableDepth();
-    if (depth == m_builder.depth() || !m_paragraphStarted) {
-        m_builder.enterDepth(depth, m_row);
-        return;
-    }
-    m_builder.setBlockFormat(paragraphFormat());
+    // So does an empty paragraph the text leaves in a cell.
+    const bool leaves = depth != m_builder.depth() &&
+                        (m_paragraphStarted || (depth < m_builder.depth() && m_builder.inCell()));
+    if (leaves) m_builder.setBlockFormat(paragraphFormat());
     m_builder.enterDepth(depth, m_row);
-    m_paraList = ParaList{};
+    if (leaves) m_paraList = ParaList{};
 }
 
 // The document's last paragraph, which follows a table the text ended in, is none of the
@@ -637,7 +636,8 @@ void Reader::startFieldResult()
 {
     if (m_fields.empty()) return;
     m_fields.back().inResult = true;
-    const QString target = hyperlinkTarget(m_fields.back().instruction);
+    QString target = hyperlinkTarget(m_fields.back().instruction);
+    target.removeIf(unwritable);  // written back, the link would be another
     if (target.isEmpty()) {
         // The result is the field's: its text carries the instruction, written back with it.
         // Its own instruction: a field nested before its result closed one of its own since.

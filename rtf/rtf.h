@@ -12,64 +12,9 @@
 #include <QTextDocument>
 #include <QTextFormat>
 
-namespace rtf {
+#include "rtf/properties.h"
 
-// Properties that the reader sets on character (image) formats and that the writer understands.
-enum Property : int {
-    // QByteArray: an {\object ...} group as read (stray NUL bytes and \bin data rewritten
-    // as their RTF equivalents), written back unchanged.
-    ObjectGroupProperty = QTextFormat::UserProperty + 0x100,
-    // QByteArray: a picture's original bytes, for formats that are kept but not shown natively.
-    PictureDataProperty,
-    // QString: the picture's RTF type word with its parameter, if any ("pngblip", "jpegblip",
-    // "wmetafile8", "emfblip", ...).
-    PictureTypeProperty,
-    // QSizeF: the picture's goal size in twips.
-    PictureGoalSizeProperty,
-    // QSize: the picture's \picw and \pich as read, kept with PictureDataProperty.
-    PictureNaturalSizeProperty,
-    // bool, on a character format: the text is a paragraph's list number or bullet, made by
-    // the reader from the list table; it is not part of the paragraph's text.
-    ListMarkerProperty,
-    // int, on a block format: the paragraph's \ls and \ilvl.
-    ListOverrideProperty,
-    ListLevelProperty,
-    // QByteArray, on a note's mark: the whole {\footnote ...} group as read, written back
-    // after the mark; QString: the note's text, for showing and printing it.
-    NoteGroupProperty,
-    NoteTextProperty,
-    // QByteArray, on a field's result: the {\*\fldinst ...} group as read; the writer puts
-    // the result back in a field with it. Results the reader made (a date, a check box, the
-    // instruction's text where the file gives none) also have FieldMadeProperty.
-    FieldInstructionProperty,
-    FieldMadeProperty,
-    // QByteArray, on a picture's format or a text box's frame: the {\shp ...} group as read,
-    // written back in its place.
-    ShapeGroupProperty,
-    // int, on a text box's frame: where in ShapeGroupProperty its {\shptxt ...} goes back.
-    ShapeTextOffsetProperty,
-    // int, on the block format of a section's first paragraph: the section's number, from 1
-    // (the document's first section has none), for its headers and footers.
-    SectionIndexProperty,
-    // bool, on a note's mark: the note is an endnote (\ftnalt), printed after the body.
-    NoteEndProperty,
-    // int, on a note's mark: the note's number. Two notes alike would otherwise have one
-    // format, and their marks side by side one fragment, one mark (written back, one note).
-    NoteNumberProperty,
-    // int, on a field's result: which of the file's fields it is (a made result's below 0).
-    // Two fields alike side by side would otherwise have one format, their results one
-    // fragment, written back as one field.
-    FieldNumberProperty,
-    // int, on a character format: the text's language as the file gives it (\lang, a Windows
-    // language id; rtf/language.h names them). bool: the text is not to be proofed (\noproof).
-    LanguageProperty,
-    NoProofProperty,
-    // int, on a character format: a double (2) or word (4) underline, which Qt draws single;
-    // 0 or absent: none of these.
-    UnderlineKindProperty,
-    // int, on a list format made in the editor: the number its items start from.
-    ListStartProperty,
-};
+namespace rtf {
 
 // True for text that the reader made rather than read (a list's number, a note's mark):
 // shown and printed, but not the document's text for the byte filters.

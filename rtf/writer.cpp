@@ -691,7 +691,12 @@ void Writer::writeImage(const QTextImageFormat& f)
     } else {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        // Qt writes a one-bit image's rows with the bits past its width as they are in memory,
+        // which no one set: the same picture would be other bytes on each save.
+        if (image.depth() == 1)
+            image.convertToFormat(QImage::Format_Indexed8).save(&buffer, "PNG");
+        else
+            image.save(&buffer, "PNG");
         m_pngCache.insert(name, png);
     }
     if (goal.width() <= 0 || goal.height() <= 0)

@@ -1,6 +1,8 @@
 // Pictures and embedded objects: shown, kept, handed to the object hooks, written back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
@@ -64,6 +66,28 @@ TEST(RtfPictures, PngAndJpegAreShownAtTheirGoalSize)
     // A JPEG keeps its bytes, so that saving does not encode it again.
     EXPECT_NE(rtf::write(doc).indexOf("\\jpegblip"), -1);
     EXPECT_NE(rtf::write(doc).indexOf(jpeg.toHex().left(64)), -1);
+}
+
+// A one-bit picture is written by its pixels alone: the bits past its width in each row, which
+// nothing sets, do not change the bytes.
+TEST(RtfPictures, OneBitPictureWritesTheSameBytesWhateverItsPadding)
+{
+    const auto written = [](uchar padding) {
+        QImage image(20, 2, QImage::Format_Mono);
+        image.setColorTable({qRgb(255, 0, 0), qRgb(255, 255, 255)});
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* row = image.scanLine(y);
+            std::fill(row, row + image.bytesPerLine(), padding);
+            for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, (x + y) % 2);
+        }
+        QTextDocument doc;
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mono")), image);
+        QTextImageFormat f;
+        f.setName(QStringLiteral("mono"));
+        QTextCursor(&doc).insertImage(f);
+        return rtf::write(doc);
+    };
+    EXPECT_EQ(written(0x00), written(0xFF));
 }
 
 TEST(RtfPictures, BinaryPictureData)
