@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include "print/pagedecor.h"
+#include "rtf/drawings.h"
 #include "rtf/frames.h"
 #include "rtf/lengths.h"
 #include "rtf/rtf.h"
@@ -101,6 +102,11 @@ void flatten(QTextBlock block)
 
 }  // namespace
 
+struct PlacedItems::Drawn {
+    rtf::Drawing drawing;
+    int anchor;
+};
+
 struct PlacedItems::Item {
     std::unique_ptr<PlacedText> text;
     Frame frame;
@@ -146,6 +152,11 @@ void PlacedItems::takeFrom(QTextDocument& stretch)
         flatten(b);
         m_items.back()->anchor = b.next().isValid() ? b.next().position() : b.position();
     }
+    // Drawing objects, by the paragraph they come before.
+    for (QTextBlock b = stretch.begin(); b.isValid(); b = b.next())
+        for (const rtf::Drawing& d :
+             b.blockFormat().property(rtf::DrawingsProperty).value<QList<rtf::Drawing>>())
+            m_drawn.push_back({d, b.position()});
     // Text boxes: a frame of a shape's group, emptied and of no size.
     for (QTextFrame* child : stretch.rootFrame()->childFrames()) {
         QTextFrameFormat box = child->frameFormat();
@@ -205,6 +216,32 @@ void PlacedItems::paint(QPainter& painter, const QTextDocument& stretch, int pag
         painter.save();
         painter.translate(x, y);
         item->text->drawContents(&painter);
+        painter.restore();
+    }
+    for (const Drawn& drawn : m_drawn) {
+        if (pageOf(stretch, drawn.anchor) != page) continue;
+        const rtf::Drawing& d = drawn.drawing;
+        using D = rtf::Drawing;
+        const double left = d.horizontal == D::Page     ? g.paper.left()
+                            : d.horizontal == D::Margin ? g.body.left()
+                                                        : g.column.left();
+        double top = d.vertical == D::Page ? g.paper.top() : g.body.top();
+        if (d.vertical == D::Paragraph)
+            top +=
+                stretch.documentLayout()->blockBoundingRect(stretch.findBlock(drawn.anchor)).top() -
+                (page - 1) * pageHeight;
+        const QRectF box(left + pixels(d.x), top + pixels(d.y), pixels(d.width), pixels(d.height));
+        painter.save();
+        painter.setPen(d.line.isValid() ? QPen(d.line, pixels(d.lineWidth)) : QPen(Qt::NoPen));
+        painter.setBrush(d.fill.isValid() ? QBrush(d.fill) : QBrush(Qt::NoBrush));
+        switch (d.kind) {
+        case D::Line:
+            painter.drawLine(d.reversed ? QLineF(box.bottomLeft(), box.topRight())
+                                        : QLineF(box.topLeft(), box.bottomRight()));
+            break;
+        case D::Rectangle: painter.drawRect(box); break;
+        case D::Ellipse: painter.drawEllipse(box); break;
+        }
         painter.restore();
     }
 }
