@@ -110,7 +110,8 @@ struct PlacedItems::Drawn {
 struct PlacedItems::Item {
     std::unique_ptr<PlacedText> text;
     Frame frame;
-    int anchor = 0;  // of the stretch: the text after the item
+    int anchor = 0;     // of the stretch: the text after the item
+    double border = 0;  // a text box's line, drawn around it at its full height
 };
 
 PlacedItems::PlacedItems() = default;
@@ -125,8 +126,7 @@ void PlacedItems::takeFrom(QTextDocument& stretch)
         item->text->setDocumentMargin(0);
         if (box) {
             QTextFrameFormat root = item->text->rootFrame()->frameFormat();
-            root.setBorder(box->border());
-            root.setPadding(box->padding());
+            root.setPadding(box->padding() + box->border());
             item->text->rootFrame()->setFrameFormat(root);
         }
         QTextCursor range(&stretch);
@@ -134,6 +134,7 @@ void PlacedItems::takeFrom(QTextDocument& stretch)
         range.setPosition(to, QTextCursor::KeepAnchor);
         QTextCursor(item->text.get()).insertFragment(range.selection());
         item->frame = frame;
+        item->border = box ? box->border() : 0;
         m_items.push_back(std::move(item));
     };
     // Paragraphs first, those of one frame together; they keep an empty line of no height.
@@ -216,6 +217,12 @@ void PlacedItems::paint(QPainter& painter, const QTextDocument& stretch, int pag
         painter.save();
         painter.translate(x, y);
         item->text->drawContents(&painter);
+        if (item->border > 0) {
+            painter.setPen(QPen(Qt::black, item->border));
+            painter.setBrush(Qt::NoBrush);
+            const double half = item->border / 2;
+            painter.drawRect(QRectF(half, half, width - item->border, height - item->border));
+        }
         painter.restore();
     }
     for (const Drawn& drawn : m_drawn) {
