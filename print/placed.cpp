@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include "print/pagedecor.h"
+#include "rtf/drawings.h"
 #include "rtf/frames.h"
 #include "rtf/lengths.h"
 #include "rtf/rtf.h"
@@ -101,10 +102,16 @@ void flatten(QTextBlock block)
 
 }  // namespace
 
+struct PlacedItems::Drawn {
+    rtf::Drawing drawing;
+    int anchor;
+};
+
 struct PlacedItems::Item {
     std::unique_ptr<PlacedText> text;
     Frame frame;
-    int anchor = 0;  // of the stretch: the text after the item
+    int anchor = 0;     // of the stretch: the text after the item
+    double border = 0;  // a text box's line, drawn around it at its full height
 };
 
 PlacedItems::PlacedItems() = default;
@@ -119,8 +126,7 @@ void PlacedItems::takeFrom(QTextDocument& stretch)
         item->text->setDocumentMargin(0);
         if (box) {
             QTextFrameFormat root = item->text->rootFrame()->frameFormat();
-            root.setBorder(box->border());
-            root.setPadding(box->padding());
+            root.setPadding(box->padding() + box->border());
             item->text->rootFrame()->setFrameFormat(root);
         }
         QTextCursor range(&stretch);
@@ -128,6 +134,7 @@ void PlacedItems::takeFrom(QTextDocument& stretch)
         range.setPosition(to, QTextCursor::KeepAnchor);
         QTextCursor(item->text.get()).insertFragment(range.selection());
         item->frame = frame;
+        item->border = box ? box->border() : 0;
         m_items.push_back(std::move(item));
     };
     // Paragraphs first, those of one frame together; they keep an empty line of no height.
@@ -146,6 +153,11 @@ void PlacedItems::takeFrom(QTextDocument& stretch)
         flatten(b);
         m_items.back()->anchor = b.next().isValid() ? b.next().position() : b.position();
     }
+    // Drawing objects, by the paragraph they come before.
+    for (QTextBlock b = stretch.begin(); b.isValid(); b = b.next())
+        for (const rtf::Drawing& d :
+             b.blockFormat().property(rtf::DrawingsProperty).value<QList<rtf::Drawing>>())
+            m_drawn.push_back({d, b.position()});
     // Text boxes: a frame of a shape's group, emptied and of no size.
     for (QTextFrame* child : stretch.rootFrame()->childFrames()) {
         QTextFrameFormat box = child->frameFormat();
@@ -205,6 +217,38 @@ void PlacedItems::paint(QPainter& painter, const QTextDocument& stretch, int pag
         painter.save();
         painter.translate(x, y);
         item->text->drawContents(&painter);
+        if (item->border > 0) {
+            painter.setPen(QPen(Qt::black, item->border));
+            painter.setBrush(Qt::NoBrush);
+            const double half = item->border / 2;
+            painter.drawRect(QRectF(half, half, width - item->border, height - item->border));
+        }
+        painter.restore();
+    }
+    for (const Drawn& drawn : m_drawn) {
+        if (pageOf(stretch, drawn.anchor) != page) continue;
+        const rtf::Drawing& d = drawn.drawing;
+        using D = rtf::Drawing;
+        const double left = d.horizontal == D::Page     ? g.paper.left()
+                            : d.horizontal == D::Margin ? g.body.left()
+                                                        : g.column.left();
+        double top = d.vertical == D::Page ? g.paper.top() : g.body.top();
+        if (d.vertical == D::Paragraph)
+            top +=
+                stretch.documentLayout()->blockBoundingRect(stretch.findBlock(drawn.anchor)).top() -
+                (page - 1) * pageHeight;
+        const QRectF box(left + pixels(d.x), top + pixels(d.y), pixels(d.width), pixels(d.height));
+        painter.save();
+        painter.setPen(d.line.isValid() ? QPen(d.line, pixels(d.lineWidth)) : QPen(Qt::NoPen));
+        painter.setBrush(d.fill.isValid() ? QBrush(d.fill) : QBrush(Qt::NoBrush));
+        switch (d.kind) {
+        case D::Line:
+            painter.drawLine(d.reversed ? QLineF(box.bottomLeft(), box.topRight())
+                                        : QLineF(box.topLeft(), box.bottomRight()));
+            break;
+        case D::Rectangle: painter.drawRect(box); break;
+        case D::Ellipse: painter.drawEllipse(box); break;
+        }
         painter.restore();
     }
 }

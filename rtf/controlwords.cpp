@@ -198,6 +198,7 @@ bool Reader::pageWord(const Word& w)
         if (m_pageBreakFromSection) m_pageBreakPending = true;
         return true;
     default:
+        if (st().dest == Dest::Body && m_drawings.take(w.word, w.hasParam, w.param)) return true;
         switch (readColumnWord(w.word, w.hasParam, w.param, m_section.columns)) {
         case ColumnWord::None: return false;
         case ColumnWord::Section: return true;

@@ -106,6 +106,8 @@ QTextBlockFormat Reader::blockFormat() const
     }
     if (p.rtl) f.setLayoutDirection(Qt::RightToLeft);
     if (!p.inTable) setParagraphFrame(f, p.frame);
+    if (const QList<Drawing> drawings = m_drawings.pending(); !drawings.isEmpty())
+        f.setProperty(DrawingsProperty, QVariant::fromValue(drawings));
     if (p.tabCount > 0) {
         QList<QTextOption::Tab> tabs;
         const double origin = tabOrigin(f);

@@ -565,6 +565,7 @@ void Reader::endParagraph()
     m_builder.paragraph(f, mark, m_formatId);
     m_pageBreakPending = m_pageBreakFromSection = m_sectionPagePending = false;
     m_columnBreakPending = m_paragraphStarted = false;
+    m_drawings.clear();
 }
 
 void Reader::insertPicture()

@@ -15,6 +15,7 @@
 
 #include "rtf/codepage.h"
 #include "rtf/columns.h"
+#include "rtf/drawings.h"
 #include "rtf/docbuilder.h"
 #include "rtf/keywords.h"
 #include "rtf/extras.h"
@@ -299,6 +300,7 @@ private:
     bool m_sectionPagePending = true;  // the next paragraph starts a section
     bool m_pageBreakFromSection = false;
     bool m_columnBreakPending = false;  // \column: the page break pending is a column's
+    DrawingWords m_drawings;            // {\do ...} before the next paragraph
     int m_defaultTab = 0;               // \deftab; 0 when the file gives none
     QTextBlockFormat m_lastFormat;
     int m_footnotes = 0;

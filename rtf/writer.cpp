@@ -21,6 +21,7 @@
 #include "rtf/codepage.h"
 #include "rtf/columns.h"
 #include "rtf/docbuilder.h"
+#include "rtf/drawings.h"
 #include "rtf/frames.h"
 #include "rtf/limits.h"
 #include "rtf/madelists.h"
@@ -475,6 +476,9 @@ void Writer::writeTable(QTextTable* table, int depth)
 
 void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
 {
+    // The drawings the paragraph anchors come before it (after its words, the delimiter that
+    // ends them would be read as text).
+    m_out += drawingGroups(f.property(DrawingsProperty).value<QList<Drawing>>());
     m_out += "\\pard";
     if (depth > 0) m_out += "\\intbl";
     if (depth > 1) m_out += "\\itap" + num(depth);

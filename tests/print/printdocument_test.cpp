@@ -445,6 +445,63 @@ TEST(Printing, FramesAndTextBoxesPrintWhereTheFilePutsThem)
     }
 }
 
+// Drawing objects print where the file puts them, and are written back: a rectangle and a
+// line on the page, a rectangle by its paragraph.
+TEST(Printing, DrawingObjectsPrintWhereTheFilePutsThem)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    struct Case {
+        const char* name;
+        const char* rtf;
+        QRect ink;  // points: what the ink covers, within a point or two
+    };
+    const Case cases[] = {
+        {"a rectangle on the page",
+         R"({\rtf1{\do\dobxpage\dobypage\dprect\dpx1440\dpy2880\dpxsize2880\dpysize1440)"
+         R"(\dplinew20}\pard\par})",
+         QRect(72, 144, 144, 72)},
+        {"a line on the page",
+         R"({\rtf1{\do\dobxpage\dobypage\dpline\dpptx0\dppty0\dpptx4320\dppty0\dpx1440)"
+         R"(\dpy4320\dpxsize4320\dpysize0\dplinew20}\pard\par})",
+         QRect(72, 216, 216, 0)},
+        {"a rectangle by its paragraph in the margin",
+         R"({\rtf1\pard First\par{\do\dobxmargin\dobypara\dprect\dpx2880\dpy0\dpxsize1440)"
+         R"(\dpysize720\dplinew20}\pard\qr Second\par})",
+         QRect(180, 50, 72, 36)},
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(c.rtf, doc));
+        const QByteArray written = rtf::write(doc);
+        EXPECT_TRUE(written.contains("{\\do")) << written.constData();
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(rtf::write(again), written);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        ASSERT_TRUE(printDocument(again, printer, TwipsMargins{720, 720, 720, 720}));
+        Ink ink = inkOf(pdf);
+        // The words of the last case are ink too: only what lies left of the right margin's
+        // text and below the first line counts.
+        QList<int> rows;
+        for (int y : ink.rows)
+            if (y > c.ink.top() - 4) rows << y;
+        ASSERT_FALSE(rows.isEmpty());
+        ASSERT_FALSE(ink.columns.isEmpty());
+        const int left = *std::min_element(ink.columns.begin(), ink.columns.end());
+        EXPECT_NEAR(rows.first(), c.ink.top(), 2);
+        EXPECT_NEAR(rows.last(), c.ink.bottom() + (c.ink.height() > 0 ? 1 : 0), 2);
+        if (c.ink.left() > 100) continue;  // the words stand left of it
+        EXPECT_NEAR(left, c.ink.left(), 2);
+    }
+}
+
 // Long documents print whole: every paragraph's word once, on pages with no blank one between.
 // (The benchmark in bench/ times the larger cases.)
 TEST(Printing, LongDocumentsPrintWhole)
