@@ -917,6 +917,7 @@ void StoryReader::readDrawing(XmlReader& xml, const QTextCharFormat& f)
 {
     QSizeF twips;
     QString picture;
+    QString object, program;  // an embedded object's relationship and class
     const int depth = xml.depth();
     while (!xml.atEnd() && xml.depth() >= depth) {
         if (xml.step() != QXmlStreamReader::StartElement) continue;
@@ -944,11 +945,27 @@ void StoryReader::readDrawing(XmlReader& xml, const QTextCharFormat& f)
                 if (key == QLatin1String("height")) h = value.toDouble() * scale;
             }
             if (w > 0 && h > 0) twips = {w, h};
+        } else if (n == u"OLEObject") {
+            if (xml.attr(u"Type") != QLatin1String("Link")) object = xml.attr(u"id");
+            program = xml.attr(u"ProgID");
         } else if (n == u"txbxContent") {
             readTextBox(xml);
         }
     }
-    if (!picture.isEmpty()) insertPicture(picture, twips, f);
+    // An embedded object shows its picture and keeps its part, to be written back with it.
+    QTextCharFormat around = f;
+    if (const auto rel = m_rels.constFind(object); rel != m_rels.constEnd() && !rel->external) {
+        QByteArray bytes;
+        QString why;
+        if (m_c.package.read(rel->target, &bytes, &why)) {
+            around.setProperty(EmbeddedPartProperty, bytes);
+            around.setProperty(EmbeddedNameProperty, rel->target.section(u'/', -1));
+            around.setProperty(EmbeddedClassProperty, program);
+        } else {
+            m_c.warn(why);
+        }
+    }
+    if (!picture.isEmpty()) insertPicture(picture, twips, around);
 }
 
 void StoryReader::readTextBox(XmlReader& xml)
@@ -1031,6 +1048,9 @@ void StoryReader::insertPicture(const QString& relId, QSizeF twips, const QTextC
             qBound(1.0, rtf::pixelsFromTwips(twips.height()), double(rtf::limits::kMaxImageSide)));
     }
     QTextImageFormat shown = image;
+    for (int property :
+         {int(EmbeddedPartProperty), int(EmbeddedNameProperty), int(EmbeddedClassProperty)})
+        if (f.hasProperty(property)) shown.setProperty(property, f.property(property));
     const QTextCharFormat around = withField(f);
     if (around.isAnchor()) {
         shown.setAnchor(true);

@@ -96,7 +96,6 @@ private:
     QList<bool> m_items;
     QHash<int, std::array<QString, rtf::kListLevels>> m_listMarkers;  // made list styles
     QHash<int, std::array<bool, rtf::kListLevels>> m_listSeen;
-    int m_sections = 0;
 };
 
 QString Writer::styleName(const QString& prefix, const AutoStyle& style)

@@ -152,6 +152,8 @@ private:
     QString plainTextLoss(const PlainTextForm& form) const;
     bool saveInItsKind(const QString& path);  // the kind the document, type or suffix says
     bool savePlainText(const QString& path, PlainTextForm form);
+    // What saving as `type` would lose, for a message; empty when nothing.
+    QString officeLoss(office::FileType type) const;
     // Saves as DOCX, ODT, HTML or Markdown, asking first when the type would lose something.
     bool saveOffice(const QString& path, office::FileType type);
     // Reads a file of one of the office types (or RTF or plain text) by its content, refusing

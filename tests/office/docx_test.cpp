@@ -309,6 +309,30 @@ TEST(DocxReading, PicturesShowAtTheirSizeAndNothingOutsideThePackageIsRead)
     EXPECT_EQ(result.warnings.size(), 2) << qPrintable(result.warnings.join('\n'));
 }
 
+TEST(DocxReading, AnEmbeddedObjectShowsItsPictureAndIsWrittenBackWithIt)
+{
+    const office::Parts parts = {{QStringLiteral("word/media/preview.png"), png({4, 2}, Qt::red)},
+                                 {QStringLiteral("word/embeddings/oleObject1.bin"), "the object"}};
+    const QByteArray rels = rel("rP", "image", "media/preview.png") +
+                            rel("rO", "oleObject", "embeddings/oleObject1.bin");
+    const QByteArray object = "<w:r><w:object><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                              "style=\"width:72pt;height:36pt\">"
+                              "<v:imagedata r:id=\"rP\"/></v:shape><o:OLEObject "
+                              "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                              "Type=\"Embed\" ProgID=\"Package\" r:id=\"rO\"/></w:object></w:r>";
+    std::unique_ptr<QTextDocument> doc(read(docx(p(object), parts, rels)));
+    QTextImageFormat image = firstImage(*doc);
+    EXPECT_NEAR(image.width(), rtf::layoutDpi(), 0.5);
+    EXPECT_EQ(image.property(office::EmbeddedPartProperty).toByteArray(), "the object");
+    QByteArray bytes;
+    ASSERT_TRUE(office::writeDocx(*doc, &bytes, nullptr));
+    std::unique_ptr<QTextDocument> back(read(bytes));
+    image = firstImage(*back);
+    EXPECT_EQ(image.property(office::EmbeddedPartProperty).toByteArray(), "the object");
+    EXPECT_EQ(image.stringProperty(office::EmbeddedClassProperty), "Package");
+    EXPECT_NEAR(image.width(), rtf::layoutDpi(), 0.5);
+}
+
 TEST(DocxWriting, WhatIsWrittenReadsBackAsTheSameDocument)
 {
     // A document of the RTF reader's making, with what its model holds.
