@@ -219,6 +219,27 @@ TEST(DocxReading, TablesKeepTheirMergedCellsWidthsBordersAndShading)
     EXPECT_EQ(doc->lastBlock().text(), "after");
 }
 
+TEST(DocxReading, ATablesBordersGoAroundItAndItsInsideBordersBetweenItsCells)
+{
+    const QByteArray body =
+        "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:color=\"FF0000\"/>"
+        "<w:bottom w:val=\"single\" w:color=\"FF0000\"/><w:insideH w:val=\"single\" "
+        "w:color=\"00FF00\"/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol "
+        "w:w=\"1440\"/></w:tblGrid>"
+        "<w:tr><w:tc>" +
+        p(r("upper")) + "</w:tc></w:tr><w:tr><w:tc>" + p(r("lower")) + "</w:tc></w:tr></w:tbl>";
+    std::unique_ptr<QTextDocument> doc(read(docx(body)));
+    QTextTable* table = QTextCursor(doc->find("upper")).currentTable();
+    ASSERT_TRUE(table);
+    const QTextTableCellFormat upper = table->cellAt(0, 0).format().toTableCellFormat();
+    const QTextTableCellFormat lower = table->cellAt(1, 0).format().toTableCellFormat();
+    EXPECT_EQ(upper.topBorderBrush().color(), QColor(Qt::red));
+    EXPECT_EQ(upper.bottomBorderBrush().color(), QColor(Qt::green));
+    EXPECT_EQ(lower.topBorderBrush().color(), QColor(Qt::green));
+    EXPECT_EQ(lower.bottomBorderBrush().color(), QColor(Qt::red));
+    EXPECT_EQ(lower.leftBorder(), 0);
+}
+
 TEST(DocxReading, LinksBookmarksNotesAndPagesAreKeptAsTheModelKeepsThem)
 {
     const office::Parts parts = {
