@@ -298,6 +298,8 @@ bool RichEditDocument::loadByType(const fw::Archive& archive, QString* error)
     }
     if (found == FileType::Text && named == FileType::Markdown) found = FileType::Markdown;
     if (found == FileType::Text && named == FileType::Html) found = FileType::Html;
+    // A text file that holds HTML is its source: the page is for names that say nothing.
+    if (found == FileType::Html && named == FileType::Text) found = FileType::Text;
     office::ReadResult result;
     switch (found) {
     case FileType::Docx:

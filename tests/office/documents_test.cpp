@@ -148,6 +148,13 @@ TEST_F(OfficeDocumentTest, AFileThatIsNotWhatItsNameSaysIsRefusedNamingWhatItHol
 TEST_F(OfficeDocumentTest, AllFilesOpensByContentAndSaveAsGoesByTypeOrSuffix)
 {
     ASSERT_TRUE(start());
+    // A page under a name that says nothing opens as a page; as a text file, as its source.
+    ASSERT_NE(app->openDocumentFile(writeFile("page", "<html><body><b>Bold</b></body></html>")),
+              nullptr);
+    EXPECT_EQ(text(), "Bold");
+    ASSERT_NE(app->openDocumentFile(writeFile("page.txt", "<html><body><b>Bold</b></body></html>")),
+              nullptr);
+    EXPECT_EQ(text(), "<html><body><b>Bold</b></body></html>");
     // A Word document under a name that says nothing opens as what it is.
     ASSERT_NE(app->openDocumentFile(writeFile("download.bin", sample(office::FileType::Docx))),
               nullptr);
