@@ -1073,7 +1073,7 @@ void StoryReader::insertNote(const QString& id, bool endnote, const QTextCharFor
     // As Word writes a note in RTF: its number first.
     const QByteArray words =
         endnote ? "\\footnote\\ftnalt{\\super\\chftn} " : "\\footnote{\\super\\chftn} ";
-    mark.setProperty(rtf::NoteGroupProperty, rtfGroup(note, words));
+    mark.setProperty(rtf::NoteGroupProperty, rtfGroup(note, words, m_c.doc));
     mark.setProperty(rtf::NoteTextProperty, text.left(rtf::limits::kMaxNoteText));
     mark.setProperty(rtf::NoteNumberProperty, ++m_c.notes);
     if (endnote) mark.setProperty(rtf::NoteEndProperty, true);
@@ -1533,7 +1533,7 @@ bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadR
             if (partXml.hasError())
                 c.warn(
                     tr("its part \"%1\" is broken (%2)").arg(rel->target, partXml.errorString()));
-            const QByteArray group = rtfGroup(content, '\\' + p.kind);
+            const QByteArray group = rtfGroup(content, '\\' + p.kind, &doc);
             pageParts.insert(key, group);
             extras.pageParts.append({p.kind, group, i});
         }

@@ -1079,10 +1079,36 @@ bool Writer::run(QByteArray* out, QString* error)
         x.writeEndElement();
     });
 
+    // Headers, footers and notes refer to pictures and links by the same ids: each part has
+    // those relationships too.
+    const QByteArray storyRels = xmlOf([&](QXmlStreamWriter& x) {
+        x.writeDefaultNamespace(rels);
+        x.writeStartElement(rels, QStringLiteral("Relationships"));
+        for (const auto& [id, type, target, external] : std::as_const(m_rels)) {
+            if (type != QLatin1String("image") && type != QLatin1String("hyperlink") &&
+                type != QLatin1String("oleObject"))
+                continue;
+            x.writeEmptyElement(rels, QStringLiteral("Relationship"));
+            x.writeAttribute(QStringLiteral("Id"), id);
+            x.writeAttribute(QStringLiteral("Type"), kRelType + type);
+            x.writeAttribute(QStringLiteral("Target"), target);
+            if (external)
+                x.writeAttribute(QStringLiteral("TargetMode"), QStringLiteral("External"));
+        }
+        x.writeEndElement();
+    });
     Parts all = {{QStringLiteral("[Content_Types].xml"), contentTypes},
                  {QStringLiteral("_rels/.rels"), packageRels},
                  {QStringLiteral("word/document.xml"), document},
                  {QStringLiteral("word/_rels/document.xml.rels"), documentRels}};
+    for (const auto& [name, bytes] : std::as_const(m_parts)) {
+        const QString file = name.section(u'/', -1);
+        if (name.count(u'/') == 1 &&
+            (file.startsWith(QLatin1String("header")) || file.startsWith(QLatin1String("footer")) ||
+             file.startsWith(QLatin1String("footnotes")) ||
+             file.startsWith(QLatin1String("endnotes"))))
+            all.append({QStringLiteral("word/_rels/") + file + QStringLiteral(".rels"), storyRels});
+    }
     all += m_parts;
     return writePackage(all, out, error);
 }

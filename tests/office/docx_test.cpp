@@ -362,17 +362,21 @@ TEST(DocxWriting, WhatIsWrittenReadsBackAsTheSameDocument)
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier "
         "New;}}{\\colortbl;\\red255\\green0\\blue0;}"
         "\\paperw16838\\paperh11906"
-        "{\\header\\pard\\qc Head {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}"
-        "\\pard\\qc\\li720\\ri360\\fi-360\\sb120\\sa240 {\\b\\f0\\fs28 Bold} {\\i\\cf1 red italic} "
-        "{\\ul under}{\\super up}\\par"
-        "\\pard{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt link}} "
-        "{\\*\\bkmkstart mark}marked{\\*\\bkmkend mark} tab\\tab end\\line next"
-        "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note text.}\\par"
-        "\\trowd\\cellx1440\\cellx4320 \\intbl{\\f1 one}\\cell two\\cell\\row"
-        "\\trowd\\clvmgf\\cellx1440\\cellx4320 \\intbl three\\cell four\\cell\\row"
-        "\\trowd\\clvmrg\\cellx1440\\cellx4320 \\intbl\\cell five\\cell\\row"
-        "\\pard after\\par"
-        "{\\pict\\pngblip\\picwgoal1440\\pichgoal720 " +
+        "{\\header\\pard\\qc Head {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}{\\pict\\pngblip"
+        "\\picwgoal720\\pichgoal360 " +
+            png({4, 2}, Qt::blue).toHex() +
+            "}\\par}"
+            "\\pard\\qc\\li720\\ri360\\fi-360\\sb120\\sa240 {\\b\\f0\\fs28 Bold} {\\i\\cf1 red "
+            "italic} "
+            "{\\ul under}{\\super up}\\par"
+            "\\pard{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt link}} "
+            "{\\*\\bkmkstart mark}marked{\\*\\bkmkend mark} tab\\tab end\\line next"
+            "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note text.}\\par"
+            "\\trowd\\cellx1440\\cellx4320 \\intbl{\\f1 one}\\cell two\\cell\\row"
+            "\\trowd\\clvmgf\\cellx1440\\cellx4320 \\intbl three\\cell four\\cell\\row"
+            "\\trowd\\clvmrg\\cellx1440\\cellx4320 \\intbl\\cell five\\cell\\row"
+            "\\pard after\\par"
+            "{\\pict\\pngblip\\picwgoal1440\\pichgoal720 " +
             png({4, 2}, Qt::red).toHex() + "}\\par}",
         doc));
     QByteArray bytes;
@@ -425,7 +429,13 @@ TEST(DocxWriting, WhatIsWrittenReadsBackAsTheSameDocument)
     ASSERT_EQ(extras.pageParts.size(), 1);
     QTextDocument header;
     office::readRtfGroup(back, extras.pageParts[0].group, header);
-    EXPECT_EQ(header.toPlainText(), "Head 1");
+    EXPECT_EQ(header.toPlainText(), u"Head 1\uFFFC"_qs);
+    const QTextImageFormat logo = firstImage(header);
+    EXPECT_NEAR(logo.width(), rtf::layoutDpi() / 2, 0.5);
+    EXPECT_EQ(header.resource(QTextDocument::ImageResource, QUrl(logo.name()))
+                  .value<QImage>()
+                  .pixelColor(0, 0),
+              QColor(Qt::blue));
 }
 
 TEST(DocxWriting, KeptStylesAndListsGoBackAsStyles)
