@@ -47,8 +47,8 @@ cmake --build "$build" -j"$(nproc)" --target fuzz_targets >"$build/fuzz-build.lo
 targets=(
   "rtf_read 16384 15000 $root/../shared/corpus/rtf"
   "metafile 8192 12000"
-  "docx_read 16384 4000"
-  "odt_read 16384 4000"
+  "docx_read 16384 12000"
+  "odt_read 16384 24000"
   "filtertext_backward 8192 110000"
   "decode_hexa 4096 400000"
   "decode_rle 4096 200000"

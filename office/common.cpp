@@ -1,6 +1,9 @@
 #include "office/common.h"
 
+#include <QBuffer>
 #include <QDataStream>
+#include <QImage>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -9,6 +12,7 @@
 #include <QTextTable>
 
 #include "rtf/extras.h"
+#include "rtf/lengths.h"
 #include "rtf/rtf.h"
 
 namespace office {
@@ -33,7 +37,33 @@ void appendEscaped(QByteArray& out, QStringView text)
 }
 }  // namespace
 
-QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words)
+namespace {
+// A picture of a header or note as RTF: its kept bytes, or PNG of what it shows.
+QByteArray rtfPicture(const QTextImageFormat& f, const QTextDocument& content,
+                      const QTextDocument* resources)
+{
+    QByteArray type = f.property(rtf::PictureTypeProperty).toString().toLatin1();
+    QByteArray bytes = f.property(rtf::PictureDataProperty).toByteArray();
+    if (bytes.isEmpty() || type.isEmpty()) {
+        QVariant shown = content.resource(QTextDocument::ImageResource, QUrl(f.name()));
+        if (shown.isNull() && resources)
+            shown = resources->resource(QTextDocument::ImageResource, QUrl(f.name()));
+        const QImage image = shown.value<QImage>();
+        if (image.isNull()) return {};
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        type = "pngblip";
+    }
+    const double twips = rtf::twipsPerPixel();
+    return "{\\pict\\" + type + "\\picwgoal" + QByteArray::number(qRound(f.width() * twips)) +
+           "\\pichgoal" + QByteArray::number(qRound(f.height() * twips)) + ' ' + bytes.toHex() +
+           '}';
+}
+}  // namespace
+
+QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words,
+                    const QTextDocument* resources)
 {
     QByteArray out = "{" + words;
     for (QTextBlock b = content.begin(); b.isValid(); b = b.next()) {
@@ -50,6 +80,11 @@ QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words)
             const QTextCharFormat f = frag.charFormat();
             if (f.boolProperty(rtf::ListMarkerProperty) || f.hasProperty(rtf::NoteGroupProperty))
                 continue;
+            if (f.isImageFormat()) {
+                for (int i = 0; i < frag.length(); ++i)
+                    out += rtfPicture(f.toImageFormat(), content, resources);
+                continue;
+            }
             QByteArray looks;
             if (f.fontWeight() >= QFont::Bold) looks += "\\b";
             if (f.fontItalic()) looks += "\\i";

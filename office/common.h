@@ -16,8 +16,10 @@ namespace office {
 using Parts = QList<QPair<QString, QByteArray>>;
 
 // `content` as an RTF destination group ("{\footnote ...}", "{\header ...}"): its paragraphs,
-// alignment, bold, italic and underline, and its fields; `words` come after the opening word.
-QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words);
+// alignment, bold, italic and underline, its fields and pictures (looked up in `resources`
+// when `content` has none of its own); `words` come after the opening word.
+QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words,
+                    const QTextDocument* resources = nullptr);
 
 // A kept group as a document of its own (the inverse of rtfGroup for what it keeps); a
 // `note`'s number, its mark's, is left out.

@@ -927,6 +927,7 @@ void StoryReader::readDrawing(XmlReader& xml, const QTextCharFormat& f)
 {
     QSizeF twips;
     QString picture;
+    QString object, program;  // an embedded object's relationship and class
     const int depth = xml.depth();
     while (!xml.atEnd() && xml.depth() >= depth) {
         if (xml.step() != QXmlStreamReader::StartElement) continue;
@@ -954,11 +955,27 @@ void StoryReader::readDrawing(XmlReader& xml, const QTextCharFormat& f)
                 if (key == QLatin1String("height")) h = value.toDouble() * scale;
             }
             if (w > 0 && h > 0) twips = {w, h};
+        } else if (n == u"OLEObject") {
+            if (xml.attr(u"Type") != QLatin1String("Link")) object = xml.attr(u"id");
+            program = xml.attr(u"ProgID");
         } else if (n == u"txbxContent") {
             readTextBox(xml);
         }
     }
-    if (!picture.isEmpty()) insertPicture(picture, twips, f);
+    // An embedded object shows its picture and keeps its part, to be written back with it.
+    QTextCharFormat around = f;
+    if (const auto rel = m_rels.constFind(object); rel != m_rels.constEnd() && !rel->external) {
+        QByteArray bytes;
+        QString why;
+        if (m_c.package.read(rel->target, &bytes, &why)) {
+            around.setProperty(EmbeddedPartProperty, bytes);
+            around.setProperty(EmbeddedNameProperty, rel->target.section(u'/', -1));
+            around.setProperty(EmbeddedClassProperty, program);
+        } else {
+            m_c.warn(why);
+        }
+    }
+    if (!picture.isEmpty()) insertPicture(picture, twips, around);
 }
 
 void StoryReader::readTextBox(XmlReader& xml)
@@ -1041,6 +1058,9 @@ void StoryReader::insertPicture(const QString& relId, QSizeF twips, const QTextC
             qBound(1.0, rtf::pixelsFromTwips(twips.height()), double(rtf::limits::kMaxImageSide)));
     }
     QTextImageFormat shown = image;
+    for (int property :
+         {int(EmbeddedPartProperty), int(EmbeddedNameProperty), int(EmbeddedClassProperty)})
+        if (f.hasProperty(property)) shown.setProperty(property, f.property(property));
     const QTextCharFormat around = withField(f);
     if (around.isAnchor()) {
         shown.setAnchor(true);
@@ -1063,7 +1083,7 @@ void StoryReader::insertNote(const QString& id, bool endnote, const QTextCharFor
     // As Word writes a note in RTF: its number first.
     const QByteArray words =
         endnote ? "\\footnote\\ftnalt{\\super\\chftn} " : "\\footnote{\\super\\chftn} ";
-    mark.setProperty(rtf::NoteGroupProperty, rtfGroup(note, words));
+    mark.setProperty(rtf::NoteGroupProperty, rtfGroup(note, words, m_c.doc));
     mark.setProperty(rtf::NoteTextProperty, text.left(rtf::limits::kMaxNoteText));
     mark.setProperty(rtf::NoteNumberProperty, ++m_c.notes);
     if (endnote) mark.setProperty(rtf::NoteEndProperty, true);
@@ -1161,6 +1181,7 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
     };
     QList<Merge> merges;
     QHash<int, int> openDown;  // column: index in merges of the cell that vertical merges join
+    QList<QPair<int, int>> bottomFromTable;  // cells without a bottom border of their own
     bool anyBorder = false;
     auto ensureTable = [&](int columns) {
         if (table) return;
@@ -1287,23 +1308,21 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                         }
                         QTextTableCell cell = table->cellAt(row, column);
                         QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                        // Inside borders stand between cells, the table's own around them;
+                        // a cell's bottom is the table's once the last row is known (below).
+                        const bool lastColumn = column + span >= table->columns();
+                        const std::optional<Border> sides[] = {
+                            tableBorders[row == 0 ? 0 : 4], tableBorders[column == 0 ? 1 : 5],
+                            tableBorders[4], tableBorders[lastColumn ? 3 : 5]};
                         for (int side = 0; side < 4; ++side) {
                             std::optional<Border> b = cellBorders[size_t(side)];
-                            if (!b) {
-                                // Inside borders stand between cells; the table's own around it.
-                                const bool outer = (side == 0 && row == 0) ||
-                                                   (side == 1 && column == 0) || side == 2 ||
-                                                   side == 3;
-                                b = outer || side > 1 ? tableBorders[size_t(side)]
-                                                      : tableBorders[size_t(side == 0 ? 4 : 5)];
-                                if (side == 2 && !tableBorders[2]) b = tableBorders[4];
-                                if (side == 3 && !tableBorders[3]) b = tableBorders[5];
-                            }
+                            if (!b) b = sides[side];
                             if (b && b->width > 0) {
                                 setBorder(cf, side, *b);
                                 anyBorder = true;
                             }
                         }
+                        if (!cellBorders[2]) bottomFromTable.append({row, column});
                         if (shading.isValid()) cf.setBackground(shading);
                         cf.setVerticalAlignment(valign);
                         cell.setFormat(cf);
@@ -1334,13 +1353,25 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
         }
     }
     if (!table) return;
+    for (const Merge& m : std::as_const(merges))
+        mergeCells(table, m.row, m.column, m.rows, m.columns);
+    // The last row's cells end at the table's bottom border.
+    if (tableBorders[2]) {
+        for (const auto& [r, col] : std::as_const(bottomFromTable)) {
+            QTextTableCell cell = table->cellAt(r, col);
+            if (cell.row() != r || cell.column() != col || r + cell.rowSpan() < table->rows())
+                continue;
+            QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            setBorder(cf, 2, *tableBorders[2]);
+            cell.setFormat(cf);
+            anyBorder = anyBorder || tableBorders[2]->width > 0;
+        }
+    }
     if (anyBorder) {
         QTextTableFormat f = table->format();
         f.setBorderCollapse(true);
         table->setFormat(f);
     }
-    for (const Merge& m : std::as_const(merges))
-        mergeCells(table, m.row, m.column, m.rows, m.columns);
     m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_fresh = true;
@@ -1371,6 +1402,10 @@ void readNotes(Context& c, const QString& part, bool endnotes)
         if (!type.isEmpty() && type != QLatin1String("normal")) {
             xml.skip();
             continue;
+        }
+        if (c.footnotes.size() + c.endnotes.size() >= limits::kMaxNotes) {
+            c.warn(tr("it has more than %1 notes; the rest were left out").arg(limits::kMaxNotes));
+            break;
         }
         const QString id = xml.attr(u"id");
         auto note = std::make_shared<QTextDocument>();
@@ -1474,6 +1509,7 @@ bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadR
     sections.append(last);
 
     rtf::DocumentExtras extras;
+    QHash<QString, QByteArray> pageParts;  // by part and kind: its group
     for (int i = 0; i < sections.size(); ++i) {
         const Section& s = sections[i];
         if (i == 0) {
@@ -1488,8 +1524,14 @@ bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadR
         extras.titlePage = extras.titlePage || s.titlePage;
         for (const Section::Part& p : s.parts) {
             const auto rel = rels.constFind(p.id);
-            if (rel == rels.constEnd() || rel->external || !readPart(c, rel->target, &part))
+            if (rel == rels.constEnd() || rel->external) continue;
+            // A part that many sections name is read once.
+            const QString key = rel->target + u'|' + QString::fromLatin1(p.kind);
+            if (const auto made = pageParts.constFind(key); made != pageParts.constEnd()) {
+                extras.pageParts.append({p.kind, *made, i});
                 continue;
+            }
+            if (!readPart(c, rel->target, &part)) continue;
             QTextDocument content;
             XmlReader partXml(part);
             StoryReader partReader(c, rel->target, QTextCursor(&content));
@@ -1501,7 +1543,9 @@ bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadR
             if (partXml.hasError())
                 c.warn(
                     tr("its part \"%1\" is broken (%2)").arg(rel->target, partXml.errorString()));
-            extras.pageParts.append({p.kind, rtfGroup(content, '\\' + p.kind), i});
+            const QByteArray group = rtfGroup(content, '\\' + p.kind, &doc);
+            pageParts.insert(key, group);
+            extras.pageParts.append({p.kind, group, i});
         }
     }
     rtf::setExtras(doc, extras);

@@ -44,6 +44,9 @@ void declare(QXmlStreamWriter& x)
                      QStringLiteral("a"));
     x.writeNamespace(QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/picture"),
                      QStringLiteral("pic"));
+    x.writeNamespace(QStringLiteral("urn:schemas-microsoft-com:vml"), QStringLiteral("v"));
+    x.writeNamespace(QStringLiteral("urn:schemas-microsoft-com:office:office"),
+                     QStringLiteral("o"));
 }
 
 void val(QXmlStreamWriter& x, const QString& element, const QString& value)
@@ -89,6 +92,8 @@ private:
     void writeRunProperties(QXmlStreamWriter& x, const QTextCharFormat& f);
     void writeRuns(QXmlStreamWriter& x, const QTextCharFormat& f, QStringView text);
     void writeImage(QXmlStreamWriter& x, const QTextImageFormat& f);
+    void writeObject(QXmlStreamWriter& x, const QTextImageFormat& f, const QString& picture,
+                     const QByteArray& part, QSizeF px, const QString& number);
     void writeSection(QXmlStreamWriter& x, int section);
     QString noteReference(const QTextCharFormat& f);
     int listNumber(const QTextBlock& block);
@@ -278,6 +283,10 @@ void Writer::writeImage(QXmlStreamWriter& x, const QTextImageFormat& f)
     const QString cx = QString::number(qRound64(rtf::twipsFromPixels(px.width()) * kEmuPerTwip));
     const QString cy = QString::number(qRound64(rtf::twipsFromPixels(px.height()) * kEmuPerTwip));
     const QString number = QString::number(++m_pictures);
+    if (const QByteArray part = f.property(EmbeddedPartProperty).toByteArray(); !part.isEmpty()) {
+        writeObject(x, f, id, part, px, number);
+        return;
+    }
     const QString wp =
         QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing");
     const QString a = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
@@ -328,6 +337,46 @@ void Writer::writeImage(QXmlStreamWriter& x, const QTextImageFormat& f)
     x.writeEndElement();  // graphic
     x.writeEndElement();  // inline
     x.writeEndElement();  // drawing
+    x.writeEndElement();  // r
+}
+
+// An embedded object as Word keeps one: its picture in VML, and its part beside it.
+void Writer::writeObject(QXmlStreamWriter& x, const QTextImageFormat& f, const QString& picture,
+                         const QByteArray& part, QSizeF px, const QString& number)
+{
+    const QString v = QStringLiteral("urn:schemas-microsoft-com:vml");
+    const QString o = QStringLiteral("urn:schemas-microsoft-com:office:office");
+    // Named by its number, with its own suffix: an embedded Office file (.xlsx) keeps its type.
+    QString suffix = f.stringProperty(EmbeddedNameProperty).section(u'.', -1).toLower();
+    static const QStringList known = {"bin", "xlsx", "docx", "pptx"};
+    if (!known.contains(suffix)) suffix = QStringLiteral("bin");
+    const QString target = QStringLiteral("embeddings/object%1.%2").arg(number, suffix);
+    m_parts.append({QStringLiteral("word/") + target, part});
+    const QString object = relationship(QStringLiteral("oleObject"), target);
+    const double w = rtf::twipsFromPixels(px.width()), h = rtf::twipsFromPixels(px.height());
+    const QString shape = QStringLiteral("_x0000_i%1").arg(number);
+    x.writeStartElement(kW, QStringLiteral("r"));
+    writeRunProperties(x, f);
+    x.writeStartElement(kW, QStringLiteral("object"));
+    x.writeAttribute(kW, QStringLiteral("dxaOrig"), QString::number(qRound(w)));
+    x.writeAttribute(kW, QStringLiteral("dyaOrig"), QString::number(qRound(h)));
+    x.writeStartElement(v, QStringLiteral("shape"));
+    x.writeAttribute(QStringLiteral("id"), shape);
+    x.writeAttribute(
+        QStringLiteral("style"),
+        QStringLiteral("width:%1pt;height:%2pt").arg(w / 20.0, 0, 'f', 2).arg(h / 20.0, 0, 'f', 2));
+    x.writeEmptyElement(v, QStringLiteral("imagedata"));
+    x.writeAttribute(kR, QStringLiteral("id"), picture);
+    x.writeEndElement();
+    x.writeEmptyElement(o, QStringLiteral("OLEObject"));
+    x.writeAttribute(QStringLiteral("Type"), QStringLiteral("Embed"));
+    const QString program = f.stringProperty(EmbeddedClassProperty);
+    if (!program.isEmpty()) x.writeAttribute(QStringLiteral("ProgID"), program);
+    x.writeAttribute(QStringLiteral("ShapeID"), shape);
+    x.writeAttribute(QStringLiteral("DrawAspect"), QStringLiteral("Content"));
+    x.writeAttribute(QStringLiteral("ObjectID"), QStringLiteral("_%1").arg(number));
+    x.writeAttribute(kR, QStringLiteral("id"), object);
+    x.writeEndElement();  // object
     x.writeEndElement();  // r
 }
 
@@ -1007,6 +1056,10 @@ bool Writer::run(QByteArray* out, QString* error)
             {"jpeg", "image/jpeg"},
             {"emf", "image/x-emf"},
             {"wmf", "image/x-wmf"},
+            {"bin", "application/vnd.openxmlformats-officedocument.oleObject"},
+            {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+            {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+            {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
         };
         for (const auto& [ext, type] : defaults) {
             x.writeEmptyElement(types, QStringLiteral("Default"));
@@ -1027,10 +1080,36 @@ bool Writer::run(QByteArray* out, QString* error)
         x.writeEndElement();
     });
 
+    // Headers, footers and notes refer to pictures and links by the same ids: each part has
+    // those relationships too.
+    const QByteArray storyRels = xmlOf([&](QXmlStreamWriter& x) {
+        x.writeDefaultNamespace(rels);
+        x.writeStartElement(rels, QStringLiteral("Relationships"));
+        for (const auto& [id, type, target, external] : std::as_const(m_rels)) {
+            if (type != QLatin1String("image") && type != QLatin1String("hyperlink") &&
+                type != QLatin1String("oleObject"))
+                continue;
+            x.writeEmptyElement(rels, QStringLiteral("Relationship"));
+            x.writeAttribute(QStringLiteral("Id"), id);
+            x.writeAttribute(QStringLiteral("Type"), kRelType + type);
+            x.writeAttribute(QStringLiteral("Target"), target);
+            if (external)
+                x.writeAttribute(QStringLiteral("TargetMode"), QStringLiteral("External"));
+        }
+        x.writeEndElement();
+    });
     Parts all = {{QStringLiteral("[Content_Types].xml"), contentTypes},
                  {QStringLiteral("_rels/.rels"), packageRels},
                  {QStringLiteral("word/document.xml"), document},
                  {QStringLiteral("word/_rels/document.xml.rels"), documentRels}};
+    for (const auto& [name, bytes] : std::as_const(m_parts)) {
+        const QString file = name.section(u'/', -1);
+        if (name.count(u'/') == 1 &&
+            (file.startsWith(QLatin1String("header")) || file.startsWith(QLatin1String("footer")) ||
+             file.startsWith(QLatin1String("footnotes")) ||
+             file.startsWith(QLatin1String("endnotes"))))
+            all.append({QStringLiteral("word/_rels/") + file + QStringLiteral(".rels"), storyRels});
+    }
     all += m_parts;
     return writePackage(all, out, error);
 }

@@ -76,18 +76,23 @@ QString lossOf(const QTextDocument& doc, FileType type)
 {
     if (type == FileType::Rtf || type == FileType::Text || type == FileType::Unknown) return {};
     // What only RTF keeps: objects and shapes of another program, kept as read.
-    bool kept = false, notes = false;
-    for (QTextBlock b = doc.begin(); b.isValid() && !(kept && notes); b = b.next()) {
+    bool kept = false, notes = false, embedded = false;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             if (f.hasProperty(rtf::ObjectGroupProperty) || f.hasProperty(rtf::ShapeGroupProperty))
                 kept = true;
             if (f.hasProperty(rtf::NoteGroupProperty)) notes = true;
+            if (f.hasProperty(EmbeddedPartProperty)) embedded = true;
         }
     }
     QStringList losses;
     if (kept)
         losses << tr("It has embedded objects or drawn shapes, which only RTF keeps as they are.");
+    if (embedded && type != FileType::Docx)
+        losses << tr(
+            "It has objects embedded in a Word document, which only a Word document keeps; "
+            "here they are pictures.");
     if ((type == FileType::Html || type == FileType::Markdown) &&
         (notes || !rtf::extrasOf(doc).pageParts.isEmpty()))
         losses << tr(

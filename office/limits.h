@@ -22,6 +22,8 @@ constexpr int kMaxXmlDepth = 256;
 constexpr int kMaxTableDepth = 10;
 constexpr int kMaxTableColumns = 63;
 constexpr int kMaxTableRows = 16384;
+// Notes of one document: each is a small document of its own while the file is read.
+constexpr int kMaxNotes = 16384;
 // Styles that one style's inheritance may go through.
 constexpr int kMaxStyleChain = 32;
 }  // namespace office::limits

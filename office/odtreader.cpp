@@ -742,9 +742,11 @@ void StoryReader::readNote(XmlReader& xml, const QTextCharFormat& f)
     QTextCharFormat mark = f;
     mark.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     const QString text = note.toPlainText().trimmed().left(rtf::limits::kMaxNoteText);
-    mark.setProperty(rtf::NoteGroupProperty,
-                     rtfGroup(note, endnote ? "\\footnote\\ftnalt{\\super\\chftn} "
-                                            : "\\footnote{\\super\\chftn} "));
+    mark.setProperty(
+        rtf::NoteGroupProperty,
+        rtfGroup(note,
+                 endnote ? "\\footnote\\ftnalt{\\super\\chftn} " : "\\footnote{\\super\\chftn} ",
+                 m_c.doc));
     mark.setProperty(rtf::NoteTextProperty, text);
     mark.setProperty(rtf::NoteNumberProperty, ++m_c.notes);
     if (endnote) mark.setProperty(rtf::NoteEndProperty, true);
@@ -1088,7 +1090,7 @@ bool readOdt(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadRe
                 }
             }
             if (kind.endsWith('f')) extras.titlePage = true;
-            extras.pageParts.append({kind, rtfGroup(text, '\\' + kind), i});
+            extras.pageParts.append({kind, rtfGroup(text, '\\' + kind, &doc), i});
         }
     }
     rtf::setExtras(doc, extras);

@@ -44,6 +44,11 @@ enum Property : int {
     // QString, on the block format of a paragraph that starts a page style of an ODT's kept
     // styles: that master page's name.
     MasterPageProperty,
+    // On the picture of an object embedded in a DOCX: the object's part as read (QByteArray),
+    // the part's file name and the object's program id (QString), written back with it.
+    EmbeddedPartProperty,
+    EmbeddedNameProperty,
+    EmbeddedClassProperty,
 };
 
 struct ReadResult {

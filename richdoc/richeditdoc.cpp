@@ -284,6 +284,8 @@ bool RichEditDocument::loadByType(const fw::Archive& archive, QString* error)
     }
     if (found == FileType::Text && named == FileType::Markdown) found = FileType::Markdown;
     if (found == FileType::Text && named == FileType::Html) found = FileType::Html;
+    // A text file that holds HTML is its source: the page is for names that say nothing.
+    if (found == FileType::Html && named == FileType::Text) found = FileType::Text;
     office::ReadResult result;
     switch (found) {
     case FileType::Docx:
@@ -430,7 +432,7 @@ bool RichEditDocument::doFileSave()
         return doSaveAs(asRtf, rtfFileType());
     if (!m_plainText && m_savedType != office::FileType::Rtf && !pathName().isEmpty() &&
         !(file.exists() && !file.isWritable())) {
-        const QString loss = office::lossOf(*m_text, m_savedType);
+        const QString loss = officeLoss(m_savedType);
         if (loss.isEmpty()) return fw::Document::doFileSave();
         const int answer = fw::messageBox(
             tr("\"%1\" was opened as %2. %3\n\nSave it as before and lose this, or save it as "
@@ -601,11 +603,22 @@ bool RichEditDocument::saveInItsKind(const QString& path)
     return true;
 }
 
+QString RichEditDocument::officeLoss(office::FileType type) const
+{
+    QStringList losses;
+    // Objects made or opened in qn are RTF's: another type keeps their pictures only.
+    if (!m_objects->idsInText().isEmpty())
+        losses << tr("It has objects, which only RTF keeps; %1 keeps their pictures.")
+                      .arg(office::describe(type));
+    if (const QString loss = office::lossOf(*m_text, type); !loss.isEmpty()) losses << loss;
+    return losses.join(QLatin1Char(' '));
+}
+
 bool RichEditDocument::saveOffice(const QString& path, office::FileType type)
 {
     using office::FileType;
     const QString shown = QDir::toNativeSeparators(path);
-    if (const QString loss = office::lossOf(*m_text, type); !loss.isEmpty() && !m_officeAgreed) {
+    if (const QString loss = officeLoss(type); !loss.isEmpty() && !m_officeAgreed) {
         const int answer = fw::messageBox(tr("Saving \"%1\" as %2: %3\n\nSave it and lose this?")
                                               .arg(shown, office::describe(type), loss),
                                           fw::MessageButtons::YesNo, fw::MessageIcon::Warning,

@@ -3,8 +3,8 @@
 // embedded in and linked from it, and their container items.
 //
 // A file's content decides how it is read: "{\rtf" is RTF, a zip with a Word document's parts
-// DOCX, one with OpenDocument text's ODT, a page that starts as HTML does HTML; a .md file is
-// Markdown, anything else plain text. A file whose suffix promises another kind (a .docx that
+// DOCX, one with OpenDocument text's ODT, a page that starts as HTML does HTML (a .txt file
+// that holds one is its source); a .md file is Markdown, anything else plain text. A file whose suffix promises another kind (a .docx that
 // holds RTF) is refused with a message naming what it holds. An empty file is refused with a
 // message that names it, and no window is left behind.
 //
@@ -158,6 +158,8 @@ private:
     QString plainTextLoss(const PlainTextForm& form) const;
     bool saveInItsKind(const QString& path);  // the kind the document, type or suffix says
     bool savePlainText(const QString& path, PlainTextForm form);
+    // What saving as `type` would lose, for a message; empty when nothing.
+    QString officeLoss(office::FileType type) const;
     // Saves as DOCX, ODT, HTML or Markdown, asking first when the type would lose something.
     bool saveOffice(const QString& path, office::FileType type);
     // Reads a file of one of the office types (or RTF or plain text) by its content, refusing

@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "framework/filedialogs.h"
 #include "office/office.h"
 #include "res/resource.h"
+#include "richedit/richtextedit.h"
 #include "rtf/rtf.h"
 #include "fixtures.h"
 #include "tests/app/fixtures.h"
@@ -89,6 +91,34 @@ TEST_F(OfficeDocumentTest, SaveKeepsTheTypeTheDocumentWasOpenedIn)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+TEST_F(OfficeDocumentTest, SaveAsksBeforeADocxLosesWhatOnlyRtfKeeps)
+{
+    ASSERT_TRUE(start());
+    const QString file = writeFile("letter.docx", sample(office::FileType::Docx));
+    const QByteArray before = contents(file);
+    ASSERT_NE(app->openDocumentFile(file), nullptr);
+    // An object of another program, kept as RTF read it.
+    QTextCursor cursor(activeView()->editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextImageFormat object;
+    object.setName("qn-placeholder:box");
+    object.setProperty(rtf::ObjectGroupProperty,
+                       QByteArray("{\\object\\objemb{\\*\\objclass Paint}}"));
+    cursor.insertImage(object);
+    // No: save as RTF under a name of its own; the Word document stays as it was.
+    saveAsTarget = path("letter.rtf");
+    chooseType = CQnDoc::rtfFileType();
+    mainFrame()->executeCommand(ID_FILE_SAVE);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(file)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("embedded objects")) << messages[0].toStdString();
+    EXPECT_EQ(asked.suggested, path("letter.rtf"));
+    EXPECT_EQ(asked.type, CQnDoc::rtfFileType());
+    EXPECT_EQ(contents(file), before);
+    EXPECT_TRUE(contents(path("letter.rtf")).contains("\\objclass Paint"));
+    EXPECT_EQ(activeDocument()->pathName(), path("letter.rtf"));
+}
+
 TEST_F(OfficeDocumentTest, AFileThatIsNotWhatItsNameSaysIsRefusedNamingWhatItHolds)
 {
     ASSERT_TRUE(start());
@@ -118,6 +148,13 @@ TEST_F(OfficeDocumentTest, AFileThatIsNotWhatItsNameSaysIsRefusedNamingWhatItHol
 TEST_F(OfficeDocumentTest, AllFilesOpensByContentAndSaveAsGoesByTypeOrSuffix)
 {
     ASSERT_TRUE(start());
+    // A page under a name that says nothing opens as a page; as a text file, as its source.
+    ASSERT_NE(app->openDocumentFile(writeFile("page", "<html><body><b>Bold</b></body></html>")),
+              nullptr);
+    EXPECT_EQ(text(), "Bold");
+    ASSERT_NE(app->openDocumentFile(writeFile("page.txt", "<html><body><b>Bold</b></body></html>")),
+              nullptr);
+    EXPECT_EQ(text(), "<html><body><b>Bold</b></body></html>");
     // A Word document under a name that says nothing opens as what it is.
     ASSERT_NE(app->openDocumentFile(writeFile("download.bin", sample(office::FileType::Docx))),
               nullptr);

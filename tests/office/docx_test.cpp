@@ -219,6 +219,27 @@ TEST(DocxReading, TablesKeepTheirMergedCellsWidthsBordersAndShading)
     EXPECT_EQ(doc->lastBlock().text(), "after");
 }
 
+TEST(DocxReading, ATablesBordersGoAroundItAndItsInsideBordersBetweenItsCells)
+{
+    const QByteArray body =
+        "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:color=\"FF0000\"/>"
+        "<w:bottom w:val=\"single\" w:color=\"FF0000\"/><w:insideH w:val=\"single\" "
+        "w:color=\"00FF00\"/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol "
+        "w:w=\"1440\"/></w:tblGrid>"
+        "<w:tr><w:tc>" +
+        p(r("upper")) + "</w:tc></w:tr><w:tr><w:tc>" + p(r("lower")) + "</w:tc></w:tr></w:tbl>";
+    std::unique_ptr<QTextDocument> doc(read(docx(body)));
+    QTextTable* table = QTextCursor(doc->find("upper")).currentTable();
+    ASSERT_TRUE(table);
+    const QTextTableCellFormat upper = table->cellAt(0, 0).format().toTableCellFormat();
+    const QTextTableCellFormat lower = table->cellAt(1, 0).format().toTableCellFormat();
+    EXPECT_EQ(upper.topBorderBrush().color(), QColor(Qt::red));
+    EXPECT_EQ(upper.bottomBorderBrush().color(), QColor(Qt::green));
+    EXPECT_EQ(lower.topBorderBrush().color(), QColor(Qt::green));
+    EXPECT_EQ(lower.bottomBorderBrush().color(), QColor(Qt::red));
+    EXPECT_EQ(lower.leftBorder(), 0);
+}
+
 TEST(DocxReading, LinksBookmarksNotesAndPagesAreKeptAsTheModelKeepsThem)
 {
     const office::Parts parts = {
@@ -309,6 +330,30 @@ TEST(DocxReading, PicturesShowAtTheirSizeAndNothingOutsideThePackageIsRead)
     EXPECT_EQ(result.warnings.size(), 2) << qPrintable(result.warnings.join('\n'));
 }
 
+TEST(DocxReading, AnEmbeddedObjectShowsItsPictureAndIsWrittenBackWithIt)
+{
+    const office::Parts parts = {{QStringLiteral("word/media/preview.png"), png({4, 2}, Qt::red)},
+                                 {QStringLiteral("word/embeddings/oleObject1.bin"), "the object"}};
+    const QByteArray rels = rel("rP", "image", "media/preview.png") +
+                            rel("rO", "oleObject", "embeddings/oleObject1.bin");
+    const QByteArray object = "<w:r><w:object><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                              "style=\"width:72pt;height:36pt\">"
+                              "<v:imagedata r:id=\"rP\"/></v:shape><o:OLEObject "
+                              "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                              "Type=\"Embed\" ProgID=\"Package\" r:id=\"rO\"/></w:object></w:r>";
+    std::unique_ptr<QTextDocument> doc(read(docx(p(object), parts, rels)));
+    QTextImageFormat image = firstImage(*doc);
+    EXPECT_NEAR(image.width(), rtf::layoutDpi(), 0.5);
+    EXPECT_EQ(image.property(office::EmbeddedPartProperty).toByteArray(), "the object");
+    QByteArray bytes;
+    ASSERT_TRUE(office::writeDocx(*doc, &bytes, nullptr));
+    std::unique_ptr<QTextDocument> back(read(bytes));
+    image = firstImage(*back);
+    EXPECT_EQ(image.property(office::EmbeddedPartProperty).toByteArray(), "the object");
+    EXPECT_EQ(image.stringProperty(office::EmbeddedClassProperty), "Package");
+    EXPECT_NEAR(image.width(), rtf::layoutDpi(), 0.5);
+}
+
 TEST(DocxWriting, WhatIsWrittenReadsBackAsTheSameDocument)
 {
     // A document of the RTF reader's making, with what its model holds.
@@ -317,17 +362,21 @@ TEST(DocxWriting, WhatIsWrittenReadsBackAsTheSameDocument)
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier "
         "New;}}{\\colortbl;\\red255\\green0\\blue0;}"
         "\\paperw16838\\paperh11906"
-        "{\\header\\pard\\qc Head {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}"
-        "\\pard\\qc\\li720\\ri360\\fi-360\\sb120\\sa240 {\\b\\f0\\fs28 Bold} {\\i\\cf1 red italic} "
-        "{\\ul under}{\\super up}\\par"
-        "\\pard{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt link}} "
-        "{\\*\\bkmkstart mark}marked{\\*\\bkmkend mark} tab\\tab end\\line next"
-        "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note text.}\\par"
-        "\\trowd\\cellx1440\\cellx4320 \\intbl{\\f1 one}\\cell two\\cell\\row"
-        "\\trowd\\clvmgf\\cellx1440\\cellx4320 \\intbl three\\cell four\\cell\\row"
-        "\\trowd\\clvmrg\\cellx1440\\cellx4320 \\intbl\\cell five\\cell\\row"
-        "\\pard after\\par"
-        "{\\pict\\pngblip\\picwgoal1440\\pichgoal720 " +
+        "{\\header\\pard\\qc Head {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}{\\pict\\pngblip"
+        "\\picwgoal720\\pichgoal360 " +
+            png({4, 2}, Qt::blue).toHex() +
+            "}\\par}"
+            "\\pard\\qc\\li720\\ri360\\fi-360\\sb120\\sa240 {\\b\\f0\\fs28 Bold} {\\i\\cf1 red "
+            "italic} "
+            "{\\ul under}{\\super up}\\par"
+            "\\pard{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt link}} "
+            "{\\*\\bkmkstart mark}marked{\\*\\bkmkend mark} tab\\tab end\\line next"
+            "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note text.}\\par"
+            "\\trowd\\cellx1440\\cellx4320 \\intbl{\\f1 one}\\cell two\\cell\\row"
+            "\\trowd\\clvmgf\\cellx1440\\cellx4320 \\intbl three\\cell four\\cell\\row"
+            "\\trowd\\clvmrg\\cellx1440\\cellx4320 \\intbl\\cell five\\cell\\row"
+            "\\pard after\\par"
+            "{\\pict\\pngblip\\picwgoal1440\\pichgoal720 " +
             png({4, 2}, Qt::red).toHex() + "}\\par}",
         doc));
     QByteArray bytes;
@@ -380,7 +429,13 @@ TEST(DocxWriting, WhatIsWrittenReadsBackAsTheSameDocument)
     ASSERT_EQ(extras.pageParts.size(), 1);
     QTextDocument header;
     office::readRtfGroup(back, extras.pageParts[0].group, header);
-    EXPECT_EQ(header.toPlainText(), "Head 1");
+    EXPECT_EQ(header.toPlainText(), u"Head 1\uFFFC"_qs);
+    const QTextImageFormat logo = firstImage(header);
+    EXPECT_NEAR(logo.width(), rtf::layoutDpi() / 2, 0.5);
+    EXPECT_EQ(header.resource(QTextDocument::ImageResource, QUrl(logo.name()))
+                  .value<QImage>()
+                  .pixelColor(0, 0),
+              QColor(Qt::blue));
 }
 
 TEST(DocxWriting, KeptStylesAndListsGoBackAsStyles)

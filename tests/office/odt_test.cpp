@@ -169,14 +169,19 @@ TEST(OdtReading, StylesListsAndTablesReadAsTheModelHasThem)
     EXPECT_EQ(doc->lastBlock().text(), "after");
 }
 
-TEST(OdtReading, NotesLinksPicturesAndPagesAreKept)
+QByteArray png(QSize size)
 {
-    QImage red(4, 2, QImage::Format_RGB32);
+    QImage red(size, QImage::Format_RGB32);
     red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     red.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(OdtReading, NotesLinksPicturesAndPagesAreKept)
+{
     const QByteArray styles =
         "<office:automatic-styles><style:page-layout style:name=\"pm1\">"
         "<style:page-layout-properties fo:page-width=\"29.7cm\" fo:page-height=\"21cm\"/>"
@@ -199,7 +204,7 @@ TEST(OdtReading, NotesLinksPicturesAndPagesAreKept)
         "</text:p>";
     office::ReadResult result;
     const auto doc =
-        read(odt(text, {}, styles, {{QStringLiteral("Pictures/red.png"), png}}), &result);
+        read(odt(text, {}, styles, {{QStringLiteral("Pictures/red.png"), png({4, 2})}}), &result);
     EXPECT_EQ(formatAt(*doc, "mark").anchorNames(), QStringList{"here"});
     EXPECT_EQ(formatAt(*doc, "web").anchorHref(), "https://example.org/");
     EXPECT_EQ(noteMark(*doc).stringProperty(rtf::NoteTextProperty), "The note.");
@@ -225,19 +230,23 @@ TEST(OdtWriting, WhatIsWrittenReadsBackAsTheSameDocument)
     QTextDocument doc;
     ASSERT_TRUE(rtf::read(
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
-        "\\paperw16838\\paperh11906{\\footer\\pard\\qr Foot\\par}"
-        "{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'"
-        "00.;}}"
-        "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}}}}"
-        "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
-        "\\pard\\qc\\li720\\sb120 {\\b\\f0\\fs28 Bold}  {\\i\\cf1 two  spaces}\\tab end\\par"
-        "\\pard\\ls1 one\\par\\pard\\ls1\\ilvl1 sub\\par\\pard\\ls1 two\\par"
-        "\\pard{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt link}}"
-        "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note text.}\\par"
-        "\\trowd\\cellx1440\\cellx4320 \\intbl one\\cell two\\cell\\row"
-        "\\trowd\\clvmgf\\cellx1440\\cellx4320 \\intbl three\\cell four\\cell\\row"
-        "\\trowd\\clvmrg\\cellx1440\\cellx4320 \\intbl\\cell five\\cell\\row"
-        "\\pard after\\par}",
+        "\\paperw16838\\paperh11906{\\footer\\pard\\qr "
+        "Foot{\\pict\\pngblip\\picwgoal720\\pichgoal360 " +
+            png({4, 2}).toHex() +
+            "}\\par}"
+            "{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'"
+            "02\\'"
+            "00.;}}"
+            "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}}}}"
+            "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+            "\\pard\\qc\\li720\\sb120 {\\b\\f0\\fs28 Bold}  {\\i\\cf1 two  spaces}\\tab end\\par"
+            "\\pard\\ls1 one\\par\\pard\\ls1\\ilvl1 sub\\par\\pard\\ls1 two\\par"
+            "\\pard{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt link}}"
+            "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note text.}\\par"
+            "\\trowd\\cellx1440\\cellx4320 \\intbl one\\cell two\\cell\\row"
+            "\\trowd\\clvmgf\\cellx1440\\cellx4320 \\intbl three\\cell four\\cell\\row"
+            "\\trowd\\clvmrg\\cellx1440\\cellx4320 \\intbl\\cell five\\cell\\row"
+            "\\pard after\\par}",
         doc));
     QByteArray bytes;
     QString error;
@@ -262,6 +271,10 @@ TEST(OdtWriting, WhatIsWrittenReadsBackAsTheSameDocument)
     ASSERT_TRUE(table);
     EXPECT_EQ(table->cellAt(1, 0).rowSpan(), 2);
     ASSERT_EQ(rtf::extrasOf(back).pageParts.size(), 1);
+    QTextDocument footer;
+    office::readRtfGroup(back, rtf::extrasOf(back).pageParts[0].group, footer);
+    EXPECT_EQ(footer.toPlainText(), u"Foot\uFFFC"_qs);
+    EXPECT_EQ(footer.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 }
 
 TEST(OdtHostile, PackagesThatAreNotTextAreRefusedWithTheirReason)
