@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTextFormat>
 
+#include "rtf/properties.h"
+
 class QTextDocument;
 
 namespace office {
@@ -33,7 +35,7 @@ QString describe(FileType type);
 enum Property : int {
     // QString, on a block format: the paragraph style it came from; on a character format:
     // the character style.
-    StyleProperty = QTextFormat::UserProperty + 0x300,
+    StyleProperty = rtf::kOfficeProperties.first,
     // QByteArray, on the root frame's format: the DOCX parts the model cannot show, kept to be
     // written back (a serialized list of names and bytes, see keptParts()).
     KeptDocxPartsProperty,
@@ -49,7 +51,9 @@ enum Property : int {
     EmbeddedPartProperty,
     EmbeddedNameProperty,
     EmbeddedClassProperty,
+    OfficePropertiesEnd
 };
+static_assert(OfficePropertiesEnd <= rtf::kOfficeProperties.end);
 
 struct ReadResult {
     QStringList warnings;  // what was ignored: a picture outside the package, a broken part

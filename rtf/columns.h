@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QTextFormat>
 
+#include "rtf/properties.h"
+
 class QTextBlockFormat;
 
 namespace rtf {
@@ -13,7 +15,7 @@ namespace rtf {
 enum ColumnProperty : int {
     // QVariant of SectionColumns, on the format of a section's first block, beside its paper
     // (rtf/page.h); absent: one column.
-    SectionColumnsProperty = QTextFormat::UserProperty + 0x220,
+    SectionColumnsProperty = kColumnProperties.first,
     // bool, on a block format: the break before the paragraph is a column's (\column), which
     // prints as a page break in a section of one column.
     ColumnBreakProperty,

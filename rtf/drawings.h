@@ -10,10 +10,12 @@
 #include <QMetaType>
 #include <QTextFormat>
 
+#include "rtf/properties.h"
+
 namespace rtf {
 
 // QVariant of QList<Drawing>, on the format of the paragraph after them.
-constexpr int DrawingsProperty = QTextFormat::UserProperty + 0x238;
+constexpr int DrawingsProperty = kFrameProperties.first + 8;
 
 struct Drawing {
     enum Kind : quint8 { Line, Rectangle, Ellipse };

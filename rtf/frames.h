@@ -8,12 +8,14 @@
 #include <QMetaType>
 #include <QTextFormat>
 
+#include "rtf/properties.h"
+
 class QTextBlockFormat;
 
 namespace rtf {
 
 // QVariant of ParagraphFrame, on the format of a positioned paragraph.
-constexpr int ParagraphFrameProperty = QTextFormat::UserProperty + 0x230;
+constexpr int ParagraphFrameProperty = kFrameProperties.first;
 
 struct ParagraphFrame {
     enum Base : quint8 { Column, Margin, Page, Paragraph };

@@ -29,8 +29,17 @@ constexpr PropertyRange kPageProperties{"pages and tab stops (rtf/page.h)",
 constexpr PropertyRange kCellProperties{"table cells (rtf/, read by richedit/)",
                                         QTextFormat::UserProperty + 0x210,
                                         QTextFormat::UserProperty + 0x220};
+constexpr PropertyRange kColumnProperties{"section columns (rtf/columns.h)",
+                                          QTextFormat::UserProperty + 0x220,
+                                          QTextFormat::UserProperty + 0x230};
+constexpr PropertyRange kFrameProperties{"frames and drawings (rtf/frames.h, rtf/drawings.h)",
+                                         QTextFormat::UserProperty + 0x230,
+                                         QTextFormat::UserProperty + 0x240};
 constexpr PropertyRange kObjectProperties{"objects (objects/)", QTextFormat::UserProperty + 0x300,
                                           QTextFormat::UserProperty + 0x400};
+// DOCX and ODT (office/office.h), above the codec: its header checks its ids against this.
+constexpr PropertyRange kOfficeProperties{
+    "DOCX and ODT (office/)", QTextFormat::UserProperty + 0x400, QTextFormat::UserProperty + 0x500};
 
 // The codec's: what the reader sets on character (image), block and frame formats and the writer
 // understands.
@@ -152,6 +161,11 @@ constexpr PropertiesInUse kPropertiesInUse[] = {
     {kPageProperties, PagePropertiesEnd},
     {kCellProperties, CellPropertiesEnd},
     {kObjectProperties, objects::ObjectPropertiesEnd},
+    // Frames and drawings take one id each (rtf/frames.h, rtf/drawings.h), columns two
+    // (rtf/columns.h); office/office.h asserts its own.
+    {kColumnProperties, kColumnProperties.first + 2},
+    {kFrameProperties, kFrameProperties.first + 9},
+    {kOfficeProperties, kOfficeProperties.first},
 };
 
 }  // namespace rtf
