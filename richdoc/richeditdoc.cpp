@@ -238,6 +238,8 @@ void RichEditDocument::serialize(fw::Archive& archive)
     }
     m_plainText = kind.plainText;
     m_notText = kind.notText;
+    m_lineEnds = kind.lineEnds;
+    m_lineEndParagraphs = m_text->blockCount();
     m_plainFormats = plainFormatsOf(*m_text);
     // What was read is where the document starts: nothing to undo, nothing to save.
     resetUndo();
@@ -248,6 +250,8 @@ bool RichEditDocument::onNewDocument()
     if (!fw::Document::onNewDocument()) return false;
     m_plainText.reset();
     m_notText.clear();
+    m_lineEnds.clear();
+    m_lineEndParagraphs = 0;
     m_plainFormats = plainFormatsOf(*m_text);
     resetUndo();
     return true;
@@ -497,6 +501,7 @@ bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form)
         form.encoding = PlainTextForm::Utf8;
         form.byteOrderMark = false;
     }
+    if (m_text->blockCount() == m_lineEndParagraphs) richedit::setOwnLineEnds(*m_text, m_lineEnds);
     QString reason;
     if (!fw::writeFileAtomically(path, encodePlainText(*m_text, form), &reason)) {
         if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
@@ -506,6 +511,8 @@ bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form)
     }
     m_plainText = form;
     m_notText.clear();  // the file is now what was written
+    m_lineEnds = richedit::ownLineEnds(*m_text);
+    m_lineEndParagraphs = m_text->blockCount();
     setModified(false);
     return true;
 }
