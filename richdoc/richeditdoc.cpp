@@ -259,6 +259,8 @@ bool RichEditDocument::loadByType(const fw::Archive& archive, QString* error)
     m_savedType = FileType::Rtf;
     m_readType = FileType::Rtf;
     m_notText.clear();
+    m_lineEnds.clear();
+    m_lineEndParagraphs = 0;
     // RTF for a file of another type on disk is what crash recovery kept of its document.
     if (found == FileType::Rtf && named != FileType::Rtf && named != FileType::Unknown &&
         named != FileType::Text && typeOnDisk(archive.path()) == named) {
@@ -317,6 +319,8 @@ bool RichEditDocument::loadByType(const fw::Archive& archive, QString* error)
     if (!richedit::loadDocumentBytes(bytes, *m_text, readOptions(), error, &kind)) return false;
     m_plainText = kind.plainText;
     m_notText = kind.notText;
+    m_lineEnds = kind.lineEnds;
+    m_lineEndParagraphs = m_text->blockCount();
     m_readType = m_plainText ? FileType::Text : FileType::Rtf;
     return true;
 }
@@ -327,6 +331,8 @@ bool RichEditDocument::onNewDocument()
     m_plainText.reset();
     m_notText.clear();
     m_savedType = m_readType = office::FileType::Rtf;
+    m_lineEnds.clear();
+    m_lineEndParagraphs = 0;
     m_plainFormats = plainFormatsOf(*m_text);
     resetUndo();
     return true;
@@ -664,6 +670,7 @@ bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form)
         form.encoding = PlainTextForm::Utf8;
         form.byteOrderMark = false;
     }
+    if (m_text->blockCount() == m_lineEndParagraphs) richedit::setOwnLineEnds(*m_text, m_lineEnds);
     QString reason;
     if (!fw::writeFileAtomically(path, encodePlainText(*m_text, form), &reason)) {
         if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
@@ -673,6 +680,8 @@ bool RichEditDocument::savePlainText(const QString& path, PlainTextForm form)
     }
     m_plainText = form;
     m_notText.clear();  // the file is now what was written
+    m_lineEnds = richedit::ownLineEnds(*m_text);
+    m_lineEndParagraphs = m_text->blockCount();
     setModified(false);
     return true;
 }

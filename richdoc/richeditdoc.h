@@ -29,6 +29,7 @@
 #include "framework/document.h"
 #include "office/office.h"
 #include "richdoc/plaintext.h"
+#include "richedit/textfile.h"
 #include "rtf/rtf.h"
 
 class QTextDocument;
@@ -174,6 +175,10 @@ private:
     QList<RichEditItem*> m_items;
     std::optional<PlainTextForm> m_plainText;
     QString m_notText;  // what the text file held that text does not (rtf::PlainText::notText)
+    // The paragraphs whose line end was their own when the text file was read or last saved, and
+    // how many paragraphs there were then (richedit::setOwnLineEnds).
+    richedit::LineEnds m_lineEnds;
+    int m_lineEndParagraphs = 0;
     PlainFormats m_plainFormats;     // the text's formats as it was read
     bool m_plainTextAgreed = false;  // the user chose to save as plain text and lose the rest
     office::FileType m_savedType = office::FileType::Rtf;

@@ -29,6 +29,23 @@ void loadPlainText(const rtf::PlainText& plain, QTextDocument& doc)
         doc.findBlockByNumber(paragraph).setUserState(stateOf(lineEnd));
 }
 
+LineEnds ownLineEnds(const QTextDocument& doc)
+{
+    LineEnds ends;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (block.userState() >= kLf && block.userState() <= kCrLf)
+            ends.append({block.blockNumber(), lineEndAfter(block, {})});
+    return ends;
+}
+
+void setOwnLineEnds(QTextDocument& doc, const LineEnds& ends)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        block.setUserState(-1);
+    for (const auto& [paragraph, lineEnd] : ends)
+        doc.findBlockByNumber(paragraph).setUserState(stateOf(lineEnd));
+}
+
 void loadPlainText(const QByteArray& bytes, QTextDocument& doc)
 {
     loadPlainText(rtf::readPlainText(bytes), doc);
@@ -59,7 +76,7 @@ bool loadDocumentBytes(const QByteArray& bytes, QTextDocument& doc, const rtf::R
     rtf::PlainText plain = rtf::readPlainText(bytes);
     loadPlainText(plain, doc);
     rtf::setExtras(doc, {});  // plain text has no headers, footers or list tables
-    if (kind) *kind = {plain.form, plain.notText};
+    if (kind) *kind = {plain.form, plain.notText, plain.otherLineEnds};
     return true;
 }
 

@@ -23,11 +23,21 @@ void loadPlainText(const QByteArray& bytes, QTextDocument& doc);
 // than `usual`, the file's first one (a paragraph made in the editor has `usual`).
 QByteArray lineEndAfter(const QTextBlock& block, const QByteArray& usual);
 
+// The paragraphs of `doc` whose line end is their own, by number (rtf::PlainText's
+// otherLineEnds); and the same given to `doc` again, every other paragraph taking the usual one.
+// Qt's paragraphs keep their own through typing, but not always through a split and a join
+// (Enter, then Backspace): a document whose paragraphs are as many as when it was read or saved
+// takes those it had then.
+using LineEnds = QList<std::pair<int, QByteArray>>;
+LineEnds ownLineEnds(const QTextDocument& doc);
+void setOwnLineEnds(QTextDocument& doc, const LineEnds& ends);
+
 // What reading a file found: no form for RTF; for plain text, its form and what in it is no
 // text (rtf::PlainText::notText).
 struct FileKind {
     std::optional<rtf::PlainTextForm> plainText;
     QString notText;
+    LineEnds lineEnds;  // the paragraphs whose line end is not plainText->lineEnd
 };
 
 // Replaces the content of `doc` with a file's bytes: RTF when they start with "{\rtf", else

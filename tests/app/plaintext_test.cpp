@@ -275,8 +275,10 @@ TEST_F(PlainTextTest, AFileSavedUnchangedIsTheSameBytes)
         const char* name;
         QByteArray bytes;
         const char* warning;  // what opening it says; null: nothing
+        bool enter = false;   // Enter and Backspace at the end of the second line, not "x"
     } cases[] = {
         {"mixed.txt", "unix\nwindows\r\nmac\rlast\n\r\n\n", nullptr},
+        {"split and joined.txt", "unix\nwindows\r\nmac\rlast\n", nullptr, true},
         {"cr-first.txt", "a\rb\nc\r\nd", nullptr},
         {"bom.txt",
          "\xEF\xBB\xBF"
@@ -307,8 +309,13 @@ TEST_F(PlainTextTest, AFileSavedUnchangedIsTheSameBytes)
         } else {
             EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         }
-        QTest::keyClick(activeView()->editor(), Qt::Key_X);
-        QTest::keyClick(activeView()->editor(), Qt::Key_Backspace);
+        richedit::RichTextEdit* edit = activeView()->editor();
+        if (c.enter) {
+            edit->moveCursor(QTextCursor::NextBlock);
+            edit->moveCursor(QTextCursor::EndOfBlock);
+        }
+        QTest::keyClick(edit, c.enter ? Qt::Key_Return : Qt::Key_X);
+        QTest::keyClick(edit, Qt::Key_Backspace);
         ASSERT_TRUE(activeDocument()->isModified());
         ASSERT_TRUE(mainFrame()->executeCommand(ID_FILE_SAVE));
         EXPECT_EQ(contents(file), c.bytes);
