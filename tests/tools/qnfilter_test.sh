@@ -296,7 +296,7 @@ make_large() {
   done
 }
 
-# Every way of writing a pipe, or what stands for one, gives the chain's bytes: the system
+# Every way of writing a pipe, or what stands for one, gives the same bytes: the system
 # refusing the calls that give it pages or widen it (as sandboxes and older kernels do, at the
 # first call or after a partial one), a socket, a pipe that does not block, a slow reader, a
 # reader that splices onward.
@@ -310,8 +310,8 @@ fallback() {
     local reader=$1
     shift
     case $reader in
-      cat|splicer) "$@" 2>err | { [ "$reader" = cat ] && cat || "$splicer"; } >got
-                   return "${PIPESTATUS[0]}" ;;
+      cat) "$@" 2>err | cat >got; return "${PIPESTATUS[0]}" ;;
+      splicer) "$@" 2>err | "$splicer" >got; return "${PIPESTATUS[0]}" ;;
       *) "$outlet" "$reader" "$@" 2>err >got ;;
     esac
   }
@@ -320,14 +320,14 @@ fallback() {
       for reader in cat splicer socket nonblock slow; do
         taken $reader $way "$qnfilter" -q "$file" ||
           fail "$way, $reader: compress of $file gave $?: $(cat err)"
-        cmp -s got "$file.qn" || fail "$way, $reader: compress of $file differs from the chain"
+        cmp -s got "$file.qn" || fail "$way, $reader: compress of $file differs from a file's"
         taken $reader $way "$qnfilter" -q -d "$file.qn" ||
           fail "$way, $reader: -d of $file gave $?: $(cat err)"
         cmp -s got "$file" || fail "$way, $reader: -d of $file differs from the chain"
       done
       # From a pipe too, which is held whole before it is written.
       $way "$qnfilter" -q <"$file" | cat >got
-      cmp -s got "$file.qn" || fail "$way: compress of piped $file differs from the chain"
+      cmp -s got "$file.qn" || fail "$way: compress of piped $file differs from a file's"
       $way "$qnfilter" -q -d <"$file.qn" | cat >got
       cmp -s got "$file" || fail "$way: -d of piped $file differs from the chain"
     done
