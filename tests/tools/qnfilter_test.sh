@@ -282,15 +282,16 @@ trace() {
 }
 
 # Random bytes, and bytes of long runs: with -d, text of 2 MiB and more whose pieces do not
-# fill the pipe's pages evenly. Their digits are those a file gets (which the chain group
-# holds to the chain's; the chain's trace of megabytes takes too long here), and the chain
-# restores the bytes from them.
+# fill the pipe's pages evenly; and numbers enough for Compress to run its threads. Their
+# digits are those a file gets (which the chain group holds to the chain's; the chain's trace
+# of megabytes takes too long here), and the chain restores the bytes from them.
 make_large() {
   LC_ALL=C awk 'BEGIN { srand(11); for (i = 0; i < 2300000; i++) printf "%c", int(rand() * 256) }' \
     >random
   make_binary runs
+  seq 1 1500000 >numbers
   local file
-  for file in random runs; do
+  for file in random runs numbers; do
     "$qnfilter" -q -o "$file.qn" "$file"
     "$qnfilter" -q --trace -d "$file.qn" | cmp -s - "$file" || fail "the chain does not restore $file"
   done
@@ -316,7 +317,7 @@ fallback() {
     esac
   }
   while read -r way; do
-    for file in random runs; do
+    for file in random runs numbers; do
       for reader in cat splicer socket nonblock slow; do
         taken $reader $way "$qnfilter" -q "$file" ||
           fail "$way, $reader: compress of $file gave $?: $(cat err)"
