@@ -81,8 +81,8 @@ void removePendingAndDie(int signal)
     std::raise(signal);  // the handler was reset: this ends the program as the signal would have
 }
 
-// Every signal whose default ends the program, but those it is left to: one ignored or
-// handled by whoever started us stays so.
+// Every signal whose default ends the program, but one that whoever started us ignores or
+// handles: that one stays as it was.
 void guardPendingName()
 {
     static bool guarded = false;
@@ -234,13 +234,13 @@ bool Output::openReplacement(const std::string& path, bool exists, unsigned mode
         umask(mask);
         mode = 0666 & ~mask;
     }
-    guardPendingName();
     // Named later through /proc, which must be there; a file system without unnamed files
-    // (or a sandbox that refuses them) gets a named one.
+    // (or a sandbox that refuses them) gets a named one, which a signal's handler removes.
     if (access("/proc/self/fd", X_OK) == 0)
         m_fd = ::open(m_folder.empty() ? "." : m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                       0600);
     if (m_fd < 0) {
+        guardPendingName();
         std::string pending = m_folder + ".qnf-XXXXXX";
         SignalsHeld held;
         m_fd = mkstemp(pending.data());

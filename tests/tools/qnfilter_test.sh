@@ -282,21 +282,22 @@ trace() {
 }
 
 # Random bytes, and bytes of long runs: with -d, text of 2 MiB and more whose pieces do not
-# fill the pipe's pages evenly. Their digits are those a file gets (which the chain group
-# holds to the chain's; the chain's trace of megabytes takes too long here), and the chain
-# restores the bytes from them.
+# fill the pipe's pages evenly; and numbers enough for Compress to run its threads. Their
+# digits are those a file gets (which the chain group holds to the chain's; the chain's trace
+# of megabytes takes too long here), and the chain restores the bytes from them.
 make_large() {
   LC_ALL=C awk 'BEGIN { srand(11); for (i = 0; i < 2300000; i++) printf "%c", int(rand() * 256) }' \
     >random
   make_binary runs
+  seq 1 1500000 >numbers
   local file
-  for file in random runs; do
+  for file in random runs numbers; do
     "$qnfilter" -q -o "$file.qn" "$file"
     "$qnfilter" -q --trace -d "$file.qn" | cmp -s - "$file" || fail "the chain does not restore $file"
   done
 }
 
-# Every way of writing a pipe, or what stands for one, gives the chain's bytes: the system
+# Every way of writing a pipe, or what stands for one, gives the same bytes: the system
 # refusing the calls that give it pages or widen it (as sandboxes and older kernels do, at the
 # first call or after a partial one), a socket, a pipe that does not block, a slow reader, a
 # reader that splices onward.
@@ -310,24 +311,24 @@ fallback() {
     local reader=$1
     shift
     case $reader in
-      cat|splicer) "$@" 2>err | { [ "$reader" = cat ] && cat || "$splicer"; } >got
-                   return "${PIPESTATUS[0]}" ;;
+      cat) "$@" 2>err | cat >got; return "${PIPESTATUS[0]}" ;;
+      splicer) "$@" 2>err | "$splicer" >got; return "${PIPESTATUS[0]}" ;;
       *) "$outlet" "$reader" "$@" 2>err >got ;;
     esac
   }
   while read -r way; do
-    for file in random runs; do
+    for file in random runs numbers; do
       for reader in cat splicer socket nonblock slow; do
         taken $reader $way "$qnfilter" -q "$file" ||
           fail "$way, $reader: compress of $file gave $?: $(cat err)"
-        cmp -s got "$file.qn" || fail "$way, $reader: compress of $file differs from the chain"
+        cmp -s got "$file.qn" || fail "$way, $reader: compress of $file differs from a file's"
         taken $reader $way "$qnfilter" -q -d "$file.qn" ||
           fail "$way, $reader: -d of $file gave $?: $(cat err)"
         cmp -s got "$file" || fail "$way, $reader: -d of $file differs from the chain"
       done
       # From a pipe too, which is held whole before it is written.
       $way "$qnfilter" -q <"$file" | cat >got
-      cmp -s got "$file.qn" || fail "$way: compress of piped $file differs from the chain"
+      cmp -s got "$file.qn" || fail "$way: compress of piped $file differs from a file's"
       $way "$qnfilter" -q -d <"$file.qn" | cat >got
       cmp -s got "$file" || fail "$way: -d of piped $file differs from the chain"
     done
