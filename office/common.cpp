@@ -114,7 +114,7 @@ void readRtfGroup(const QTextDocument& owner, const QByteArray& group, QTextDocu
     int digits = 0;
     while (digits < into.characterCount() && into.characterAt(digits).isDigit()) ++digits;
     QTextCursor cursor(&into);
-    cursor.setPosition(1);
+    if (digits > 0) cursor.setPosition(1);
     if (note && digits > 0 &&
         cursor.charFormat().verticalAlignment() == QTextCharFormat::AlignSuperScript) {
         cursor.setPosition(0);

@@ -1182,6 +1182,8 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
     QList<Merge> merges;
     QHash<int, int> openDown;  // column: index in merges of the cell that vertical merges join
     QList<QPair<int, int>> bottomFromTable;  // cells without a bottom border of their own
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int headerRows = 0;  // the rows at its start that repeat on every page
     bool anyBorder = false;
     auto ensureTable = [&](int columns) {
         if (table) return;
@@ -1222,6 +1224,13 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                     readBorders(xml, tableBorders);
                     continue;
                 }
+                if (xml.name() == u"jc") {
+                    const QString v = xml.attr(u"val");
+                    alignment = v == QLatin1String("center") ? Qt::AlignHCenter
+                                : v == QLatin1String("right") || v == QLatin1String("end")
+                                    ? Qt::AlignRight
+                                    : Qt::AlignLeft;
+                }
                 xml.skip();
             }
         } else if (n == u"tblGrid") {
@@ -1243,7 +1252,16 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
             const int d = xml.depth();
             while (xml.child(d)) {
                 const auto cn = xml.name();
-                if (cn == u"trPr" || cn == u"tblPrEx") {
+                if (cn == u"trPr") {
+                    const int pd = xml.depth();
+                    while (xml.child(pd)) {
+                        if (xml.name() == u"tblHeader" && isOn(xml) && headerRows == row)
+                            headerRows = row + 1;
+                        xml.skip();
+                    }
+                    continue;
+                }
+                if (cn == u"tblPrEx") {
                     xml.skip();
                     continue;
                 }
@@ -1367,11 +1385,11 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
             anyBorder = anyBorder || tableBorders[2]->width > 0;
         }
     }
-    if (anyBorder) {
-        QTextTableFormat f = table->format();
-        f.setBorderCollapse(true);
-        table->setFormat(f);
-    }
+    QTextTableFormat f = table->format();
+    f.setBorderCollapse(anyBorder);
+    f.setAlignment(alignment);
+    f.setHeaderRowCount(headerRows);
+    table->setFormat(f);
     m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_fresh = true;

@@ -635,6 +635,10 @@ void Writer::writeTable(QXmlStreamWriter& x, QTextTable* table)
     x.writeEmptyElement(kW, QStringLiteral("tblW"));
     x.writeAttribute(kW, QStringLiteral("w"), QStringLiteral("0"));
     x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("auto"));
+    const Qt::Alignment alignment = tf.alignment() & Qt::AlignHorizontal_Mask;
+    if (alignment == Qt::AlignHCenter || alignment == Qt::AlignRight)
+        val(x, QStringLiteral("jc"),
+            alignment == Qt::AlignHCenter ? QStringLiteral("center") : QStringLiteral("right"));
     x.writeEmptyElement(kW, QStringLiteral("tblLayout"));
     x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("fixed"));
     x.writeEndElement();
@@ -646,6 +650,11 @@ void Writer::writeTable(QXmlStreamWriter& x, QTextTable* table)
     x.writeEndElement();
     for (int r = 0; r < table->rows(); ++r) {
         x.writeStartElement(kW, QStringLiteral("tr"));
+        if (r < tf.headerRowCount()) {
+            x.writeStartElement(kW, QStringLiteral("trPr"));
+            x.writeEmptyElement(kW, QStringLiteral("tblHeader"));
+            x.writeEndElement();
+        }
         for (int c = 0; c < columns;) {
             const QTextTableCell cell = table->cellAt(r, c);
             const int span = qMax(1, cell.columnSpan());

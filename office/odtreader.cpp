@@ -356,7 +356,9 @@ void readListStyle(XmlReader& xml, Context& c, const QString& name)
             }
         }
     }
-    const int id = int(c.listIds.size()) + 1;
+    // A name met again (content.xml's automatic styles after styles.xml's) defines it anew.
+    int id = c.listIds.value(name);
+    if (id == 0) id = int(c.listIds.size()) + 1;
     c.listIds.insert(name, id);
     c.lists.define(id, list.levels);
     c.listStyles.insert(name, list);
@@ -1061,7 +1063,11 @@ bool readOdt(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadRe
     QString first = QStringLiteral("Standard");
     if (!story.masterStarts.isEmpty() && story.masterStarts.constFirst().first == doc.begin())
         first = story.masterStarts.constFirst().second;
-    if (!c.masters.contains(first) && !c.masters.isEmpty()) first = c.masters.keys().constFirst();
+    if (!c.masters.contains(first) && !c.masters.isEmpty()) {
+        QStringList names = c.masters.keys();
+        names.sort();  // the same one on every read
+        first = names.constFirst();
+    }
     sections.append(first);
     for (const auto& [block, master] : std::as_const(story.masterStarts)) {
         if (block == doc.begin()) continue;

@@ -1,6 +1,7 @@
 // The ODT writer: the document model as an OpenDocument text, its kept styles written back.
 #include <QBuffer>
 #include <QHash>
+#include <QMap>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -94,7 +95,7 @@ private:
     // Lists being written: the model's list number and, per level open, whether an item is.
     int m_list = 0;
     QList<bool> m_items;
-    QHash<int, std::array<QString, rtf::kListLevels>> m_listMarkers;  // made list styles
+    QMap<int, std::array<QString, rtf::kListLevels>> m_listMarkers;  // made list styles, in order
     QHash<int, std::array<bool, rtf::kListLevels>> m_listSeen;
 };
 

@@ -222,11 +222,12 @@ TEST(DocxReading, TablesKeepTheirMergedCellsWidthsBordersAndShading)
 TEST(DocxReading, ATablesBordersGoAroundItAndItsInsideBordersBetweenItsCells)
 {
     const QByteArray body =
-        "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:color=\"FF0000\"/>"
+        "<w:tbl><w:tblPr><w:jc w:val=\"center\"/><w:tblBorders><w:top w:val=\"single\" "
+        "w:color=\"FF0000\"/>"
         "<w:bottom w:val=\"single\" w:color=\"FF0000\"/><w:insideH w:val=\"single\" "
         "w:color=\"00FF00\"/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol "
         "w:w=\"1440\"/></w:tblGrid>"
-        "<w:tr><w:tc>" +
+        "<w:tr><w:trPr><w:tblHeader/></w:trPr><w:tc>" +
         p(r("upper")) + "</w:tc></w:tr><w:tr><w:tc>" + p(r("lower")) + "</w:tc></w:tr></w:tbl>";
     std::unique_ptr<QTextDocument> doc(read(docx(body)));
     QTextTable* table = QTextCursor(doc->find("upper")).currentTable();
@@ -238,6 +239,17 @@ TEST(DocxReading, ATablesBordersGoAroundItAndItsInsideBordersBetweenItsCells)
     EXPECT_EQ(lower.topBorderBrush().color(), QColor(Qt::green));
     EXPECT_EQ(lower.bottomBorderBrush().color(), QColor(Qt::red));
     EXPECT_EQ(lower.leftBorder(), 0);
+    // Centred, its first row repeated on every page; and so it is written back.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(table->format().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        EXPECT_EQ(table->format().headerRowCount(), 1);
+        QByteArray bytes;
+        ASSERT_TRUE(office::writeDocx(*doc, &bytes, nullptr));
+        doc.reset(read(bytes));
+        table = QTextCursor(doc->find("upper")).currentTable();
+        ASSERT_TRUE(table);
+    }
 }
 
 TEST(DocxReading, LinksBookmarksNotesAndPagesAreKeptAsTheModelKeepsThem)
