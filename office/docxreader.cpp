@@ -19,6 +19,7 @@
 #include "office/package.h"
 #include "office/xml.h"
 #include "rtf/extras.h"
+#include "rtf/language.h"
 #include "rtf/hyperlink.h"
 #include "rtf/lengths.h"
 #include "rtf/limits.h"
@@ -118,6 +119,11 @@ void readRunProperties(XmlReader& xml, QTextCharFormat& f, QString* style = null
             f.setFontCapitalization(isOn(xml) ? QFont::AllUppercase : QFont::MixedCase);
         } else if (n == u"smallCaps") {
             f.setFontCapitalization(isOn(xml) ? QFont::SmallCaps : QFont::MixedCase);
+        } else if (n == u"lang") {  // what spelling checks the text in
+            if (const int id = rtf::languageId(xml.attr(u"val")); id > 0)
+                f.setProperty(rtf::LanguageProperty, id);
+        } else if (n == u"noProof") {
+            if (isOn(xml)) f.setProperty(rtf::NoProofProperty, true);
         } else if (n == u"color") {
             if (const QColor c = colorOf(xml.attr(u"val")); c.isValid()) f.setForeground(c);
         } else if (n == u"sz") {

@@ -14,6 +14,7 @@
 #include "office/office.h"
 #include "office/package.h"
 #include "rtf/extras.h"
+#include "rtf/language.h"
 #include "rtf/lengths.h"
 #include "rtf/lists.h"
 #include "rtf/page.h"
@@ -169,6 +170,7 @@ void Writer::writeRunProperties(QXmlStreamWriter& x, const QTextCharFormat& f)
         toggle("smallCaps", f.fontCapitalization() == QFont::SmallCaps);
     }
     if (f.hasProperty(QTextFormat::FontStrikeOut)) toggle("strike", f.fontStrikeOut());
+    if (f.boolProperty(rtf::NoProofProperty)) toggle("noProof", true);
     if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
         val(x, QStringLiteral("color"), hex(f.foreground().color()));
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
@@ -189,6 +191,8 @@ void Writer::writeRunProperties(QXmlStreamWriter& x, const QTextCharFormat& f)
                 v == QTextCharFormat::AlignSuperScript ? QStringLiteral("superscript")
                                                        : QStringLiteral("subscript"));
     }
+    if (const int id = f.intProperty(rtf::LanguageProperty); rtf::languageId(rtf::languageName(id)))
+        val(x, QStringLiteral("lang"), rtf::languageName(id).replace(u'_', u'-'));
     x.writeEndElement();
 }
 

@@ -18,6 +18,7 @@
 #include "office/package.h"
 #include "office/xml.h"
 #include "rtf/extras.h"
+#include "rtf/language.h"
 #include "rtf/lengths.h"
 #include "rtf/limits.h"
 #include "rtf/lists.h"
@@ -166,6 +167,12 @@ void readTextProperties(const XmlReader& xml, Context& c, QTextCharFormat& f)
         f.setFontCapitalization(QFont::SmallCaps);
     if (xml.qattr(u"fo:text-transform") == QLatin1String("uppercase"))
         f.setFontCapitalization(QFont::AllUppercase);
+    // What spelling checks the text in; "zxx" is no language at all.
+    const QString language = xml.qattr(u"fo:language");
+    if (language == QLatin1String("zxx"))
+        f.setProperty(rtf::NoProofProperty, true);
+    else if (const int id = rtf::languageId(language + u'_' + xml.qattr(u"fo:country")); id > 0)
+        f.setProperty(rtf::LanguageProperty, id);
 }
 
 void readParagraphProperties(XmlReader& xml, Style& s)

@@ -14,6 +14,7 @@
 #include "office/office.h"
 #include "office/package.h"
 #include "rtf/extras.h"
+#include "rtf/language.h"
 #include "rtf/lengths.h"
 #include "rtf/lists.h"
 #include "rtf/page.h"
@@ -150,6 +151,15 @@ QString Writer::textStyle(const QTextCharFormat& f)
             a.append({QStringLiteral("fo:font-variant"), QStringLiteral("small-caps")});
         if (f.fontCapitalization() == QFont::AllUppercase)
             a.append({QStringLiteral("fo:text-transform"), QStringLiteral("uppercase")});
+    }
+    if (f.boolProperty(rtf::NoProofProperty)) {
+        a.append({QStringLiteral("fo:language"), QStringLiteral("zxx")});
+        a.append({QStringLiteral("fo:country"), QStringLiteral("none")});
+    } else if (const int id = f.intProperty(rtf::LanguageProperty);
+               rtf::languageId(rtf::languageName(id))) {
+        const QString name = rtf::languageName(id);
+        a.append({QStringLiteral("fo:language"), name.section(u'_', 0, 0)});
+        a.append({QStringLiteral("fo:country"), name.section(u'_', 1)});
     }
     if (a.isEmpty()) return {};
     AutoStyle s;

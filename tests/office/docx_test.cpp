@@ -556,3 +556,37 @@ TEST(DocxHostile, BrokenSidePartsAreLeftOutWithAWarning)
 }
 
 }  // namespace
+
+namespace {
+
+// The language of each character of `doc`, as spelling reads it: 0 none, -1 not proofed.
+QList<int> languages(const QTextDocument& doc)
+{
+    QList<int> out;
+    QTextCursor c(const_cast<QTextDocument*>(&doc));
+    for (int i = 1; i < doc.characterCount(); ++i) {
+        c.setPosition(i);
+        const QTextCharFormat f = c.charFormat();
+        out << (f.boolProperty(rtf::NoProofProperty) ? -1 : f.intProperty(rtf::LanguageProperty));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DocxWriting, TheTextsLanguagesGoThereAndBackInBothTypes)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read("{\\rtf1 {\\lang2057 a}{\\lang1031 b}{\\noproof c}d\\par}", doc));
+    const QList<int> expected = {2057, 1031, -1, 0, 0};
+    ASSERT_EQ(languages(doc), expected);
+    QString error;
+    QByteArray docx, odt;
+    ASSERT_TRUE(office::writeDocx(doc, &docx, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::writeOdt(doc, &odt, &error)) << qPrintable(error);
+    QTextDocument fromDocx, fromOdt;
+    ASSERT_TRUE(office::readDocx(docx, fromDocx, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::readOdt(odt, fromOdt, &error)) << qPrintable(error);
+    EXPECT_EQ(languages(fromDocx), expected);
+    EXPECT_EQ(languages(fromOdt), expected);
+}
