@@ -65,14 +65,22 @@ QColor colorOf(const QString& hex)
 QColor highlightColor(const QString& name)
 {
     static const QHash<QString, QColor> colors = {
-        {"yellow", Qt::yellow},       {"green", Qt::green},
-        {"cyan", Qt::cyan},           {"magenta", Qt::magenta},
-        {"blue", Qt::blue},           {"red", Qt::red},
-        {"darkBlue", Qt::darkBlue},   {"darkCyan", Qt::darkCyan},
-        {"darkGreen", Qt::darkGreen}, {"darkMagenta", Qt::darkMagenta},
-        {"darkRed", Qt::darkRed},     {"darkYellow", Qt::darkYellow},
-        {"darkGray", Qt::darkGray},   {"lightGray", Qt::lightGray},
-        {"black", Qt::black},         {"white", Qt::white},
+        {QStringLiteral("yellow"), Qt::yellow},
+        {QStringLiteral("green"), Qt::green},
+        {QStringLiteral("cyan"), Qt::cyan},
+        {QStringLiteral("magenta"), Qt::magenta},
+        {QStringLiteral("blue"), Qt::blue},
+        {QStringLiteral("red"), Qt::red},
+        {QStringLiteral("darkBlue"), Qt::darkBlue},
+        {QStringLiteral("darkCyan"), Qt::darkCyan},
+        {QStringLiteral("darkGreen"), Qt::darkGreen},
+        {QStringLiteral("darkMagenta"), Qt::darkMagenta},
+        {QStringLiteral("darkRed"), Qt::darkRed},
+        {QStringLiteral("darkYellow"), Qt::darkYellow},
+        {QStringLiteral("darkGray"), Qt::darkGray},
+        {QStringLiteral("lightGray"), Qt::lightGray},
+        {QStringLiteral("black"), Qt::black},
+        {QStringLiteral("white"), Qt::white},
     };
     return colors.value(name);
 }
@@ -307,9 +315,11 @@ void readNumbering(XmlReader& xml, rtf::ListNumbering& lists,
                    QHash<int, int>* abstractOf)
 {
     static const QHash<QString, int> formats = {
-        {"decimal", 0},      {"upperRoman", 1},  {"lowerRoman", 2},
-        {"upperLetter", 3},  {"lowerLetter", 4}, {"ordinal", 5},
-        {"decimalZero", 22}, {"bullet", 23},     {"none", 255},
+        {QStringLiteral("decimal"), 0},      {QStringLiteral("upperRoman"), 1},
+        {QStringLiteral("lowerRoman"), 2},   {QStringLiteral("upperLetter"), 3},
+        {QStringLiteral("lowerLetter"), 4},  {QStringLiteral("ordinal"), 5},
+        {QStringLiteral("decimalZero"), 22}, {QStringLiteral("bullet"), 23},
+        {QStringLiteral("none"), 255},
     };
     while (!xml.atEnd()) {
         if (xml.step() != QXmlStreamReader::StartElement) continue;

@@ -348,7 +348,8 @@ void Writer::writeObject(QXmlStreamWriter& x, const QTextImageFormat& f, const Q
     const QString o = QStringLiteral("urn:schemas-microsoft-com:office:office");
     // Named by its number, with its own suffix: an embedded Office file (.xlsx) keeps its type.
     QString suffix = f.stringProperty(EmbeddedNameProperty).section(u'.', -1).toLower();
-    static const QStringList known = {"bin", "xlsx", "docx", "pptx"};
+    static const QStringList known = {QStringLiteral("bin"), QStringLiteral("xlsx"),
+                                      QStringLiteral("docx"), QStringLiteral("pptx")};
     if (!known.contains(suffix)) suffix = QStringLiteral("bin");
     const QString target = QStringLiteral("embeddings/object%1.%2").arg(number, suffix);
     m_parts.append({QStringLiteral("word/") + target, part});
@@ -776,7 +777,8 @@ void Writer::writeSection(QXmlStreamWriter& x, int section)
         QTextDocument content;
         readRtfGroup(m_doc, part.group, content);
         const int n = int(m_parts.size()) + 1;
-        const QString name = QStringLiteral("%1%2.xml").arg(header ? "header" : "footer").arg(n);
+        const QString name =
+            QStringLiteral("%1%2.xml").arg(QLatin1String(header ? "header" : "footer")).arg(n);
         m_parts.append(
             {QStringLiteral("word/") + name,
              story(

@@ -33,7 +33,9 @@ QString tr(const char* text) { return QCoreApplication::translate("office", text
 double twipsOf(QStringView length, bool* ok = nullptr)
 {
     static const QList<QPair<QString, double>> units = {
-        {"cm", 1440 / 2.54}, {"mm", 144 / 2.54}, {"in", 1440}, {"pt", 20}, {"pc", 240}, {"px", 15},
+        {QStringLiteral("cm"), 1440 / 2.54}, {QStringLiteral("mm"), 144 / 2.54},
+        {QStringLiteral("in"), 1440},        {QStringLiteral("pt"), 20},
+        {QStringLiteral("pc"), 240},         {QStringLiteral("px"), 15},
     };
     for (const auto& [unit, scale] : units) {
         if (!length.endsWith(unit)) continue;
@@ -700,9 +702,13 @@ void StoryReader::readSpans(XmlReader& xml, const QTextCharFormat& f)
         } else if (n == u"page-number" || n == u"page-count" || n == u"date" || n == u"time" ||
                    n == u"file-name" || n == u"title" || n == u"author-name") {
             static const QHash<QString, QString> instructions = {
-                {"page-number", "PAGE"},   {"page-count", "NUMPAGES"}, {"date", "DATE"},
-                {"time", "TIME"},          {"file-name", "FILENAME"},  {"title", "TITLE"},
-                {"author-name", "AUTHOR"},
+                {QStringLiteral("page-number"), QStringLiteral("PAGE")},
+                {QStringLiteral("page-count"), QStringLiteral("NUMPAGES")},
+                {QStringLiteral("date"), QStringLiteral("DATE")},
+                {QStringLiteral("time"), QStringLiteral("TIME")},
+                {QStringLiteral("file-name"), QStringLiteral("FILENAME")},
+                {QStringLiteral("title"), QStringLiteral("TITLE")},
+                {QStringLiteral("author-name"), QStringLiteral("AUTHOR")},
             };
             QTextCharFormat field = f;
             field.setProperty(rtf::FieldInstructionProperty,

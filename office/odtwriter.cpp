@@ -610,11 +610,12 @@ void Writer::writeAutomaticStyles(QXmlStreamWriter& x)
             } else if (shape.bullet) {
                 x.writeAttribute(kText, QStringLiteral("bullet-char"), shape.prefix.left(1));
             } else {
-                static const QHash<QString, QString> formats = {{"decimal", "1"},
-                                                                {"lowerLetter", "a"},
-                                                                {"upperLetter", "A"},
-                                                                {"lowerRoman", "i"},
-                                                                {"upperRoman", "I"}};
+                static const QHash<QString, QString> formats = {
+                    {QStringLiteral("decimal"), QStringLiteral("1")},
+                    {QStringLiteral("lowerLetter"), QStringLiteral("a")},
+                    {QStringLiteral("upperLetter"), QStringLiteral("A")},
+                    {QStringLiteral("lowerRoman"), QStringLiteral("i")},
+                    {QStringLiteral("upperRoman"), QStringLiteral("I")}};
                 if (!shape.prefix.isEmpty())
                     x.writeAttribute(kStyle, QStringLiteral("num-prefix"), shape.prefix);
                 if (!shape.suffix.isEmpty())
