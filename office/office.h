@@ -33,7 +33,7 @@ QString describe(FileType type);
 enum Property : int {
     // QString, on a block format: the paragraph style it came from; on a character format:
     // the character style.
-    StyleProperty = QTextFormat::UserProperty + 0x300,
+    StyleProperty = QTextFormat::UserProperty + 0x400,
     // QByteArray, on the root frame's format: the DOCX parts the model cannot show, kept to be
     // written back (a serialized list of names and bytes, see keptParts()).
     KeptDocxPartsProperty,
