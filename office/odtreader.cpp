@@ -869,6 +869,7 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
     QTextTable* table = nullptr;
     int row = -1;
     bool anyBorder = false;
+    int headerRows = 0;
     struct Span {
         int row, column, rows, columns;
     };
@@ -911,8 +912,13 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                 for (int i = 0; i < repeat && widths.size() < limits::kMaxTableColumns; ++i)
                     widths.append(s ? s->columnWidth : 0);
                 xml.skip();
+            } else if (n == u"table-header-rows") {
+                // Rows that repeat on every page: the table's first ones.
+                const bool first = row < 0 || headerRows == row + 1;
+                readRows(xml.depth());
+                if (first) headerRows = row + 1;
             } else if (n == u"table-columns" || n == u"table-header-columns" ||
-                       n == u"table-header-rows" || n == u"table-rows" || n == u"table-row-group" ||
+                       n == u"table-rows" || n == u"table-row-group" ||
                        n == u"table-column-group") {
                 readRows(xml.depth());
             } else if (n == u"table-row") {
@@ -979,11 +985,10 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
     };
     readRows(depth);
     if (!table) return;
-    if (anyBorder) {
-        QTextTableFormat f = table->format();
-        f.setBorderCollapse(true);
-        table->setFormat(f);
-    }
+    QTextTableFormat f = table->format();
+    f.setBorderCollapse(anyBorder);
+    f.setHeaderRowCount(headerRows);
+    table->setFormat(f);
     for (const Span& s : std::as_const(downward))
         mergeCells(table, s.row, s.column, s.rows, s.columns);
     m_cursor = table->lastCursorPosition();

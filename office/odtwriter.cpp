@@ -522,7 +522,11 @@ void Writer::writeTable(QXmlStreamWriter& x, QTextTable* table)
         x.writeEmptyElement(kTable, QStringLiteral("table-column"));
         x.writeAttribute(kTable, QStringLiteral("style-name"), styleName(QStringLiteral("K"), s));
     }
+    // The rows that repeat on every page come first, in a group of their own.
+    const int headers = qMin(table->format().headerRowCount(), table->rows());
+    if (headers > 0) x.writeStartElement(kTable, QStringLiteral("table-header-rows"));
     for (int r = 0; r < table->rows(); ++r) {
+        if (headers > 0 && r == headers) x.writeEndElement();
         x.writeStartElement(kTable, QStringLiteral("table-row"));
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
@@ -553,6 +557,7 @@ void Writer::writeTable(QXmlStreamWriter& x, QTextTable* table)
         }
         x.writeEndElement();
     }
+    if (headers == table->rows() && headers > 0) x.writeEndElement();
     x.writeEndElement();
 }
 

@@ -135,11 +135,12 @@ TEST(OdtReading, StylesListsAndTablesReadAsTheModelHasThem)
         "text:list>"
         "<table:table><table:table-column table:style-name=\"Col\" "
         "table:number-columns-repeated=\"3\"/>"
-        "<table:table-row><table:table-cell table:number-columns-spanned=\"2\" "
+        "<table:table-header-rows><table:table-row><table:table-cell "
+        "table:number-columns-spanned=\"2\" "
         "table:style-name=\"Cell\"><text:p>wide</text:p></table:table-cell>"
         "<table:covered-table-cell/><table:table-cell "
         "table:number-rows-spanned=\"2\"><text:p>tall</text:p></table:table-cell></table:table-row>"
-        "<table:table-row><table:table-cell><text:p>a</text:p></"
+        "</table:table-header-rows><table:table-row><table:table-cell><text:p>a</text:p></"
         "table:table-cell><table:table-cell><text:p>b</text:p></table:table-cell>"
         "<table:covered-table-cell/></table:table-row></table:table>"
         "<text:p>after</text:p>";
@@ -166,7 +167,16 @@ TEST(OdtReading, StylesListsAndTablesReadAsTheModelHasThem)
     EXPECT_EQ(wide.topBorderBrush().color(), QColor(Qt::blue));
     EXPECT_NEAR(table->format().columnWidthConstraints().value(2).rawValue(), rtf::layoutDpi(),
                 0.5);
+    EXPECT_EQ(table->format().headerRowCount(), 1);
     EXPECT_EQ(doc->lastBlock().text(), "after");
+    // Written back, the header row is one again.
+    QByteArray bytes;
+    ASSERT_TRUE(office::writeOdt(*doc, &bytes, nullptr));
+    const auto back = read(bytes);
+    QTextTable* again = QTextCursor(back->find("wide")).currentTable();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->format().headerRowCount(), 1);
+    EXPECT_EQ(again->cellAt(0, 2).rowSpan(), 2);
 }
 
 QByteArray png(QSize size)
