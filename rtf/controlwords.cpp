@@ -470,17 +470,13 @@ bool Reader::textWord(const Word& w)
     case Kw::Par: endParagraph(); return true;
     case Kw::Sect:
     case Kw::Page:
-        // Elsewhere (a note, a font table) they end no paragraph of the body, and break none.
-        if (s.dest != Dest::Body) {
-            endParagraph();
-            return true;
-        }
+        endParagraph();
+        // Elsewhere (a note, a font table) they break nothing of the body.
+        if (s.dest != Dest::Body) return true;
         if (w.kw == Kw::Page) {
-            endParagraph();
             m_pageBreakPending = true;
             return true;
         }
-        endParagraph();
         ++m_sections;
         if (!m_firstSectionEnded) m_firstSection = m_section;
         m_firstSectionEnded = true;
