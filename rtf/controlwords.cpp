@@ -134,10 +134,12 @@ void Reader::handleWord(QByteArrayView word, bool hasParam, int param)
     }
     // A field's instruction, too, is kept and written back as read: a word in it that sets the
     // document's own state (its font and colour tables, code page, default font, paper, rows)
-    // would act here and again where the instruction is read back. So are a note and the
-    // list tables.
+    // would act here and again where the instruction is read back. So are a note, the list
+    // tables and a shape's own words.
     const bool inInstruction = s.dest == Dest::FieldInst || s.dest == Dest::Note ||
-                               s.dest == Dest::ListTable || s.dest == Dest::LevelText;
+                               s.dest == Dest::ListTable || s.dest == Dest::LevelText ||
+                               s.dest == Dest::Shape || s.dest == Dest::ShapeName ||
+                               s.dest == Dest::ShapeValue;
     if (inInstruction && (k == Kw::FontTable || k == Kw::ColorTable)) {
         s.dest = Dest::Skip;
         return;
@@ -482,17 +484,13 @@ bool Reader::textWord(const Word& w)
     case Kw::Par: endParagraph(); return true;
     case Kw::Sect:
     case Kw::Page:
-        // Elsewhere (a note, a font table) they end no paragraph of the body, and break none.
-        if (s.dest != Dest::Body) {
-            endParagraph();
-            return true;
-        }
+        endParagraph();
+        // Elsewhere (a note, a font table) they break nothing of the body.
+        if (s.dest != Dest::Body) return true;
         if (w.kw == Kw::Page) {
-            endParagraph();
             m_pageBreakPending = true;
             return true;
         }
-        endParagraph();
         ++m_sections;
         if (!m_firstSectionEnded) m_firstSection = m_section;
         m_firstSectionEnded = true;
@@ -626,9 +624,10 @@ bool Reader::tableWord(const Word& w)
         if (w.kw == Kw::Row) m_rowOpen = false;
         if (s.dest != Dest::Body) return true;
         const int depth = w.kw == Kw::Row ? 1 : qMax(2, tableDepth());
-        // A paragraph the row ends without its cell's end keeps its format; the text after
-        // the row starts another.
-        if (m_paragraphStarted && m_builder.inCell() && m_builder.depth() == depth)
+        if (m_builder.depth() < depth) return true;  // a row that ends no table
+        // A paragraph the row ends without its cell's end (at its depth or in a cell nested
+        // deeper) keeps its format; the text after the row starts another.
+        if (m_builder.inCell() && (m_paragraphStarted || m_builder.depth() > depth))
             m_builder.setBlockFormat(paragraphFormat());
         m_builder.endRow(depth, m_row);
         m_paragraphStarted = false;

@@ -149,9 +149,13 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
         run.resize(0);
     };
     // Text in the written code page, or in a symbol font's, stays as it is. A lead byte's
-    // trail byte belongs to its character, whatever its value.
+    // trail byte belongs to its character, whatever its value; in a double-byte code page the
+    // text after it goes with it too, as the reader decodes it in one piece (a lead byte that
+    // pairs with nothing leaves the next byte to start a character).
     const auto take = [&](uchar byte) {
-        if ((byte < 0x80 && !lead) || cp <= 0 || cp == kWrittenCodePage) return false;
+        if (cp <= 0 || cp == kWrittenCodePage) return false;
+        const bool doubleByte = isLeadByte(cp, 0x81) || isLeadByte(cp, 0x84);
+        if (byte < 0x80 && !lead && !(doubleByte && !run.isEmpty())) return false;
         run += char(byte);
         lead = !lead && isLeadByte(cp, byte);
         return true;

@@ -330,9 +330,17 @@ void Reader::startParagraph()
     QTextCharFormat format = charFormat();
     if (const ListLevel* level = p.ls > 0 ? m_lists.level(p.ls, p.ilvl) : nullptr) {
         marker = m_lists.next(p.ls, p.ilvl);
-        // The number looks as the file's \listtext shows it, where it has one.
-        if (!m_listText.isEmpty()) format = m_listTextFormat;
-        font = level->font;
+        // The number looks as the file's \listtext shows it, where it has one (but for a
+        // symbol font, whose bullet has become a character any font shows), else in the
+        // level's font.
+        if (!m_listText.isEmpty()) {
+            format = m_listTextFormat;
+            const QStringList families = format.fontFamilies().toStringList();
+            if (!families.isEmpty() && symbolCodePage(families.first()))
+                format.clearProperty(QTextFormat::FontFamilies);
+        } else {
+            font = level->font;
+        }
         follow = level->follow;
         if (marker.isEmpty() && level->format == int(NumberFormat::None)) follow = 2;
     } else if (p.pn.kind != OldNumbering::None) {

@@ -636,6 +636,34 @@ void Writer::writeText(QStringView text)
     }
 }
 
+// Text in a symbol font: a byte there reads as that font's glyph, so a letter that is not its
+// own glyph (an S would read as a sigma) goes as \u, which reads as it is.
+void Writer::writeSymbolText(QStringView text, int codePage)
+{
+    auto it = m_symbolItself.find(codePage);
+    if (it == m_symbolItself.end()) {
+        std::array<bool, 128> same{};
+        CodePageDecoder decoder;
+        for (int b = 0x20; b < 0x7F; ++b) {
+            const char byte = char(b);
+            QString glyph;
+            decoder.decode(codePage, QByteArrayView(&byte, 1), glyph);
+            same[size_t(b)] = glyph.size() == 1 && glyph[0].unicode() == b;
+        }
+        it = m_symbolItself.insert(codePage, same);
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80 && (*it)[u]) {
+            writeText(text.sliced(i, 1));
+        } else if (u >= 0x20 && u < 0x7F) {
+            m_out += "\\u" + num(u) + '?';
+        } else {
+            writeText(text.sliced(i, 1));
+        }
+    }
+}
+
 void Writer::writeHex(const QByteArray& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -731,6 +759,7 @@ const Writer::CharLook& Writer::charLook(const QTextFragment& frag)
         const qsizetype start = m_out.size();
         writeCharFormat(f);
         look.rtf = m_out.sliced(start);
+        look.symbol = symbolCodePage(family(f));
         m_out.truncate(start);
     }
     return *m_charCache.insert(index, std::move(look));
@@ -792,7 +821,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         const bool plain = !look.made && !look.image && !look.note && !marker;
         if (open && plain && look.anchors.isEmpty() && look.rtf == openRtf && look.href == href &&
             look.field == field && (field.isEmpty() || look.fieldNumber == fieldNumber)) {
-            writeText(fragText);
+            look.symbol ? writeSymbolText(fragText, look.symbol) : writeText(fragText);
             continue;
         }
         close();
@@ -866,7 +895,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         else
             m_out += '{';
         m_out.append(look.rtf.constData(), look.rtf.size());
-        writeText(fragText);
+        look.symbol ? writeSymbolText(fragText, look.symbol) : writeText(fragText);
         if (marker) {
             m_out += '}';
         } else {

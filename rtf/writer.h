@@ -1,6 +1,8 @@
 // The RTF writer: RTF 1.x of a QTextDocument's text, formats, pictures, tables and links.
 #pragma once
 
+#include <array>
+
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
@@ -43,6 +45,7 @@ private:
     void writeBlockFormat(const QTextBlockFormat& f, int depth);
     void writeCharFormat(const QTextCharFormat& f);
     void writeText(QStringView text);
+    void writeSymbolText(QStringView text, int codePage);
     void writeImage(const QTextImageFormat& f);
     void writeHex(const QByteArray& bytes);
 
@@ -66,6 +69,7 @@ private:
         bool image = false;
         bool note = false;    // a note's mark, with its note
         bool marker = false;  // a list's number
+        int symbol = 0;       // the symbol font's code page its text is in, if it is
         QByteArray rtf;       // the format's control words
     };
     const CharLook& charLook(const QTextFragment& frag);
@@ -78,6 +82,8 @@ private:
     MadeLists m_made;                           // the editor's lists, with their \\ls
     QHash<int, int> m_keptFonts, m_keptColors;  // the file's numbers to ours, for kept groups
     QHash<QString, int> m_fontCodePages;        // the code pages kept groups' fonts were read in
+    QHash<int, std::array<bool, 128>>
+        m_symbolItself;  // per symbol font: bytes that read as themselves
 };
 
 }  // namespace rtf
