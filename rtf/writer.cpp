@@ -509,7 +509,8 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         m_out += f.boolProperty(ColumnBreakProperty) ? "\\column" : "\\pagebb";
     if (f.layoutDirection() == Qt::RightToLeft) m_out += "\\rtlpar";
-    m_out += frameWords(paragraphFrame(f));
+    // A cell's paragraph is in its row, never framed: the reader takes no frame in a table.
+    if (depth == 0) m_out += frameWords(paragraphFrame(f));
     const QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
     int tab = 0;
     const double origin = tabOrigin(f);
