@@ -1,7 +1,7 @@
 #include "objects/verbs.h"
 
-#include <QCoreApplication>
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "framework/commandtarget.h"
@@ -29,7 +29,7 @@ QString objectMenuTitle(const Object* object)
     if (!object) return QCoreApplication::translate("objects", "&Object");
     QString type = object->typeName();
     type.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return QStringLiteral("&%1 Object").arg(type);
+    return QCoreApplication::translate("objects", "&%1 Object").arg(type);
 }
 
 void updateVerbMenu(QMenu* menu, QAction* placeholder, const Object* object,
