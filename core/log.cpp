@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr int LEVEL_THRESHOLD = 2;
-constexpr std::size_t LONGEST_TEXT = 4095;
-constexpr const char* LOG_FILE_NAME = "logfile.log";
+constexpr int kLevelThreshold = 2;
+constexpr std::size_t kLongestText = 4095;
+constexpr const char* kLogFileName = "logfile.log";
 
 int logSwitch = 0;
 std::FILE* logFile = nullptr;
@@ -16,17 +16,17 @@ std::FILE* logFile = nullptr;
 
 void LogWrite(int level, const char* text)
 {
-    if (!logSwitch || !text || !*text || level > LEVEL_THRESHOLD) return;
-    char line[LONGEST_TEXT + 1];
+    if (!logSwitch || !text || !*text || level > kLevelThreshold) return;
+    char line[kLongestText + 1];
     std::size_t length = 0;
-    while (length < LONGEST_TEXT && text[length]) ++length;
+    while (length < kLongestText && text[length]) ++length;
     for (std::size_t i = 0; i < length; ++i) {
         const signed char c = static_cast<signed char>(text[i]);
         line[i] = (c < 32 && c != '\n' && c != '\r') ? ' ' : text[i];
     }
     line[length] = 0;
     if (!logFile) {
-        logFile = std::fopen(LOG_FILE_NAME, "w+");
+        logFile = std::fopen(kLogFileName, "w+");
         if (!logFile) return;  // dropped; the next text tries again
     }
     std::fputs(line, logFile);

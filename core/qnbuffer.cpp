@@ -122,7 +122,7 @@ char* qnbuffer::BeginAppend(std::int32_t count)
     const bool hadStorage = ownerCount != 0;
     const std::int32_t blocksBefore = hadStorage ? blockCount : 0;
     if (!Reserve(static_cast<std::int64_t>(held) + count)) return nullptr;
-    blocksBeforeAppend = blocksBefore;
+    m_blocksBeforeAppend = blocksBefore;
     return data + length;
 }
 
@@ -133,7 +133,7 @@ void qnbuffer::EndAppend(std::int32_t written)
         ownerCount ? static_cast<std::int64_t>(blockCount) * BLOCK_SIZE - 1 - length : 0;
     if (written < 0) written = 0;
     if (written > room) written = static_cast<std::int32_t>(room);
-    if (written == 0 && blocksBeforeAppend == 0 && length == 0) {
+    if (written == 0 && m_blocksBeforeAppend == 0 && length == 0) {
         Free();  // nothing appended to a buffer that had no bytes: it stays empty
         return;
     }
@@ -142,7 +142,7 @@ void qnbuffer::EndAppend(std::int32_t written)
     // The storage a run of single appends would have grown to: the blocks held before, or
     // the fewest that hold the new length and its zero byte.
     const std::int32_t fit = BlocksFor(length);
-    const std::int32_t wanted = fit > blocksBeforeAppend ? fit : blocksBeforeAppend;
+    const std::int32_t wanted = fit > m_blocksBeforeAppend ? fit : m_blocksBeforeAppend;
     if (wanted < blockCount)
         ResizeTo(wanted);  // should the heap refuse to shrink, the larger block stays valid
 }

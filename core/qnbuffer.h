@@ -77,5 +77,5 @@ private:
     std::int32_t blockCount;
     std::int32_t ownerCount;
     // Block count before a BeginAppend, so that EndAppend can fit the storage again.
-    std::int32_t blocksBeforeAppend = 0;
+    std::int32_t m_blocksBeforeAppend = 0;
 };

@@ -6,8 +6,8 @@
 namespace {
 
 // Blocks from this size up are kept for reuse.
-constexpr std::size_t KEEP_THRESHOLD = std::size_t{4} << 20;
-constexpr int KEPT_SLOTS = 2;
+constexpr std::size_t kKeepThreshold = std::size_t{4} << 20;
+constexpr int kKeptSlots = 2;
 
 struct KeptBlock {
     char* block = nullptr;
@@ -15,7 +15,7 @@ struct KeptBlock {
 };
 
 struct Kept {
-    KeptBlock slots[KEPT_SLOTS];
+    KeptBlock slots[kKeptSlots];
     ~Kept();
 };
 
@@ -37,7 +37,7 @@ bool OverLimit(std::size_t bytes) { return limit != 0 && bytes > limit; }
 int BestKept(std::size_t bytes)
 {
     int best = -1;
-    for (int i = 0; i < KEPT_SLOTS; ++i) {
+    for (int i = 0; i < kKeptSlots; ++i) {
         const KeptBlock& slot = kept.slots[i];
         if (!slot.block) continue;
         if (best < 0) {
@@ -59,7 +59,7 @@ int BestKept(std::size_t bytes)
 char* StorageObtain(std::size_t bytes)
 {
     if (bytes == 0 || OverLimit(bytes)) return nullptr;
-    if (bytes >= KEEP_THRESHOLD && !keptGone) {
+    if (bytes >= kKeepThreshold && !keptGone) {
         const int slot = BestKept(bytes);
         if (slot >= 0) {
             KeptBlock& reused = kept.slots[slot];
@@ -75,7 +75,7 @@ char* StorageObtain(std::size_t bytes)
 char* StorageResize(char* block, std::size_t oldBytes, std::size_t newBytes)
 {
     if (newBytes == 0 || OverLimit(newBytes)) return nullptr;
-    if (oldBytes < KEEP_THRESHOLD && newBytes >= KEEP_THRESHOLD) {
+    if (oldBytes < kKeepThreshold && newBytes >= kKeepThreshold) {
         // A small block turning large: take a kept block rather than fresh pages.
         char* large = StorageObtain(newBytes);
         if (!large) return nullptr;
@@ -89,13 +89,13 @@ char* StorageResize(char* block, std::size_t oldBytes, std::size_t newBytes)
 void StorageGiveBack(char* block, std::size_t bytes)
 {
     if (!block) return;
-    if (bytes < KEEP_THRESHOLD || keptGone) {
+    if (bytes < kKeepThreshold || keptGone) {
         std::free(block);
         return;
     }
     // Keep the two largest: they serve the next stages of a run without fresh pages.
     int smallest = 0;
-    for (int i = 0; i < KEPT_SLOTS; ++i) {
+    for (int i = 0; i < kKeptSlots; ++i) {
         if (!kept.slots[i].block) {
             smallest = i;
             break;

@@ -17,18 +17,18 @@ unsigned Kept(unsigned char c)
 std::int32_t KeepLettersAndDigits(const unsigned char* in, std::int32_t n, unsigned char* out)
 {
     std::int32_t written = 0;
-    constexpr std::int32_t BLOCK = 64;
+    constexpr std::int32_t kBlock = 64;
     std::int32_t i = 0;
     // Compressed text is all digits and letters: such blocks are copied whole.
-    for (; i + BLOCK <= n; i += BLOCK) {
+    for (; i + kBlock <= n; i += kBlock) {
         unsigned all = 1;
-        for (std::int32_t j = 0; j < BLOCK; ++j) all &= Kept(in[i + j]);
+        for (std::int32_t j = 0; j < kBlock; ++j) all &= Kept(in[i + j]);
         if (all) {
-            std::memcpy(out + written, in + i, BLOCK);
-            written += BLOCK;
+            std::memcpy(out + written, in + i, kBlock);
+            written += kBlock;
             continue;
         }
-        for (std::int32_t j = 0; j < BLOCK; ++j) {
+        for (std::int32_t j = 0; j < kBlock; ++j) {
             out[written] = in[i + j];
             written += Kept(in[i + j]);
         }
@@ -52,11 +52,11 @@ std::int32_t CCleanFilter::KeptPrefix(const qnbuffer* buffer)
     const unsigned char* in = InputBytes(buffer);
     if (!in) return -1;
     const std::int32_t n = buffer->GetLength();
-    constexpr std::int32_t BLOCK = 64;
+    constexpr std::int32_t kBlock = 64;
     std::int32_t m = 0;
-    for (; m + BLOCK <= n; m += BLOCK) {
+    for (; m + kBlock <= n; m += kBlock) {
         unsigned all = 1;
-        for (std::int32_t j = 0; j < BLOCK; ++j) all &= Kept(in[m + j]);
+        for (std::int32_t j = 0; j < kBlock; ++j) all &= Kept(in[m + j]);
         if (!all) break;
     }
     while (m < n && Kept(in[m])) ++m;

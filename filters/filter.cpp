@@ -93,7 +93,7 @@ CFilter* CFilter::GetFilter(int position) const
 
 void CFilter::RunStage(CFilter* stage, const qnbuffer* from, int direction, qnbuffer& working)
 {
-    if (!stage->Process(from, direction) && HoldsBytes(from)) runFailed = 1;
+    if (!stage->Process(from, direction) && HoldsBytes(from)) m_runFailed = 1;
     // The stage's output becomes the working buffer and the stage keeps nothing. Handing
     // the storage over gives the same bytes and blocks as copying it and freeing the original.
     working.Take(*stage->GetOutput());
@@ -101,7 +101,7 @@ void CFilter::RunStage(CFilter* stage, const qnbuffer* from, int direction, qnbu
 
 int CFilter::Run(const qnbuffer* buffer, int direction)
 {
-    runFailed = 0;
+    m_runFailed = 0;
     const qnbuffer empty;
     if (!buffer) buffer = &empty;
     const int count = GetFilterCount();
@@ -119,7 +119,7 @@ int CFilter::Run(const qnbuffer* buffer, int direction)
             if (!stage) continue;
             RunStage(stage, current, direction, working);
             current = &working;
-            char heading[NAME_SIZE + 32];
+            char heading[kNameSize + 32];
             std::snprintf(heading, sizeof heading, ">> Filter %s >>\n", stage->GetName());
             LogWrite(2, heading);
             working.Dump();
@@ -133,7 +133,7 @@ int CFilter::Run(const qnbuffer* buffer, int direction)
             current = &working;
             delete clean;
         } else {
-            runFailed = 1;  // going on uncleaned would decode something else
+            m_runFailed = 1;  // going on uncleaned would decode something else
         }
         for (int i = count - 1; i >= 0; --i) {
             CFilter* stage = GetFilter(i);
@@ -145,7 +145,7 @@ int CFilter::Run(const qnbuffer* buffer, int direction)
     if (current == &working)
         output.Take(working);
     else if (!output.Assign(*current) && HoldsBytes(current))
-        runFailed = 1;
+        m_runFailed = 1;
     StorageTrim();  // blocks kept for the next stage are of no use once the run is over
     return 1;
 }

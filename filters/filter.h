@@ -18,7 +18,7 @@
 
 class CFilter {
 public:
-    static constexpr int NAME_SIZE = 260;  // with the terminating zero byte
+    static constexpr int kNameSize = 260;  // with the terminating zero byte
 
     CFilter();
     CFilter(const CFilter&) = delete;
@@ -50,7 +50,7 @@ public:
     const char* GetName() const { return name; }
     // 1 when the last Run lost output: a stage given bytes failed (its output could not grow,
     // or the cleaning stage could not be made), so the result is not the whole transform.
-    int LastRunFailed() const { return runFailed; }
+    int LastRunFailed() const { return m_runFailed; }
     int GetFilterCount() const { return static_cast<int>(children.size()); }
     // The stage at `position`, null outside the list.
     CFilter* GetFilter(int position) const;
@@ -101,7 +101,7 @@ private:
 
     qnbuffer input;
     qnbuffer output;
-    char name[NAME_SIZE];
+    char name[kNameSize];
     std::vector<CFilter*> children;
-    int runFailed = 0;
+    int m_runFailed = 0;
 };

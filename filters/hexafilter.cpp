@@ -8,13 +8,13 @@
 
 namespace {
 
-constexpr unsigned char NOT_A_DIGIT = 0xFF;
+constexpr unsigned char kNotADigit = 0xFF;
 
 struct DigitTable {
     unsigned char value[256];
     constexpr DigitTable() : value()
     {
-        for (int c = 0; c < 256; ++c) value[c] = NOT_A_DIGIT;
+        for (int c = 0; c < 256; ++c) value[c] = kNotADigit;
         for (int d = 0; d < 10; ++d) value['0' + d] = static_cast<unsigned char>(d);
         for (int d = 0; d < 6; ++d) {
             value['A' + d] = static_cast<unsigned char>(10 + d);
@@ -23,7 +23,7 @@ struct DigitTable {
     }
 };
 
-constexpr DigitTable DIGITS;
+constexpr DigitTable kDigits;
 
 bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -45,8 +45,8 @@ bool ConvertPair(unsigned char a, unsigned char b, unsigned char* byte)
     if (width == 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) return false;
     unsigned value = 0;
     int digits = 0;
-    while (digits < width && DIGITS.value[text[at]] != NOT_A_DIGIT) {
-        value = value * 16 + DIGITS.value[text[at]];
+    while (digits < width && kDigits.value[text[at]] != kNotADigit) {
+        value = value * 16 + kDigits.value[text[at]];
         ++at;
         ++digits;
     }
@@ -55,7 +55,7 @@ bool ConvertPair(unsigned char a, unsigned char b, unsigned char* byte)
     return true;
 }
 
-constexpr std::int32_t DIGIT_BLOCK = 16;
+constexpr std::int32_t kDigitBlock = 16;
 
 }  // namespace
 
@@ -71,14 +71,14 @@ void HexEncode(const unsigned char* in, std::int32_t n, unsigned char* out)
 
 namespace {
 
-// Decodes DIGIT_BLOCK pairs that are all two digits, as Encode writes them, without a test of its
+// Decodes kDigitBlock pairs that are all two digits, as Encode writes them, without a test of its
 // own for each; false (with `out` written, but meaning nothing) when any is not.
 bool DecodeDigits(const unsigned char* pair, unsigned char* out)
 {
 #if defined(__SSE2__)
     // Sixteen pairs at once: every character's value and whether it is a digit, then the high
     // and low halves of each pair joined in its 16-bit lane and packed into bytes.
-    static_assert(DIGIT_BLOCK == 16);
+    static_assert(kDigitBlock == 16);
     auto values = [](__m128i c, __m128i& invalid) {
         const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
         const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
@@ -103,7 +103,7 @@ bool DecodeDigits(const unsigned char* pair, unsigned char* out)
 #else
     // Without a table, so that the loop compiles to vector code.
     unsigned valid = 1;
-    for (std::int32_t j = 0; j < DIGIT_BLOCK; ++j) {
+    for (std::int32_t j = 0; j < kDigitBlock; ++j) {
         const unsigned char high = pair[2 * j];
         const unsigned char low = pair[2 * j + 1];
         const unsigned char highDigit = static_cast<unsigned char>(high - '0');
@@ -126,13 +126,13 @@ std::int32_t HexDecode(const unsigned char* in, std::int32_t pairs, unsigned cha
 {
     std::int32_t written = 0;
     std::int32_t k = 0;
-    for (; k + DIGIT_BLOCK <= pairs; k += DIGIT_BLOCK) {
+    for (; k + kDigitBlock <= pairs; k += kDigitBlock) {
         const unsigned char* pair = in + 2 * k;
         if (DecodeDigits(pair, out + written)) {
-            written += DIGIT_BLOCK;
+            written += kDigitBlock;
             continue;
         }
-        for (std::int32_t j = 0; j < DIGIT_BLOCK; ++j) {
+        for (std::int32_t j = 0; j < kDigitBlock; ++j) {
             if (ConvertPair(pair[2 * j], pair[2 * j + 1], out + written)) ++written;
         }
     }
@@ -145,7 +145,7 @@ std::int32_t HexDecode(const unsigned char* in, std::int32_t pairs, unsigned cha
 std::int32_t HexDecodeDigits(const unsigned char* in, std::int32_t pairs, unsigned char* out)
 {
     std::int32_t k = 0;
-    while (k + DIGIT_BLOCK <= pairs && DecodeDigits(in + 2 * k, out + k)) k += DIGIT_BLOCK;
+    while (k + kDigitBlock <= pairs && DecodeDigits(in + 2 * k, out + k)) k += kDigitBlock;
     return k;
 }
 

@@ -73,13 +73,13 @@ unsigned char* FeedRuns(RunCounter& counter, const unsigned char* in, std::int32
 {
     using E = Elements<DIFFERENCES>;
     const E element{in};
-    constexpr std::int32_t BLOCK = 16;
+    constexpr std::int32_t kBlock = 16;
     unsigned char* p = out;
     std::int32_t i = first;
     // Text rarely repeats an element. A block in which no element equals the one before it
     // (the first compared with the open run's) and none is the escape byte is the open run
     // followed by fifteen literals, the last element opening the next run.
-    for (; i + BLOCK <= end; i += BLOCK) {
+    for (; i + kBlock <= end; i += kBlock) {
         const typename E::Vector e = element.Block(i);
         const typename E::Vector before = element.Block(i - 1);
         const typename E::Vector special = (e == RUN_ESCAPE) | (e == before);
@@ -87,15 +87,15 @@ unsigned char* FeedRuns(RunCounter& counter, const unsigned char* in, std::int32
         std::memcpy(halves, &special, sizeof halves);
         // The elements before the first special one are the open run's end and literals.
         const std::int32_t plain =
-            halves[0] ? FirstLane(halves[0]) : (halves[1] ? 8 + FirstLane(halves[1]) : BLOCK);
+            halves[0] ? FirstLane(halves[0]) : (halves[1] ? 8 + FirstLane(halves[1]) : kBlock);
         if (plain > 0) {
             p = WriteRun(p, counter.count, counter.current);
-            std::memcpy(p, &e, BLOCK);  // the room holds 3 bytes an element: 16 fit
+            std::memcpy(p, &e, kBlock);  // the room holds 3 bytes an element: 16 fit
             p += plain - 1;
             counter.current = e[plain - 1];
             counter.count = 1;
         }
-        for (std::int32_t j = plain; j < BLOCK; ++j) p = counter.Feed(e[j], p);
+        for (std::int32_t j = plain; j < kBlock; ++j) p = counter.Feed(e[j], p);
     }
     for (; i < end; ++i) p = counter.Feed(element(i), p);
     return p;
@@ -109,8 +109,8 @@ template <bool DIFFERENCES>
 bool EncodeRuns(qnbuffer* output, RunCounter& counter, const unsigned char* in, std::int32_t first,
                 std::int32_t n)
 {
-    constexpr std::int32_t LONGEST_SLICE = 64 << 20;
-    std::int32_t slice = LONGEST_SLICE;
+    constexpr std::int32_t kLongestSlice = 64 << 20;
+    std::int32_t slice = kLongestSlice;
     std::int32_t i = first;
     for (;;) {
         std::int32_t k = std::min(slice, n - i);

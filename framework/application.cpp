@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -266,7 +266,8 @@ bool Application::runBatch(const CommandLineInfo& info)
         ChildFrame* frame = view ? view->parentFrame() : nullptr;
         const bool handled = frame && frame->executeCommand(ID_FILE_PRINT_DIRECT);
         if (!handled)
-            messageBox(QStringLiteral("\"%1\" cannot be printed: its window does not print.")
+            messageBox(QCoreApplication::translate(
+                           "fw", "\"%1\" cannot be printed: its window does not print.")
                            .arg(QDir::toNativeSeparators(info.files.constFirst())),
                        MessageButtons::Ok, MessageIcon::Error);
         ok = handled && view->lastPrintSucceeded();
@@ -424,9 +425,10 @@ int runApplication(int argc, char** argv)
     const QString name = app->appName();
     const QString failure =
         job.command == CommandLineInfo::Error
-            ? QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(name, job.text)
-            : QStringLiteral("%1: there is no display to open a window on; without one, %1 "
-                             "runs only %2.\n")
+            ? QCoreApplication::translate("fw", "%1: %2\nTry '%1 --help'.\n").arg(name, job.text)
+            : QCoreApplication::translate(
+                  "fw", "%1: there is no display to open a window on; without one, %1 "
+                        "runs only %2.\n")
                   .arg(name, CommandLineInfo::jobsWithoutWindow());
     std::optional<QApplication> made;
     {

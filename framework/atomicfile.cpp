@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,9 +129,10 @@ bool writeAll(int fd, const char* data, size_t size, QString* reason)
         // that takes no more.
         if (n < 0) return fail(reason, lastError());
         if (n == 0)
-            return fail(
-                reason,
-                QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(size));
+            return fail(reason,
+                        QCoreApplication::translate("fw", "only %1 of %2 bytes could be written")
+                            .arg(written)
+                            .arg(size));
         written += size_t(n);
     }
     return true;
@@ -181,13 +183,14 @@ bool AtomicFile::resolveOutput(QString* reason)
         const int error = errno;
         struct stat link {};
         if (error == ENOENT && ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode))
-            return fail(reason, QStringLiteral("it is a symbolic link to \"%1\", which does not "
-                                               "exist")
+            return fail(reason, QCoreApplication::translate(
+                                    "fw", "it is a symbolic link to \"%1\", which does not "
+                                          "exist")
                                     .arg(QDir::toNativeSeparators(QFile::symLinkTarget(m_path))));
         if (error != ENOENT) return fail(reason, qt_error_string(error));
         m_mode = modeFor(m_path);  // a new file
     } else if (S_ISDIR(st.st_mode)) {
-        return fail(reason, QStringLiteral("it is a folder"));
+        return fail(reason, QCoreApplication::translate("fw", "it is a folder"));
     } else if (S_ISREG(st.st_mode)) {
         // The file a link leads to is the one replaced; the link stays.
         const QString target = QFileInfo(m_path).canonicalFilePath();
@@ -200,9 +203,11 @@ bool AtomicFile::resolveOutput(QString* reason)
     } else if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
         if (!openInPlace(name, reason)) return false;
     } else {
-        return fail(reason, S_ISBLK(st.st_mode)
-                                ? QStringLiteral("it is a block device, which is not written")
-                                : QStringLiteral("it is a socket, which takes no file"));
+        return fail(
+            reason,
+            S_ISBLK(st.st_mode)
+                ? QCoreApplication::translate("fw", "it is a block device, which is not written")
+                : QCoreApplication::translate("fw", "it is a socket, which takes no file"));
     }
     m_resolved = true;
     return true;
@@ -213,14 +218,16 @@ bool AtomicFile::openInPlace(const QByteArray& name, QString* reason)
     // Not blocking: a named pipe would wait for a reader, maybe forever.
     const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENXIO)
-        return fail(reason, QStringLiteral("it is a named pipe that no program is reading"));
+        return fail(reason, QCoreApplication::translate(
+                                "fw", "it is a named pipe that no program is reading"));
     if (fd < 0) return fail(reason, lastError());
     struct stat st {};
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) || flags < 0 ||
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
-        return fail(reason, QStringLiteral("it was replaced while it was opened"));
+        return fail(reason,
+                    QCoreApplication::translate("fw", "it was replaced while it was opened"));
     }
     m_device = fd;
     // Gathered where temporary files go: the device's folder (/dev) is no place for them.
@@ -231,23 +238,26 @@ bool AtomicFile::openInPlace(const QByteArray& name, QString* reason)
 bool AtomicFile::open(QString* reason)
 {
     if (isOpen()) return true;
-    if (m_name.isEmpty()) return fail(reason, QStringLiteral("it has no file name"));
+    if (m_name.isEmpty())
+        return fail(reason, QCoreApplication::translate("fw", "it has no file name"));
     if (m_target == Target::Output && !m_resolved && !resolveOutput(reason)) return false;
     if (m_folder < 0 && m_heldFolder)
-        return fail(reason, QStringLiteral("its folder \"%1\" is no longer open")
+        return fail(reason, QCoreApplication::translate("fw", "its folder \"%1\" is no longer open")
                                 .arg(QDir::toNativeSeparators(m_tempFolder)));
     if (m_folder < 0) {
         m_folder =
             ::open(QFile::encodeName(m_tempFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_folder < 0)
-            return fail(reason, QStringLiteral("its folder \"%1\" cannot be opened: %2")
-                                    .arg(QDir::toNativeSeparators(m_tempFolder), lastError()));
+            return fail(reason,
+                        QCoreApplication::translate("fw", "its folder \"%1\" cannot be opened: %2")
+                            .arg(QDir::toNativeSeparators(m_tempFolder), lastError()));
     }
     struct stat st {};
     if (!writesInPlace() && ::fstatat(m_folder, m_name.constData(), &st, 0) == 0) {
-        if (S_ISDIR(st.st_mode)) return fail(reason, QStringLiteral("it is a folder"));
+        if (S_ISDIR(st.st_mode))
+            return fail(reason, QCoreApplication::translate("fw", "it is a folder"));
         if (::faccessat(m_folder, m_name.constData(), W_OK, AT_EACCESS) != 0)
-            return fail(reason, QStringLiteral("it is read-only"));
+            return fail(reason, QCoreApplication::translate("fw", "it is read-only"));
     }
     removePendingOnSignals();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -266,13 +276,14 @@ bool AtomicFile::open(QString* reason)
         errno = error;
         if (errno != EEXIST) break;
     }
-    return fail(reason, QStringLiteral("no temporary file can be made in \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(m_tempFolder), lastError()));
+    return fail(reason,
+                QCoreApplication::translate("fw", "no temporary file can be made in \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(m_tempFolder), lastError()));
 }
 
 bool AtomicFile::write(const QByteArray& bytes, QString* reason)
 {
-    if (!isOpen()) return fail(reason, QStringLiteral("it is not open"));
+    if (!isOpen()) return fail(reason, QCoreApplication::translate("fw", "it is not open"));
     return writeAll(m_fd, bytes.constData(), size_t(bytes.size()), reason);
 }
 
@@ -293,7 +304,8 @@ bool AtomicFile::copyInPlace(QString* reason)
         if (n <= 0) break;
         ok = writeAll(m_device, chunk.constData(), size_t(n), reason);
         if (!ok && errno == EPIPE) {
-            fail(reason, QStringLiteral("the program reading it stopped before the end"));
+            fail(reason, QCoreApplication::translate(
+                             "fw", "the program reading it stopped before the end"));
             const struct timespec now {};
             if (!sigismember(&before, SIGPIPE)) sigtimedwait(&pipe, nullptr, &now);
         }
@@ -308,7 +320,7 @@ bool AtomicFile::commit(QString* reason) { return commit(m_mode, reason); }
 
 bool AtomicFile::commit(mode_t mode, QString* reason)
 {
-    if (!isOpen()) return fail(reason, QStringLiteral("it is not open"));
+    if (!isOpen()) return fail(reason, QCoreApplication::translate("fw", "it is not open"));
     auto failed = [this, reason](const QString& why) {
         cancel();
         return fail(reason, why);
@@ -320,7 +332,8 @@ bool AtomicFile::commit(mode_t mode, QString* reason)
     if (::fstat(m_fd, &mine) != 0 ||
         ::fstatat(m_folder, m_tempName.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         mine.st_dev != named.st_dev || mine.st_ino != named.st_ino)
-        return failed(QStringLiteral("its temporary file \"%1\" was replaced while it was written")
+        return failed(QCoreApplication::translate(
+                          "fw", "its temporary file \"%1\" was replaced while it was written")
                           .arg(QDir::toNativeSeparators(temporaryPath())));
     if (writesInPlace()) {
         QString why;

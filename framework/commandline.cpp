@@ -47,7 +47,8 @@ CommandLineInfo CommandLineInfo::parse(const QStringList& arguments, const Comma
             "fw", "Use only one of --print, --print-pdf and --save-as."));
     if (parser.isSet(print)) {
         if (!files.isEmpty())
-            return fail(QStringLiteral("--print takes one FILE and nothing else."));
+            return fail(
+                QCoreApplication::translate("fw", "--print takes one FILE and nothing else."));
         info.command = FilePrint;
         info.files = QStringList{parser.value(print)};
         return info;
@@ -56,7 +57,8 @@ CommandLineInfo CommandLineInfo::parse(const QStringList& arguments, const Comma
         const QCommandLineOption& option = parser.isSet(printPdf) ? printPdf : saveAs;
         const QString name = QStringLiteral("--") + option.names().constFirst();
         if (files.size() != 1)
-            return fail(QStringLiteral("%1 needs OUT and exactly one FILE.").arg(name));
+            return fail(
+                QCoreApplication::translate("fw", "%1 needs OUT and exactly one FILE.").arg(name));
         info.command = parser.isSet(printPdf) ? FilePrintPdf : FileSaveAs;
         info.output = parser.value(option);
         info.files = files;
@@ -69,8 +71,9 @@ CommandLineInfo CommandLineInfo::parse(const QStringList& arguments, const Comma
 
 QString CommandLineInfo::jobsWithoutWindow()
 {
-    return QStringLiteral("--help, --version, -p/--print FILE, --print-pdf OUT FILE and "
-                          "--save-as OUT FILE");
+    return QCoreApplication::translate(
+        "fw", "--help, --version, -p/--print FILE, --print-pdf OUT FILE and "
+              "--save-as OUT FILE");
 }
 
 }  // namespace fw

@@ -21,8 +21,6 @@ public:
     static CommandRoute fromChildFrame(ChildFrame* frame);
     static CommandRoute fromMainFrame(MainFrame* frame);
 
-    const std::vector<CommandTarget*>& targets() const { return m_targets; }
-
     // True when a target's map names the command.
     bool handles(int id) const;
     // Runs the first handler on the route; false when nothing on the route handles `id`.

@@ -21,8 +21,6 @@ public:
     // With no parent, the dialog is owned by the application's main window.
     explicit Dialog(int templateId, QWidget* parent = nullptr);
 
-    int templateId() const { return m_templateId; }
-
     // IDOK, IDCANCEL or the id of another button that ended it; -1 when the template is missing.
     int runModal();
     // Builds the controls without running (runModal does it too); false when the template is

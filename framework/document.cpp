@@ -95,20 +95,22 @@ ReadOutcome readOnce(const QString& path, QByteArray* bytes, QString* reason, Li
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
     if (fd < 0 && errno == ELOOP && noFollow)
-        return refuse(reason, QStringLiteral("it is a symbolic link"));
+        return refuse(reason, QCoreApplication::translate("fw", "it is a symbolic link"));
     if (fd < 0) return refuse(reason, qt_error_string(errno));
     QFile file;
     file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
     struct stat before {};
     if (::fstat(fd, &before) != 0) return refuse(reason, qt_error_string(errno));
-    if (S_ISDIR(before.st_mode)) return refuse(reason, QStringLiteral("it is a folder"));
+    if (S_ISDIR(before.st_mode))
+        return refuse(reason, QCoreApplication::translate("fw", "it is a folder"));
     if (!S_ISREG(before.st_mode))
-        return refuse(reason,
-                      QStringLiteral("it is not a regular file but a device, pipe or socket"));
+        return refuse(reason, QCoreApplication::translate(
+                                  "fw", "it is not a regular file but a device, pipe or socket"));
     if (before.st_size > kMaxDocumentFileBytes)
-        return refuse(reason,
-                      QStringLiteral("it is %1 MB, more than the %2 MB that can be opened")
-                          .arg(megabytes(before.st_size), megabytes(kMaxDocumentFileBytes)));
+        return refuse(
+            reason,
+            QCoreApplication::translate("fw", "it is %1 MB, more than the %2 MB that can be opened")
+                .arg(megabytes(before.st_size), megabytes(kMaxDocumentFileBytes)));
 
     // One byte more than the file holds, to see it grow.
     QByteArray data(qsizetype(before.st_size) + 1, Qt::Uninitialized);
@@ -162,12 +164,14 @@ bool readDocumentFile(const QString& path, QByteArray* bytes, QString* reason, L
         case ReadOutcome::Changed: break;
         }
     }
-    return fail(reason, QStringLiteral("it kept changing while it was being read"));
+    return fail(reason,
+                QCoreApplication::translate("fw", "it kept changing while it was being read"));
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason)
 {
-    if (QFileInfo(path).isDir()) return fail(reason, QStringLiteral("it is a folder"));
+    if (QFileInfo(path).isDir())
+        return fail(reason, QCoreApplication::translate("fw", "it is a folder"));
     if (!saveFileFactory()) {
         AtomicFile file(path, AtomicFile::Target::Output);
         return file.open(reason) && file.write(bytes, reason) && file.commit(reason);
@@ -186,10 +190,11 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
            (n = file->write(bytes.constData() + written, bytes.size() - written)) > 0)
         written += n;
     if (written != bytes.size()) {
-        const QString why = n < 0 ? file->errorString()
-                                  : QStringLiteral("only %1 of %2 bytes could be written")
-                                        .arg(written)
-                                        .arg(bytes.size());
+        const QString why =
+            n < 0 ? file->errorString()
+                  : QCoreApplication::translate("fw", "only %1 of %2 bytes could be written")
+                        .arg(written)
+                        .arg(bytes.size());
         file->cancelWriting();
         return fail(reason, why);
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -127,7 +128,8 @@ int messageBox(int stringId, MessageButtons buttons, MessageIcon icon)
 {
     QString text = res::string(stringId);
     if (text.isNull())
-        text = QStringLiteral("(message %1 is missing from the string table)").arg(stringId);
+        text = QCoreApplication::translate("fw", "(message %1 is missing from the string table)")
+                   .arg(stringId);
     return messageBox(text, buttons, icon);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,12 +101,12 @@ void printToPdfFile(const QString& path, const QString& shownAs)
 QString printTargetName(const QPrinter& printer)
 {
     if (printer.outputFormat() != QPrinter::PdfFormat)
-        return QStringLiteral("the printer \"%1\"").arg(printer.printerName());
+        return QCoreApplication::translate("fw", "the printer \"%1\"").arg(printer.printerName());
     const ShownPdf& pdf = shownPdf();
     const QString file = pdf.path == printer.outputFileName() && !pdf.shownAs.isEmpty()
                              ? pdf.shownAs
                              : printer.outputFileName();
-    return QStringLiteral("the file \"%1\"").arg(QDir::toNativeSeparators(file));
+    return QCoreApplication::translate("fw", "the file \"%1\"").arg(QDir::toNativeSeparators(file));
 }
 
 bool printerAvailable(const QPrinter& printer)
@@ -142,9 +143,10 @@ bool isWholePdf(const QString& path, QString* reason)
     const qint64 size = file.size();
     const qint64 from = std::max<qint64>(0, size - kTailBytes);
     const QByteArray tail = file.seek(from) ? file.read(size - from) : QByteArray();
-    const QString cut = QStringLiteral("the printed PDF is incomplete (%1 bytes): the disk may "
-                                       "be full, or the file larger than the system allows")
-                            .arg(size);
+    const QString cut =
+        QCoreApplication::translate("fw", "the printed PDF is incomplete (%1 bytes): the disk may "
+                                          "be full, or the file larger than the system allows")
+            .arg(size);
     const qsizetype at = tail.lastIndexOf("startxref");
     if (at < 0 || !tail.trimmed().endsWith("%%EOF")) return fail(reason, cut);
     bool ok = false;

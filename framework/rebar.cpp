@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QToolBar>
 
@@ -54,8 +55,10 @@ bool Rebar::addBand(ControlBar* bar, const QString& text, const QPixmap& backgro
     band->setMovable(!(bandStyle & RBBS_NOGRIPPER));
     if (!text.isEmpty()) band->setWindowTitle(text);
     // The rebar has no widget of its own to be named: each band says where it sits.
-    QString where = QStringLiteral("band %1 of the top row").arg(m_bands.size() + 1);
-    if (band->isMovable()) where += QStringLiteral(", moved along it by its gripper");
+    QString where =
+        QCoreApplication::translate("fw", "band %1 of the top row").arg(m_bands.size() + 1);
+    if (band->isMovable())
+        where += QCoreApplication::translate("fw", ", moved along it by its gripper");
     const QString own = band->accessibleDescription();
     band->setAccessibleDescription(own.isEmpty() ? where : own + QStringLiteral("; ") + where);
     if (!background.isNull()) {

@@ -75,9 +75,11 @@ int openPrivateFolder(const QString& path, QString* reason)
         const int error = errno;
         struct stat st {};
         if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-            return refuse(reason, QStringLiteral("it is a symbolic link, and the folder it leads "
-                                                 "to may be open to others"));
-        if (error == ENOTDIR) return refuse(reason, QStringLiteral("it is a file, not a folder"));
+            return refuse(reason, QCoreApplication::translate(
+                                      "fw", "it is a symbolic link, and the folder it leads "
+                                            "to may be open to others"));
+        if (error == ENOTDIR)
+            return refuse(reason, QCoreApplication::translate("fw", "it is a file, not a folder"));
         return refuse(reason, qt_error_string(error));
     }
     const auto done = [fd](bool ok) {
@@ -88,17 +90,18 @@ int openPrivateFolder(const QString& path, QString* reason)
     struct stat st {};
     if (::fstat(fd, &st) != 0) return done(fail(reason, qt_error_string(errno)));
     if (st.st_uid != ::geteuid())
-        return done(
-            fail(reason, QStringLiteral("it belongs to the user %1").arg(ownerName(st.st_uid))));
+        return done(fail(reason, QCoreApplication::translate("fw", "it belongs to the user %1")
+                                     .arg(ownerName(st.st_uid))));
     if (st.st_mode & 077) {
         // Taken away, then looked at again: a file system may ignore the change.
         const QString why = ::fchmod(fd, 0700) == 0 ? QString() : qt_error_string(errno);
         if (::fstat(fd, &st) != 0 || (st.st_mode & 077))
-            return done(
-                fail(reason, QStringLiteral("others may open it (mode %1), and it cannot "
-                                            "be made private%2")
-                                 .arg(QString::number(st.st_mode & 0777, 8),
-                                      why.isEmpty() ? QString() : QStringLiteral(": ") + why)));
+            return done(fail(
+                reason,
+                QCoreApplication::translate("fw", "others may open it (mode %1), and it cannot "
+                                                  "be made private%2")
+                    .arg(QString::number(st.st_mode & 0777, 8),
+                         why.isEmpty() ? QString() : QStringLiteral(": ") + why)));
     }
     return done(true);
 }
@@ -115,19 +118,22 @@ int preparePrivateFolder(const QString& folder, QString* reason)
         if (errno != ENOENT) return refuse(reason, qt_error_string(errno));
         QDir().mkpath(QFileInfo(parent).absolutePath());
         if (::mkdir(parentName.constData(), 0700) != 0 && errno != EEXIST)
-            return refuse(reason, QStringLiteral("its folder \"%1\" cannot be made: %2")
-                                      .arg(shown(parent), qt_error_string(errno)));
+            return refuse(reason,
+                          QCoreApplication::translate("fw", "its folder \"%1\" cannot be made: %2")
+                              .arg(shown(parent), qt_error_string(errno)));
         QString why;
         const int checked = openPrivateFolder(parent, &why);
         if (checked < 0)
-            return refuse(
-                reason,
-                QStringLiteral("its folder \"%1\" cannot be used: %2").arg(shown(parent), why));
+            return refuse(reason,
+                          QCoreApplication::translate("fw", "its folder \"%1\" cannot be used: %2")
+                              .arg(shown(parent), why));
         ::close(checked);
     }
     const QByteArray name = QFile::encodeName(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return refuse(reason, QStringLiteral("it cannot be made: %1").arg(qt_error_string(errno)));
+        return refuse(
+            reason,
+            QCoreApplication::translate("fw", "it cannot be made: %1").arg(qt_error_string(errno)));
     return openPrivateFolder(folder, reason);
 }
 
@@ -152,19 +158,23 @@ bool readPrivateFile(int dir, const QString& name, qint64 limit, QByteArray* byt
 {
     const int fd = ::openat(dir, QFile::encodeName(name).constData(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ELOOP) return fail(reason, QStringLiteral("it is a symbolic link"));
+    if (fd < 0 && errno == ELOOP)
+        return fail(reason, QCoreApplication::translate("fw", "it is a symbolic link"));
     if (fd < 0) return fail(reason, qt_error_string(errno));
     QFile file;
     file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(reason, qt_error_string(errno));
-    if (!S_ISREG(st.st_mode)) return fail(reason, QStringLiteral("it is not a regular file"));
+    if (!S_ISREG(st.st_mode))
+        return fail(reason, QCoreApplication::translate("fw", "it is not a regular file"));
     if (st.st_size > limit)
-        return fail(reason, QStringLiteral("it is larger than %1 bytes").arg(limit));
+        return fail(reason,
+                    QCoreApplication::translate("fw", "it is larger than %1 bytes").arg(limit));
     *bytes = file.read(st.st_size + 1);  // one more, to see it grow
     if (file.error() != QFileDevice::NoError) return fail(reason, file.errorString());
     if (bytes->size() > limit)
-        return fail(reason, QStringLiteral("it is larger than %1 bytes").arg(limit));
+        return fail(reason,
+                    QCoreApplication::translate("fw", "it is larger than %1 bytes").arg(limit));
     return true;
 }
 
@@ -235,12 +245,12 @@ RecoveryManager::RecoveryManager(Application& app, const QString& folder)
     // What the documents held is nobody else's to read.
     QString reason;
     if (m_folder.isEmpty()) {
-        reason = QStringLiteral("there is no folder for the user's data");
+        reason = QCoreApplication::translate("fw", "there is no folder for the user's data");
     } else if ((m_dir = preparePrivateFolder(m_folder, &reason)) >= 0) {
         m_lock = RunLock::take(m_dir, m_run + kLockSuffix);
         m_active = m_lock != nullptr;
         if (!m_active)
-            reason = QStringLiteral("its lock file \"%1\" cannot be made: %2")
+            reason = QCoreApplication::translate("fw", "its lock file \"%1\" cannot be made: %2")
                          .arg(shownPath(m_run + kLockSuffix), qt_error_string(errno));
     }
     if (!m_active)
@@ -329,8 +339,8 @@ void RecoveryManager::keep(Document* doc, Tracked& tracked)
     Archive archive(Archive::Store, doc->pathName());
     doc->serialize(archive);
     if (archive.failed()) {
-        setLastError(
-            QStringLiteral("\"%1\" cannot be stored: %2").arg(doc->title(), archive.error()));
+        setLastError(QCoreApplication::translate("fw", "\"%1\" cannot be stored: %2")
+                         .arg(doc->title(), archive.error()));
         return;
     }
     QJsonObject record{{QStringLiteral("path"), doc->pathName()},
@@ -472,11 +482,12 @@ void RecoveryManager::offerRestore()
     for (const RecoveredDocument& doc : found) {
         const QString when = doc.time.isValid()
                                  ? QLocale().toString(doc.time.toLocalTime(), QLocale::ShortFormat)
-                                 : QStringLiteral("an unknown time");
+                                 : QCoreApplication::translate("fw", "an unknown time");
         const QString text =
-            QStringLiteral("%1 did not end normally, and the changes to \"%2\" were not saved "
-                           "(last kept %3).\n\nRestore them? Yes restores the document, No "
-                           "discards the changes, Cancel asks again at the next start.")
+            QCoreApplication::translate(
+                "fw", "%1 did not end normally, and the changes to \"%2\" were not saved "
+                      "(last kept %3).\n\nRestore them? Yes restores the document, No "
+                      "discards the changes, Cancel asks again at the next start.")
                 .arg(m_app.appName(), doc.displayName(), when);
         const int answer = messageBox(text, MessageButtons::YesNoCancel, MessageIcon::Question);
         if (answer == IDYES)

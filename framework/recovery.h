@@ -57,11 +57,9 @@ public:
     // The default interval and the setting that changes it (seconds; 0 or less: never).
     static constexpr int kDefaultIntervalSeconds = 120;
     static constexpr char kIntervalSetting[] = "Recovery/IntervalSeconds";
-    // The user's data folder + "/recovery".
-    static QString defaultFolder();
 
-    // Keeps the documents of `app` in `folder` (empty: defaultFolder()) and takes the lock of
-    // this run. The interval timer is not running until setInterval().
+    // Keeps the documents of `app` in `folder` (empty: the user's data folder + "/recovery")
+    // and takes the lock of this run. The interval timer is not running until setInterval().
     explicit RecoveryManager(Application& app, const QString& folder = {});
     // Waits for pending writes and lets the lock go; the files stay, as after a crash, unless
     // finish() ran.
@@ -72,20 +70,15 @@ public:
     bool isActive() const { return m_active; }  // false when the folder or lock cannot be had
 
     void setInterval(int seconds);
-    int intervalSeconds() const { return m_intervalSeconds; }
 
     // Keeps every modified document now (only the ones whose stored bytes changed are written).
     void saveNow();
     // Blocks until every write and removal queued so far is done.
     void waitForWrites();
 
-    // The documents of runs whose process is gone, oldest first.
-    QList<RecoveredDocument> findRecoverable();
-    // Asks about each of them (Yes restores, No discards, Cancel asks again at the next start).
+    // Asks about each document that runs whose process is gone kept (Yes restores, No
+    // discards, Cancel asks again at the next start).
     void offerRestore();
-    // Opens `doc` again as a document of this run: its original file name (or a new untitled
-    // document's), marked modified; then its old files go. False, after a message, on failure.
-    Document* restore(const RecoveredDocument& doc);
     void discard(const RecoveredDocument& doc);
 
     // A normal exit: stops the timer and removes this run's files, except those of documents
@@ -97,6 +90,14 @@ public:
     QString lastError() const;
 
 private:
+    // The user's data folder + "/recovery".
+    static QString defaultFolder();
+    // The documents of runs whose process is gone, oldest first.
+    QList<RecoveredDocument> findRecoverable();
+    // Opens `doc` again as a document of this run: its original file name (or a new untitled
+    // document's), marked modified; then its old files go. False, after a message, on failure.
+    Document* restore(const RecoveredDocument& doc);
+
     struct Tracked {
         int number = 0;
         QByteArray digest;  // of what was last written, empty when nothing is on disk

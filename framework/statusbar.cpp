@@ -1,7 +1,7 @@
 #include "framework/statusbar.h"
 
-#include <QCoreApplication>
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
@@ -130,8 +130,8 @@ void StatusBar::updateIndicators()
         const QString shown = on.value_or(false) ? p.text : QString();
         if (p.label->text() != shown) p.label->setText(shown);
         const QString name = lockName(*lock) + (!on   ? QString()
-                                                : *on ? QStringLiteral(" on")
-                                                      : QStringLiteral(" off"));
+                                                : *on ? QCoreApplication::translate("fw", " on")
+                                                      : QCoreApplication::translate("fw", " off"));
         if (p.label->accessibleName() != name) p.label->setAccessibleName(name);
     }
 }

@@ -49,6 +49,7 @@ targets=(
   "metafile 8192 12000"
   "docx_read 16384 12000"
   "odt_read 16384 24000"
+  "document_check 16384 14000"
   "filtertext_backward 8192 110000"
   "decode_hexa 4096 400000"
   "decode_rle 4096 200000"

@@ -1,6 +1,7 @@
 #include "objects/insertobjectdialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -39,7 +40,7 @@ InsertObjectDialog::InsertObjectDialog(QWidget* parent)
     m_types->setAccessibleName(tr("Object type"));  // a list takes none from its label
     for (QSpinBox* box : {m_width, m_height}) {
         box->setRange(1, 4096);
-        box->setSuffix(QStringLiteral(" px"));
+        box->setSuffix(QCoreApplication::translate("objects", " px"));
     }
     m_width->setValue(320);
     m_height->setValue(240);

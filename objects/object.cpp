@@ -24,7 +24,8 @@ std::optional<QByteArray> readFile(const QString& path, QString* error)
 {
     const QFileInfo info(path);
     if (info.isDir()) {
-        fail(error, QStringLiteral("%1: is a folder, not a file").arg(path));
+        fail(error,
+             QCoreApplication::translate("objects", "%1: is a folder, not a file").arg(path));
         return std::nullopt;
     }
     QFile file(path);
@@ -33,7 +34,9 @@ std::optional<QByteArray> readFile(const QString& path, QString* error)
         return std::nullopt;
     }
     if (file.size() > kMaxObjectBytes) {
-        fail(error, QStringLiteral("%1: larger than 256 MB, too large for a document").arg(path));
+        fail(error, QCoreApplication::translate("objects",
+                                                "%1: larger than 256 MB, too large for a document")
+                        .arg(path));
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
@@ -106,7 +109,7 @@ QString newKindName(NewKind kind)
     switch (kind) {
     case NewKind::Image: return QCoreApplication::translate("objects", "Picture");
     case NewKind::Note: return QCoreApplication::translate("objects", "Text Note");
-    case NewKind::QnDocument: return QStringLiteral("qn Document");
+    case NewKind::QnDocument: return QCoreApplication::translate("objects", "qn Document");
     }
     return {};
 }

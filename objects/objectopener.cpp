@@ -43,7 +43,8 @@ QString safeFileName(const Object& o)
 
 QString refusal(const QString& name, const DocumentCheck& check)
 {
-    return QStringLiteral("\"%1\" is not opened: qn opens only documents (pictures, sound, "
+    return QCoreApplication::translate(
+               "objects", "\"%1\" is not opened: qn opens only documents (pictures, sound, "
                           "video, plain text, PDF and office files), and nothing shows that it "
                           "is one (%2).")
         .arg(name, check.description());
@@ -53,7 +54,8 @@ QString refusal(const QString& name, const DocumentCheck& check)
 void offerToSave(const Object& o, const QString& name, const DocumentCheck& check)
 {
     const QString question =
-        refusal(name, check) + QStringLiteral("\n\nSave it as a file instead?");
+        refusal(name, check) +
+        QCoreApplication::translate("objects", "\n\nSave it as a file instead?");
     if (fw::messageBox(question, fw::MessageButtons::YesNo, fw::MessageIcon::Warning) != fw::IDYES)
         return;
     const QString path = fw::askFileName({fw::FileDialogRequest::SaveAs, name, nullptr});
@@ -122,7 +124,8 @@ bool ObjectOpener::open(int id, QString* error)
         // One folder per object keeps the object's own file name for the application's title.
         const QString folder = QStringLiteral("%1/doc%2-object%3").arg(root).arg(m_serial).arg(id);
         if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, kOwnerFolder))
-            return fail(QStringLiteral("%1: cannot make the folder").arg(folder));
+            return fail(
+                QCoreApplication::translate("objects", "%1: cannot make the folder").arg(folder));
         path = folder + QLatin1Char('/') + name;
     }
     // The folder is already owner-only; the file is made so too once it is in place.
@@ -130,7 +133,9 @@ bool ObjectOpener::open(int id, QString* error)
     if (!fw::writeFileAtomically(path, o->data, &reason))
         return fail(QStringLiteral("%1: %2").arg(path, reason));
     if (!QFile::setPermissions(path, kOwnerOnly))
-        return fail(QStringLiteral("%1: cannot make it readable by its owner only").arg(path));
+        return fail(
+            QCoreApplication::translate("objects", "%1: cannot make it readable by its owner only")
+                .arg(path));
     m_files[id] = path;
     m_watcher->addPath(path);
     m_watcher->addPath(QFileInfo(path).absolutePath());

@@ -10,7 +10,7 @@
 
 namespace objects {
 namespace {
-const char TableName[] = "qn.objectTable";
+const char kTableName[] = "qn.objectTable";
 
 template <typename F>
 void forEachObjectChar(const QTextDocument& doc, F&& f)
@@ -30,7 +30,7 @@ void forEachObjectChar(const QTextDocument& doc, F&& f)
 
 ObjectTable::ObjectTable(QTextDocument* doc) : QObject(doc)
 {
-    setObjectName(QLatin1String(TableName));
+    setObjectName(QLatin1String(kTableName));
 }
 
 ObjectTable* ObjectTable::of(QTextDocument* doc)
@@ -42,7 +42,7 @@ ObjectTable* ObjectTable::of(QTextDocument* doc)
 
 ObjectTable* ObjectTable::find(const QTextDocument* doc)
 {
-    return doc ? doc->findChild<ObjectTable*>(QLatin1String(TableName), Qt::FindDirectChildrenOnly)
+    return doc ? doc->findChild<ObjectTable*>(QLatin1String(kTableName), Qt::FindDirectChildrenOnly)
                : nullptr;
 }
 

@@ -73,15 +73,15 @@ void PictureServer::askScale()
 
 void PictureServer::resizeToShown()
 {
-    const QPoint picTopLeft = pos() + QPoint(Border, Border);
-    resize(shownSize() + QSize(2 * Border, 2 * Border));
-    move(picTopLeft - QPoint(Border, Border));
+    const QPoint picTopLeft = pos() + QPoint(kBorder, kBorder);
+    resize(shownSize() + QSize(2 * kBorder, 2 * kBorder));
+    move(picTopLeft - QPoint(kBorder, kBorder));
     update();
 }
 
 void PictureServer::placeOver(const QRect& pictureRect)
 {
-    move(pictureRect.topLeft() - QPoint(Border, Border));
+    move(pictureRect.topLeft() - QPoint(kBorder, kBorder));
 }
 
 QList<QRect> PictureServer::handles() const
@@ -113,7 +113,7 @@ QImage PictureServer::hatch(qreal devicePixelRatio)
 void PictureServer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QRect inner = rect().adjusted(Border, Border, -Border, -Border);
+    const QRect inner = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
     // The hatched border says "active in place", as containers have always shown it.
     QRegion frame = QRegion(rect()) - QRegion(inner);
     p.setClipRegion(frame);
@@ -157,7 +157,7 @@ void PictureServer::mouseMoveEvent(QMouseEvent* event)
     const bool vertical = m_dragHandle == 1 || m_dragHandle == 5;
     const int extent = vertical ? qAbs(at.y() - m_anchor.y()) : qAbs(at.x() - m_anchor.x());
     const int own = vertical ? m_picture.height() : m_picture.width();
-    if (own > 0) setScale(qMax(0, extent - 2 * Border) * 100 / own);
+    if (own > 0) setScale(qMax(0, extent - 2 * kBorder) * 100 / own);
 }
 
 void PictureServer::mouseReleaseEvent(QMouseEvent* event)

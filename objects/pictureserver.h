@@ -13,7 +13,7 @@ namespace objects {
 class PictureServer : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int Border = 7;  // the hatched frame around the picture, pixels
+    static constexpr int kBorder = 7;  // the hatched frame around the picture, pixels
     static constexpr int kHandleSide = 7;
     // The tile of the hatched frame, drawn for `devicePixelRatio` device pixels per pixel.
     static QImage hatch(qreal devicePixelRatio);

@@ -1,6 +1,7 @@
 #include "objects/programcheck.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -46,34 +47,35 @@ struct RefusedType {
     const char* kind;
 };
 const RefusedType kRefusedTypes[] = {
-    {"template", "a template"},
-    {"macroenabled", "a macro-enabled document"},
-    {"flat-xml", "a flat XML office document, whose macros would sit inline"},
-    {"opendocument.base", "a database"},
-    {"opendocument.database", "a database"},
-    {"vnd.sun.xml.base", "a database"},
-    {"ms-access", "a database"},
-    {"sqlite", "a database"},
-    {"postscript", "a PostScript program"},
-    {"x-eps", "a PostScript program"},
-    {"mpegurl", "a playlist, which can send a player to any address"},
-    {"scpls", "a playlist, which can send a player to any address"},
-    {"ms-asx", "a playlist, which can send a player to any address"},
-    {"xspf", "a playlist, which can send a player to any address"},
-    {"ms-wpl", "a playlist, which can send a player to any address"},
-    {"smil", "a playlist, which can send a player to any address"},
+    {"template", QT_TRANSLATE_NOOP("objects", "a template")},
+    {"macroenabled", QT_TRANSLATE_NOOP("objects", "a macro-enabled document")},
+    {"flat-xml",
+     QT_TRANSLATE_NOOP("objects", "a flat XML office document, whose macros would sit inline")},
+    {"opendocument.base", QT_TRANSLATE_NOOP("objects", "a database")},
+    {"opendocument.database", QT_TRANSLATE_NOOP("objects", "a database")},
+    {"vnd.sun.xml.base", QT_TRANSLATE_NOOP("objects", "a database")},
+    {"ms-access", QT_TRANSLATE_NOOP("objects", "a database")},
+    {"sqlite", QT_TRANSLATE_NOOP("objects", "a database")},
+    {"postscript", QT_TRANSLATE_NOOP("objects", "a PostScript program")},
+    {"x-eps", QT_TRANSLATE_NOOP("objects", "a PostScript program")},
+    {"mpegurl", QT_TRANSLATE_NOOP("objects", "a playlist, which can send a player to any address")},
+    {"scpls", QT_TRANSLATE_NOOP("objects", "a playlist, which can send a player to any address")},
+    {"ms-asx", QT_TRANSLATE_NOOP("objects", "a playlist, which can send a player to any address")},
+    {"xspf", QT_TRANSLATE_NOOP("objects", "a playlist, which can send a player to any address")},
+    {"ms-wpl", QT_TRANSLATE_NOOP("objects", "a playlist, which can send a player to any address")},
+    {"smil", QT_TRANSLATE_NOOP("objects", "a playlist, which can send a player to any address")},
 };
 
 // Refused kinds whose type is that of the documents they make: an Excel template is
 // application/vnd.ms-excel by its name.
 const RefusedType kRefusedSuffixes[] = {
-    {"dot", "a template"},
-    {"xlt", "a template"},
-    {"pot", "a template"},
-    {"xla", "an add-in, which is a program"},
-    {"xlam", "an add-in, which is a program"},
-    {"ppa", "an add-in, which is a program"},
-    {"ppam", "an add-in, which is a program"},
+    {"dot", QT_TRANSLATE_NOOP("objects", "a template")},
+    {"xlt", QT_TRANSLATE_NOOP("objects", "a template")},
+    {"pot", QT_TRANSLATE_NOOP("objects", "a template")},
+    {"xla", QT_TRANSLATE_NOOP("objects", "an add-in, which is a program")},
+    {"xlam", QT_TRANSLATE_NOOP("objects", "an add-in, which is a program")},
+    {"ppa", QT_TRANSLATE_NOOP("objects", "an add-in, which is a program")},
+    {"ppam", QT_TRANSLATE_NOOP("objects", "an add-in, which is a program")},
 };
 
 constexpr qint64 kMaxOleBytes = qint64(256) << 20;  // read whole to be looked into
@@ -85,7 +87,7 @@ QString refusedKind(const QString& typeName)
 {
     for (const RefusedType& r : kRefusedTypes)
         if (typeName.contains(QLatin1String(r.part), Qt::CaseInsensitive))
-            return QString::fromLatin1(r.kind);
+            return QCoreApplication::translate("objects", r.kind);
     return {};
 }
 
@@ -122,7 +124,7 @@ bool agree(const QMimeType& byName, const QMimeType& byContents)
 
 QString described(const QMimeType& type)
 {
-    if (!type.isValid()) return QStringLiteral("unknown");
+    if (!type.isValid()) return QCoreApplication::translate("objects", "unknown");
     return type.comment().isEmpty() ? type.name()
                                     : QStringLiteral("%1 (%2)").arg(type.comment(), type.name());
 }
@@ -141,7 +143,8 @@ Contents documentOf(const QString& kind, const QString& type) { return {kind, QS
 Contents zipContents(QIODevice& device)
 {
     ZipContents zip;
-    if (!zip.open(&device)) return refuse(QStringLiteral("a zip archive that cannot be read"));
+    if (!zip.open(&device))
+        return refuse(QCoreApplication::translate("objects", "a zip archive that cannot be read"));
     const QStringList& names = zip.names();
     if (zip.has(QStringLiteral("mimetype"))) {
         const QString type =
@@ -161,53 +164,63 @@ Contents zipContents(QIODevice& device)
                                      !name.endsWith(QLatin1String("/dialog-lc.xml"));
             const bool script =
                 inFolder(name, QLatin1String("Scripts/")) && !name.endsWith(QLatin1Char('/'));
-            if (basicModule || script) return refuse(QStringLiteral("a document with macros"));
+            if (basicModule || script)
+                return refuse(QCoreApplication::translate("objects", "a document with macros"));
             if (!name.endsWith(QLatin1String("content.xml")) &&
                 !name.endsWith(QLatin1String("styles.xml")))
                 continue;
             if (++parts > kMaxParts)
-                return refuse(QStringLiteral("a package of more parts than are looked through"));
+                return refuse(QCoreApplication::translate(
+                    "objects", "a package of more parts than are looked through"));
             if (zip.read(name, kMaxPartBytes).contains("script:event-listener"))
-                return refuse(QStringLiteral("a document whose events run macros"));
+                return refuse(
+                    QCoreApplication::translate("objects", "a document whose events run macros"));
         }
-        return documentOf(QStringLiteral("a package of type %1").arg(type), type);
+        return documentOf(QCoreApplication::translate("objects", "a package of type %1").arg(type),
+                          type);
     }
     if (zip.has(QStringLiteral("[Content_Types].xml"))) {
         const QByteArray types = zip.read(QStringLiteral("[Content_Types].xml"), kMaxPartBytes);
         for (const QString& name : names)
             if (name.endsWith(QLatin1String("vbaProject.bin"), Qt::CaseInsensitive))
-                return refuse(QStringLiteral("a macro-enabled document"));
+                return refuse(QCoreApplication::translate("objects", "a macro-enabled document"));
         if (const QString kind = refusedKind(QString::fromUtf8(types)); !kind.isEmpty())
             return refuse(kind);
         // VBA, and Excel 4 macro sheets, which run without it.
         if (types.contains("vbaProject") || types.contains("macrosheet"))
-            return refuse(QStringLiteral("a macro-enabled document"));
+            return refuse(QCoreApplication::translate("objects", "a macro-enabled document"));
         if (types.contains("activeX") || types.contains("ActiveX"))
-            return refuse(QStringLiteral("a document with ActiveX controls, which are programs"));
+            return refuse(QCoreApplication::translate(
+                "objects", "a document with ActiveX controls, which are programs"));
         const QString office = QStringLiteral("application/vnd.openxmlformats-officedocument.");
         const struct {
             const char* main;
             const char* kind;
             const char* type;
         } kinds[] = {
-            {"wordprocessingml.document.main+xml", "an Office Open XML text",
-             "wordprocessingml.document"},
-            {"spreadsheetml.sheet.main+xml", "an Office Open XML spreadsheet",
-             "spreadsheetml.sheet"},
-            {"presentationml.presentation.main+xml", "an Office Open XML presentation",
+            {"wordprocessingml.document.main+xml",
+             QT_TRANSLATE_NOOP("objects", "an Office Open XML text"), "wordprocessingml.document"},
+            {"spreadsheetml.sheet.main+xml",
+             QT_TRANSLATE_NOOP("objects", "an Office Open XML spreadsheet"), "spreadsheetml.sheet"},
+            {"presentationml.presentation.main+xml",
+             QT_TRANSLATE_NOOP("objects", "an Office Open XML presentation"),
              "presentationml.presentation"},
-            {"presentationml.slideshow.main+xml", "an Office Open XML slide show",
+            {"presentationml.slideshow.main+xml",
+             QT_TRANSLATE_NOOP("objects", "an Office Open XML slide show"),
              "presentationml.slideshow"},
         };
         for (const auto& k : kinds)
             if (types.contains(k.main))
-                return documentOf(QLatin1String(k.kind), office + QLatin1String(k.type));
-        return refuse(QStringLiteral("an Office Open XML package of no document kind"));
+                return documentOf(QCoreApplication::translate("objects", k.kind),
+                                  office + QLatin1String(k.type));
+        return refuse(QCoreApplication::translate(
+            "objects", "an Office Open XML package of no document kind"));
     }
     for (const QString& name : names)
         if (name == QLatin1String("META-INF/MANIFEST.MF") || name.endsWith(QLatin1String(".class")))
-            return refuse(QStringLiteral("a Java archive, which is a program"));
-    return refuse(QStringLiteral("a zip archive, which is no document"));
+            return refuse(
+                QCoreApplication::translate("objects", "a Java archive, which is a program"));
+    return refuse(QCoreApplication::translate("objects", "a zip archive, which is no document"));
 }
 
 // Whether an Excel workbook stream names a macro sheet (Excel 4 macros, which need no VBA) or a
@@ -232,31 +245,36 @@ bool hasMacroSheet(const QByteArray& book)
 Contents oleContents(const QByteArray& bytes)
 {
     OleContents ole;
-    if (!ole.open(bytes)) return refuse(QStringLiteral("an OLE compound file that cannot be read"));
+    if (!ole.open(bytes))
+        return refuse(
+            QCoreApplication::translate("objects", "an OLE compound file that cannot be read"));
     for (const char* macros : {"Macros", "_VBA_PROJECT_CUR", "_VBA_PROJECT", "VBA"})
         if (ole.has(QLatin1String(macros)))
-            return refuse(QStringLiteral("a macro-enabled document"));
+            return refuse(QCoreApplication::translate("objects", "a macro-enabled document"));
     if (ole.has(QStringLiteral("WordDocument"))) {
         // The file information block: its mark, then a word of flags whose lowest says template.
         const QByteArray fib = ole.streamStart(QStringLiteral("WordDocument"), 12);
         if (fib.size() < 12 || qFromLittleEndian<quint16>(fib.constData()) != 0xA5EC)
-            return refuse(QStringLiteral("a Word file whose header cannot be read"));
+            return refuse(
+                QCoreApplication::translate("objects", "a Word file whose header cannot be read"));
         if (qFromLittleEndian<quint16>(fib.constData() + 10) & 1)
-            return refuse(QStringLiteral("a Word template"));
-        return documentOf(QStringLiteral("a Word document"), QStringLiteral("application/msword"));
+            return refuse(QCoreApplication::translate("objects", "a Word template"));
+        return documentOf(QCoreApplication::translate("objects", "a Word document"),
+                          QStringLiteral("application/msword"));
     }
     for (const char* name : {"Workbook", "Book"}) {
         const QString book = QString::fromLatin1(name);
         if (ole.has(book) && hasMacroSheet(ole.streamStart(book, ole.streamSize(book))))
-            return refuse(QStringLiteral("a workbook with macro sheets"));
+            return refuse(QCoreApplication::translate("objects", "a workbook with macro sheets"));
     }
     if (ole.has(QStringLiteral("Workbook")) || ole.has(QStringLiteral("Book")))
-        return documentOf(QStringLiteral("an Excel workbook"),
+        return documentOf(QCoreApplication::translate("objects", "an Excel workbook"),
                           QStringLiteral("application/vnd.ms-excel"));
     if (ole.has(QStringLiteral("PowerPoint Document")))
-        return documentOf(QStringLiteral("a PowerPoint presentation"),
+        return documentOf(QCoreApplication::translate("objects", "a PowerPoint presentation"),
                           QStringLiteral("application/vnd.ms-powerpoint"));
-    return refuse(QStringLiteral("an OLE compound file of no document kind"));
+    return refuse(
+        QCoreApplication::translate("objects", "an OLE compound file of no document kind"));
 }
 
 // Kinds told by their first bytes.
@@ -266,18 +284,19 @@ Contents headContents(const QByteArray& start)
     if (head.startsWith("\xef\xbb\xbf")) head.remove(0, 3);
     const QByteArray text = head.trimmed();
     if (text.startsWith("%!") || start.startsWith("\xC5\xD0\xD3\xC6"))
-        return refuse(QStringLiteral("a PostScript program"));
+        return refuse(QCoreApplication::translate("objects", "a PostScript program"));
     if (start.startsWith(QByteArray("SQLite format 3\0", 16)) ||
         start.mid(4, 15) == "Standard Jet DB" || start.mid(4, 15) == "Standard ACE DB")
-        return refuse(QStringLiteral("a database"));
-    const QString playlist = QStringLiteral("a playlist, which can send a player to any address");
+        return refuse(QCoreApplication::translate("objects", "a database"));
+    const QString playlist = QCoreApplication::translate(
+        "objects", "a playlist, which can send a player to any address");
     if (text.startsWith("[playlist]") || text.startsWith("#extm3u")) return refuse(playlist);
     if (text.startsWith('<')) {
         for (const char* tag : {"<asx", "<playlist", "<smil", "<?wpl"})
             if (text.contains(tag)) return refuse(playlist);
         if (text.contains("<office:document"))
-            return refuse(
-                QStringLiteral("a flat XML office document, whose macros would sit inline"));
+            return refuse(QCoreApplication::translate(
+                "objects", "a flat XML office document, whose macros would sit inline"));
     }
     return {};
 }
@@ -288,7 +307,8 @@ Contents contentsOf(QIODevice& device)
     if (start.startsWith("PK\x03\x04")) return zipContents(device);
     if (OleContents::isOle(start)) {
         if (device.size() > kMaxOleBytes)
-            return refuse(QStringLiteral("an OLE compound file too large to be looked into"));
+            return refuse(QCoreApplication::translate(
+                "objects", "an OLE compound file too large to be looked into"));
         return oleContents(device.readAll());
     }
     return headContents(start);
@@ -302,7 +322,7 @@ DocumentCheck decide(DocumentCheck check, const QString& name, const Contents& c
     for (const RefusedType& r : kRefusedSuffixes)
         if (check.refused.isEmpty() &&
             suffix.compare(QLatin1String(r.part), Qt::CaseInsensitive) == 0)
-            check.refused = QString::fromLatin1(r.kind);
+            check.refused = QCoreApplication::translate("objects", r.kind);
     if (check.refused.isEmpty()) check.refused = refusedKind(check.byName);
     if (check.refused.isEmpty()) check.refused = refusedKind(check.byContents);
     bool agrees = agree(check.byName, check.byContents);
@@ -319,11 +339,13 @@ DocumentCheck decide(DocumentCheck check, const QString& name, const Contents& c
 
 QString DocumentCheck::description() const
 {
-    QString text = QStringLiteral("by its name: %1; by its contents: %2")
+    QString text = QCoreApplication::translate("objects", "by its name: %1; by its contents: %2")
                        .arg(described(byName), kind.isEmpty() ? described(byContents) : kind);
-    if (!refused.isEmpty()) text += QStringLiteral("; it is %1").arg(refused);
-    if (script) text += QStringLiteral("; it starts with #!, as a script does");
-    if (executable) text += QStringLiteral("; it may be run as a program");
+    if (!refused.isEmpty())
+        text += QCoreApplication::translate("objects", "; it is %1").arg(refused);
+    if (script)
+        text += QCoreApplication::translate("objects", "; it starts with #!, as a script does");
+    if (executable) text += QCoreApplication::translate("objects", "; it may be run as a program");
     return text;
 }
 
@@ -350,12 +372,13 @@ DocumentCheck checkDocumentFile(const QString& path)
     check.executable = info.isFile() && info.isExecutable();
     // A named pipe or a device would block the reading, or never end.
     if (!info.isFile()) {
-        check.refused = QStringLiteral("not a regular file");
+        check.refused = QCoreApplication::translate("objects", "not a regular file");
         return check;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        check.refused = QStringLiteral("a file that cannot be read: %1").arg(file.errorString());
+        check.refused = QCoreApplication::translate("objects", "a file that cannot be read: %1")
+                            .arg(file.errorString());
         return check;
     }
     check.script = file.peek(2) == "#!";

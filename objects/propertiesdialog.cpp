@@ -1,6 +1,7 @@
 #include "objects/propertiesdialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,7 +20,9 @@ namespace {
 QString sizeText(const Object& o)
 {
     const QSize shown = o.shownSize();
-    const QString pixels = QStringLiteral("%1 × %2 pixels").arg(shown.width()).arg(shown.height());
+    const QString pixels = QCoreApplication::translate("objects", "%1 × %2 pixels")
+                               .arg(shown.width())
+                               .arg(shown.height());
     if (o.linked && o.data.isEmpty()) return pixels;
     return QStringLiteral("%1, %2").arg(QLocale().formattedDataSize(o.data.size()), pixels);
 }

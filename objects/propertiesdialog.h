@@ -24,11 +24,9 @@ public:
     void accept() override;  // apply, then close
 
     QLineEdit* nameEdit() const { return m_name; }
-    QRadioButton* contentButton() const { return m_content; }
     QRadioButton* iconButton() const { return m_icon; }
     QSpinBox* scaleBox() const { return m_scale; }
     QComboBox* updateBox() const { return m_update; }
-    QLabel* sizeLabel() const { return m_size; }
 
 private:
     ObjectTable& m_table;

@@ -1,7 +1,7 @@
 #include "objects/verbs.h"
 
-#include <QCoreApplication>
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "framework/commandtarget.h"
@@ -15,7 +15,7 @@
 
 namespace objects {
 namespace {
-const char VerbEntryProperty[] = "qn.objectVerbEntry";
+const char kVerbEntryProperty[] = "qn.objectVerbEntry";
 }
 
 QList<VerbEntry> verbs(const Object&)
@@ -29,14 +29,14 @@ QString objectMenuTitle(const Object* object)
     if (!object) return QCoreApplication::translate("objects", "&Object");
     QString type = object->typeName();
     type.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return QStringLiteral("&%1 Object").arg(type);
+    return QCoreApplication::translate("objects", "&%1 Object").arg(type);
 }
 
 void updateVerbMenu(QMenu* menu, QAction* placeholder, const Object* object,
                     const fw::CommandSender& send)
 {
     for (QAction* a : menu->actions()) {
-        if (a->property(VerbEntryProperty).toBool()) {
+        if (a->property(kVerbEntryProperty).toBool()) {
             menu->removeAction(a);
             if (QMenu* sub = a->menu()) sub->deleteLater();
             a->deleteLater();
@@ -61,7 +61,7 @@ void updateVerbMenu(QMenu* menu, QAction* placeholder, const Object* object,
         }
         entry = sub->menuAction();
     }
-    entry->setProperty(VerbEntryProperty, true);
+    entry->setProperty(kVerbEntryProperty, true);
     fw::setCommandId(entry, ID_OLE_VERB_FIRST);
     fw::markGeneratedEntry(entry);
     menu->insertAction(placeholder, entry);
@@ -71,7 +71,7 @@ void updateVerbCommand(fw::CommandUpdate& update, const Object* object,
                        const fw::CommandSender& send)
 {
     if (update.action() && update.menu() && update.id() == ID_OLE_VERB_FIRST &&
-        !update.action()->property(VerbEntryProperty).toBool()) {
+        !update.action()->property(kVerbEntryProperty).toBool()) {
         updateVerbMenu(update.menu(), update.action(), object, send);
         update.enable(false);  // the placeholder itself stays hidden and greyed
         return;

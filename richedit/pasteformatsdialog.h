@@ -20,8 +20,6 @@ public:
 
     // The option chosen, or -1.
     int chosen() const;
-    QListWidget* list() const { return m_list; }
-    QPushButton* pasteButton() const { return m_paste; }
 
 private:
     void showDescription();

@@ -158,3 +158,111 @@ rtf = {
 }
 for name, data in rtf.items():
     write("rtf_read", name, data)
+
+# document_check: a byte naming the file (its index in the target's table of names), then the
+# file: OLE files and zip packages of each kind the check tells, and a package given by parts.
+MEMO_DOC, BOOK_XLS, TALK_PPT, MEMO_DOCX, TEXT_ODT, NOTE_TXT, PHOTO_PNG, MEMO_DOT, PAGE_EPS = (
+    0, 1, 2, 3, 6, 8, 9, 12, 14)
+
+
+def zip_of(entries):
+    import io
+    import zipfile
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=(2027, 1, 1, 0, 0, 0))
+            z.writestr(info, data)
+    return out.getvalue()
+
+
+def ole_of(streams, storages=()):
+    """An OLE compound file of `streams` (each padded to 4096 bytes, in regular sectors of 512)
+    and empty `storages`, all children of the root in a chain of right siblings."""
+    end, none, fat_sector = 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD
+    entries = 1 + len(streams) + len(storages)
+    directory_sectors = (entries + 3) // 4
+    fat = [fat_sector]
+    for i in range(directory_sectors):
+        fat.append(len(fat) + 1 if i + 1 < directory_sectors else end)
+    body, starts, sizes = b"", [], []
+    for _, data in streams:
+        data = data.ljust(max(len(data), 4096), b"\0")
+        data = data.ljust((len(data) + 511) // 512 * 512, b"\0")
+        starts.append(len(fat))
+        sizes.append(len(data))
+        count = len(data) // 512
+        for i in range(count):
+            fat.append(len(fat) + 1 if i + 1 < count else end)
+        body += data
+    fat += [none] * (128 - len(fat))
+    header = bytearray(512)
+    header[0:8] = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+    struct.pack_into("<HHHHH", header, 24, 0x3E, 3, 0xFFFE, 9, 6)
+    struct.pack_into("<II", header, 44, 1, 1)  # one allocation sector, then the directory
+    struct.pack_into("<I", header, 56, 4096)
+    struct.pack_into("<I", header, 60, end)
+    struct.pack_into("<I", header, 68, end)
+    for i in range(109):
+        struct.pack_into("<I", header, 76 + 4 * i, 0 if i == 0 else none)
+    directory = bytearray(directory_sectors * 512)
+
+    def entry(index, name, kind, start, size):
+        at = index * 128
+        encoded = name.encode("utf-16-le")
+        directory[at:at + len(encoded)] = encoded
+        struct.pack_into("<H", directory, at + 64, len(encoded) + 2)
+        directory[at + 66], directory[at + 67] = kind, 1
+        struct.pack_into("<III", directory, at + 68, none,
+                         index + 1 if index + 1 < entries else none,
+                         1 if index == 0 and entries > 1 else none)
+        struct.pack_into("<II", directory, at + 116, start, size)
+
+    entry(0, "Root Entry", 5, end, 0)
+    index = 1
+    for (name, _), start, size in zip(streams, starts, sizes):
+        entry(index, name, 2, start, size)
+        index += 1
+    for name in storages:
+        entry(index, name, 1, 0, 0)
+        index += 1
+    return bytes(header) + struct.pack("<128I", *fat) + bytes(directory) + body
+
+
+def word_header(template):
+    return struct.pack("<HHIH", 0xA5EC, 0x00C1, 0, 1 if template else 0).ljust(32, b"\0")
+
+
+def excel_sheet(kind):  # a BOUNDSHEET record, then EOF
+    return struct.pack("<HHIBB", 0x85, 6, 0, 0, kind) + b"b" + struct.pack("<HH", 0x0A, 0)
+
+
+ODT = b"application/vnd.oasis.opendocument.text"
+CONTENT_TYPES = (b'<Types><Override PartName="/word/document.xml" ContentType="application/'
+                 b'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>')
+checks = {
+    "word.doc": (MEMO_DOC, ole_of([("WordDocument", word_header(False))])),
+    "word-template.dot": (MEMO_DOT, ole_of([("WordDocument", word_header(True))])),
+    "word-macros.doc": (MEMO_DOC, ole_of([("WordDocument", word_header(False))], ["Macros"])),
+    "excel.xls": (BOOK_XLS, ole_of([("Workbook", excel_sheet(0))])),
+    "excel-macro-sheet.xls": (BOOK_XLS, ole_of([("Workbook", excel_sheet(1))])),
+    "powerpoint.ppt": (TALK_PPT, ole_of([("PowerPoint Document", b"\0" * 16)])),
+    "ole-of-no-kind.doc": (MEMO_DOC, ole_of([("Contents", b"x")])),
+    "opendocument.odt": (TEXT_ODT, zip_of([("mimetype", ODT), ("content.xml", b"<c/>")])),
+    "opendocument-basic.odt": (TEXT_ODT, zip_of([("mimetype", ODT), ("content.xml", b"<c/>"),
+                                                 ("Basic/Standard/Module1.xml", b"<m/>")])),
+    "opendocument-events.odt": (TEXT_ODT, zip_of([("mimetype", ODT), (
+        "content.xml", b"<office:event-listeners><script:event-listener/>")])),
+    "officeopenxml.docx": (MEMO_DOCX, zip_of([("[Content_Types].xml", CONTENT_TYPES),
+                                              ("word/document.xml", b"<w:document/>")])),
+    "officeopenxml-vba.docx": (MEMO_DOCX, zip_of([("[Content_Types].xml", CONTENT_TYPES),
+                                                  ("word/vbaProject.bin", b"\0")])),
+    "jar.docx": (MEMO_DOCX, zip_of([("META-INF/MANIFEST.MF", b"Main-Class: x")])),
+    "parts.odt": (TEXT_ODT, b"\x1emimetype\x1f" + ODT + b"\x1econtent.xml\x1f<c/>"),
+    "text.txt": (NOTE_TXT, b"a note\n"),
+    "script.txt": (NOTE_TXT, b"#!/bin/sh\nrm -rf ~\n"),
+    "postscript.eps": (PAGE_EPS, b"%!PS-Adobe-3.0 EPSF-3.0\n"),
+    "png.png": (PHOTO_PNG, b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR"),
+}
+for name, (index, data) in checks.items():
+    write("document_check", name, bytes([index]) + data)

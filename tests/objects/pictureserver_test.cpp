@@ -128,8 +128,8 @@ TEST_F(SessionFixture, EditMergesTheServerMenuAndEscapeEndsItWithTheEdits)
     // Over the object's place in the text, the hatched border around it.
     const QRect place = objectRect(&editor, table->positions(id).value(0));
     EXPECT_EQ(place.size(), QSize(30, 20));
-    EXPECT_EQ(server->geometry().adjusted(PictureServer::Border, PictureServer::Border,
-                                          -PictureServer::Border, -PictureServer::Border),
+    EXPECT_EQ(server->geometry().adjusted(PictureServer::kBorder, PictureServer::kBorder,
+                                          -PictureServer::kBorder, -PictureServer::kBorder),
               place);
     EXPECT_EQ(objectAt(&editor, place.center()), id);  // what a double click finds
     EXPECT_EQ(objectAt(&editor, place.topLeft() - QPoint(2, 2)), 0);
