@@ -627,8 +627,7 @@ bool Reader::tableWord(const Word& w)
         if (m_builder.depth() < depth) return true;  // a row that ends no table
         // A paragraph the row ends without its cell's end (at its depth or in a cell nested
         // deeper) keeps its format; the text after the row starts another.
-        if (m_builder.inCell() && (m_paragraphStarted || m_builder.depth() > depth))
-            m_builder.setBlockFormat(paragraphFormat());
+        if (m_builder.inCell()) m_builder.setBlockFormat(paragraphFormat());
         m_builder.endRow(depth, m_row);
         m_paragraphStarted = false;
         return true;

@@ -233,7 +233,10 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
             const int param = group.sliced(digits, end - digits).toInt();
             if (end < n && group[end] == ' ') ++end;
             const Kw kw = keyword(word);
-            if ((wasStar && kw == Kw::Unknown) || kw == Kw::SkipDest) skipped = true;
+            // The tables, too, are skipped in a kept group.
+            if ((wasStar && kw == Kw::Unknown) || kw == Kw::SkipDest || kw == Kw::FontTable ||
+                kw == Kw::ColorTable)
+                skipped = true;
             if (word == "bin") {  // its data goes as it is
                 end = qMin(n, end + qMax(0, param));
             } else if (skipped) {
