@@ -278,9 +278,8 @@ bool PageParts::editPart(const PartChoice& part)
         if (p.kind == part.kind && p.section == part.section)
             rtf::readKeptGroup(extras, p.group, *content);
     content->setDefaultFont(doc->defaultFont());
-    if (!run(dialog)) return false;
-    setPart(*doc, part, *content);
-    return true;
+    // Accepted as it was, the part stays as the file has it, byte for byte.
+    return run(dialog) && content->isModified() && setPart(*doc, part, *content);
 }
 
 bool PageParts::editNote(int mark)
@@ -298,9 +297,7 @@ bool PageParts::editNote(int mark)
                             *content))
         dialog.editor()->setPlainText(fragment.charFormat().stringProperty(rtf::NoteTextProperty));
     content->setDefaultFont(doc->defaultFont());
-    if (!run(dialog)) return false;
-    setNote(*doc, fragment.position(), *content);
-    return true;
+    return run(dialog) && content->isModified() && setNote(*doc, fragment.position(), *content);
 }
 
 bool PageParts::insertNote(bool endnote)
@@ -323,7 +320,7 @@ bool PageParts::deleteNote(int mark)
     return true;
 }
 
-void PageParts::setPart(QTextDocument& doc, const PartChoice& part, const QTextDocument& content)
+bool PageParts::setPart(QTextDocument& doc, const PartChoice& part, const QTextDocument& content)
 {
     rtf::DocumentExtras extras = rtf::extrasOf(doc);
     const QList<rtf::PagePart> before = extras.pageParts;
@@ -347,7 +344,7 @@ void PageParts::setPart(QTextDocument& doc, const PartChoice& part, const QTextD
                 return false;
         return true;
     };
-    if (same(extras.pageParts, before)) return;
+    if (same(extras.pageParts, before)) return false;
     const QList<rtf::PagePart> after = extras.pageParts;
     rtf::setExtras(doc, extras);
     doc.appendUndoItem(new PartsChange(doc, before, after));
@@ -355,18 +352,21 @@ void PageParts::setPart(QTextDocument& doc, const PartChoice& part, const QTextD
     // document count it, so that undoing it later makes the document unmodified again.
     doc.undo();
     doc.redo();
+    return true;
 }
 
-void PageParts::setNote(QTextDocument& doc, int mark, const QTextDocument& content)
+bool PageParts::setNote(QTextDocument& doc, int mark, const QTextDocument& content)
 {
     const QTextFragment fragment = markFragment(doc, mark);
-    if (!fragment.isValid()) return;
+    if (!fragment.isValid()) return false;
     const QTextCharFormat old = fragment.charFormat();
     const QTextCharFormat f = markFormat(old, doc, content, old.boolProperty(rtf::NoteEndProperty));
+    if (f == old) return false;
     QTextCursor c(&doc);
     c.setPosition(fragment.position());
     c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
     c.setCharFormat(f);
+    return true;
 }
 
 void PageParts::insertNote(QTextCursor& at, const QTextDocument& content, bool endnote)

@@ -73,9 +73,10 @@ public:
     bool deleteNote(int mark);
 
     // The changes themselves, each one undo step of `doc` that marks it modified.
-    // A header or footer with `content`; an empty one removes the part.
-    static void setPart(QTextDocument& doc, const PartChoice& part, const QTextDocument& content);
-    static void setNote(QTextDocument& doc, int mark, const QTextDocument& content);
+    // A header or footer with `content`; an empty one removes the part. False (and no step)
+    // when the part or note was so already.
+    static bool setPart(QTextDocument& doc, const PartChoice& part, const QTextDocument& content);
+    static bool setNote(QTextDocument& doc, int mark, const QTextDocument& content);
     static void insertNote(QTextCursor& at, const QTextDocument& content, bool endnote);
     static void removeNote(QTextDocument& doc, int mark);
     // Gives the notes' marks the numbers 1, 2, ... in the order they stand; with `join`, as a

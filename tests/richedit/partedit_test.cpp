@@ -247,8 +247,18 @@ TEST(PageParts, AnEmptiedPartGoesAndACancelledDialogChangesNothing)
     EXPECT_FALSE(e.doc().isModified());
     EXPECT_FALSE(e.doc().isUndoAvailable());
 
+    // Accepted as it was, nothing changes either.
     e.accept = true;
-    e.user = [](PartDialog& dialog) { dialog.editor()->clear(); };
+    e.user = nullptr;
+    EXPECT_FALSE(e.parts->editPart({"header", 0, {}}));
+    EXPECT_FALSE(e.parts->editNote(e.markPosition(1)));
+    EXPECT_FALSE(e.doc().isModified());
+    EXPECT_FALSE(e.doc().isUndoAvailable());
+
+    e.user = [](PartDialog& dialog) {
+        dialog.editor()->selectAll();
+        QTest::keyClick(dialog.editor(), Qt::Key_Delete);
+    };
     ASSERT_TRUE(e.parts->editPart({"headerf", 0, {}}));
     ReadBack back(e.doc());
     EXPECT_EQ(partText(back.doc, "headerf"), "<none>");
