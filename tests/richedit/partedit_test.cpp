@@ -238,6 +238,35 @@ TEST(PageParts, AnEditedHeaderKeepsItsFormattingAndPageFieldsAndIsOneUndoStep)
     EXPECT_EQ(partText(e.doc(), "header"), "Page 1 of 1");
 }
 
+TEST(PageParts, AnEditedHeaderKeepsTheLettersOfItsFontsCodePage)
+{
+    // The code page is the font's, not the document's.
+    RichTextEdit edit;
+    ASSERT_TRUE(rtf::read("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+                          "{\\f1\\fswiss\\fcharset204 Arial;}}"
+                          "{\\header\\pard\\plain\\f1 \\'cf\\'d0\\'c8\\'cc\\'c5\\'d0\\par}"
+                          "\\pard\\plain\\f1 \\'d2\\'e5\\'ea\\'f1\\'f2\\par}",
+                          *edit.document()));
+    auto* parts = new PageParts(&edit);
+    const QString cyrillic = QString::fromUtf8("\u041f\u0420\u0418\u041c\u0415\u0420");
+    QString seen;
+    parts->setDialogRunner([&](PartDialog& dialog) {
+        seen = dialog.editor()->toPlainText();
+        QTextCursor end = dialog.editor()->textCursor();
+        end.movePosition(QTextCursor::End);
+        end.insertText(QString::fromUtf8(" \u0434\u0430"));
+        return true;
+    });
+    ASSERT_TRUE(parts->editPart({"header", 0, {}}));
+    EXPECT_EQ(seen, cyrillic);
+    QTextDocument header;
+    EXPECT_EQ(partText(ReadBack(*edit.document()).doc, "header", &header),
+              cyrillic + QString::fromUtf8(" \u0434\u0430"));
+    QTextCursor first(&header);
+    first.setPosition(1);
+    EXPECT_EQ(first.charFormat().fontFamilies().toStringList().value(0), "Arial");
+}
+
 TEST(PageParts, AnEmptiedPartGoesAndACancelledDialogChangesNothing)
 {
     Edited e;
