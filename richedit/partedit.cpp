@@ -195,7 +195,8 @@ PageParts::PageParts(RichTextEdit* edit) : QObject(edit), m_edit(edit)
     if (TextControls* controls = TextControls::of(edit))
         controls->addObjectSection(
             [this](QMenu& menu, const QTextCursor& at) { addEntries(menu, at); });
-    edit->viewport()->installEventFilter(this);
+    m_viewport = edit->viewport();
+    m_viewport->installEventFilter(this);
     edit->installEventFilter(this);
     connect(edit, &QTextEdit::textChanged, this, &PageParts::watch);
     watch();
@@ -457,7 +458,8 @@ bool PageParts::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_edit && event->type() == QEvent::KeyPress &&
         deleteKey(static_cast<QKeyEvent*>(event)))
         return true;
-    if (watched == m_edit->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // Pointers compared only: while the edit is destroyed its viewport still has events.
+    if (watched == m_viewport && event->type() == QEvent::MouseButtonDblClick) {
         auto* click = static_cast<QMouseEvent*>(event);
         if (click->button() == Qt::LeftButton && !m_edit->isReadOnly()) {
             const QTextCursor at = m_edit->cursorForPosition(click->position().toPoint());

@@ -96,6 +96,7 @@ private:
     bool run(PartDialog& dialog);
 
     RichTextEdit* m_edit;
+    QObject* m_viewport;
     DialogRunner m_runner;
     QPointer<QTextDocument> m_watched;
     bool m_hasNotes = false;
