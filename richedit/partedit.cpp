@@ -153,11 +153,34 @@ PartDialog::PartDialog(const QString& title, bool pageFields, QWidget* parent)
         layout->addLayout(row);
     }
     layout->addWidget(m_editor);
+    // Fields are shaded, as word processors show them, so that a page number is not taken
+    // for a typed "1".
+    connect(m_editor, &QTextEdit::textChanged, this, &PartDialog::shadeFields);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(560, 260);
+}
+
+void PartDialog::shadeFields()
+{
+    TextControls* controls = TextControls::of(m_editor);
+    if (!controls) return;
+    QList<QTextEdit::ExtraSelection> shaded;
+    QTextDocument* doc = m_editor->document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().hasProperty(rtf::FieldInstructionProperty)) continue;
+            QTextEdit::ExtraSelection s;
+            s.cursor = QTextCursor(doc);
+            s.cursor.setPosition(f.position());
+            s.cursor.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            s.format.setBackground(palette().color(QPalette::Midlight));
+            shaded.append(s);
+        }
+    controls->setExtraSelections(QStringLiteral("fields"), shaded);
 }
 
 void PartDialog::insertPageField(bool count)

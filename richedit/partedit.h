@@ -38,6 +38,7 @@ public:
     void insertPageField(bool count);
 
 private:
+    void shadeFields();
     RichTextEdit* m_editor;
 };
 

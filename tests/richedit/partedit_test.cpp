@@ -200,6 +200,11 @@ TEST(PageParts, AnEditedHeaderKeepsItsFormattingAndPageFieldsAndIsOneUndoStep)
         dialog.insertPageField(false);
         dialog.editor()->textCursor().insertText(" of ");
         dialog.insertPageField(true);
+        // The fields are shaded, unlike typed digits.
+        QStringList shaded;
+        for (const QTextEdit::ExtraSelection& s : dialog.editor()->extraSelections())
+            shaded << s.cursor.selectedText();
+        EXPECT_EQ(shaded, (QStringList{"1", "1"}));
         // The body's formatting keys work here too.
         QTextCursor word = dialog.editor()->textCursor();
         word.setPosition(0);
