@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -408,6 +409,31 @@ TEST(Notes, ADoubleClickOnAMarkEditsItsNoteInAnyScript)
     EXPECT_TRUE(e.doc().isModified());
     e.edit.undo();
     EXPECT_EQ(notesOf(e.doc()), kNotes);
+}
+
+TEST(PageParts, TheEditedPartsAndNotesPrint)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    Edited e;
+    e.user = [](PartDialog& dialog) { replaceText(dialog, "Edited first head"); };
+    ASSERT_TRUE(e.parts->editPart({"headerf", 0, {}}));
+    e.user = [](PartDialog& dialog) { replaceText(dialog, "Printed note."); };
+    e.caretAt(0);
+    ASSERT_TRUE(e.parts->insertNote(false));
+    QTemporaryDir dir;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("parts.pdf"));
+    ASSERT_TRUE(e.edit.printTo(printer));
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                           dir.filePath("parts.pdf"), QStringLiteral("-")});
+    text.waitForFinished(-1);
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    for (const char* shown : {"Edited first head", "Printed note.", "First note.", "Third note."})
+        EXPECT_TRUE(printed.contains(shown)) << shown << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains("First head"));
 }
 
 // What LibreOffice makes of `rtfText` as HTML, spaces run together; empty without soffice.
