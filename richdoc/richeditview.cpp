@@ -22,6 +22,7 @@
 #include "objects/pictureedit.h"
 #include "objects/textgeometry.h"
 #include "richedit/longlinewrap.h"
+#include "richedit/partedit.h"
 #include "richedit/richtextedit.h"
 #include "richedit/spelling.h"
 #include "richedit/spellunderline.h"
@@ -123,6 +124,8 @@ void RichEditView::setUpTextControls()
     controls->addTopSection([spelling](QMenu& menu, const QTextCursor& at) {
         spelling->addEntries(menu, at.position());
     });
+    // Headers, footers and notes; an object's verbs come after them, last.
+    new richedit::PageParts(m_edit);
     controls->addObjectSection([this](QMenu& menu, const QTextCursor& at) {
         RichEditDocument* doc = richEditDocument();
         int id = 0;
