@@ -116,7 +116,7 @@ QByteArray statingFont(QByteArrayView group, int font)
 }
 
 QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder,
-                          const std::function<int(int)>& fontCodePage)
+                          const std::function<int(int)>& fontCodePage, bool readAsSkipped)
 {
     if (!group.contains("\\'") &&
         std::all_of(group.begin(), group.end(), [](char c) { return uchar(c) < 0x80; }))
@@ -152,12 +152,13 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
     // trail byte belongs to its character, whatever its value; in a double-byte code page the
     // text after it goes with it too, as the reader decodes it in one piece (a lead byte that
     // pairs with nothing leaves the next byte to start a character).
-    const auto take = [&](uchar byte) {
+    // A raw lead byte in a group the reader skipped took no trail byte there.
+    const auto take = [&](uchar byte, bool raw) {
         if (cp <= 0 || cp == kWrittenCodePage) return false;
         const bool doubleByte = isLeadByte(cp, 0x81) || isLeadByte(cp, 0x84);
         if (byte < 0x80 && !lead && !(doubleByte && !run.isEmpty())) return false;
         run += char(byte);
-        lead = !lead && isLeadByte(cp, byte);
+        lead = !lead && isLeadByte(cp, byte) && !(raw && readAsSkipped);
         return true;
     };
     for (qsizetype i = 0; i < n;) {
@@ -196,7 +197,7 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
             } else if (skip > 0) {
                 --skip;
                 out += c;
-            } else if (!take(uchar(c))) {
+            } else if (!take(uchar(c), true)) {
                 flush();
                 out += c;
             }
@@ -212,7 +213,7 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
             } else if (skip > 0) {
                 --skip;
                 out += group.sliced(i, 4);
-            } else if (!take(byte)) {
+            } else if (!take(byte, false)) {
                 flush();
                 out += group.sliced(i, 4);
             }

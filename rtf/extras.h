@@ -81,9 +81,11 @@ class CodePageDecoder;
 // A kept group read where `codePage` decoded its 8-bit text, made to read alike under
 // kWrittenCodePage: that text is stated as \u escapes ({\uc1\uN?...}). With `fontCodePage`,
 // text after a \fN is in that font's code page (after \plain, in the default font's: -1);
-// symbol fonts' bytes stay as they are, and so does \bin data.
+// symbol fonts' bytes stay as they are, and so does \bin data. `readAsSkipped`: the reader
+// skipped the group (a header), where a raw lead byte takes no trail byte.
 QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder,
-                          const std::function<int(int font)>& fontCodePage = {});
+                          const std::function<int(int font)>& fontCodePage = {},
+                          bool readAsSkipped = false);
 
 // `group` with its font and colour numbers replaced through the maps (the file's numbers to
 // the writer's); numbers the maps do not hold are left as they are.

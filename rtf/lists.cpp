@@ -64,6 +64,9 @@ QString formatNumber(int n, int format)
 void ListNumbering::addOverride(int override, int listId, const QHash<int, int>& starts,
                                 const QHash<int, ListLevel>& formats)
 {
+    // The first definition of a number stands: the tables are written back before the text,
+    // where one later in the file would define it for paragraphs the first one numbered.
+    if (m_instances.contains(override)) return;
     Instance& i = m_instances[override];
     i.listId = listId;
     i.starts = starts;

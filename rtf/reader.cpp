@@ -164,7 +164,8 @@ void Reader::groupEnd()
     if (closed.ownsShape && m_shape) finishShape(closed);
     if (closed.ownsAlternative && closed.pictAlternative == 2) showAlternative();
     if (closed.ownsPart && !m_truncated && m_extras.pageParts.size() < 16)
-        m_extras.pageParts.append(PagePart{m_partKind, keptGroupAsRead(closed), m_partSection});
+        m_extras.pageParts.append(
+            PagePart{m_partKind, keptGroupAsRead(closed, true), m_partSection});
     // The document ends where its group closes, as in other readers; what follows (another
     // document pasted after it, say) is not part of it.
     if (m_stack.size() == 1) m_afterRoot = true;
@@ -422,7 +423,7 @@ QByteArray Reader::groupAsRead(const State& closed) const
 // where the writer puts it, under its code page and default font. It states the font in
 // force where it starts (when that is not the default one, or is a symbol font, whose bytes
 // are glyphs), and its text in other code pages, the fonts' it names among them, as \u.
-QByteArray Reader::keptGroupAsRead(const State& closed)
+QByteArray Reader::keptGroupAsRead(const State& closed, bool skipped)
 {
     QByteArray group = groupAsRead(closed);
     const auto fontCodePage = [this](int font) {
@@ -432,7 +433,7 @@ QByteArray Reader::keptGroupAsRead(const State& closed)
     const int font = st().chr.font;
     if (font >= 0 && (font != m_defaultFont || fontCodePage(font) < 0))
         group = statingFont(group, font);
-    return statingUnicode(group, currentCodePage(), m_decoder, fontCodePage);
+    return statingUnicode(group, currentCodePage(), m_decoder, fontCodePage, skipped);
 }
 
 // The object group from `from` to `to` as it is kept for writing back. Zero bytes have no

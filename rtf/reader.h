@@ -169,7 +169,7 @@ private:
     void takeBinary(bool hasParam, int param);
     QByteArray keptGroup(qsizetype from, qsizetype to) const;
     QByteArray groupAsRead(const State& closed) const;  // once it is off the stack
-    QByteArray keptGroupAsRead(const State& closed);
+    QByteArray keptGroupAsRead(const State& closed, bool skipped = false);  // skipped: a header's
 
     void addBytes(QByteArrayView bytes);
     void flushBytes();

@@ -135,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         ResaveCase{"instructionInSymbolDefaultFont",
                    bytes("{\\rtf{\\fonttbl{\\f{}Symbol}}\\deff{\\field{\\fldinst K \"}}")},
         ResaveCase{"noteWithLeadByteBeforeBrace", bytes("{\\rtf\\ansicpg936{\\footnote\x8e}c}")},
+        // A header is no text where it stands: its brace after a lead byte is its end.
+        ResaveCase{"headerWithLeadByteBeforeBrace",
+                   bytes("{\\rtf1\\ansicpg936{\\header a\x8e}body\\par}")},
         ResaveCase{"noteWithCellBoundaryInCell", bytes("{\\rtf\\intbl{\\footnote\\cellx}")},
         ResaveCase{"noteAfterFallbackInItsCodePage",
                    bytes("{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}\\f1 x{\\footnote "
