@@ -287,8 +287,12 @@ void Reader::addText(const QString& text)
         break;
     }
     case Dest::FieldInst:
-        if (!m_fields.empty())
-            appendUpTo(m_fields.back().instruction, text, limits::kMaxFieldInstruction);
+        // What cannot be written back is not read from the instruction written back either.
+        if (!m_fields.empty()) {
+            QString clean = text;
+            clean.removeIf(unwritable);
+            appendUpTo(m_fields.back().instruction, clean, limits::kMaxFieldInstruction);
+        }
         break;
     case Dest::ObjClass:
         if (m_object) appendUpTo(m_object->className, text, limits::kMaxFontNameLength);

@@ -185,7 +185,19 @@ QByteArray Writer::run()
         m_out += "{\\f" + num(i) + "\\fnil\\fcharset" + num(charset) + ' ';
         QString name = m_fonts[i];
         name.remove(u';');
-        writeText(name);
+        // The name is read in the font's charset: in a double-byte one a backslash or brace
+        // need not read as itself (0x5C is a currency sign in some), as \u it does.
+        const int codePage = codePageOfCharset(charset);
+        if (isLeadByte(codePage, 0x81) || isLeadByte(codePage, 0x84)) {
+            for (const QChar c : std::as_const(name)) {
+                if (c == u'\\' || c == u'{' || c == u'}')
+                    m_out += "\\u" + num(c.unicode()) + '?';
+                else
+                    writeText(QStringView(&c, 1));
+            }
+        } else {
+            writeText(name);
+        }
         m_out += ";}";
     }
     m_out += "}\n{\\colortbl;";
