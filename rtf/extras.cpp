@@ -118,7 +118,8 @@ QByteArray statingFont(QByteArrayView group, int font)
 QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder,
                           const std::function<int(int)>& fontCodePage, bool readAsSkipped)
 {
-    if (!group.contains("\\'") &&
+    if (!group.contains("\\'") && !group.contains("\\\\") && !group.contains("\\{") &&
+        !group.contains("\\}") &&
         std::all_of(group.begin(), group.end(), [](char c) { return uchar(c) < 0x80; }))
         return group.toByteArray();
     const qsizetype n = group.size();
@@ -163,10 +164,9 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
     };
     for (qsizetype i = 0; i < n;) {
         const char c = group[i];
-        // As the reader reads it: after a lead byte, a backslash that starts no \'hh is the
-        // trail byte, not a control symbol; so is a brace.
-        const bool trail =
-            lead && uchar(c) >= 0x40 && !(c == '\\' && i + 1 < n && group[i + 1] == '\'');
+        // A brace or backslash that the reader took for a trail byte comes as \'hh
+        // (Reader::bytesAsKept): as it stands, it is one of the syntax.
+        const bool trail = lead && uchar(c) >= 0x40 && c != '\\' && c != '{' && c != '}';
         const bool wasStar = star;
         star = false;
         if (!trail && (c == '{' || c == '}')) {
@@ -218,6 +218,16 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
                 out += group.sliced(i, 4);
             }
             i += 4;
+            continue;
+        }
+        // \\, \{ and \} are text of the code page too, which in a double-byte one need not be
+        // theirs (0x5C is a currency sign in some).
+        if (!skipped && (d == '\\' || d == '{' || d == '}') && cp > 0 && cp != kWrittenCodePage &&
+            (isLeadByte(cp, 0x81) || isLeadByte(cp, 0x84))) {
+            run += d;
+            lead = false;
+            skip = 0;
+            i += 2;
             continue;
         }
         flush();

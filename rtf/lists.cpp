@@ -336,14 +336,13 @@ void Reader::startParagraph()
         // The number looks as the file's \listtext shows it, where it has one (but for a
         // symbol font, whose bullet has become a character any font shows), else in the
         // level's font.
-        if (!m_listText.isEmpty()) {
+        if (!m_listText.isEmpty())
             format = m_listTextFormat;
-            const QStringList families = format.fontFamilies().toStringList();
-            if (!families.isEmpty() && symbolCodePage(families.first()))
-                format.clearProperty(QTextFormat::FontFamilies);
-        } else {
+        else
             font = level->font;
-        }
+        const QStringList families = format.fontFamilies().toStringList();
+        if (!families.isEmpty() && symbolCodePage(families.first()))
+            format.clearProperty(QTextFormat::FontFamilies);
         follow = level->follow;
         if (marker.isEmpty() && level->format == int(NumberFormat::None)) follow = 2;
     } else if (p.pn.kind != OldNumbering::None) {

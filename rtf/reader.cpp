@@ -46,7 +46,15 @@ void Reader::run(bool wholeDocument)
             break;
         case Token::GroupEnd: groupEnd(); break;
         case Token::Text: handleText(t.word); break;
-        case Token::Hex: handleHex(t.param); break;
+        case Token::Hex:
+            // A trail byte that is a brace or a backslash as it stands (not a \'hh): a kept
+            // group gives it as \'hh, so that where it is read back it is no brace.
+            if (const char c = m_bytes[t.pos];
+                c == '{' || c == '}' ||
+                (c == '\\' && !(t.pos + 1 < m_bytes.size() && m_bytes[t.pos + 1] == '\'')))
+                m_rawTrails.push_back(t.pos);
+            handleHex(t.param);
+            break;
         case Token::Symbol:
             handleSymbol(t.param);
             m_atGroupStart = first && t.param == '*';
@@ -279,8 +287,12 @@ void Reader::addText(const QString& text)
         break;
     }
     case Dest::FieldInst:
-        if (!m_fields.empty())
-            appendUpTo(m_fields.back().instruction, text, limits::kMaxFieldInstruction);
+        // What cannot be written back is not read from the instruction written back either.
+        if (!m_fields.empty()) {
+            QString clean = text;
+            clean.removeIf(unwritable);
+            appendUpTo(m_fields.back().instruction, clean, limits::kMaxFieldInstruction);
+        }
         break;
     case Dest::ObjClass:
         if (m_object) appendUpTo(m_object->className, text, limits::kMaxFontNameLength);
@@ -416,7 +428,32 @@ void Reader::takeBinary(bool hasParam, int param)
 // of the group around it, which cannot change while it is open.
 QByteArray Reader::groupAsRead(const State& closed) const
 {
-    return statingUc(m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos), st().uc);
+    return statingUc(bytesAsKept(closed.groupPos, m_tok.pos()), st().uc);
+}
+
+// The bytes from `from` to `to`, with the trail bytes among them that are braces or backslashes
+// as \'hh: a brace that a lead byte took here would be a brace where the group is written back
+// (under another code page, or after the lead byte became a \u).
+QByteArray Reader::bytesAsKept(qsizetype from, qsizetype to) const
+{
+    auto trail = std::lower_bound(m_rawTrails.begin(), m_rawTrails.end(), from);
+    if (trail == m_rawTrails.end() || *trail >= to)
+        return m_bytes.sliced(from, to - from).toByteArray();
+    static const char digits[] = "0123456789abcdef";
+    QByteArray out;
+    out.reserve(to - from + 16);
+    for (qsizetype at = from; at < to; ++at) {
+        const char c = m_bytes[at];
+        if (trail != m_rawTrails.end() && *trail == at) {
+            out += "\\'";
+            out += digits[uchar(c) >> 4];
+            out += digits[uchar(c) & 15];
+            ++trail;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // A note, header, footer or field instruction, as it is kept and written back: read alike
@@ -443,12 +480,12 @@ QByteArray Reader::keptGroupAsRead(const State& closed, bool skipped)
 QByteArray Reader::keptGroup(qsizetype from, qsizetype to) const
 {
     const QByteArrayView group = m_bytes.sliced(from, to - from);
-    if (!group.contains('\0')) return group.toByteArray();
+    if (!group.contains('\0')) return bytesAsKept(from, to);
     static const char digits[] = "0123456789abcdef";
     QByteArray out;
     out.reserve(group.size() * 2);
     const auto copy = [&](qsizetype begin, qsizetype end) {
-        for (const char c : m_bytes.sliced(begin, end - begin)) out += c == '\0' ? ' ' : c;
+        for (const char c : bytesAsKept(begin, end)) out += c == '\0' ? ' ' : c;
     };
     qsizetype at = from;
     for (const BinaryRun& run : m_objectBinary) {

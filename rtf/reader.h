@@ -169,6 +169,8 @@ private:
     void takeBinary(bool hasParam, int param);
     QByteArray keptGroup(qsizetype from, qsizetype to) const;
     QByteArray groupAsRead(const State& closed) const;  // once it is off the stack
+    QByteArray bytesAsKept(qsizetype from, qsizetype to) const;
+    std::vector<qsizetype> m_rawTrails;  // where a trail byte was a raw brace or backslash
     QByteArray keptGroupAsRead(const State& closed, bool skipped = false);  // skipped: a header's
 
     void addBytes(QByteArrayView bytes);

@@ -189,7 +189,19 @@ QByteArray Writer::run()
         m_out += "{\\f" + num(i) + "\\fnil\\fcharset" + num(charset) + ' ';
         QString name = m_fonts[i];
         name.remove(u';');
-        writeText(name);
+        // The name is read in the font's charset: in a double-byte one a backslash or brace
+        // need not read as itself (0x5C is a currency sign in some), as \u it does.
+        const int codePage = codePageOfCharset(charset);
+        if (isLeadByte(codePage, 0x81) || isLeadByte(codePage, 0x84)) {
+            for (const QChar c : std::as_const(name)) {
+                if (c == u'\\' || c == u'{' || c == u'}')
+                    m_out += "\\u" + num(c.unicode()) + '?';
+                else
+                    writeText(QStringView(&c, 1));
+            }
+        } else {
+            writeText(name);
+        }
         m_out += ";}";
     }
     m_out += "}\n{\\colortbl;";
@@ -637,6 +649,24 @@ void Writer::writeText(QStringView text)
     }
 }
 
+void Writer::writeFragmentText(QStringView text, const CharLook& look)
+{
+    if (look.symbol) {
+        writeSymbolText(text, look.symbol);
+    } else if (look.doubleByte) {
+        // Read in a double-byte charset, a backslash or brace need not read as itself (0x5C
+        // is a currency sign in some); as \u it does.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\\' || text[i] == u'{' || text[i] == u'}')
+                m_out += "\\u" + num(text[i].unicode()) + '?';
+            else
+                writeText(text.sliced(i, 1));
+        }
+    } else {
+        writeText(text);
+    }
+}
+
 // Text in a symbol font: a byte there reads as that font's glyph, so a letter that is not its
 // own glyph (an S would read as a sigma) goes as \u, which reads as it is.
 void Writer::writeSymbolText(QStringView text, int codePage)
@@ -761,6 +791,8 @@ const Writer::CharLook& Writer::charLook(const QTextFragment& frag)
         writeCharFormat(f);
         look.rtf = m_out.sliced(start);
         look.symbol = symbolCodePage(family(f));
+        const int codePage = m_fontCodePages.value(family(f));
+        look.doubleByte = isLeadByte(codePage, 0x81) || isLeadByte(codePage, 0x84);
         m_out.truncate(start);
     }
     return *m_charCache.insert(index, std::move(look));
@@ -822,7 +854,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         const bool plain = !look.made && !look.image && !look.note && !marker;
         if (open && plain && look.anchors.isEmpty() && look.rtf == openRtf && look.href == href &&
             look.field == field && (field.isEmpty() || look.fieldNumber == fieldNumber)) {
-            look.symbol ? writeSymbolText(fragText, look.symbol) : writeText(fragText);
+            writeFragmentText(fragText, look);
             continue;
         }
         close();
@@ -896,7 +928,7 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         else
             m_out += '{';
         m_out.append(look.rtf.constData(), look.rtf.size());
-        look.symbol ? writeSymbolText(fragText, look.symbol) : writeText(fragText);
+        writeFragmentText(fragText, look);
         if (marker) {
             m_out += '}';
         } else {

@@ -67,12 +67,14 @@ private:
         QString href;
         bool made = false;  // a field result the reader made up: not written
         bool image = false;
-        bool note = false;    // a note's mark, with its note
-        bool marker = false;  // a list's number
-        int symbol = 0;       // the symbol font's code page its text is in, if it is
-        QByteArray rtf;       // the format's control words
+        bool note = false;        // a note's mark, with its note
+        bool marker = false;      // a list's number
+        int symbol = 0;           // the symbol font's code page its text is in, if it is
+        bool doubleByte = false;  // its font has a double-byte charset
+        QByteArray rtf;           // the format's control words
     };
     const CharLook& charLook(const QTextFragment& frag);
+    void writeFragmentText(QStringView text, const CharLook& look);
     QHash<int, CharLook> m_charCache;        // by character format index
     QHash<qint64, QByteArray> m_blockCache;  // of each block format index and depth
     QString m_defaultFamily;
