@@ -74,6 +74,8 @@ QString Writer::family(const QTextCharFormat& f) const
     return m_defaultFamily;
 }
 
+static bool isFiller(const QTextTable* table, const QTextTableCell& cell);
+
 void Writer::collect()
 {
     const auto addFont = [&](const QString& name) {
@@ -134,11 +136,13 @@ void Writer::collect()
         addColor(QBrush(m_extras.colors[i]));
         m_keptColors.insert(int(i), m_colorIndex.value(m_extras.colors[i].rgb()));
     }
-    // Cell borders and shading name colours too.
+    // Cell borders and shading name colours too; a filler's are not written.
     for (QTextTable* table : tables)
         for (int r = 0; r < table->rows(); ++r)
             for (int c = 0; c < table->columns(); ++c) {
-                const QTextTableCellFormat f = table->cellAt(r, c).format().toTableCellFormat();
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (isFiller(table, cell)) continue;
+                const QTextTableCellFormat f = cell.format().toTableCellFormat();
                 if (!f.hasProperty(QTextFormat::TableCellTopBorder) &&
                     !f.hasProperty(QTextFormat::TableCellLeftBorder) &&
                     !f.hasProperty(QTextFormat::TableCellBottomBorder) &&
