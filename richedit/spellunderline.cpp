@@ -139,6 +139,9 @@ void SpellUnderline::schedule()
 void SpellUnderline::slice()
 {
     attach();
+    // Whether the document is drawn goes through its paragraphs: asked once a slice, not once
+    // a paragraph.
+    m_drawn = m_doc && LongLineWrap::isDrawn(*m_doc);
     QElapsedTimer clock;
     clock.start();
     while (step())
@@ -153,6 +156,7 @@ void SpellUnderline::checkAll()
 {
     attach();
     m_timer.stop();
+    m_drawn = m_doc && LongLineWrap::isDrawn(*m_doc);
     while (step()) {}
 }
 
@@ -181,7 +185,7 @@ bool SpellUnderline::step()
     }
     if (m_visiblePending) {
         m_visiblePending = false;
-        if (!LongLineWrap::isDrawn(*m_doc) && m_edit->isVisible()) {
+        if (!m_drawn && m_edit->isVisible()) {
             const QRect r = m_edit->viewport()->rect();
             QTextBlock b = m_edit->cursorForPosition(r.topLeft()).block();
             const QTextBlock last = m_edit->cursorForPosition(r.bottomRight()).block();
@@ -210,8 +214,8 @@ void SpellUnderline::checkBlock(const QTextBlock& block, bool edited)
     if (!block.isValid()) return;
     // The drawn view of a long line has no layout to underline in, and a paragraph that long
     // is not prose.
-    const bool checked = m_checker.isEnabled() && !LongLineWrap::isDrawn(*m_doc) &&
-                         block.length() <= longtext::kDrawnParagraph;
+    const bool checked =
+        m_checker.isEnabled() && !m_drawn && block.length() <= longtext::kDrawnParagraph;
     QTextLayout* layout = block.layout();
     const QList<QTextLayout::FormatRange> old = layout->formats();
     if (!checked && old.isEmpty()) return;

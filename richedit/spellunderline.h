@@ -65,6 +65,7 @@ private:
     bool m_applying = false;  // the document's change signals are our own relayout
     bool m_visiblePending = false;
     bool m_typed = false;         // the last change was a key typed
+    bool m_drawn = false;         // the document is drawn, as of this slice
     QList<QTextCursor> m_edited;  // ranges changed since they were checked, oldest first
     QTextCursor m_sweep;          // where the pass through the whole document has got to
     bool m_sweepDone = true;
