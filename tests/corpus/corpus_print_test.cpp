@@ -125,24 +125,17 @@ bool measure(const QDir& corpus, const QString& base, const QString& out, Figure
 QHash<QString, Figures> readFloors(QString* error)
 {
     QHash<QString, Figures> floors;
-    const QString path = QStringLiteral(QN_CORPUS_FLOORS);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = path + ": cannot be read";
-        return floors;
-    }
-    int number = 0;
-    while (!file.atEnd()) {
-        ++number;
-        const QString line = QString::fromUtf8(file.readLine()).section('#', 0, 0).trimmed();
-        if (line.isEmpty()) continue;
-        const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+    QList<printwords::FloorLine> lines;
+    if (!printwords::floorLines(QStringLiteral(QN_CORPUS_FLOORS), &lines, error)) return floors;
+    for (const printwords::FloorLine& l : lines) {
+        const QStringList& fields = l.fields;
         bool f1Ok = false, linesOk = false;
         if (fields.size() == 3)
             floors[fields[0]] = {fields[1].toDouble(&f1Ok), fields[2].toDouble(&linesOk)};
         if (!f1Ok || !linesOk) {
-            *error =
-                QStringLiteral("%1:%2: expected NAME WORD_F1 LINE_STARTS").arg(path).arg(number);
+            *error = QStringLiteral("%1:%2: expected NAME WORD_F1 LINE_STARTS")
+                         .arg(QStringLiteral(QN_CORPUS_FLOORS))
+                         .arg(l.number);
             return {};
         }
     }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -66,6 +67,26 @@ inline double wordF1(const QString& ours, const QString& theirs)
     if (common == 0) return 0;
     const double precision = double(common) / na, recall = double(common) / nb;
     return 2 * precision * recall / (precision + recall);
+}
+
+// The fields of each line of a floor file, with their line numbers; '#' starts a comment and
+// blank lines are left out. False, with why in `error`, when the file cannot be read.
+struct FloorLine {
+    int number;
+    QStringList fields;
+};
+inline bool floorLines(const QString& path, QList<FloorLine>* lines, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = path + QStringLiteral(": cannot be read");
+        return false;
+    }
+    for (int number = 1; !file.atEnd(); ++number) {
+        const QString line = QString::fromUtf8(file.readLine()).section(u'#', 0, 0).trimmed();
+        if (!line.isEmpty()) lines->append({number, line.split(u' ', Qt::SkipEmptyParts)});
+    }
+    return true;
 }
 
 }  // namespace printwords

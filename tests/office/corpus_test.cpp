@@ -30,24 +30,17 @@ struct Floors {
 QHash<QString, Floors> readFloors(QString* error)
 {
     QHash<QString, Floors> floors;
-    const QString path = QStringLiteral(QN_OFFICE_FLOORS);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = path + ": cannot be read";
-        return floors;
-    }
-    int number = 0;
-    while (!file.atEnd()) {
-        ++number;
-        const QString line = QString::fromUtf8(file.readLine()).section('#', 0, 0).trimmed();
-        if (line.isEmpty()) continue;
-        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    QList<printwords::FloorLine> lines;
+    if (!printwords::floorLines(QStringLiteral(QN_OFFICE_FLOORS), &lines, error)) return floors;
+    for (const printwords::FloorLine& l : lines) {
+        const QStringList& f = l.fields;
         bool a = false, b = false, c = false;
         if (f.size() == 5)
             floors[f[0] + u'.' + f[1]] = {f[2].toDouble(&a), f[3].toDouble(&b), f[4].toDouble(&c)};
         if (!a || !b || !c) {
-            *error =
-                QStringLiteral("%1:%2: expected NAME TYPE READ SAVED REREAD").arg(path).arg(number);
+            *error = QStringLiteral("%1:%2: expected NAME TYPE READ SAVED REREAD")
+                         .arg(QStringLiteral(QN_OFFICE_FLOORS))
+                         .arg(l.number);
             return {};
         }
     }
