@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/childframe.h"
+#include "framework/mdichild.h"
 
 class CChildFrame : public fw::ChildFrame {
     Q_OBJECT

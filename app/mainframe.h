@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "framework/dialogbar.h"
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 #include "framework/rebar.h"
 #include "framework/statusbar.h"
 #include "framework/toolbar.h"

@@ -16,11 +16,11 @@
 #include <QMutexLocker>
 #include <QPointer>
 
-#include "framework/childframe.h"
 #include "framework/doctemplate.h"
 #include "framework/document.h"
 #include "framework/filedialogs.h"
-#include "framework/mainframe.h"
+#include "framework/mdichild.h"
+#include "framework/mdiframe.h"
 #include "framework/messagebox.h"
 #include "framework/printing.h"
 #include "framework/recovery.h"

@@ -1,9 +1,9 @@
 #include "framework/commandroute.h"
 
 #include "framework/application.h"
-#include "framework/childframe.h"
 #include "framework/document.h"
-#include "framework/mainframe.h"
+#include "framework/mdichild.h"
+#include "framework/mdiframe.h"
 #include "framework/view.h"
 
 namespace fw {

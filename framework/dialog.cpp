@@ -2,7 +2,7 @@
 
 #include "framework/application.h"
 #include "framework/barstyles.h"
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 #include "res/resources.h"
 
 namespace fw {

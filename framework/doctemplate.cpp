@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 
 #include "framework/application.h"
-#include "framework/childframe.h"
 #include "framework/document.h"
-#include "framework/mainframe.h"
+#include "framework/mdichild.h"
+#include "framework/mdiframe.h"
 #include "framework/messagebox.h"
 #include "framework/view.h"
 #include "res/resources.h"

@@ -16,10 +16,10 @@
 
 #include "framework/application.h"
 #include "framework/atomicfile.h"
-#include "framework/childframe.h"
 #include "framework/doctemplate.h"
 #include "framework/filedialogs.h"
-#include "framework/mainframe.h"
+#include "framework/mdichild.h"
+#include "framework/mdiframe.h"
 #include "framework/messagebox.h"
 #include "framework/view.h"
 

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 
 #include "framework/application.h"
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 #include "res/resources.h"
 
 namespace fw {

@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QToolBar>
 
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 
 namespace fw {
 namespace {

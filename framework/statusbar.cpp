@@ -8,7 +8,7 @@
 
 #include "framework/commandupdater.h"
 #include "framework/keyboardlocks.h"
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 #include "res/resources.h"
 
 namespace fw {

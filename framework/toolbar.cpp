@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "framework/commandupdater.h"
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 #include "framework/menus.h"
 #include "res/resources.h"
 

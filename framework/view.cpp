@@ -10,8 +10,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "framework/childframe.h"
 #include "framework/document.h"
+#include "framework/mdichild.h"
 #include "framework/messagebox.h"
 #include "res/resource.h"
 #include "res/resources.h"

@@ -22,7 +22,7 @@
 #include <QStringList>
 #include <QtEndian>
 
-#include "check.h"
+#include "fuzzcheck.h"
 #include "objects/containers.h"
 #include "objects/programcheck.h"
 

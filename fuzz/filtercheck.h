@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "check.h"
+#include "fuzzcheck.h"
 #include "filters/filter.h"
 #include "reference.h"
 

@@ -20,7 +20,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
-#include "check.h"
+#include "fuzzcheck.h"
 #include "rtf/metafile.h"
 
 namespace {

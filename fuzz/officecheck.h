@@ -14,7 +14,7 @@
 #include <QString>
 #include <QTextDocument>
 
-#include "check.h"
+#include "fuzzcheck.h"
 #include "office/package.h"
 
 namespace officefuzz {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "check.h"
+#include "fuzzcheck.h"
 #include "core/qnbuffer.h"
 #include "core/storage.h"
 

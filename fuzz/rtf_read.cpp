@@ -11,7 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "check.h"
+#include "fuzzcheck.h"
 #include "rtf/rtf.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "check.h"
+#include "fuzzcheck.h"
 #include "core/report.h"
 #include "filters/filtertext.h"
 #include "filters/stream.h"

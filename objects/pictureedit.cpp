@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 #include "objects/object.h"
 #include "objects/objecttable.h"
 #include "objects/pictureserver.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QTextEdit>
 
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 #include "objects/pictureserver.h"
 
 namespace objects {

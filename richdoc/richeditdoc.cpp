@@ -13,9 +13,9 @@
 #include <QTextDocument>
 
 #include "framework/application.h"
-#include "framework/childframe.h"
 #include "framework/doctemplate.h"
-#include "framework/mainframe.h"
+#include "framework/mdichild.h"
+#include "framework/mdiframe.h"
 #include "framework/messagebox.h"
 #include "objects/insertobjectdialog.h"
 #include "objects/linksdialog.h"

@@ -11,7 +11,7 @@
 #include <QTextDocument>
 
 #include "framework/application.h"
-#include "framework/childframe.h"
+#include "framework/mdichild.h"
 #include "framework/menus.h"
 #include "framework/messagebox.h"
 #include "objects/programcheck.h"

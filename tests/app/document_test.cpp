@@ -8,7 +8,7 @@
 
 #include "app/qncntritem.h"
 #include "fixtures.h"
-#include "framework/childframe.h"
+#include "framework/mdichild.h"
 #include "richedit/richtextedit.h"
 #include "rtf/rtf.h"
 #include "res/resource.h"

@@ -11,7 +11,7 @@
 #include <QTextBlock>
 
 #include "fixtures.h"
-#include "framework/childframe.h"
+#include "framework/mdichild.h"
 #include "framework/menus.h"
 #include "richedit/richtextedit.h"
 #include "res/resource.h"

@@ -25,7 +25,7 @@
 
 #include "app/qncntritem.h"
 #include "fixtures.h"
-#include "framework/childframe.h"
+#include "framework/mdichild.h"
 #include "framework/menus.h"
 #include "objects/insertobjectdialog.h"
 #include "objects/objectopener.h"

@@ -6,7 +6,7 @@
 #include <QTextDocument>
 
 #include "fixtures.h"
-#include "framework/childframe.h"
+#include "framework/mdichild.h"
 #include "res/resource.h"
 #include "richedit/partedit.h"
 #include "richedit/richtextedit.h"

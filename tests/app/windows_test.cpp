@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "fixtures.h"
-#include "framework/childframe.h"
+#include "framework/mdichild.h"
 #include "richedit/richtextedit.h"
 #include "res/resource.h"
 

@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 
 #include "framework/application.h"
-#include "framework/childframe.h"
 #include "framework/dialogbar.h"
 #include "framework/document.h"
-#include "framework/mainframe.h"
+#include "framework/mdichild.h"
+#include "framework/mdiframe.h"
 #include "framework/rebar.h"
 #include "framework/statusbar.h"
 #include "framework/toolbar.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "fixtures.h"
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 #include "objects/pictureedit.h"
 #include "res/resource.h"
 

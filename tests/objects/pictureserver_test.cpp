@@ -8,7 +8,7 @@
 #include <QtTest/QTest>
 
 #include "fixtures.h"
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 #include "objects/pictureedit.h"
 #include "objects/pictureserver.h"
 #include "objects/textgeometry.h"

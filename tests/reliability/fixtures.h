@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 
 #include "framework/application.h"
-#include "framework/childframe.h"
-#include "framework/mainframe.h"
+#include "framework/mdichild.h"
+#include "framework/mdiframe.h"
 #include "framework/messagebox.h"
 #include "richdoc/richeditdoc.h"
 #include "richdoc/richeditview.h"

@@ -1,4 +1,4 @@
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 
 #include <algorithm>
 
@@ -19,12 +19,12 @@
 #include <QUrl>
 
 #include "framework/application.h"
-#include "framework/childframe.h"
 #include "framework/commandupdater.h"
 #include "framework/controlbar.h"
 #include "framework/dialogbar.h"
 #include "framework/doctemplate.h"
 #include "framework/document.h"
+#include "framework/mdichild.h"
 #include "framework/menus.h"
 #include "framework/view.h"
 #include "res/resources.h"

@@ -1,11 +1,11 @@
-#include "framework/childframe.h"
+#include "framework/mdichild.h"
 
 #include <QCloseEvent>
 
 #include "framework/application.h"
 #include "framework/commandroute.h"
 #include "framework/document.h"
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 #include "framework/view.h"
 
 namespace fw {

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "framework/commandtarget.h"
-#include "framework/mainframe.h"
+#include "framework/mdiframe.h"
 
 namespace fw {
 
