@@ -5,7 +5,7 @@
 namespace {
 
 // The most frequent English words, roughly in order of frequency.
-const char* const WORDS[] = {
+const char* const kWords[] = {
     "the",     "of",      "and",   "to",       "a",     "in",     "is",      "it",    "you",
     "that",    "he",      "was",   "for",      "on",    "are",    "with",    "as",    "his",
     "they",    "be",      "at",    "one",      "have",  "this",   "from",    "or",    "had",
@@ -34,7 +34,7 @@ const char* const WORDS[] = {
     "city",    "tree",    "cross", "farm",     "hard",  "start",  "might",   "story", "saw",
     "far",     "sea",     "draw",  "left",     "late",  "run",    "while",   "press", "close",
     "night",   "real",    "life",  "few",      "north"};
-constexpr std::uint32_t WORD_COUNT = sizeof WORDS / sizeof WORDS[0];
+constexpr std::uint32_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 class Random {
 public:
@@ -55,9 +55,9 @@ private:
 // Frequent words far more often than rare ones: the smaller of two draws, twice.
 const char* PickWord(Random& random)
 {
-    std::uint32_t index = random.Below(WORD_COUNT);
-    index = index < random.Below(WORD_COUNT) ? index : random.Below(WORD_COUNT) % (index + 1);
-    return WORDS[index];
+    std::uint32_t index = random.Below(kWordCount);
+    index = index < random.Below(kWordCount) ? index : random.Below(kWordCount) % (index + 1);
+    return kWords[index];
 }
 
 }  // namespace

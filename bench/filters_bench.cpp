@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr std::size_t TEXT_SIZE = std::size_t{64} << 20;
-const char* const STAGES[] = {"REVERSE", "SHIFT", "XOR", "DPCM", "HEXA"};
-constexpr int STAGE_COUNT = 5;
-const int PARAMETERS[] = {0, CHAIN_SHIFT_COUNT, CHAIN_XOR_BYTE, 0, 0};
+constexpr std::size_t kTextSize = std::size_t{64} << 20;
+const char* const kStages[] = {"REVERSE", "SHIFT", "XOR", "DPCM", "HEXA"};
+constexpr int kStageCount = 5;
+const int kParameters[] = {0, CHAIN_SHIFT_COUNT, CHAIN_XOR_BYTE, 0, 0};
 
 long MinorFaults()
 {
@@ -34,7 +34,7 @@ long MinorFaults()
 // the compressed text); backward[0] is the compressed text after CLEAN, backward[i] the input
 // of the Decode of stage 5 - 1 - i.
 struct ChainData {
-    std::string text = EnglishText(TEXT_SIZE);
+    std::string text = EnglishText(kTextSize);
     std::vector<std::unique_ptr<qnbuffer>> forward;
     std::vector<std::unique_ptr<qnbuffer>> backward;
 
@@ -42,13 +42,13 @@ struct ChainData {
     {
         ReportSetStream(nullptr);
         forward.push_back(std::make_unique<qnbuffer>(text.data(), static_cast<int>(text.size())));
-        for (int i = 0; i < STAGE_COUNT; ++i)
-            forward.push_back(Step(STAGES[i], PARAMETERS[i], *forward.back(), 0));
+        for (int i = 0; i < kStageCount; ++i)
+            forward.push_back(Step(kStages[i], kParameters[i], *forward.back(), 0));
         CCleanFilter clean;
         clean.Encode(forward.back().get());
         backward.push_back(std::make_unique<qnbuffer>(*clean.GetOutput()));
-        for (int i = STAGE_COUNT - 1; i > 0; --i)
-            backward.push_back(Step(STAGES[i], PARAMETERS[i], *backward.back(), 1));
+        for (int i = kStageCount - 1; i > 0; --i)
+            backward.push_back(Step(kStages[i], kParameters[i], *backward.back(), 1));
     }
 
     static std::unique_ptr<qnbuffer> Step(const char* name, int parameter, const qnbuffer& in,
@@ -81,7 +81,7 @@ void Stage(benchmark::State& state, int stage, int direction)
     const qnbuffer& in = direction == 0 ? *Data().forward[static_cast<std::size_t>(stage)]
                                         : *Data().backward[static_cast<std::size_t>(4 - stage)];
     CFilter chain;
-    chain.AddFilter(STAGES[stage], PARAMETERS[stage]);
+    chain.AddFilter(kStages[stage], kParameters[stage]);
     CFilter* filter = chain.GetFilter(0);
     long faults = 0;
     for (auto _ : state) {
@@ -95,7 +95,7 @@ void Stage(benchmark::State& state, int stage, int direction)
 
 void Clean(benchmark::State& state)
 {
-    const qnbuffer& in = *Data().forward[STAGE_COUNT];
+    const qnbuffer& in = *Data().forward[kStageCount];
     CCleanFilter clean;
     long faults = 0;
     for (auto _ : state) {
@@ -110,7 +110,7 @@ void Clean(benchmark::State& state)
 // The whole chain as the commands run it, fresh memory and all.
 void Chain(benchmark::State& state, int direction)
 {
-    const qnbuffer& in = direction == 0 ? *Data().forward[0] : *Data().forward[STAGE_COUNT];
+    const qnbuffer& in = direction == 0 ? *Data().forward[0] : *Data().forward[kStageCount];
     long faults = 0;
     for (auto _ : state) {
         qnbuffer result;
@@ -130,10 +130,10 @@ public:
 
 void Stream(benchmark::State& state, int direction)
 {
-    const qnbuffer& in = direction == 0 ? *Data().forward[0] : *Data().forward[STAGE_COUNT];
+    const qnbuffer& in = direction == 0 ? *Data().forward[0] : *Data().forward[kStageCount];
     const auto* bytes = reinterpret_cast<const unsigned char*>(in.GetData());
     const auto length = static_cast<std::size_t>(in.GetLength());
-    constexpr std::size_t PIECE = 64 << 10;
+    constexpr std::size_t kPiece = 64 << 10;
     Discard sink;
     long faults = 0;
     for (auto _ : state) {
@@ -141,15 +141,15 @@ void Stream(benchmark::State& state, int direction)
         if (direction == 0) {
             CompressStream stream(in.GetLength(), bytes[0], &sink);
             for (std::size_t end = length; end > 0;) {
-                const std::size_t k = end < PIECE ? end : PIECE;
+                const std::size_t k = end < kPiece ? end : kPiece;
                 end -= k;
                 stream.Push(bytes + end, k);
             }
             benchmark::DoNotOptimize(stream.Finish());
         } else {
             UncompressStream stream(&sink);
-            for (std::size_t at = 0; at < length; at += PIECE)
-                stream.Push(bytes + at, length - at < PIECE ? length - at : PIECE);
+            for (std::size_t at = 0; at < length; at += kPiece)
+                stream.Push(bytes + at, length - at < kPiece ? length - at : kPiece);
             benchmark::DoNotOptimize(stream.Finish());
         }
         faults += MinorFaults() - before;
@@ -159,9 +159,10 @@ void Stream(benchmark::State& state, int direction)
 
 void Register()
 {
-    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+    for (int stage = 0; stage < kStageCount; ++stage) {
         for (int direction = 0; direction < 2; ++direction) {
-            const std::string name = std::string(direction ? "Decode/" : "Encode/") + STAGES[stage];
+            const std::string name =
+                std::string(direction ? "Decode/" : "Encode/") + kStages[stage];
             benchmark::RegisterBenchmark(name.c_str(), Stage, stage, direction)
                 ->Unit(benchmark::kMillisecond);
         }

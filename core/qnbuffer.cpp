@@ -8,13 +8,13 @@ namespace {
 
 std::int32_t BlocksFor(std::int64_t bytesHeld)
 {
-    const std::int64_t blocks = bytesHeld / qnbuffer::BLOCK_SIZE + 1;
-    return blocks > qnbuffer::MAX_BLOCKS ? 0 : static_cast<std::int32_t>(blocks);
+    const std::int64_t blocks = bytesHeld / qnbuffer::kBlockSize + 1;
+    return blocks > qnbuffer::kMaxBlocks ? 0 : static_cast<std::int32_t>(blocks);
 }
 
 std::size_t BytesOf(std::int32_t blocks)
 {
-    return static_cast<std::size_t>(blocks) * qnbuffer::BLOCK_SIZE;
+    return static_cast<std::size_t>(blocks) * qnbuffer::kBlockSize;
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ qnbuffer::qnbuffer(const qnbuffer& other) : qnbuffer() { Append(other.data, othe
 qnbuffer::qnbuffer(const void* wrapped, std::int32_t wrappedLength)
     : data(static_cast<char*>(const_cast<void*>(wrapped))),
       length(wrappedLength),
-      blockCount(wrappedLength / BLOCK_SIZE + 1),
+      blockCount(wrappedLength / kBlockSize + 1),
       ownerCount(0)
 {}
 
@@ -48,7 +48,7 @@ bool qnbuffer::ResizeTo(std::int32_t blocks)
 
 bool qnbuffer::Reserve(std::int64_t needed)
 {
-    if (ownerCount && needed < static_cast<std::int64_t>(blockCount) * BLOCK_SIZE) return true;
+    if (ownerCount && needed < static_cast<std::int64_t>(blockCount) * kBlockSize) return true;
     if (!ownerCount && !data) length = 0;
     const std::int32_t blocks = BlocksFor(needed);
     return blocks != 0 && ResizeTo(blocks);
@@ -73,7 +73,7 @@ int qnbuffer::Append(const void* source, std::int32_t count)
 int qnbuffer::AppendByte(int value)
 {
     const unsigned char byte = static_cast<unsigned char>(value);
-    if (ownerCount && length + 1 < static_cast<std::int64_t>(blockCount) * BLOCK_SIZE) {
+    if (ownerCount && length + 1 < static_cast<std::int64_t>(blockCount) * kBlockSize) {
         data[length++] = static_cast<char>(byte);
         data[length] = 0;
         return 1;
@@ -130,7 +130,7 @@ void qnbuffer::EndAppend(std::int32_t written)
 {
     // More than BeginAppend made room for would overrun the storage: keep what fits.
     const std::int64_t room =
-        ownerCount ? static_cast<std::int64_t>(blockCount) * BLOCK_SIZE - 1 - length : 0;
+        ownerCount ? static_cast<std::int64_t>(blockCount) * kBlockSize - 1 - length : 0;
     if (written < 0) written = 0;
     if (written > room) written = static_cast<std::int32_t>(room);
     if (written == 0 && m_blocksBeforeAppend == 0 && length == 0) {

@@ -14,11 +14,11 @@
 
 class qnbuffer {
 public:
-    static constexpr std::int32_t BLOCK_SIZE = 65536;
-    // Block count × BLOCK_SIZE must fit a signed 32-bit integer.
-    static constexpr std::int32_t MAX_BLOCKS = 32767;
+    static constexpr std::int32_t kBlockSize = 65536;
+    // Block count × kBlockSize must fit a signed 32-bit integer.
+    static constexpr std::int32_t kMaxBlocks = 32767;
     // The most bytes a buffer can hold: one place stays for the terminating zero byte.
-    static constexpr std::int32_t MAX_LENGTH = MAX_BLOCKS * BLOCK_SIZE - 1;
+    static constexpr std::int32_t kMaxLength = kMaxBlocks * kBlockSize - 1;
 
     // Empty: no storage, length 0.
     qnbuffer();
@@ -48,8 +48,8 @@ public:
     // The bytes held; null when there is no storage.
     const char* GetData() const { return data; }
     std::int32_t GetLength() const { return length; }
-    // Storage size in blocks of BLOCK_SIZE; 0 without storage. A wrapping buffer reports
-    // length / BLOCK_SIZE + 1 for memory that is not its own.
+    // Storage size in blocks of kBlockSize; 0 without storage. A wrapping buffer reports
+    // length / kBlockSize + 1 for memory that is not its own.
     std::int32_t GetBlockCount() const { return blockCount; }
     // 1 while the buffer owns storage it obtained itself, else 0.
     std::int32_t GetOwnerCount() const { return ownerCount; }

@@ -60,7 +60,7 @@ protected:
 
     // The frame every transform shares. `buffer` is read in place, or through a copy when it
     // is this filter's own output (appending may move it). `room(in, n)` tells how many bytes
-    // the result takes at most: below 0 or beyond qnbuffer::MAX_LENGTH refuses the input, 0
+    // the result takes at most: below 0 or beyond qnbuffer::kMaxLength refuses the input, 0
     // appends nothing. `write(in, n, out)` writes the result there and returns how many bytes
     // it wrote. 0, appending nothing, for an input without bytes, a refused one or an output
     // that cannot grow; else 1.
@@ -69,7 +69,7 @@ protected:
     {
         return Transform(buffer, [this, &room, &write](const unsigned char* in, std::int32_t n) {
             const std::int64_t wanted = room(in, n);
-            if (wanted < 0 || wanted > qnbuffer::MAX_LENGTH) return 0;
+            if (wanted < 0 || wanted > qnbuffer::kMaxLength) return 0;
             if (wanted == 0) return 1;
             qnbuffer* output = GetOutput();
             auto* out = reinterpret_cast<unsigned char*>(

@@ -17,6 +17,6 @@ constexpr int CHAIN_XOR_BYTE = 0xA5;
 // `result` with the whole outcome: 1 then, with `result` empty when the chain gives nothing
 // (an empty text, or one with no letter or digit to uncompress). 0, with `result` empty, when
 // the arguments are bad (negative length, null bytes) or the chain could not carry the whole
-// result (it outgrew the buffer's limit of qnbuffer::MAX_LENGTH bytes, or memory ran out);
+// result (it outgrew the buffer's limit of qnbuffer::kMaxLength bytes, or memory ran out);
 // a truncated result is never returned.
 int FilterText(const char* bytes, std::int32_t length, int direction, qnbuffer& result);

@@ -117,7 +117,7 @@ bool EncodeRuns(qnbuffer* output, RunCounter& counter, const unsigned char* in, 
         unsigned char* out = nullptr;
         for (;;) {
             const std::int64_t room = 3 * static_cast<std::int64_t>(k) + (i + k == n ? 3 : 0);
-            if (room <= qnbuffer::MAX_LENGTH)
+            if (room <= qnbuffer::kMaxLength)
                 out = reinterpret_cast<unsigned char*>(
                     output->BeginAppend(static_cast<std::int32_t>(room)));
             if (out) break;

@@ -322,7 +322,7 @@ CompressStream::CompressStream(std::int64_t textLength, unsigned char first, Str
       m_coded(3 * m_tile + 3),
       m_digits(given == Gives::kDigits ? to : nullptr, pieceBytes)
 {
-    assert(m_length >= 1 && m_length <= qnbuffer::MAX_LENGTH);
+    assert(m_length >= 1 && m_length <= qnbuffer::kMaxLength);
 }
 
 bool CompressStream::Push(const unsigned char* bytes, std::size_t remaining)
@@ -405,7 +405,7 @@ bool CompressStream::Code(unsigned char* x, std::size_t n)
 bool CompressStream::Emit(const unsigned char* bytes, std::size_t n)
 {
     m_runCoded += static_cast<std::int64_t>(n);
-    if (m_runCoded > qnbuffer::MAX_LENGTH / 2) {
+    if (m_runCoded > qnbuffer::kMaxLength / 2) {
         m_tooLarge = true;  // HEXA could not hold twice as many digits
         if (m_sink) return false;
     }
@@ -430,7 +430,7 @@ void CompressStream::Report() const
 {
     // The chain's DPCM prints its line once it holds its whole output, which it cannot past
     // the buffer's limit (EncodeRuns keeps room for the last run's 6 bytes).
-    if (m_length >= 2 && m_runCoded + 6 <= qnbuffer::MAX_LENGTH)
+    if (m_length >= 2 && m_runCoded + 6 <= qnbuffer::kMaxLength)
         ReportRate(m_runCoded, static_cast<std::int32_t>(m_length));
 }
 
@@ -520,7 +520,7 @@ bool UncompressStream::Restored(std::size_t count, unsigned char firstElement)
     if (m_state.restored == 0)
         m_state.first = static_cast<unsigned char>((m_state.sum + firstElement) ^ kKey);
     m_state.restored += static_cast<std::int64_t>(count);
-    if (m_state.restored > qnbuffer::MAX_LENGTH) {
+    if (m_state.restored > qnbuffer::kMaxLength) {
         m_state.tooLarge = true;  // DPCM could not hold the whole expansion
         return false;
     }

@@ -5,7 +5,7 @@
 // only the state that crosses its edge: SHIFT's neighbouring byte, the open run or the cut
 // escape of the run coding, DPCM's running sum, half a hexadecimal pair. The bytes given are
 // byte-for-byte those of FilterText, and so are its limits: whatever the chain could not hold
-// in a qnbuffer (qnbuffer::MAX_LENGTH bytes), a stream refuses too (TooLarge).
+// in a qnbuffer (qnbuffer::kMaxLength bytes), a stream refuses too (TooLarge).
 //
 // REVERSE makes both directions run against the text's order: Compress takes the text from
 // its end towards its start, and Uncompress gives the restored text from its end towards its
@@ -67,7 +67,7 @@ public:
     // digits (a DigitStream can do that elsewhere, on another thread).
     enum class Gives { kDigits, kRunCoded };
 
-    // A text of `length` bytes (1 to qnbuffer::MAX_LENGTH) whose first byte is `first` (SHIFT
+    // A text of `length` bytes (1 to qnbuffer::kMaxLength) whose first byte is `first` (SHIFT
     // wraps it round to the front). The digits go to `sink` in pieces of `piece` bytes, the
     // last one shorter; a null sink only counts them, for RunCodedLength. Run-coded bytes go
     // a tile's at a time, in Writes of at most 3 × `tile` + 3 bytes.

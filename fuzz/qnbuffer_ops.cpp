@@ -20,16 +20,16 @@
 
 namespace {
 
-constexpr std::int32_t BLOCK = qnbuffer::BLOCK_SIZE;
-constexpr std::int32_t MAX_HELD = 66 * BLOCK;  // past the kept-block threshold of 4 MiB
-constexpr int SLOTS = 3;
-constexpr int MAX_OPERATIONS = 64;
+constexpr std::int32_t kBlock = qnbuffer::kBlockSize;
+constexpr std::int32_t kMaxHeld = 66 * kBlock;  // past the kept-block threshold of 4 MiB
+constexpr int kSlots = 3;
+constexpr int kMaxOperations = 64;
 
 // Source bytes for appends and wrapped memory, zero bytes included, and a copy to check that
 // nothing writes into them.
 struct Pattern {
     std::vector<char> bytes, pristine;
-    Pattern() : bytes(2 * static_cast<std::size_t>(MAX_HELD))
+    Pattern() : bytes(2 * static_cast<std::size_t>(kMaxHeld))
     {
         std::uint32_t x = 0x9E3779B9u;
         for (char& b : bytes) {
@@ -76,7 +76,7 @@ private:
 };
 
 struct Run {
-    Slot slots[SLOTS];
+    Slot slots[kSlots];
     std::size_t limit = 0;
     std::vector<std::pair<std::size_t, std::size_t>> wrappedRanges;  // offset, length
 
@@ -92,7 +92,7 @@ struct Run {
         FUZZ_CHECK(b.GetData(), "storage present");
         FUZZ_CHECK(!length || std::memcmp(b.GetData(), s.model.data(), s.model.size()) == 0,
                    "bytes as the model's");
-        const std::int32_t fit = length / BLOCK + 1;
+        const std::int32_t fit = length / kBlock + 1;
         if (s.state == State::Wrapping) {
             FUZZ_CHECK(b.GetData() == s.wrapped && !b.GetOwnerCount(), "still wrapping");
             FUZZ_CHECK(b.GetBlockCount() == fit, "wrapping block count from the length");
@@ -150,17 +150,17 @@ struct Run {
     {
         Pattern& pat = pattern();
         const unsigned operation = in.Byte();
-        Slot& s = slots[in.Byte() % SLOTS];
-        Slot& other = slots[in.Byte() % SLOTS];
+        Slot& s = slots[in.Byte() % kSlots];
+        Slot& other = slots[in.Byte() % kSlots];
         const auto length = static_cast<std::int32_t>(s.model.size());
         switch (operation % 13) {
         case 0:  // a small append, counts below 1 included
             Append(s, pat.bytes.data() + in.Word(), static_cast<std::int32_t>(in.Byte()) - 2);
             break;
         case 1: {  // grow to a whole number of blocks, give or take two bytes
-            const std::int32_t target = static_cast<std::int32_t>(in.Byte() % 67) * BLOCK +
+            const std::int32_t target = static_cast<std::int32_t>(in.Byte() % 67) * kBlock +
                                         static_cast<std::int32_t>(in.Byte() % 5) - 2;
-            Append(s, pat.bytes.data() + in.Word(), std::min(target, MAX_HELD) - length);
+            Append(s, pat.bytes.data() + in.Word(), std::min(target, kMaxHeld) - length);
             break;
         }
         case 2: {  // the low 8 bits of any value
@@ -252,15 +252,15 @@ struct Run {
             break;
         }
         case 9:  // appending part of its own bytes, which growing may move
-            if (length > 0 && length < MAX_HELD) {
+            if (length > 0 && length < kMaxHeld) {
                 const std::int32_t from = static_cast<std::int32_t>(in.Word()) % length;
                 const std::int32_t count = 1 + static_cast<std::int32_t>(in.Word()) %
-                                                   std::min(length - from, MAX_HELD - length);
+                                                   std::min(length - from, kMaxHeld - length);
                 Append(s, s.buffer->GetData() + from, count);
             }
             break;
         case 10:  // 0 lifts the limit
-            limit = static_cast<std::size_t>(in.Byte() % 8) * BLOCK;
+            limit = static_cast<std::size_t>(in.Byte() % 8) * kBlock;
             StorageSetLimit(limit);
             break;
         case 11: StorageTrim(); break;
@@ -282,7 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     {
         Run run;
-        for (int i = 0; i < MAX_OPERATIONS && in.More(); ++i) run.Operate(in);
+        for (int i = 0; i < kMaxOperations && in.More(); ++i) run.Operate(in);
         run.CheckWrappedRanges();
     }
     StorageSetLimit(0);

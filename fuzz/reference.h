@@ -88,14 +88,14 @@ inline Bytes Clean(const Bytes& in)
     return out;
 }
 
-constexpr unsigned char ESCAPE = 100;
-constexpr unsigned LONGEST_RUN = 250;
+constexpr unsigned char kEscape = 100;
+constexpr unsigned kLongestRun = 250;
 
 inline void PutRun(Bytes& out, unsigned count, unsigned char value)
 {
     if (count == 0) return;
-    if (count > 3 || value == ESCAPE) {
-        out.insert(out.end(), {ESCAPE, static_cast<unsigned char>(count), value});
+    if (count > 3 || value == kEscape) {
+        out.insert(out.end(), {kEscape, static_cast<unsigned char>(count), value});
         return;
     }
     out.insert(out.end(), count, value);
@@ -108,8 +108,8 @@ inline void RunCode(Bytes& out, const Bytes& elements)
     unsigned count = 1;
     for (std::size_t i = 1; i < elements.size(); ++i) {
         if (elements[i] == current) {
-            if (++count == LONGEST_RUN) {
-                PutRun(out, LONGEST_RUN, current);
+            if (++count == kLongestRun) {
+                PutRun(out, kLongestRun, current);
                 count = 0;
             }
             continue;
@@ -147,7 +147,7 @@ template <class Element>
 void Expand(const Bytes& in, Element element)
 {
     for (std::size_t i = 0; i < in.size();) {
-        if (in[i] != ESCAPE) {
+        if (in[i] != kEscape) {
             element(in[i++]);
             continue;
         }

@@ -70,7 +70,7 @@ struct Stage {
     Bytes (*encode)(const Bytes&, std::int32_t parameter);
 };
 
-const Stage STAGES[] = {
+const Stage kStages[] = {
     {"REVERSE", [](const Bytes& b, std::int32_t) { return ref::Reverse(b); }},
     {"shift", [](const Bytes& b, std::int32_t p) { return ref::Shift(b, p, true); }},
     {"Xor", [](const Bytes& b, std::int32_t p) { return ref::Xor(b, p); }},
@@ -78,7 +78,7 @@ const Stage STAGES[] = {
     {"DPCM", [](const Bytes& b, std::int32_t) { return ref::DpcmEncode(b); }},
     {"HEXA", [](const Bytes& b, std::int32_t) { return ref::HexaEncode(b); }},
 };
-constexpr std::size_t STAGE_KINDS = sizeof STAGES / sizeof STAGES[0];
+constexpr std::size_t kStageKinds = sizeof kStages / sizeof kStages[0];
 
 // Stages picked by the input, then "HEXA", so that the backward run's cleaning stage keeps
 // every byte of the forward result.
@@ -89,7 +89,7 @@ void CheckPickedChain(const Bytes& in, std::int32_t parameter)
     CFilter chain;
     Bytes expected = in;
     for (std::size_t i = 0; i < picked; ++i) {
-        const Stage& stage = STAGES[in[5 + i] % STAGE_KINDS];
+        const Stage& stage = kStages[in[5 + i] % kStageKinds];
         FUZZ_CHECK(chain.AddFilter(stage.name, parameter) == 1, "AddFilter of a known name");
         expected = stage.encode(expected, parameter);
     }

@@ -79,7 +79,7 @@ bool Input::readSome(void* to, std::size_t count, std::size_t* got, std::string*
 bool Input::readAll(qnbuffer& into, std::string* error) const
 {
     if (m_file) {
-        if (m_size > qnbuffer::MAX_LENGTH) {
+        if (m_size > qnbuffer::kMaxLength) {
             *error = kTooLarge;
             return false;
         }

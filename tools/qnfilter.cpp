@@ -259,7 +259,7 @@ bool Run::compress()
 bool Run::compressFile()
 {
     const std::int64_t length = m_input.size();
-    if (length > qnbuffer::MAX_LENGTH) return inputFailed(kTooLarge);
+    if (length > qnbuffer::kMaxLength) return inputFailed(kTooLarge);
     unsigned char first;
     if (!m_input.readAt(&first, 1, 0, &m_error)) return inputFailed(m_error);
     // Reads the file backwards into `stream`; false with `reason` set when the file failed,
@@ -288,7 +288,7 @@ bool Run::compressFile()
     };
     // Whether the digits fit the chain is known only at the end: a text that may not fit is
     // measured first, so that a refusal comes before any output.
-    if (3 * length + 3 > qnbuffer::MAX_LENGTH / 2) {
+    if (3 * length + 3 > qnbuffer::kMaxLength / 2) {
         CompressStream measure(length, first, nullptr);
         if (!feed(measure, m_error)) return inputFailed(m_error);
         if (!measure.Finish()) {
@@ -311,7 +311,7 @@ bool Run::compressBytes(const unsigned char* bytes, std::int64_t length)
 {
     if (length == 0) return commit();
     const std::size_t count = static_cast<std::size_t>(length);
-    if (3 * length + 3 > qnbuffer::MAX_LENGTH / 2) {
+    if (3 * length + 3 > qnbuffer::kMaxLength / 2) {
         CompressStream measure(length, bytes[0], nullptr);
         if (!measure.Push(bytes, count) || !measure.Finish()) {
             measure.Report();
@@ -365,7 +365,7 @@ bool Run::compressRelayed(std::int64_t length, unsigned char first, Feed feed)
 bool Run::uncompress()
 {
     if (!m_input.isFile()) return uncompressStream();
-    if (m_input.size() > qnbuffer::MAX_LENGTH) return inputFailed(kTooLarge);
+    if (m_input.size() > qnbuffer::kMaxLength) return inputFailed(kTooLarge);
     FromFile source(*this);
     ToOutput sink(*this);
     bool tooLarge = false;
@@ -385,7 +385,7 @@ bool Run::uncompressStream()
         if (!m_input.readSome(tile.data(), kReadSize, &got, &m_error)) return inputFailed(m_error);
         if (got == 0) break;
         read += static_cast<std::int64_t>(got);
-        if (read > qnbuffer::MAX_LENGTH || !stream.Push(tile.data(), got))
+        if (read > qnbuffer::kMaxLength || !stream.Push(tile.data(), got))
             return inputFailed(kTooLarge);
     }
     if (!stream.Finish()) return inputFailed(kTooLarge);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int BLOCK = qnbuffer::BLOCK_SIZE;
+constexpr int kBlock = qnbuffer::kBlockSize;
 
 std::string Bytes(const qnbuffer& b)
 {
@@ -207,25 +207,25 @@ TEST(QnBuffer, ThirtyTwoBitCapacityIsTheLimit)
     qnbuffer b;
     const char byte = 0;
     // The count alone is refused before the source is read.
-    EXPECT_EQ(b.Append(&byte, qnbuffer::MAX_LENGTH + 1), 0);
-    EXPECT_EQ(b.BeginAppend(qnbuffer::MAX_LENGTH + 1), nullptr);
+    EXPECT_EQ(b.Append(&byte, qnbuffer::kMaxLength + 1), 0);
+    EXPECT_EQ(b.BeginAppend(qnbuffer::kMaxLength + 1), nullptr);
     ExpectEmpty(b);
 }
 
 TEST_F(LimitedStorage, FailedGrowthKeepsTheBytesHeld)
 {
     qnbuffer b;
-    const std::string first(BLOCK - 1, 'k');
-    ASSERT_EQ(b.Append(first.data(), BLOCK - 1), 1);
-    StorageSetLimit(BLOCK);
+    const std::string first(kBlock - 1, 'k');
+    ASSERT_EQ(b.Append(first.data(), kBlock - 1), 1);
+    StorageSetLimit(kBlock);
     EXPECT_EQ(b.AppendByte('x'), 0);
     EXPECT_EQ(b.BeginAppend(10), nullptr);
     ExpectHolds(b, first);
     EXPECT_EQ(b.GetBlockCount(), 1);
 
     qnbuffer none;
-    const std::string big(2 * BLOCK, 'b');
-    EXPECT_EQ(none.Append(big.data(), 2 * BLOCK), 0);
+    const std::string big(2 * kBlock, 'b');
+    EXPECT_EQ(none.Append(big.data(), 2 * kBlock), 0);
     ExpectEmpty(none);
 }
 

@@ -122,7 +122,7 @@ TEST(Chain, LastRunFailedTellsALostOutputFromAnEmptyOne)
     EXPECT_EQ(root.LastRunFailed(), 0);
 
     const std::string big(40000, 'x');  // HEXA makes 80000 bytes: two blocks
-    StorageSetLimit(qnbuffer::BLOCK_SIZE);
+    StorageSetLimit(qnbuffer::kBlockSize);
     const qnbuffer in = Wrap(big);
     EXPECT_EQ(root.Run(&in, 0), 1);
     StorageSetLimit(0);

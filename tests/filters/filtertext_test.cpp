@@ -100,7 +100,7 @@ TEST_F(FilterTextTest, TooLargeForTheChainFailsWithAnEmptyResult)
     for (char& c : text) c = static_cast<char>(random());
     qnbuffer result;
     result.Append("old", 3);
-    StorageSetLimit(qnbuffer::BLOCK_SIZE);  // HEXA needs 80000 bytes
+    StorageSetLimit(qnbuffer::kBlockSize);  // HEXA needs 80000 bytes
     EXPECT_EQ(FilterText(text.data(), 40000, 0, result), 0);
     EXPECT_EQ(result.GetData(), nullptr);
     EXPECT_EQ(result.GetLength(), 0);
@@ -109,7 +109,7 @@ TEST_F(FilterTextTest, TooLargeForTheChainFailsWithAnEmptyResult)
     // Uncompress can expand: 64 FF xx decodes to 255 bytes.
     std::string expanding;
     for (int i = 0; i < 300; ++i) expanding += "64FF01";
-    StorageSetLimit(qnbuffer::BLOCK_SIZE);
+    StorageSetLimit(qnbuffer::kBlockSize);
     int status = -1;
     EXPECT_EQ(Filter(expanding, 1, &status), "");
     EXPECT_EQ(status, 0);

@@ -202,7 +202,7 @@ TEST_F(RunLength, OutputThatCannotGrowFailsTheCall)
 {
     std::mt19937 random(23);
     const std::string in = RandomBytes(random, 100000, 2);
-    StorageSetLimit(qnbuffer::BLOCK_SIZE);
+    StorageSetLimit(qnbuffer::kBlockSize);
     const qnbuffer input = Wrap(in);
     EXPECT_EQ(rle.Encode(&input), 0);
     EXPECT_EQ(dpcm.Encode(&input), 0);

@@ -40,10 +40,10 @@ struct Cut {
 };
 
 // Tiles and pushes of one byte up to more than a qnbuffer block; pieces as small as allowed.
-const Cut CUTS[] = {{1, 2, 1},          {2, 3, 5},
-                    {3, 256, 7},        {7, 257, 64},
-                    {16, 4096, 100000}, {17, 65536, 65536},
-                    {4096, 64, 3},      {CompressStream::kTile, CompressStream::kPiece, 1 << 20}};
+const Cut kCuts[] = {{1, 2, 1},          {2, 3, 5},
+                     {3, 256, 7},        {7, 257, 64},
+                     {16, 4096, 100000}, {17, 65536, 65536},
+                     {4096, 64, 3},      {CompressStream::kTile, CompressStream::kPiece, 1 << 20}};
 
 std::string Chain(const std::string& text, int direction)
 {
@@ -162,7 +162,7 @@ void CheckBothWays(const std::string& text)
 {
     std::string expected;
     const std::string expectedReport = Reported([&] { expected = Chain(text, 0); });
-    for (const Cut& cut : CUTS) {
+    for (const Cut& cut : kCuts) {
         SCOPED_TRACE(testing::Message()
                      << "tile " << cut.tile << ", piece " << cut.piece << ", push " << cut.push);
         std::string compressed;
@@ -188,7 +188,7 @@ void CheckBothWays(const std::string& text)
 void CheckUncompress(const std::string& text)
 {
     const std::string expected = Chain(text, 1);
-    for (const Cut& cut : CUTS) {
+    for (const Cut& cut : kCuts) {
         SCOPED_TRACE(testing::Message()
                      << "tile " << cut.tile << ", piece " << cut.piece << ", push " << cut.push);
         ASSERT_TRUE(Same(Uncompress(text, cut), expected));
@@ -361,11 +361,11 @@ TEST_F(StreamTest, UncompressOfAnyTextAsTheChain)
 }
 
 // Only the counting streams need no sink; every other stream refuses what the chain's buffer
-// could not hold. An expansion past qnbuffer::MAX_LENGTH is found without holding it.
+// could not hold. An expansion past qnbuffer::kMaxLength is found without holding it.
 TEST_F(StreamTest, UncompressRefusesWhatTheChainCannotHold)
 {
     std::string escapes;
-    for (int i = 0; i < qnbuffer::MAX_LENGTH / 255 + 1; ++i) escapes += "64FF01";
+    for (int i = 0; i < qnbuffer::kMaxLength / 255 + 1; ++i) escapes += "64FF01";
     UncompressStream counter(nullptr);
     EXPECT_FALSE(
         counter.Push(reinterpret_cast<const unsigned char*>(escapes.data()), escapes.size()));
