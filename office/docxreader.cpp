@@ -1440,17 +1440,6 @@ void readNotes(Context& c, const QString& part, bool endnotes)
     if (xml.hasError())
         c.warn(tr("its notes are broken (%1); some were left out").arg(xml.errorString()));
 }
-
-bool readPart(Context& c, const QString& part, QByteArray* bytes)
-{
-    if (part.isEmpty() || !c.package.contains(part)) return false;
-    QString why;
-    if (!c.package.read(part, bytes, &why)) {
-        c.warn(why);
-        return false;
-    }
-    return true;
-}
 }  // namespace
 
 bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadResult* result)
@@ -1477,21 +1466,21 @@ bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadR
     QByteArray part;
     Parts kept;
     const QString stylesPart = partOfType(rels, u"styles");
-    if (readPart(c, stylesPart, &part)) {
+    if (c.package.readIfPresent(stylesPart, &part, &c.warnings)) {
         readStyles(c, part);
         kept.append({QStringLiteral("styles"), part});
     }
     const QString numberingPart = partOfType(rels, u"numbering");
-    if (readPart(c, numberingPart, &part)) {
+    if (c.package.readIfPresent(numberingPart, &part, &c.warnings)) {
         XmlReader xml(part);
         readNumbering(xml, c.lists, &c.markerFormats, &c.abstractOf);
         if (xml.hasError())
             c.warn(tr("its list definitions are broken (%1)").arg(xml.errorString()));
         kept.append({QStringLiteral("numbering"), part});
     }
-    if (readPart(c, partOfType(rels, u"theme"), &part))
+    if (c.package.readIfPresent(partOfType(rels, u"theme"), &part, &c.warnings))
         kept.append({QStringLiteral("theme"), part});
-    if (readPart(c, partOfType(rels, u"fontTable"), &part))
+    if (c.package.readIfPresent(partOfType(rels, u"fontTable"), &part, &c.warnings))
         kept.append({QStringLiteral("fontTable"), part});
 
     doc.clear();
@@ -1555,7 +1544,7 @@ bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadR
                 extras.pageParts.append({p.kind, *made, i});
                 continue;
             }
-            if (!readPart(c, rel->target, &part)) continue;
+            if (!c.package.readIfPresent(rel->target, &part, &c.warnings)) continue;
             QTextDocument content;
             XmlReader partXml(part);
             StoryReader partReader(c, rel->target, QTextCursor(&content));

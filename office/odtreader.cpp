@@ -995,17 +995,6 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_fresh = true;
 }
-
-bool readPart(Context& c, const QString& name, QByteArray* bytes)
-{
-    if (!c.package.contains(name)) return false;
-    QString why;
-    if (!c.package.read(name, bytes, &why)) {
-        c.warn(why);
-        return false;
-    }
-    return true;
-}
 }  // namespace
 
 bool readOdt(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadResult* result)
@@ -1020,16 +1009,16 @@ bool readOdt(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadRe
     QString why;
     if (!c.package.open(bytes, &why)) return fail(why);
     QByteArray content, styles, mimetype;
-    if (!readPart(c, QStringLiteral("content.xml"), &content)) {
+    if (!c.package.readIfPresent(QStringLiteral("content.xml"), &content, &c.warnings)) {
         if (!c.warnings.isEmpty()) return fail(c.warnings.constFirst());
         return fail(tr("it is a zip package without an OpenDocument text in it"));
     }
-    if (readPart(c, QStringLiteral("mimetype"), &mimetype) &&
+    if (c.package.readIfPresent(QStringLiteral("mimetype"), &mimetype, &c.warnings) &&
         !mimetype.startsWith("application/vnd.oasis.opendocument.text"))
         return fail(tr("it is an OpenDocument file of another kind (%1)")
                         .arg(QString::fromLatin1(mimetype.left(80))));
     Parts kept;
-    if (readPart(c, QStringLiteral("styles.xml"), &styles)) {
+    if (c.package.readIfPresent(QStringLiteral("styles.xml"), &styles, &c.warnings)) {
         readStyles(c, styles, QStringLiteral("styles.xml"));
         kept.append({QStringLiteral("styles.xml"), styles});
     }

@@ -130,6 +130,15 @@ bool Package::read(const QString& name, QByteArray* out, QString* error) const
     return true;
 }
 
+bool Package::readIfPresent(const QString& name, QByteArray* out, QStringList* warnings) const
+{
+    if (name.isEmpty() || !contains(name)) return false;
+    QString why;
+    if (read(name, out, &why)) return true;
+    if (warnings && !warnings->contains(why)) warnings->append(why);
+    return false;
+}
+
 QString resolvePartName(const QString& base, const QString& target)
 {
     if (target.isEmpty() || QUrl(target).scheme().size() > 1) return {};

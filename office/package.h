@@ -33,6 +33,11 @@ public:
     const QStringList& names() const { return m_names; }
     // The part `name`, inflated; false with a reason when it is missing, broken or too large.
     bool read(const QString& name, QByteArray* out, QString* error) const;
+    // A part that may be missing: false, and `out` as it was, when `name` is empty or no part
+    // of the package; false too when it is there but cannot be read, its reason then added to
+    // `warnings` unless already among them. The readers go on without such a part (styles, a
+    // theme, a header) or fail with that reason.
+    bool readIfPresent(const QString& name, QByteArray* out, QStringList* warnings) const;
 
 private:
     QByteArray m_bytes;
