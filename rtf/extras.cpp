@@ -65,12 +65,7 @@ QByteArray groupContent(QByteArrayView group)
 {
     qsizetype i = group.startsWith('{') ? 1 : 0;
     if (group.sliced(i).startsWith("\\*")) i += 2;
-    if (i < group.size() && group[i] == '\\') {
-        ++i;
-        while (i < group.size() && isLetter(group[i])) ++i;
-        while (i < group.size() && (isDigit(group[i]) || group[i] == '-')) ++i;
-        if (i < group.size() && group[i] == ' ') ++i;
-    }
+    if (ControlWord w; scanControlWord(group, i, &w)) i = w.end;
     return "{" + group.sliced(i).toByteArray();
 }
 
@@ -87,11 +82,9 @@ QByteArray stating(QByteArrayView group, const QByteArray& word)
         if (i + 1 >= n || group[i] != '\\' || group[i + 1] != '*') break;
         i += 2;
     }
-    if (i + 1 >= n || group[i] != '\\' || !isLetter(group[i + 1])) return group.toByteArray();
-    ++i;
-    while (i < n && isLetter(group[i])) ++i;
-    if (i + 1 < n && group[i] == '-' && isDigit(group[i + 1])) ++i;
-    while (i < n && isDigit(group[i])) ++i;
+    ControlWord opening;
+    if (!scanControlWord(group, i, &opening)) return group.toByteArray();
+    i = opening.paramEnd;
     // The space that ended the opening word ends the new one.
     const QByteArray stated = word + (i < n && group[i] == ' ' ? "" : " ");
     QByteArray out;
@@ -235,14 +228,10 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
         lead = false;
         star = d == '*';
         qsizetype end = i + 2;
-        if (isLetter(d)) {
-            while (end < n && isLetter(group[end])) ++end;
-            const QByteArrayView word = group.sliced(i + 1, end - i - 1);
-            const qsizetype digits = end;
-            if (end + 1 < n && group[end] == '-' && isDigit(group[end + 1])) ++end;
-            while (end < n && isDigit(group[end])) ++end;
-            const int param = group.sliced(digits, end - digits).toInt();
-            if (end < n && group[end] == ' ') ++end;
+        if (ControlWord w; scanControlWord(group, i, &w)) {
+            end = w.end;
+            const QByteArrayView word = w.word;
+            const int param = w.param;
             const Kw kw = keyword(word);
             // The tables, too, are skipped in a kept group.
             if ((wasStar && kw == Kw::Unknown) || kw == Kw::SkipDest || kw == Kw::FontTable ||
@@ -252,7 +241,7 @@ QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& d
                 end = qMin(n, end + qMax(0, param));
             } else if (skipped) {
                 // its words act on nothing
-            } else if (word == "u" && end > digits) {
+            } else if (word == "u" && w.hasParam) {
                 skip = uc;
             } else if (word == "uc") {
                 uc = qMax(0, param);
@@ -278,18 +267,15 @@ QByteArray renumbered(QByteArrayView group, const QHash<int, int>& fonts,
     const qsizetype n = group.size();
     while (i < n) {
         const char c = group[i];
-        if (c != '\\' || i + 1 >= n || !isLetter(group[i + 1])) {
+        ControlWord w;
+        if (c != '\\' || !scanControlWord(group, i, &w)) {
             out += c;
             // A control symbol's character is not the start of a word: \\f stays as it is.
             if (c == '\\' && i + 1 < n) out += group[++i];
             ++i;
             continue;
         }
-        qsizetype end = i + 1;
-        while (end < n && isLetter(group[end])) ++end;
-        const QByteArrayView word = group.sliced(i + 1, end - i - 1);
-        qsizetype digits = end;
-        while (digits < n && isDigit(group[digits])) ++digits;
+        const QByteArrayView word = w.word;
         const QHash<int, int>* map = nullptr;
         if (word == "f" || word == "af" || word == "pnf")
             map = &fonts;
@@ -297,17 +283,16 @@ QByteArray renumbered(QByteArrayView group, const QHash<int, int>& fonts,
                  word == "cbpat" || word == "cfpat")
             map = &colors;
         // Without a number the word means 0 (\f is \f0); a negative one is left as it is.
-        if (map && (digits > end || end >= n || group[end] != '-')) {
-            const int number = digits > end ? group.sliced(end, digits - end).toInt() : 0;
-            const auto it = map->constFind(number);
+        if (map && w.param >= 0) {
+            const auto it = map->constFind(w.param);
             out += '\\';
             out += word;
-            out += QByteArray::number(it != map->constEnd() ? *it : number);
-            i = digits;
+            out += QByteArray::number(it != map->constEnd() ? *it : w.param);
+            i = w.paramEnd;
             continue;
         }
-        out += group.sliced(i, end - i);
-        i = end;
+        out += group.sliced(i, w.paramStart - i);
+        i = w.paramStart;
     }
     return out;
 }

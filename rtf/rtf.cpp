@@ -10,6 +10,7 @@
 #include "rtf/codepage.h"
 #include "rtf/limits.h"
 #include "rtf/reader.h"
+#include "rtf/tokenizer.h"
 #include "rtf/writer.h"
 
 namespace rtf {
@@ -32,8 +33,7 @@ bool check(const QByteArray& bytes, QString* error)
 // paragraphs that reading makes.
 qsizetype paragraphEnds(QByteArrayView bytes)
 {
-    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    const auto isWord = [&](QByteArrayView rest, QByteArrayView word) {
+    const auto isWord = [](QByteArrayView rest, QByteArrayView word) {
         return rest.startsWith(word) &&
                (rest.size() == word.size() || !isLetter(rest[word.size()]));
     };

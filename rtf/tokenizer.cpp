@@ -7,9 +7,6 @@ namespace rtf {
 
 namespace {
 
-// Control words longer than this are not RTF; their extra letters are dropped.
-constexpr qsizetype kMaxWordLength = 32;
-
 // The bytes that end a text run, as a table: text is most of a file, and one look a byte
 // scans it faster than five comparisons.
 constexpr auto kEndsText = [] {
@@ -95,31 +92,48 @@ Token Tokenizer::controlSymbol(Token t)
     return t;
 }
 
-Token Tokenizer::controlWord(Token t)
+bool scanControlWord(QByteArrayView bytes, qsizetype pos, ControlWord* out)
 {
-    const qsizetype start = m_pos;
-    while (m_pos < m_size && isLetter(m_data[m_pos])) ++m_pos;
-    t.type = Token::Word;
-    t.word = QByteArrayView(m_data + start, qMin(m_pos - start, kMaxWordLength));
-
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    if (pos + 1 >= size || data[pos] != '\\' || !isLetter(data[pos + 1])) return false;
+    qsizetype at = pos + 1;
+    while (at < size && isLetter(data[at])) ++at;
+    out->word = QByteArrayView(data + pos + 1, qMin(at - pos - 1, kMaxWordLength));
+    out->paramStart = at;
+    out->param = 0;
+    out->hasParam = false;
     bool negative = false;
-    if (m_pos < m_size && m_data[m_pos] == '-' && m_pos + 1 < m_size &&
-        isDigit(m_data[m_pos + 1])) {
+    if (at + 1 < size && data[at] == '-' && isDigit(data[at + 1])) {
         negative = true;
-        ++m_pos;
+        ++at;
     }
-    if (m_pos < m_size && isDigit(m_data[m_pos])) {
+    if (at < size && isDigit(data[at])) {
         qint64 value = 0;
-        while (m_pos < m_size && isDigit(m_data[m_pos])) {
-            if (value < INT_MAX) value = value * 10 + (m_data[m_pos] - '0');
-            ++m_pos;
+        while (at < size && isDigit(data[at])) {
+            if (value < INT_MAX) value = value * 10 + (data[at] - '0');
+            ++at;
         }
         if (value > INT_MAX) value = INT_MAX;
-        t.hasParam = true;
-        t.param = int(negative ? -value : value);
+        out->hasParam = true;
+        out->param = int(negative ? -value : value);
     }
+    out->paramEnd = at;
     // One space ends a control word and belongs to it.
-    if (m_pos < m_size && m_data[m_pos] == ' ') ++m_pos;
+    if (at < size && data[at] == ' ') ++at;
+    out->end = at;
+    return true;
+}
+
+Token Tokenizer::controlWord(Token t)
+{
+    ControlWord w;
+    scanControlWord(QByteArrayView(m_data, m_size), m_pos - 1, &w);
+    t.type = Token::Word;
+    t.word = w.word;
+    t.param = w.param;
+    t.hasParam = w.hasParam;
+    m_pos = w.end;
     return t;
 }
 

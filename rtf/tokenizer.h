@@ -17,6 +17,24 @@ inline int hexValue(char c)
     return -1;
 }
 
+// One control word where it stands, read as the tokenizer reads it: its letters, then a
+// parameter (a '-' belongs to it only before a digit), then the one space that ends it.
+struct ControlWord {
+    QByteArrayView word;  // its letters, at most kMaxWordLength of them
+    int param = 0;        // clamped to int's range
+    bool hasParam = false;
+    qsizetype paramStart = 0;  // past the letters, where the parameter would start
+    qsizetype paramEnd = 0;    // past the parameter (paramStart when there is none)
+    qsizetype end = 0;         // past the space that ends the word, if one does
+};
+
+// Control words longer than this are not RTF; their extra letters are dropped.
+constexpr qsizetype kMaxWordLength = 32;
+
+// The control word whose backslash is `bytes[pos]`; false when no letter follows the
+// backslash (a control symbol, \'hh, or the end of the bytes).
+bool scanControlWord(QByteArrayView bytes, qsizetype pos, ControlWord* out);
+
 struct Token {
     enum Type { End, GroupStart, GroupEnd, Word, Symbol, Hex, Text };
     Type type = End;
