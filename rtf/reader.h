@@ -86,6 +86,8 @@ private:
         int tabCount = 0;
         int ls = -1, ilvl = 0;  // \ls, \ilvl: the paragraph's list and level; -1: none
         OldNumbering pn;        // {\pn ...}
+        int style = 0;          // \s
+        bool contextualSpace = false;
         quint8 nextTabKind = 0, nextTabLeader = 0;
         std::array<TabStop, limits::kMaxTabStops> tabs{};
         ParagraphFrame frame;  // \posx, \posy and the rest (rtf/frames.h)
