@@ -99,3 +99,21 @@ TEST(ContextualSpace, OtherDocumentsGainNoStyles)
     EXPECT_FALSE(written.contains("stylesheet")) << written.constData();
     EXPECT_FALSE(written.contains("\\s1")) << written.constData();
 }
+
+// Pasted, the paragraphs leave it out too, and one undo takes the paste back whole.
+TEST(ContextualSpace, PastedParagraphsLeaveItOutInOneStep)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("before"));
+    cursor.insertBlock();
+    ASSERT_TRUE(rtf::insert(R"({\rtf1\ansi\pard\s1\sa400\contextualspace a\par)"
+                            R"(\pard\s1\sa400\contextualspace b\par})",
+                            cursor));
+    const QTextBlock a = doc.findBlock(doc.toPlainText().indexOf(u'a'));
+    ASSERT_EQ(a.text(), QStringLiteral("a"));
+    EXPECT_EQ(a.blockFormat().bottomMargin(), 0);
+    EXPECT_EQ(a.next().blockFormat().bottomMargin(), rtf::pixelsFromTwips(400));
+    doc.undo();
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("before\n"));
+}
