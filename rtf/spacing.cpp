@@ -1,5 +1,6 @@
 #include "rtf/spacing.h"
 
+#include <algorithm>
 #include <set>
 
 #include <QTextBlock>
@@ -75,6 +76,12 @@ double spaceAfter(const QTextBlockFormat& f)
 
 QByteArray styleSheet(const QTextDocument& doc)
 {
+    // Most documents have no format with the word: a look at the formats (a few) saves a
+    // look at every paragraph's.
+    const QList<QTextFormat> formats = doc.allFormats();
+    if (std::none_of(formats.begin(), formats.end(),
+                     [](const QTextFormat& f) { return f.hasProperty(ContextualSpaceProperty); }))
+        return {};
     bool contextual = false;
     std::set<int> styles;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
