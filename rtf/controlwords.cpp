@@ -450,6 +450,8 @@ bool Reader::paragraphWord(const Word& w)
     case Kw::Fi: p.first = clampTwips(w.param); return true;
     case Kw::Sb: p.before = qBound(0, w.param, limits::kMaxTwips); return true;
     case Kw::Sa: p.after = qBound(0, w.param, limits::kMaxTwips); return true;
+    case Kw::S: p.style = qMax(0, w.param); return true;
+    case Kw::ContextualSpace: p.contextualSpace = w.on; return true;
     case Kw::Sl: p.line = clampTwips(w.param); return true;
     case Kw::SlMult: p.lineMultiple = w.on; return true;
     case Kw::InTbl: p.inTable = w.on; return true;

@@ -87,6 +87,10 @@ QTextBlockFormat Reader::blockFormat() const
     if (p.first) f.setTextIndent(pixelsFromTwips(p.first));
     if (p.before) f.setTopMargin(pixelsFromTwips(p.before));
     if (p.after) f.setBottomMargin(pixelsFromTwips(p.after));
+    if (p.style) f.setProperty(ParagraphStyleProperty, p.style);
+    if (p.contextualSpace)  // rtf/spacing.h leaves it out between paragraphs of one style
+        f.setProperty(ContextualSpaceProperty,
+                      QVariant::fromValue(QList<double>{f.topMargin(), f.bottomMargin()}));
     if (p.line != 0 && !(p.lineMultiple && p.line == 240)) {
         if (p.lineMultiple && p.line > 0)
             f.setLineHeight(p.line * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);

@@ -69,7 +69,7 @@ const std::unordered_map<std::string_view, Kw>& table()
         {"cs", Kw::Style}, {"ds", Kw::Style}, {"ts", Kw::Style},
         {"pard", Kw::Pard}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj},
         {"li", Kw::Li}, {"lin", Kw::Li}, {"ri", Kw::Ri}, {"rin", Kw::Ri}, {"fi", Kw::Fi},
-        {"sb", Kw::Sb}, {"sa", Kw::Sa}, {"sl", Kw::Sl}, {"slmult", Kw::SlMult},
+        {"sb", Kw::Sb}, {"sa", Kw::Sa}, {"s", Kw::S}, {"contextualspace", Kw::ContextualSpace}, {"sl", Kw::Sl}, {"slmult", Kw::SlMult},
         {"intbl", Kw::InTbl}, {"itap", Kw::Itap}, {"pagebb", Kw::PageBb},
         {"rtlpar", Kw::RtlPar}, {"ltrpar", Kw::LtrPar}, {"tx", Kw::Tx}, {"tqr", Kw::Tqr},
         {"tqc", Kw::Tqc}, {"tqdec", Kw::Tqdec},

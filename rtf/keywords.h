@@ -22,7 +22,7 @@ enum class Kw {
     Cf, Cb, Highlight, Super, Sub, NoSuperSub, V, Caps, Scaps, Lang, NoProof, UlDouble, UlWords,
     Style,  // \cs, \ds, \ts: a style's number; known, so that \* before it keeps its text
     // paragraph formats
-    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, InTbl, Itap, PageBb, RtlPar, LtrPar,
+    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, S, ContextualSpace, Sl, SlMult, InTbl, Itap, PageBb, RtlPar, LtrPar,
     Tx, Tqr, Tqc, Tqdec, TlDot, TlHyph, TlUl, TlTh, TlEq,
     // text
     Par, Line, Tab, Page, Sect, Emdash, Endash, Emspace, Enspace, Qmspace, Bullet, Lquote,

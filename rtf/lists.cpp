@@ -121,6 +121,25 @@ namespace rtf {
 
 namespace {
 
+// A list level's character state before its words: what they leave so, the level did not give.
+constexpr int kUnsetForeground = -2;
+constexpr quint8 kUnsetToggle = 2;
+
+// The look a level gives its number, over the text's.
+void levelLook(QTextCharFormat& f, const ListLevel& level, const std::vector<QColor>& colors)
+{
+    if (level.halfPoints) f.setFontPointSize(*level.halfPoints / 2.0);
+    if (level.bold) f.setFontWeight(*level.bold ? QFont::Bold : QFont::Normal);
+    if (level.italic) f.setFontItalic(*level.italic);
+    if (level.foreground) {
+        const int i = *level.foreground;
+        if (i >= 0 && i < int(colors.size()) && colors[size_t(i)].isValid())
+            f.setForeground(colors[size_t(i)]);
+        else
+            f.clearForeground();  // automatic
+    }
+}
+
 enum ListGroup : quint8 {
     NoGroup,
     ListGroupTable,
@@ -166,7 +185,11 @@ bool Reader::listWord(const Word& w)
         if (s.dest != Dest::ListTable || !m_wordOpensGroup) return true;
         s.ownsList = ListGroupLevel;
         s.para = ParaState{};
+        // Out of reach of the words, so that the level's end tells what it gave.
         s.chr.font = -1;
+        s.chr.halfPoints = 0;
+        s.chr.foreground = kUnsetForeground;
+        s.chr.bold = s.chr.italic = kUnsetToggle;
         m_level = ListLevel{};
         return true;
     case Kw::LevelText:
@@ -193,6 +216,7 @@ bool Reader::listWord(const Word& w)
         if (s.dest != Dest::ListTable || !m_wordOpensGroup) return true;
         s.ownsList = ListGroupOverride;
         m_overrideLs = 0;
+        m_overrideNumbered = false;
         m_overrideListId = 0;
         m_overrideStarts.clear();
         m_overrideFormats.clear();
@@ -205,7 +229,10 @@ bool Reader::listWord(const Word& w)
         return true;
     case Kw::Ls:
         if (s.dest == Dest::ListTable) {
-            if (m_overrideLs >= 0) m_overrideLs = w.param;
+            if (m_overrideLs >= 0) {
+                m_overrideLs = w.param;
+                m_overrideNumbered = true;
+            }
         } else {
             s.para.ls = w.param;
         }
@@ -276,12 +303,21 @@ void Reader::listGroupEnd(const State& closed)
 {
     switch (closed.ownsList) {
     case ListGroupText:
-        // Its first character is the length of what follows.
-        if (!m_level.text.isEmpty())
-            m_level.text = m_level.text.mid(1, m_level.text.at(0).unicode());
+        // Its first character is the length of what follows, and a ';' ends it. A length
+        // past the text (\'02 for a single \u bullet) takes the text without that ';'.
+        if (!m_level.text.isEmpty()) {
+            const int length = m_level.text.at(0).unicode();
+            QString text = m_level.text.mid(1);
+            if (text.size() <= length && text.endsWith(u';')) text.chop(1);
+            m_level.text = text.left(length);
+        }
         break;
     case ListGroupLevel:
         m_level.font = closed.chr.font;
+        if (closed.chr.halfPoints > 0) m_level.halfPoints = closed.chr.halfPoints;
+        if (closed.chr.foreground != kUnsetForeground) m_level.foreground = closed.chr.foreground;
+        if (closed.chr.bold != kUnsetToggle) m_level.bold = closed.chr.bold;
+        if (closed.chr.italic != kUnsetToggle) m_level.italic = closed.chr.italic;
         m_level.text = symbolText(m_level.text, m_level.font);
         m_level.left = closed.para.left;
         m_level.first = closed.para.first;
@@ -295,7 +331,10 @@ void Reader::listGroupEnd(const State& closed)
         break;
     case ListGroupList: m_lists.define(m_listId, m_list); break;
     case ListGroupOverride:
-        m_lists.addOverride(m_overrideLs, m_overrideListId, m_overrideStarts, m_overrideFormats);
+        // One without its \ls is no \ls0.
+        if (m_overrideNumbered)
+            m_lists.addOverride(m_overrideLs, m_overrideListId, m_overrideStarts,
+                                m_overrideFormats);
         m_overrideLs = -1;
         break;
     case ListGroupPn:
@@ -325,21 +364,24 @@ void Reader::startParagraph()
     m_paragraphStarted = true;
     const ParaState& p = st().para;
     // A list defined only later gave this paragraph no number: it is not one of the list's.
-    m_paraList = {p.ls > 0 && m_lists.level(p.ls, p.ilvl) ? p.ls : 0, p.ilvl,
-                  p.pn.kind != OldNumbering::None, m_builder.depth()};
+    // \ls0 is a list like any other where the override table defines it.
+    m_paraList = {m_lists.level(p.ls, p.ilvl) ? p.ls : -1, p.ilvl, p.pn.kind != OldNumbering::None,
+                  m_builder.depth()};
     QString marker;
     int font = -1;
     int follow = 0;
     QTextCharFormat format = charFormat();
-    if (const ListLevel* level = p.ls > 0 ? m_lists.level(p.ls, p.ilvl) : nullptr) {
+    if (const ListLevel* level = m_lists.level(p.ls, p.ilvl)) {
         marker = m_lists.next(p.ls, p.ilvl);
         // The number looks as the file's \listtext shows it, where it has one (but for a
         // symbol font, whose bullet has become a character any font shows), else in the
         // level's font.
-        if (!m_listText.isEmpty())
+        if (!m_listText.isEmpty()) {
             format = m_listTextFormat;
-        else
+        } else {
             font = level->font;
+            levelLook(format, *level, m_colors);
+        }
         const QStringList families = format.fontFamilies().toStringList();
         if (!families.isEmpty() && symbolCodePage(families.first()))
             format.clearProperty(QTextFormat::FontFamilies);
@@ -394,7 +436,7 @@ void Reader::listBlockFormat(QTextBlockFormat& f) const
 {
     const ParaState& p = st().para;
     const ParaList& list = m_paraList;
-    const ListLevel* level = list.ls > 0 ? m_lists.level(list.ls, list.ilvl) : nullptr;
+    const ListLevel* level = m_lists.level(list.ls, list.ilvl);
     if (!level && !list.pn) return;
     // A paragraph whose end went into or out of a table left its number in the block before.
     if (list.depth != m_builder.depth()) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <QHash>
@@ -33,6 +34,9 @@ struct ListLevel {
     int left = 0, first = 0;  // indents in twips; 0 and 0 when the level gives none
     bool hasIndent = false;
     int font = -1;  // the file's font number of the number or bullet
+    // The number's own look where the level gives it (\fs, \cf, \b, \i), else the text's.
+    std::optional<int> halfPoints, foreground;
+    std::optional<bool> bold, italic;
 };
 
 struct ListDefinition {

@@ -97,6 +97,12 @@ enum Property : int {
     UnderlineKindProperty,
     // int, on a list format made in the editor: the number its items start from.
     ListStartProperty,
+    // int, on a block format: the paragraph's style number (\sN); absent: 0, the normal one.
+    ParagraphStyleProperty,
+    // QList<double> {before, after}, on a block format: \contextualspace, and the space
+    // before and after the paragraph gives, in pixels. Its margins leave either out where the
+    // paragraph before or after is of the same style (rtf/spacing.h).
+    ContextualSpaceProperty,
     CodecPropertiesEnd
 };
 

@@ -84,8 +84,10 @@ private:
         bool lineMultiple = false, inTable = false, pageBreakBefore = false, rtl = false;
         int nesting = 0;  // \itap
         int tabCount = 0;
-        int ls = 0, ilvl = 0;  // \ls, \ilvl: the paragraph's list and level
-        OldNumbering pn;       // {\pn ...}
+        int ls = -1, ilvl = 0;  // \ls, \ilvl: the paragraph's list and level; -1: none
+        OldNumbering pn;        // {\pn ...}
+        int style = 0;          // \s
+        bool contextualSpace = false;
         quint8 nextTabKind = 0, nextTabLeader = 0;
         std::array<TabStop, limits::kMaxTabStops> tabs{};
         ParagraphFrame frame;  // \posx, \posy and the rest (rtf/frames.h)
@@ -321,13 +323,14 @@ private:
     ListLevel m_level;
     int m_listId = 0, m_levelIndex = 0;
     int m_overrideLs = -1, m_overrideListId = 0, m_lfoLevel = 0;
+    bool m_overrideNumbered = false;  // the override gave its \ls
     QHash<int, int> m_overrideStarts;
     QHash<int, ListLevel> m_overrideFormats;  // \listoverrideformat levels, by \lfolevel
     QString m_listText;                       // a \listtext's text, shown when no list is defined
     QTextCharFormat m_listTextFormat;
     bool m_paragraphStarted = false;  // the paragraph has content (or its number)
     struct ParaList {                 // the list (or \pn) the paragraph started in
-        int ls = 0, ilvl = 0;
+        int ls = -1, ilvl = 0;
         bool pn = false;
         int depth = 0;  // the table depth its number went in at
     } m_paraList;

@@ -10,6 +10,7 @@
 #include "rtf/codepage.h"
 #include "rtf/limits.h"
 #include "rtf/reader.h"
+#include "rtf/spacing.h"
 #include "rtf/tokenizer.h"
 #include "rtf/writer.h"
 
@@ -77,6 +78,8 @@ bool read(const QByteArray& bytes, QTextDocument& doc, const ReadOptions& option
     cursor.beginEditBlock();
     Reader(bytes, cursor, options).run(true);
     cursor.endEditBlock();
+    // After the edit block: inside it, a table's cells do not yet tell one from another.
+    applyContextualSpace(doc);
     doc.setUndoRedoEnabled(undo);
     doc.setModified(false);
     return true;
@@ -88,8 +91,14 @@ bool insert(const QByteArray& bytes, QTextCursor& cursor, const ReadOptions& opt
     if (!check(bytes, error) || !checkSize(bytes, error)) return false;
     cursor.beginEditBlock();
     if (cursor.hasSelection()) cursor.removeSelectedText();
+    const int from = cursor.position();
     Reader(bytes, cursor, options).run(false);
     cursor.endEditBlock();
+    if (QTextDocument* doc = cursor.document()) {  // one step to undo with the text
+        cursor.joinPreviousEditBlock();
+        applyContextualSpace(*doc, from, cursor.position());
+        cursor.endEditBlock();
+    }
     return true;
 }
 

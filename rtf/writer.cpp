@@ -25,6 +25,7 @@
 #include "rtf/frames.h"
 #include "rtf/limits.h"
 #include "rtf/madelists.h"
+#include "rtf/spacing.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
 
@@ -222,6 +223,9 @@ QByteArray Writer::run()
          {withEntries(kept(m_extras.listTable), m_made.lists, "listtable"),
           withEntries(kept(m_extras.listOverrideTable), m_made.overrides, "listoverridetable")})
         if (!table.isEmpty()) m_out += table + '\n';
+    const QByteArray styles = styleSheet(m_doc);
+    m_styled = !styles.isEmpty();
+    m_out += styles;
     m_out += "{\\*\\generator qn;}\\viewkind4";
     writePage();
     if (m_doc.begin().blockFormat().hasProperty(SectionPageSizeProperty) ||
@@ -508,8 +512,9 @@ void Writer::writeBlockFormat(const QTextBlockFormat& f, int depth)
     if (f.leftMargin() != 0) m_out += "\\li" + num(twips(f.leftMargin()));
     if (f.rightMargin() != 0) m_out += "\\ri" + num(twips(f.rightMargin()));
     if (f.textIndent() != 0) m_out += "\\fi" + num(twips(f.textIndent()));
-    if (f.topMargin() != 0) m_out += "\\sb" + num(twips(f.topMargin()));
-    if (f.bottomMargin() != 0) m_out += "\\sa" + num(twips(f.bottomMargin()));
+    if (const double before = spaceBefore(f); before != 0) m_out += "\\sb" + num(twips(before));
+    if (const double after = spaceAfter(f); after != 0) m_out += "\\sa" + num(twips(after));
+    if (m_styled) m_out += styleWords(f);
     switch (f.lineHeightType()) {
     case QTextBlockFormat::ProportionalHeight:
         m_out += "\\sl" + num(qRound64(f.lineHeight() * 240 / 100)) + "\\slmult1";

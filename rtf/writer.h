@@ -82,6 +82,7 @@ private:
     QTextBlock m_documentLast;
     DocumentExtras m_extras;
     MadeLists m_made;                           // the editor's lists, with their \\ls
+    bool m_styled = false;                      // paragraphs give their style (rtf/spacing.h)
     QHash<int, int> m_keptFonts, m_keptColors;  // the file's numbers to ours, for kept groups
     QHash<QString, int> m_fontCodePages;        // the code pages kept groups' fonts were read in
     QHash<int, std::array<bool, 128>>

@@ -92,6 +92,14 @@ TEST(FaultsPrint, EachPrintsAsItsReadmeSays)
              EXPECT_LT(leftmost->xMin, 36 - 10);  // a quarter inch into the half-inch margin
              EXPECT_GT(leftmost->xMin, 0);
          }},
+        {"r06-ls0-list-numbers-lost",
+         [](const Printed& p) {
+             // Both lists numbered 1., 2., each number left of its paragraph on its line.
+             QStringList numbers;
+             for (const Word& w : p.words)
+                 if (w.text.endsWith(u'.') && w.text.size() == 2) numbers << w.text;
+             EXPECT_EQ(numbers, QStringList({"1.", "2.", "1.", "2."}));
+         }},
         {"r08-positioned-frames-and-drawings",
          [](const Printed& p) {
              const Word* top = p.find("top");        // "Frame at top right": \posx6000\posy1000
@@ -117,6 +125,28 @@ TEST(FaultsPrint, EachPrintsAsItsReadmeSays)
              ASSERT_TRUE(box && anchor);
              EXPECT_NEAR(box->xMin, 36 + 250, 40);     // \shpleft5000 from the column
              EXPECT_NEAR(box->yMin, anchor->yMin, 6);  // \shptop0 from its paragraph
+         }},
+        {"r14-contextualspace-ignored",
+         [](const Printed& p) {
+             // The items a line apart (their \sa400 left out); the 20 pt after the last
+             // one kept before the paragraph of another style.
+             QList<const Word*> items;
+             for (const Word& w : p.words)
+                 if (w.text == "Item") items << &w;
+             const Word* normal = p.find("Normal");
+             ASSERT_EQ(items.size(), 3);
+             ASSERT_TRUE(normal);
+             const double line = items[1]->yMin - items[0]->yMin;
+             EXPECT_LT(line, 1.3 * (items[0]->yMax - items[0]->yMin));
+             EXPECT_NEAR(items[2]->yMin - items[1]->yMin, line, 0.5);
+             EXPECT_NEAR(normal->yMin - items[2]->yMin, line + 20, 1);
+         }},
+        {"r15-list-level-font-size-ignored",
+         [](const Printed& p) {
+             const Word* number = p.find("1.");  // the level's \fs72
+             const Word* text = p.find("Number");
+             ASSERT_TRUE(number && text);
+             EXPECT_GT(number->yMax - number->yMin, 2.5 * (text->yMax - text->yMin));
          }},
     };
     QTemporaryDir out;

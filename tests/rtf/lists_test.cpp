@@ -12,15 +12,20 @@
 
 namespace {
 
-// Three lists: "1." with "a)" below it and "1.1." below that; a Symbol bullet; the first
-// list again starting at 5; and the first list in a format of the override's own, "(i)".
+// Four lists: "1." with "a)" below it and "1.1." below that; a Symbol bullet; bullets given
+// as \u with a length that counts the closing ';'; the first list again starting at 5; the
+// first list in a format of the override's own, "(i)"; and the first list as \ls0 (after an
+// override that gives no \ls, which is none).
 const char kListTables[] =
     R"({\fonttbl{\f0 Arial;}{\f1\fcharset2 Symbol;}})"
     R"({\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720})"
     R"({\listlevel\levelnfc4{\leveltext\'02\'01);}\fi-360\li1440})"
     R"({\listlevel\levelnfc0\levelfollow1{\leveltext\'04\'00.\'02.;}\fi-360\li2160}\listid7})"
-    R"({\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1\fi-360\li720}\listid8}})"
+    R"({\list{\listlevel\levelnfc23{\leveltext\'01\u-3913 ?;}\f1\fi-360\li720}\listid8})"
+    R"({\list{\listlevel\levelnfc23{\leveltext\'02\u8226 ?;}\fi-360\li720})"
+    R"({\listlevel\levelnfc23{\leveltext\leveltemplateid3\'01\u9675\'3f;}\fi-360\li1440}\listid9}})"
     R"({\*\listoverridetable{\listoverride\listid7\ls1}{\listoverride\listid8\ls2})"
+    R"({\listoverride\listid8}{\listoverride\listid7\ls0}{\listoverride\listid9\ls5})"
     R"({\listoverride\listid7{\lfolevel\listoverridestartat\levelstartat5}\ls3})"
     R"({\listoverride\listid7{\lfolevel\listoverrideformat{\listlevel\levelnfc2)"
     R"({\leveltext\'03(\'00);}}}\ls4}})";
@@ -44,6 +49,10 @@ const ListCase listCases[] = {
      u"\u2022\tdot\n5.\tfive\n"},
     {"overrideWithAFormatOfItsOwn", R"(\pard\ls4 one\par\pard\ls4 two\par)",
      u"(i)\tone\n(ii)\ttwo\n"},
+    {"ls0IsAListWhereDefined", R"(\pard\ls0 one\par\pard plain\par\pard\ls0 two\par)",
+     u"1.\tone\nplain\n2.\ttwo\n"},
+    {"bulletsGivenAsUnicode", R"(\pard\ls5 dot\par\pard\ls5\ilvl1 ring\par)",
+     u"\u2022\tdot\n\u25cb\tring\n"},
     {"aSecondListTableIsSkipped",
      R"(\pard\ls1 one\par{\*\listtable{\list\listid7}}{\*\listoverridetable{\listoverride)"
      R"(\listid8\ls1}}\pard\ls1 two\par)",
@@ -101,4 +110,50 @@ TEST(RtfLists, NumbersAreMarkedAsTheListsNotTheParagraphsText)
     ASSERT_FALSE(block.blockFormat().tabPositions().isEmpty());
     EXPECT_DOUBLE_EQ(block.blockFormat().tabPositions().first().position,
                      rtf::pixelsFromTwips(360));
+}
+
+// A level's own font, size, colour, bold and italic are its number's, over the text's; what
+// the level does not give comes from the text. Saved and read again, the number looks alike.
+TEST(RtfLists, NumbersTakeTheLookTheirLevelGives)
+{
+    const QByteArray rtf =
+        R"({\rtf1\ansi{\fonttbl{\f0 Times New Roman;}{\f1 Arial;}}{\colortbl;\red255\green0\blue0;})"
+        R"({\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}\f1\fs72\b\i\cf1\fi-720\li1440})"
+        R"({\listlevel\levelnfc4{\leveltext\'02\'01);}\b0\fi-360\li2160}\listid1}})"
+        R"({\*\listoverridetable{\listoverride\listid1\ls1}})"
+        R"(\pard\plain\ls1\f0\fs30\b big\par\pard\plain\ls1\ilvl1\f0\fs30\b plain\par})";
+    const auto check = [](const QTextDocument& doc) {
+        const QTextBlock first = doc.begin();
+        const QTextCharFormat number = first.begin().fragment().charFormat();
+        EXPECT_EQ(first.begin().fragment().text(), QStringLiteral("1.\t"));
+        EXPECT_EQ(number.fontFamilies().toStringList().value(0), QStringLiteral("Arial"));
+        EXPECT_DOUBLE_EQ(number.fontPointSize(), 36);
+        EXPECT_EQ(number.fontWeight(), QFont::Bold);
+        EXPECT_TRUE(number.fontItalic());
+        EXPECT_EQ(number.foreground().color(), QColor(255, 0, 0));
+        const QTextCharFormat text = (++first.begin()).fragment().charFormat();
+        EXPECT_DOUBLE_EQ(text.fontPointSize(), 15);
+        EXPECT_FALSE(text.fontItalic());
+        EXPECT_FALSE(text.foreground().color() == QColor(255, 0, 0));
+        // The second level gives only \b0: the rest is the text's.
+        const QTextCharFormat second = first.next().begin().fragment().charFormat();
+        EXPECT_EQ(first.next().begin().fragment().text(), QStringLiteral("a)\t"));
+        EXPECT_EQ(second.fontFamilies().toStringList().value(0), QStringLiteral("Times New Roman"));
+        EXPECT_DOUBLE_EQ(second.fontPointSize(), 15);
+        EXPECT_EQ(second.fontWeight(), QFont::Normal);
+        EXPECT_FALSE(second.fontItalic());
+    };
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(rtf, doc));
+    {
+        SCOPED_TRACE("read");
+        check(doc);
+    }
+    const QByteArray written = rtf::write(doc);
+    EXPECT_TRUE(written.contains("\\fs72")) << written.constData();
+    QTextDocument again;
+    ASSERT_TRUE(rtf::read(written, again));
+    SCOPED_TRACE("read again");
+    check(again);
+    EXPECT_EQ(rtf::write(again), written);
 }

@@ -111,6 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
             bytes("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss "
                   "Arial;}}\n\\pard\\fi-360\\li720{\\listtext\\pard\\plain\\f1\\fs20 "
                   "1.\\tab}Item\\par}")},
+        // A list numbered 0, a level with a look of its own, paragraphs of one style that
+        // leave out the space between them.
+        ResaveCase{
+            "listNumberedZeroWithALevelsLook",
+            bytes(
+                "{\\rtf1{\\fonttbl{\\f0 Times;}{\\f1 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                "{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'02\\'00.;}\\f1\\fs72\\b\\cf1}"
+                "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls0}}"
+                "\\pard\\ls0 one\\par\\pard\\ls0 two\\par}")},
+        ResaveCase{"contextualSpace",
+                   bytes("{\\rtf1\\pard\\s1\\sa400\\contextualspace a\\par\\pard\\s1\\sa400"
+                         "\\contextualspace b\\par\\pard\\s2\\sb200 c\\par}")},
         // A list paragraph whose text goes into a table or out of one, or that a row leaves
         // open: no paragraph after it gains its number.
         ResaveCase{
