@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
-#   0. the layout check: every C and C++ file as clang-format lays it out;
+#   0. the layout check: every C and C++ file as clang-format lays it out, and no file name in
+#      two folders (ARCHITECTURE.md's names rule);
 #   1. the release build (warnings are errors) and its whole test suite;
 #   2. the same suite built by clang with AddressSanitizer and UndefinedBehaviorSanitizer (leaks
 #      reported);
@@ -16,6 +17,12 @@ jobs=$(nproc)
 
 echo "== layout"
 git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+twice=$(git ls-files '*.c' '*.cpp' '*.h' | grep -v '^tests/\|^fuzz/' | xargs -n1 basename |
+  grep -vx 'main.cpp\|limits.h' | sort | uniq -d)
+if [ -n "$twice" ]; then
+  echo "file names in more than one folder: $twice" >&2
+  exit 1
+fi
 
 echo "== release build and tests"
 qn_configure_and_build build -DCMAKE_BUILD_TYPE=Release -DQN_WERROR=ON
