@@ -11,35 +11,18 @@
 
 namespace rtf {
 
-// A \shppict and the \nonshppict after it hold one picture twice: the first is shown unless
-// only the second can be drawn.
-void Reader::showAlternative()
-{
-    auto& [shape, other] = m_alternatives;
-    const auto drawn = [](const std::optional<QTextImageFormat>& f) {
-        return f && f->name() != QLatin1String("qn-placeholder:box");
-    };
-    std::optional<QTextImageFormat> shown = drawn(shape) || !other ? shape : other;
-    if (!drawn(shown) && drawn(other)) shown = other;
-    shape.reset();
-    other.reset();
-    if (!shown) return;
-    beforeContent();
-    m_builder.image(*shown);
-}
-
 bool Reader::shapeWord(const Word& w)
 {
     State& s = st();
     switch (w.kw) {
     case Kw::Shp:
-        if (s.dest != Dest::Body || m_shape || !m_wordOpensGroup) {
+        if (s.dest != Dest::Body || m_shapes.shape || !m_wordOpensGroup) {
             if (s.dest != Dest::Body) s.dest = Dest::Skip;
             return true;
         }
         s.dest = Dest::Shape;
         s.ownsShape = true;
-        m_shape = ShapeState{};
+        m_shapes.shape = ShapeState::Shape{};
         return true;
     case Kw::ShpInst: s.dest = s.dest == Dest::Shape ? Dest::Shape : Dest::Skip; return true;
     case Kw::ShpRslt:
@@ -47,7 +30,7 @@ bool Reader::shapeWord(const Word& w)
         s.dest = Dest::Skip;
         return true;
     case Kw::ShpTxt:
-        if (s.dest != Dest::Shape || !m_shape) {
+        if (s.dest != Dest::Shape || !m_shapes.shape) {
             s.dest = Dest::Skip;
             return true;
         }
@@ -60,7 +43,7 @@ bool Reader::shapeWord(const Word& w)
             return true;
         }
         s.dest = Dest::ShapeName;
-        m_shape->property.clear();
+        m_shapes.shape->property.clear();
         return true;
     case Kw::Sv:
         if (s.dest != Dest::Shape) {
@@ -70,16 +53,16 @@ bool Reader::shapeWord(const Word& w)
         s.dest = Dest::ShapeValue;
         return true;
     case Kw::ShpLeft:
-        if (m_shape) m_shape->left = w.param;
+        if (m_shapes.shape) m_shapes.shape->left = w.param;
         return true;
     case Kw::ShpTop:
-        if (m_shape) m_shape->top = w.param;
+        if (m_shapes.shape) m_shapes.shape->top = w.param;
         return true;
     case Kw::ShpRight:
-        if (m_shape) m_shape->right = w.param;
+        if (m_shapes.shape) m_shapes.shape->right = w.param;
         return true;
     case Kw::ShpBottom:
-        if (m_shape) m_shape->bottom = w.param;
+        if (m_shapes.shape) m_shapes.shape->bottom = w.param;
         return true;
     default: return false;
     }
@@ -87,10 +70,10 @@ bool Reader::shapeWord(const Word& w)
 
 void Reader::finishShape(const State& closed)
 {
-    ShapeState shape = std::move(*m_shape);
-    m_shape.reset();
+    ShapeState::Shape shape = std::move(*m_shapes.shape);
+    m_shapes.shape.reset();
     if (m_truncated || st().dest != Dest::Body) return;
-    m_shapesKept = true;
+    m_shapes.kept = true;
     const QByteArray group = groupAsRead(closed);
     const double width =
         pixelsFromTwips(qBound(0, shape.right - shape.left, 4 * limits::kMaxTwips));
@@ -119,10 +102,10 @@ void Reader::finishShape(const State& closed)
         QTextFrame* frame = at.insertFrame(box);
         QTextCursor inside = frame->firstCursorPosition();
         DocumentExtras tables;
-        tables.codePage = m_documentCodePage;
-        for (auto it = m_fonts.cbegin(); it != m_fonts.cend(); ++it)
+        tables.codePage = m_fonts.documentCodePage;
+        for (auto it = m_fonts.table.cbegin(); it != m_fonts.table.cend(); ++it)
             tables.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
-        tables.colors = QList<QColor>(m_colors.begin(), m_colors.end());
+        tables.colors = QList<QColor>(m_fonts.colors.begin(), m_fonts.colors.end());
         ReadOptions plain;
         const QByteArray text =
             standaloneRtf(tables, groupContent(statingUc(shape.text, shape.textUc)));
