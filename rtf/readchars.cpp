@@ -3,6 +3,48 @@
 
 namespace rtf {
 
+namespace {
+
+// The text format a character state stands for, in the tables read so far.
+QTextCharFormat makeFormat(const CharState& c, const FontState& fonts, const FieldState& fields)
+{
+    QTextCharFormat f;
+    const auto font = fonts.table.constFind(c.font);
+    if (font != fonts.table.constEnd() && !font->name.isEmpty()) f.setFontFamilies({font->name});
+    f.setFontPointSize(c.halfPoints / 2.0);
+    f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(c.italic);
+    static const QTextCharFormat::UnderlineStyle underlines[] = {
+        QTextCharFormat::NoUnderline,    QTextCharFormat::SingleUnderline,
+        QTextCharFormat::DotLine,        QTextCharFormat::DashUnderline,
+        QTextCharFormat::DashDotLine,    QTextCharFormat::DashDotDotLine,
+        QTextCharFormat::WaveUnderline,  QTextCharFormat::SingleUnderline,
+        QTextCharFormat::SingleUnderline};
+    f.setUnderlineStyle(underlines[c.underline]);
+    if (c.underline == 7 || c.underline == 8)
+        f.setProperty(UnderlineKindProperty, c.underline == 7 ? 2 : 4);
+    f.setFontStrikeOut(c.strike);
+    if (const QColor fg = fonts.color(c.foreground); fg.isValid()) f.setForeground(fg);
+    if (const QColor bg = fonts.color(c.background); bg.isValid()) f.setBackground(bg);
+    if (c.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (c.caps == 1) f.setFontCapitalization(QFont::AllUppercase);
+    if (c.caps == 2) f.setFontCapitalization(QFont::SmallCaps);
+    if (c.language > 0) f.setProperty(LanguageProperty, c.language);
+    if (c.noProof) f.setProperty(NoProofProperty, true);
+    if (c.field >= 0 && c.field < fields.instructions.size()) {
+        f.setProperty(FieldInstructionProperty, fields.instructions[c.field]);
+        f.setProperty(FieldNumberProperty, c.field);
+    }
+    if (c.href >= 0 && c.href < fields.hrefs.size()) {
+        f.setAnchor(true);
+        f.setAnchorHref(fields.hrefs[c.href]);
+    }
+    return f;
+}
+
+}  // namespace
+
 // Character formats.
 bool Reader::characterWord(const Word& w)
 {
@@ -58,8 +100,8 @@ QTextCharFormat& Reader::charFormat()
         m_formats.previousValid = false;
     } else if (m_formats.previousValid && c == m_formats.previousState) {
         std::swap(m_formats.state, m_formats.previousState);
-        m_formats.format.swap(
-            m_formats.previous.format);  // std::swap would copy it three times: it has no move
+        // std::swap would copy the format three times: it has no move.
+        m_formats.format.swap(m_formats.previous.format);
         std::swap(m_formats.id, m_formats.previous.id);
         return m_formats.format;
     } else {
@@ -74,41 +116,7 @@ QTextCharFormat& Reader::charFormat()
         m_formats.id = it->id;
         return m_formats.format;
     }
-    QTextCharFormat f;
-    const auto font = m_fonts.table.constFind(c.font);
-    if (font != m_fonts.table.constEnd() && !font->name.isEmpty()) f.setFontFamilies({font->name});
-    f.setFontPointSize(c.halfPoints / 2.0);
-    f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(c.italic);
-    static const QTextCharFormat::UnderlineStyle underlines[] = {
-        QTextCharFormat::NoUnderline,    QTextCharFormat::SingleUnderline,
-        QTextCharFormat::DotLine,        QTextCharFormat::DashUnderline,
-        QTextCharFormat::DashDotLine,    QTextCharFormat::DashDotDotLine,
-        QTextCharFormat::WaveUnderline,  QTextCharFormat::SingleUnderline,
-        QTextCharFormat::SingleUnderline};
-    f.setUnderlineStyle(underlines[c.underline]);
-    if (c.underline == 7 || c.underline == 8)
-        f.setProperty(UnderlineKindProperty, c.underline == 7 ? 2 : 4);
-    f.setFontStrikeOut(c.strike);
-    const auto color = [&](int i) {
-        return i >= 0 && i < int(m_fonts.colors.size()) ? m_fonts.colors[size_t(i)] : QColor();
-    };
-    if (const QColor fg = color(c.foreground); fg.isValid()) f.setForeground(fg);
-    if (const QColor bg = color(c.background); bg.isValid()) f.setBackground(bg);
-    if (c.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    if (c.caps == 1) f.setFontCapitalization(QFont::AllUppercase);
-    if (c.caps == 2) f.setFontCapitalization(QFont::SmallCaps);
-    if (c.language > 0) f.setProperty(LanguageProperty, c.language);
-    if (c.noProof) f.setProperty(NoProofProperty, true);
-    if (c.field >= 0 && c.field < m_fields.instructions.size()) {
-        f.setProperty(FieldInstructionProperty, m_fields.instructions[c.field]);
-        f.setProperty(FieldNumberProperty, c.field);
-    }
-    if (c.href >= 0 && c.href < m_fields.hrefs.size()) {
-        f.setAnchor(true);
-        f.setAnchorHref(m_fields.hrefs[c.href]);
-    }
+    const QTextCharFormat f = makeFormat(c, m_fonts, m_fields);
     m_formats.format = f;
     m_formats.id = freshFormatId();
     if (m_formats.cache.size() >= limits::kMaxCachedFormats) m_formats.cache.clear();

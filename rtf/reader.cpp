@@ -9,18 +9,6 @@
 
 namespace rtf {
 
-namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 Reader::Reader(QByteArrayView bytes, QTextCursor& cursor, const ReadOptions& options)
     : m_tok(bytes), m_bytes(bytes), m_cursor(cursor), m_options(options), m_builder(cursor)
 {}
@@ -89,11 +77,8 @@ void Reader::run(bool wholeDocument)
 // kept groups refer to.
 void Reader::keepExtras()
 {
-    m_extras.codePage = m_fonts.documentCodePage;
+    m_fonts.keepTables(m_extras);
     m_extras.defaultFont = m_fonts.defaultFont;
-    for (auto it = m_fonts.table.cbegin(); it != m_fonts.table.cend(); ++it)
-        m_extras.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
-    m_extras.colors = QList<QColor>(m_fonts.colors.begin(), m_fonts.colors.end());
     // Only what kept groups need: a plain document saves as it would have without them.
     if (m_extras.listTable.isEmpty() && m_extras.listOverrideTable.isEmpty() &&
         m_extras.pageParts.isEmpty() && m_notes.count == 0 && m_fields.instructions.isEmpty() &&
@@ -135,37 +120,15 @@ void Reader::groupEnd()
     if (closed.ownsNestedRow) m_tables.restoreOuterRow();
     if (m_stack.size() == 2) m_lastFormat = lastFormat();
     m_stack.pop_back();
-    if (closed.ownsObject && m_pictures.object && !m_truncated) {
-        // A cut-off group is not kept: written back, it would swallow what follows it.
-        m_pictures.object->info.group = statingUc(keptGroup(closed.groupPos, m_tok.pos()), st().uc);
-    }
+    // Each feature ends what it owns of the group. One group may own several things (a field
+    // and the picture of its result, say), so the order counts.
     if (closed.dest == Dest::FontTable && (closed.ownsFont || st().dest != Dest::FontTable))
         commitFont();
-    if (closed.ownsPict) insertPicture();
-    if (closed.ownsObject) finishObject();
-    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) {
-        m_fields.anchor = m_fields.bookmark;
-        m_fields.anchor.removeIf(unwritable);  // written back, the name would be another
-        m_fields.anchor = m_fields.anchor.trimmed();
-    }
-    if (closed.ownsFieldInst && !m_truncated) {
-        // What a field without a result shows is the instruction's text in the font around it.
-        m_fields.lastInstruction = keptGroupAsRead(closed);
-        if (!m_fields.open.empty()) m_fields.open.back().group = m_fields.lastInstruction;
-    }
-    if (closed.ownsField && !m_fields.open.empty()) {
-        finishField();
-        m_fields.open.pop_back();
-    }
+    pictureGroupEnd(closed);
+    fieldGroupEnd(closed);
     if (closed.ownsList) listGroupEnd(closed);
     if (closed.ownsNote) finishNote(closed);
-    if (closed.ownsShapeText && m_shapes.shape && !m_truncated) {
-        m_shapes.shape->text =
-            m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
-        m_shapes.shape->textAt = closed.groupPos;
-        m_shapes.shape->textUc = st().uc;
-    }
-    if (closed.ownsShape && m_shapes.shape) finishShape(closed);
+    shapeGroupEnd(closed);
     if (closed.ownsAlternative && closed.pictAlternative == 2) showAlternative();
     if (closed.ownsPart && !m_truncated && m_extras.pageParts.size() < 16)
         m_extras.pageParts.append(
@@ -181,9 +144,7 @@ int Reader::currentCodePage() const
 {
     if (st().dest == Dest::FontTable)
         return m_fonts.entry.codePage ? m_fonts.entry.codePage : m_fonts.documentCodePage;
-    const auto it = m_fonts.table.constFind(st().chr.font);
-    if (it != m_fonts.table.constEnd() && it->codePage) return it->codePage;
-    return m_fonts.documentCodePage;
+    return m_fonts.codePageOf(st().chr.font);
 }
 
 void Reader::addBytes(QByteArrayView bytes)
@@ -223,49 +184,51 @@ void appendUpTo(QString& to, const QString& text, qsizetype limit)
 
 }  // namespace
 
+void Reader::addBodyText(const QString& text)
+{
+    if (st().chr.hidden || text.isEmpty()) return;
+    const auto unfit = [](QChar c) { return unwritable(c); };
+    // Most text is printable ASCII, all of it writable: one pass tells, and asks the
+    // whole question only of other characters.
+    const bool writable = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() >= 0x20 && c.unicode() < 0x7F) || !unwritable(c);
+    });
+    // Nothing to show starts no paragraph (and puts no list number before it).
+    if (!writable && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return unwritable(c) && c != QChar::ParagraphSeparator;
+        }))
+        return;
+    beforeContent();
+    const QTextCharFormat& format = charFormat();  // may renew m_formats.id
+    fieldShown();
+    if (writable && m_fields.anchor.isEmpty()) {
+        m_builder.text(text, format, m_formats.id);
+        return;
+    }
+    QString clean = text;
+    // A paragraph separator in text would split the paragraph; it stands for a line break.
+    clean.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+    clean.removeIf(unfit);
+    if (!m_fields.anchor.isEmpty()) {
+        // A bookmark names its first character.
+        QTextCharFormat named = format;
+        named.setAnchor(true);
+        named.setAnchorNames({m_fields.anchor});
+        m_fields.anchor.clear();
+        m_builder.text(clean.left(1), named, freshFormatId());
+        clean.remove(0, 1);
+        if (clean.isEmpty()) return;
+        m_builder.text(clean, charFormat(), m_formats.id);
+        return;
+    }
+    m_builder.text(clean, format, m_formats.id);
+}
+
 void Reader::addText(const QString& text)
 {
     State& s = st();
     switch (s.dest) {
-    case Dest::Body: {
-        if (s.chr.hidden || text.isEmpty()) return;
-        const auto unfit = [](QChar c) { return unwritable(c); };
-        // Most text is printable ASCII, all of it writable: one pass tells, and asks the
-        // whole question only of other characters.
-        const bool writable = std::all_of(text.begin(), text.end(), [](QChar c) {
-            return (c.unicode() >= 0x20 && c.unicode() < 0x7F) || !unwritable(c);
-        });
-        // Nothing to show starts no paragraph (and puts no list number before it).
-        if (!writable && std::all_of(text.begin(), text.end(), [](QChar c) {
-                return unwritable(c) && c != QChar::ParagraphSeparator;
-            }))
-            return;
-        beforeContent();
-        const QTextCharFormat& format = charFormat();  // may renew m_formats.id
-        fieldShown();
-        if (writable && m_fields.anchor.isEmpty()) {
-            m_builder.text(text, format, m_formats.id);
-            break;
-        }
-        QString clean = text;
-        // A paragraph separator in text would split the paragraph; it stands for a line break.
-        clean.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
-        clean.removeIf(unfit);
-        if (!m_fields.anchor.isEmpty()) {
-            // A bookmark names its first character.
-            QTextCharFormat named = format;
-            named.setAnchor(true);
-            named.setAnchorNames({m_fields.anchor});
-            m_fields.anchor.clear();
-            m_builder.text(clean.left(1), named, freshFormatId());
-            clean.remove(0, 1);
-            if (clean.isEmpty()) break;
-            m_builder.text(clean, charFormat(), m_formats.id);
-            break;
-        }
-        m_builder.text(clean, format, m_formats.id);
-        break;
-    }
+    case Dest::Body: addBodyText(text); break;
     case Dest::FontTable: appendUpTo(m_fonts.entry.name, text, limits::kMaxFontNameLength); break;
     case Dest::ShapeName:
         if (m_shapes.shape)
@@ -313,19 +276,7 @@ void Reader::handleText(QByteArrayView bytes)
     case Dest::Object:
     case Dest::ObjResult: return;
     case Dest::Pict:
-    case Dest::ObjData:
-        if (!m_pictures.hexTarget) return;
-        for (char c : bytes) {
-            const int v = hexDigit(c);
-            if (v < 0) continue;
-            if (m_pictures.hexNibble < 0) {
-                m_pictures.hexNibble = v;
-            } else {
-                *m_pictures.hexTarget += char(m_pictures.hexNibble * 16 + v);
-                m_pictures.hexNibble = -1;
-            }
-        }
-        return;
+    case Dest::ObjData: m_pictures.takeHex(bytes); return;
     case Dest::ColorTable:
         for (char c : bytes)
             if (c == ';') commitColor();
@@ -453,9 +404,7 @@ QByteArray Reader::keptGroupAsRead(const State& closed, bool skipped)
 {
     QByteArray group = groupAsRead(closed);
     const auto fontCodePage = [this](int font) {
-        const auto it = m_fonts.table.constFind(font < 0 ? m_fonts.defaultFont : font);
-        return it != m_fonts.table.constEnd() && it->codePage ? it->codePage
-                                                              : m_fonts.documentCodePage;
+        return m_fonts.codePageOf(font < 0 ? m_fonts.defaultFont : font);
     };
     const int font = st().chr.font;
     if (font >= 0 && (font != m_fonts.defaultFont || fontCodePage(font) < 0))

@@ -124,7 +124,6 @@ private:
     // Character formats (rtf/readchars.cpp).
     bool characterWord(const Word& w);
     QTextCharFormat& charFormat();
-    QTextCharFormat newCharFormat(const CharState& c) const;
     quint64 freshFormatId() { return m_formats.freshId(); }
 
     // Paragraph formats (rtf/readparagraphs.cpp).
@@ -141,10 +140,10 @@ private:
 
     // Lists and the older paragraph numbering (rtf/readlists.cpp).
     bool listWord(const Word& w);
+    bool listEntryWord(const Word& w);
     bool pnWord(const Word& w);
     void listGroupEnd(const State& closed);
     void startParagraph();
-    QString listMarker(const ParaState& p, QTextCharFormat& format, int& font, int& follow);
     void listBlockFormat(QTextBlockFormat& f) const;
     QString symbolText(const QString& text, int font);
 
@@ -158,12 +157,13 @@ private:
     bool fieldWord(const Word& w);
     void startFieldResult();
     void fieldShown();
+    void fieldGroupEnd(const State& closed);
     void finishField();
     void insertFieldText(const QByteArray& instruction, const QString& text, double raise = 0);
-    void bookmarkEnd();
 
     // Shapes (rtf/readshapes.cpp).
     bool shapeWord(const Word& w);
+    void shapeGroupEnd(const State& closed);
     void finishShape(const State& closed);
     void readTextBox(const ShapeState::Shape& shape, const QByteArray& group, double width,
                      const State& closed);
@@ -171,6 +171,7 @@ private:
     // Pictures and objects (rtf/readpictures.cpp).
     bool pictureOrObjectWord(const Word& w);
     bool pictureOrObjectDestination(const Word& w);
+    void pictureGroupEnd(const State& closed);
     void insertPicture();
     void finishObject();
     void showAlternative();

@@ -233,4 +233,22 @@ void Reader::startFieldResult()
     st().chr.href = int(m_fields.hrefs.size() - 1);
 }
 
+void Reader::fieldGroupEnd(const State& closed)
+{
+    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) {
+        m_fields.anchor = m_fields.bookmark;
+        m_fields.anchor.removeIf(unwritable);  // written back, the name would be another
+        m_fields.anchor = m_fields.anchor.trimmed();
+    }
+    if (closed.ownsFieldInst && !m_truncated) {
+        // What a field without a result shows is the instruction's text in the font around it.
+        m_fields.lastInstruction = keptGroupAsRead(closed);
+        if (!m_fields.open.empty()) m_fields.open.back().group = m_fields.lastInstruction;
+    }
+    if (closed.ownsField && !m_fields.open.empty()) {
+        finishField();
+        m_fields.open.pop_back();
+    }
+}
+
 }  // namespace rtf

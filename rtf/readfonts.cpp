@@ -1,5 +1,6 @@
 // The reader's words for the document's code page and default font and for the font and colour
 // tables, and the tables' entries.
+#include "rtf/codepage.h"
 #include "rtf/reader.h"
 
 namespace rtf {
@@ -47,11 +48,8 @@ bool Reader::fontOrColorWord(const Word& w)
     case Kw::F:
         if (s.dest == Dest::FontTable) {
             if (m_fonts.entry.number >= 0 && !m_fonts.entry.name.trimmed().isEmpty()) commitFont();
+            m_fonts.entry = FontState::Entry{};
             m_fonts.entry.number = w.param;
-            m_fonts.entry.codePage = 0;
-            m_fonts.entry.charset = -1;
-            m_fonts.entry.cpg = false;
-            m_fonts.entry.name.clear();
             s.ownsFont = true;
         } else {
             c.font = w.param;
@@ -79,39 +77,62 @@ bool Reader::fontOrColorWord(const Word& w)
 
 void Reader::commitFont()
 {
-    if (m_fonts.entry.number < 0) return;
-    QString name = m_fonts.entry.name;
-    // Written back, the name would be another font's: what cannot be written is not part of
-    // it, and it is as long the next time it is read.
-    name.removeIf(unwritable);
-    name = name.left(limits::kMaxFontNameLength).trimmed();
-    if (name.endsWith(u';')) name.chop(1);
-    int codePage = m_fonts.entry.codePage;
-    // Symbol fonts by their charset, or by their name when the table gives no charset.
-    if (m_fonts.entry.charset == kSymbolCharset ||
-        (m_fonts.entry.charset < 0 && !m_fonts.entry.cpg))
-        if (const int symbol = symbolCodePage(name)) codePage = symbol;
-    if (m_fonts.table.size() < limits::kMaxFonts || m_fonts.table.contains(m_fonts.entry.number))
-        m_fonts.table.insert(m_fonts.entry.number, FontState::Font{name, codePage});
-    m_fonts.entry.number = -1;
-    m_fonts.entry.name.clear();
-    m_fonts.entry.codePage = 0;
-    m_fonts.entry.charset = -1;
-    m_fonts.entry.cpg = false;
-    m_formats.valid = false;
+    if (m_fonts.commitFont()) m_formats.valid = false;
 }
 
 void Reader::commitColor()
 {
-    if (int(m_fonts.colors.size()) < limits::kMaxColors) {
-        if (m_fonts.red < 0 && m_fonts.green < 0 && m_fonts.blue < 0)
-            m_fonts.colors.push_back(QColor());
-        else
-            m_fonts.colors.push_back(
-                QColor(qMax(m_fonts.red, 0), qMax(m_fonts.green, 0), qMax(m_fonts.blue, 0)));
-    }
-    m_fonts.red = m_fonts.green = m_fonts.blue = -1;
+    m_fonts.commitColor();
     m_formats.valid = false;
+}
+
+bool FontState::commitFont()
+{
+    if (entry.number < 0) return false;
+    QString kept = entry.name;
+    // Written back, the name would be another font's: what cannot be written is not part of
+    // it, and it is as long the next time it is read.
+    kept.removeIf(unwritable);
+    kept = kept.left(limits::kMaxFontNameLength).trimmed();
+    if (kept.endsWith(u';')) kept.chop(1);
+    int codePage = entry.codePage;
+    // Symbol fonts by their charset, or by their name when the table gives no charset.
+    if (entry.charset == kSymbolCharset || (entry.charset < 0 && !entry.cpg))
+        if (const int symbol = symbolCodePage(kept)) codePage = symbol;
+    if (table.size() < limits::kMaxFonts || table.contains(entry.number))
+        table.insert(entry.number, Font{kept, codePage});
+    entry = Entry{};
+    return true;
+}
+
+void FontState::commitColor()
+{
+    if (int(colors.size()) < limits::kMaxColors) {
+        if (red < 0 && green < 0 && blue < 0)
+            colors.push_back(QColor());
+        else
+            colors.push_back(QColor(qMax(red, 0), qMax(green, 0), qMax(blue, 0)));
+    }
+    red = green = blue = -1;
+}
+
+int FontState::codePageOf(int font) const
+{
+    const auto it = table.constFind(font);
+    return it != table.constEnd() && it->codePage ? it->codePage : documentCodePage;
+}
+
+QColor FontState::color(int index) const
+{
+    return index >= 0 && index < int(colors.size()) ? colors[size_t(index)] : QColor();
+}
+
+void FontState::keepTables(DocumentExtras& extras) const
+{
+    extras.codePage = documentCodePage;
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        extras.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
+    extras.colors = QList<QColor>(colors.begin(), colors.end());
 }
 
 }  // namespace rtf

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include "rtf/extras.h"
+
 namespace rtf {
 
 struct FontState {
@@ -34,6 +36,8 @@ struct FontState {
     int codePageOf(int font) const;
     // The colour at `index` of the table; invalid when there is none.
     QColor color(int index) const;
+    // The tables as the document keeps them for its kept groups.
+    void keepTables(DocumentExtras& extras) const;
 };
 
 }  // namespace rtf

@@ -24,7 +24,7 @@ enum ListGroup : quint8 {
 
 }  // namespace
 
-// Words of the list table and of paragraph numbering.
+// Words of the list table and of a paragraph's list.
 bool Reader::listWord(const Word& w)
 {
     State& s = st();
@@ -52,6 +52,23 @@ bool Reader::listWord(const Word& w)
         s.dest = Dest::ListTable;
         s.ownsList = w.kw == Kw::ListTable ? ListGroupTable : ListGroupOverrideTable;
         return true;
+    case Kw::Ls:
+        if (s.dest == Dest::ListTable) {
+            if (m_lists.overrideLs >= 0) m_lists.overrideLs = w.param;
+        } else {
+            s.para.ls = w.param;
+        }
+        return true;
+    case Kw::Ilvl: s.para.ilvl = qBound(0, w.param, kListLevels - 1); return true;
+    default: return listEntryWord(w) || pnWord(w);
+    }
+}
+
+// The list table's entries: lists, their levels and overrides.
+bool Reader::listEntryWord(const Word& w)
+{
+    State& s = st();
+    switch (w.kw) {
     // A list, level or override is a group of its own: its word elsewhere would make the
     // group around it (the table) one, which then would not be kept.
     case Kw::List:
@@ -103,14 +120,15 @@ bool Reader::listWord(const Word& w)
         s.ownsList = ListGroupLfo;
         ++m_lists.lfoLevel;
         return true;
-    case Kw::Ls:
-        if (s.dest == Dest::ListTable) {
-            if (m_lists.overrideLs >= 0) m_lists.overrideLs = w.param;
-        } else {
-            s.para.ls = w.param;
-        }
-        return true;
-    case Kw::Ilvl: s.para.ilvl = qBound(0, w.param, kListLevels - 1); return true;
+    default: return false;
+    }
+}
+
+// Words of the older paragraph numbering, {\pn ...}.
+bool Reader::pnWord(const Word& w)
+{
+    State& s = st();
+    switch (w.kw) {
     case Kw::Pn:
         if (s.dest != Dest::Body) {
             s.dest = Dest::Skip;
@@ -228,17 +246,43 @@ void Reader::startParagraph()
     // A list defined only later gave this paragraph no number: it is not one of the list's.
     m_lists.paragraph = {p.ls > 0 && m_lists.numbering.level(p.ls, p.ilvl) ? p.ls : 0, p.ilvl,
                          p.pn.kind != OldNumbering::None, m_builder.depth()};
+    std::optional<ListState::Marker> next = m_lists.nextMarker(p, charFormat());
+    if (!next) return;
+    QString& marker = next->text;
+    QTextCharFormat& format = next->format;
+    const int follow = next->follow;
+    marker.removeIf(unwritable);  // written back, it would be read as less
+    if (marker.isEmpty() && follow == 2) return;
+    if (follow == 0) marker += u'\t';
+    if (follow == 1) marker += u' ';
+    const auto f = m_fonts.table.constFind(next->font);
+    // A symbol font's bullet has become its Unicode character, which any font shows.
+    if (f != m_fonts.table.constEnd() && !f->name.isEmpty() && f->codePage >= 0)
+        format.setFontFamilies({f->name});
+    format.setProperty(ListMarkerProperty, true);
+    // The number is the paragraph's, not part of a link or a field it starts in: written
+    // inside the field's result, it would make the field shown (or written again).
+    format.clearProperty(QTextFormat::IsAnchor);
+    format.clearProperty(QTextFormat::AnchorHref);
+    format.clearProperty(FieldInstructionProperty);
+    format.clearProperty(FieldNumberProperty);
+    format.clearProperty(FieldMadeProperty);
+    m_builder.text(marker, format, freshFormatId());
+}
+
+// In `format` unless the list's \listtext gives another.
+std::optional<ListState::Marker> ListState::nextMarker(const ParaState& p, QTextCharFormat format)
+{
     QString marker;
     int font = -1;
     int follow = 0;
-    QTextCharFormat format = charFormat();
-    if (const ListLevel* level = p.ls > 0 ? m_lists.numbering.level(p.ls, p.ilvl) : nullptr) {
-        marker = m_lists.numbering.next(p.ls, p.ilvl);
+    if (const ListLevel* level = p.ls > 0 ? numbering.level(p.ls, p.ilvl) : nullptr) {
+        marker = numbering.next(p.ls, p.ilvl);
         // The number looks as the file's \listtext shows it, where it has one (but for a
         // symbol font, whose bullet has become a character any font shows), else in the
         // level's font.
-        if (!m_lists.listText.isEmpty())
-            format = m_lists.listTextFormat;
+        if (!listText.isEmpty())
+            format = listTextFormat;
         else
             font = level->font;
         const QStringList families = format.fontFamilies().toStringList();
@@ -252,40 +296,23 @@ void Reader::startParagraph()
         if (pn.kind == OldNumbering::Bullet) {
             marker = pn.before + pn.after;
         } else {
-            const bool continues = m_lists.lastPn.kind == pn.kind &&
-                                   m_lists.lastPn.level == pn.level && !pn.restart &&
-                                   m_lists.lastPnParagraph;
-            m_lists.pnCount = continues ? m_lists.pnCount + 1 : pn.start;
-            marker = pn.before + formatNumber(m_lists.pnCount, pn.format) + pn.after;
+            const bool continues = lastPn.kind == pn.kind && lastPn.level == pn.level &&
+                                   !pn.restart && lastPnParagraph;
+            pnCount = continues ? pnCount + 1 : pn.start;
+            marker = pn.before + formatNumber(pnCount, pn.format) + pn.after;
         }
-    } else if (!m_lists.listText.isEmpty()) {
-        marker = m_lists.listText;
-        format = m_lists.listTextFormat;
+    } else if (!listText.isEmpty()) {
+        marker = listText;
+        format = listTextFormat;
         follow = 2;  // the \listtext holds its own tab
     } else {
-        m_lists.lastPnParagraph = false;
-        return;
+        lastPnParagraph = false;
+        return std::nullopt;
     }
-    m_lists.lastPn = p.pn;
-    m_lists.lastPnParagraph = p.pn.kind != OldNumbering::None;
-    m_lists.listText.clear();
-    marker.removeIf(unwritable);  // written back, it would be read as less
-    if (marker.isEmpty() && follow == 2) return;
-    if (follow == 0) marker += u'\t';
-    if (follow == 1) marker += u' ';
-    const auto f = m_fonts.table.constFind(font);
-    // A symbol font's bullet has become its Unicode character, which any font shows.
-    if (f != m_fonts.table.constEnd() && !f->name.isEmpty() && f->codePage >= 0)
-        format.setFontFamilies({f->name});
-    format.setProperty(ListMarkerProperty, true);
-    // The number is the paragraph's, not part of a link or a field it starts in: written
-    // inside the field's result, it would make the field shown (or written again).
-    format.clearProperty(QTextFormat::IsAnchor);
-    format.clearProperty(QTextFormat::AnchorHref);
-    format.clearProperty(FieldInstructionProperty);
-    format.clearProperty(FieldNumberProperty);
-    format.clearProperty(FieldMadeProperty);
-    m_builder.text(marker, format, freshFormatId());
+    lastPn = p.pn;
+    lastPnParagraph = p.pn.kind != OldNumbering::None;
+    listText.clear();
+    return Marker{marker, format, font, follow};
 }
 
 // A list paragraph's block: the level's indents unless the paragraph has its own, the

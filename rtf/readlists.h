@@ -3,11 +3,14 @@
 // read started in.
 #pragma once
 
+#include <optional>
+
 #include <QHash>
 #include <QString>
 #include <QTextCharFormat>
 
 #include "rtf/lists.h"
+#include "rtf/readparagraphs.h"
 
 namespace rtf {
 
@@ -31,6 +34,15 @@ struct ListState {
     bool pnAfter = false;
     bool lastPnParagraph = false;
     int pnCount = 0;
+
+    struct Marker {
+        QString text;
+        QTextCharFormat format;
+        int font = -1;   // the file's font number it is in; -1: format's own
+        int follow = 0;  // as \levelfollow: 0 a tab, 1 a space, 2 nothing
+    };
+    // The number or bullet that paragraph `p` starts with, counted; none when it has none.
+    std::optional<Marker> nextMarker(const ParaState& p, QTextCharFormat format);
 };
 
 }  // namespace rtf

@@ -6,6 +6,33 @@
 
 namespace rtf {
 
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+void PictureState::takeHex(QByteArrayView text)
+{
+    if (!hexTarget) return;
+    for (char c : text) {
+        const int v = hexDigit(c);
+        if (v < 0) continue;
+        if (hexNibble < 0) {
+            hexNibble = v;
+        } else {
+            *hexTarget += char(hexNibble * 16 + v);
+            hexNibble = -1;
+        }
+    }
+}
+
 // Picture types and sizes, and the properties of objects.
 bool Reader::pictureOrObjectWord(const Word& w)
 {
@@ -192,6 +219,16 @@ bool Reader::pictureOrObjectDestination(const Word& w)
         return true;
     default: return false;
     }
+}
+
+void Reader::pictureGroupEnd(const State& closed)
+{
+    if (closed.ownsObject && m_pictures.object && !m_truncated) {
+        // A cut-off group is not kept: written back, it would swallow what follows it.
+        m_pictures.object->info.group = statingUc(keptGroup(closed.groupPos, m_tok.pos()), st().uc);
+    }
+    if (closed.ownsPict) insertPicture();
+    if (closed.ownsObject) finishObject();
 }
 
 }  // namespace rtf

@@ -85,32 +85,7 @@ void Reader::finishShape(const State& closed)
     static thread_local int boxDepth = 0;
     if (!shape.text.isEmpty() && boxDepth < limits::kMaxTextBoxDepth) {
         ++boxDepth;
-        // A framed box as wide as the shape, its text read as a document of its own.
-        QTextCursor& at = m_builder.cursor();
-        QTextFrameFormat box;
-        box.setBorder(1);
-        box.setPadding(4);
-        box.setMargin(2);
-        if (width > 0) box.setWidth(width);
-        // The group less its text, which is the frame's now and is written from it.
-        // (The \uc the group may state goes before its text.)
-        const qsizetype textAt =
-            shape.textAt - closed.groupPos + group.size() - (m_tok.pos() - closed.groupPos);
-        box.setProperty(ShapeGroupProperty,
-                        group.first(textAt) + group.sliced(textAt + shape.text.size()));
-        box.setProperty(ShapeTextOffsetProperty, int(textAt));
-        QTextFrame* frame = at.insertFrame(box);
-        QTextCursor inside = frame->firstCursorPosition();
-        DocumentExtras tables;
-        tables.codePage = m_fonts.documentCodePage;
-        for (auto it = m_fonts.table.cbegin(); it != m_fonts.table.cend(); ++it)
-            tables.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
-        tables.colors = QList<QColor>(m_fonts.colors.begin(), m_fonts.colors.end());
-        ReadOptions plain;
-        const QByteArray text =
-            standaloneRtf(tables, groupContent(statingUc(shape.text, shape.textUc)));
-        Reader(text, inside, plain).run(false);
-        at.setPosition(frame->lastPosition() + 1);
+        readTextBox(shape, group, width, closed);
         --boxDepth;
         return;
     }
@@ -126,6 +101,45 @@ void Reader::finishShape(const State& closed)
     }
     f.setProperty(ShapeGroupProperty, group);
     m_builder.image(f);
+}
+
+// A framed box as wide as the shape, its text read as a document of its own.
+void Reader::readTextBox(const ShapeState::Shape& shape, const QByteArray& group, double width,
+                         const State& closed)
+{
+    QTextCursor& at = m_builder.cursor();
+    QTextFrameFormat box;
+    box.setBorder(1);
+    box.setPadding(4);
+    box.setMargin(2);
+    if (width > 0) box.setWidth(width);
+    // The group less its text, which is the frame's now and is written from it.
+    // (The \uc the group may state goes before its text.)
+    const qsizetype textAt =
+        shape.textAt - closed.groupPos + group.size() - (m_tok.pos() - closed.groupPos);
+    box.setProperty(ShapeGroupProperty,
+                    group.first(textAt) + group.sliced(textAt + shape.text.size()));
+    box.setProperty(ShapeTextOffsetProperty, int(textAt));
+    QTextFrame* frame = at.insertFrame(box);
+    QTextCursor inside = frame->firstCursorPosition();
+    DocumentExtras tables;
+    m_fonts.keepTables(tables);
+    ReadOptions plain;
+    const QByteArray text =
+        standaloneRtf(tables, groupContent(statingUc(shape.text, shape.textUc)));
+    Reader(text, inside, plain).run(false);
+    at.setPosition(frame->lastPosition() + 1);
+}
+
+void Reader::shapeGroupEnd(const State& closed)
+{
+    if (closed.ownsShapeText && m_shapes.shape && !m_truncated) {
+        m_shapes.shape->text =
+            m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+        m_shapes.shape->textAt = closed.groupPos;
+        m_shapes.shape->textUc = st().uc;
+    }
+    if (closed.ownsShape && m_shapes.shape) finishShape(closed);
 }
 
 }  // namespace rtf
