@@ -1,4 +1,6 @@
-// What each control word does to the reader's state and the document.
+// Where each control word goes: the first of the features' handlers that takes it. Here too
+// the words no one feature owns: destinations skipped whole, paragraph ends and the words
+// that stand for characters.
 #include "rtf/keywords.h"
 #include "rtf/reader.h"
 

@@ -88,7 +88,6 @@ private:
     void handleSymbol(int c);
     void groupStart(qsizetype pos);
     void groupEnd();
-    void takeBinary(bool hasParam, int param);
 
     // Control words (rtf/controlwords.cpp): each feature's handler in its own file.
     void handleWord(QByteArrayView word, bool hasParam, int param);
@@ -171,6 +170,7 @@ private:
     // Pictures and objects (rtf/readpictures.cpp).
     bool pictureOrObjectWord(const Word& w);
     bool pictureOrObjectDestination(const Word& w);
+    void takeBinary(bool hasParam, int param);  // \bin, whose data is a picture's or object's
     void pictureGroupEnd(const State& closed);
     void insertPicture();
     void finishObject();

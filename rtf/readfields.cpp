@@ -139,6 +139,56 @@ bool Reader::fieldWord(const Word& w)
     }
 }
 
+void Reader::startFieldResult()
+{
+    if (m_fields.open.empty()) return;
+    m_fields.open.back().inResult = true;
+    QString target = hyperlinkTarget(m_fields.open.back().instruction);
+    target.removeIf(unwritable);  // written back, the link would be another
+    if (target.isEmpty()) {
+        // The result is the field's: its text carries the instruction, written back with it.
+        // Its own instruction: a field nested before its result closed one of its own since.
+        const QByteArray& instruction = m_fields.open.back().group;
+        if (!instruction.isEmpty() && m_fields.instructions.size() < limits::kMaxFields) {
+            m_fields.instructions.append(instruction);
+            m_fields.open.back().result = int(m_fields.instructions.size() - 1);
+            st().chr.field = m_fields.open.back().result;
+        }
+        return;
+    }
+    m_fields.hrefs.append(target);
+    st().chr.href = int(m_fields.hrefs.size() - 1);
+}
+
+// Content in a field's result shows the field whose result it is, not one nested in that
+// result without a result of its own, which would then show nothing made up in its place.
+void Reader::fieldShown()
+{
+    const int field = st().chr.field;
+    if (field < 0) return;
+    const auto owner = std::find_if(m_fields.open.rbegin(), m_fields.open.rend(),
+                                    [&](const FieldState::Field& f) { return f.result == field; });
+    if (owner != m_fields.open.rend()) owner->shown = true;
+}
+
+void Reader::fieldGroupEnd(const State& closed)
+{
+    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) {
+        m_fields.anchor = m_fields.bookmark;
+        m_fields.anchor.removeIf(unwritable);  // written back, the name would be another
+        m_fields.anchor = m_fields.anchor.trimmed();
+    }
+    if (closed.ownsFieldInst && !m_truncated) {
+        // What a field without a result shows is the instruction's text in the font around it.
+        m_fields.lastInstruction = keptGroupAsRead(closed);
+        if (!m_fields.open.empty()) m_fields.open.back().group = m_fields.lastInstruction;
+    }
+    if (closed.ownsField && !m_fields.open.empty()) {
+        finishField();
+        m_fields.open.pop_back();
+    }
+}
+
 // A field whose result put nothing in the document shows what it stands for.
 void Reader::finishField()
 {
@@ -199,56 +249,6 @@ void Reader::insertFieldText(const QByteArray& instruction, const QString& shown
     f.setProperty(FieldMadeProperty, true);
     f.setProperty(FieldNumberProperty, -1 - m_fields.made++);
     m_builder.text(text, f, freshFormatId());
-}
-
-// Content in a field's result shows the field whose result it is, not one nested in that
-// result without a result of its own, which would then show nothing made up in its place.
-void Reader::fieldShown()
-{
-    const int field = st().chr.field;
-    if (field < 0) return;
-    const auto owner = std::find_if(m_fields.open.rbegin(), m_fields.open.rend(),
-                                    [&](const FieldState::Field& f) { return f.result == field; });
-    if (owner != m_fields.open.rend()) owner->shown = true;
-}
-
-void Reader::startFieldResult()
-{
-    if (m_fields.open.empty()) return;
-    m_fields.open.back().inResult = true;
-    QString target = hyperlinkTarget(m_fields.open.back().instruction);
-    target.removeIf(unwritable);  // written back, the link would be another
-    if (target.isEmpty()) {
-        // The result is the field's: its text carries the instruction, written back with it.
-        // Its own instruction: a field nested before its result closed one of its own since.
-        const QByteArray& instruction = m_fields.open.back().group;
-        if (!instruction.isEmpty() && m_fields.instructions.size() < limits::kMaxFields) {
-            m_fields.instructions.append(instruction);
-            m_fields.open.back().result = int(m_fields.instructions.size() - 1);
-            st().chr.field = m_fields.open.back().result;
-        }
-        return;
-    }
-    m_fields.hrefs.append(target);
-    st().chr.href = int(m_fields.hrefs.size() - 1);
-}
-
-void Reader::fieldGroupEnd(const State& closed)
-{
-    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) {
-        m_fields.anchor = m_fields.bookmark;
-        m_fields.anchor.removeIf(unwritable);  // written back, the name would be another
-        m_fields.anchor = m_fields.anchor.trimmed();
-    }
-    if (closed.ownsFieldInst && !m_truncated) {
-        // What a field without a result shows is the instruction's text in the font around it.
-        m_fields.lastInstruction = keptGroupAsRead(closed);
-        if (!m_fields.open.empty()) m_fields.open.back().group = m_fields.lastInstruction;
-    }
-    if (closed.ownsField && !m_fields.open.empty()) {
-        finishField();
-        m_fields.open.pop_back();
-    }
 }
 
 }  // namespace rtf

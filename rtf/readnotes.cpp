@@ -4,6 +4,28 @@
 
 namespace rtf {
 
+// A note's group and the words about notes.
+bool Reader::noteWord(const Word& w)
+{
+    State& s = st();
+    switch (w.kw) {
+    case Kw::Footnote: startNote(); return true;
+    case Kw::FtnAlt:
+        if (s.dest == Dest::Note) m_notes.isEndnote = true;
+        return true;
+    case Kw::EndDoc: m_extras.endnotes = true; return true;
+    case Kw::Chftn:
+        // The mark goes in when its note has been read (rtf/readnotes.cpp).
+        if (s.dest == Dest::Body) {
+            flushNoteMark();
+            m_notes.mark = charFormat();
+            m_notes.markPending = true;
+        }
+        return true;
+    default: return false;
+    }
+}
+
 void Reader::startNote()
 {
     State& s = st();
@@ -51,28 +73,6 @@ void Reader::flushNoteMark()
     fieldShown();
     m_builder.text(QString::number(m_notes.count + 1), m_notes.mark, freshFormatId());
     m_formats.valid = false;
-}
-
-// A note's group and the words about notes.
-bool Reader::noteWord(const Word& w)
-{
-    State& s = st();
-    switch (w.kw) {
-    case Kw::Footnote: startNote(); return true;
-    case Kw::FtnAlt:
-        if (s.dest == Dest::Note) m_notes.isEndnote = true;
-        return true;
-    case Kw::EndDoc: m_extras.endnotes = true; return true;
-    case Kw::Chftn:
-        // The mark goes in when its note has been read (rtf/readnotes.cpp).
-        if (s.dest == Dest::Body) {
-            flushNoteMark();
-            m_notes.mark = charFormat();
-            m_notes.markPending = true;
-        }
-        return true;
-    default: return false;
-    }
 }
 
 }  // namespace rtf

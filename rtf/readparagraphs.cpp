@@ -9,6 +9,47 @@
 
 namespace rtf {
 
+// Paragraph formats, tab stops among them.
+bool Reader::paragraphWord(const Word& w)
+{
+    ParaState& p = st().para;
+    switch (w.kw) {
+    case Kw::Pard: p = ParaState{}; return true;
+    case Kw::Ql: p.align = 0; return true;
+    case Kw::Qc: p.align = 1; return true;
+    case Kw::Qr: p.align = 2; return true;
+    case Kw::Qj: p.align = 3; return true;
+    case Kw::Li: p.left = clampTwips(w.param); return true;
+    case Kw::Ri: p.right = clampTwips(w.param); return true;
+    case Kw::Fi: p.first = clampTwips(w.param); return true;
+    case Kw::Sb: p.before = qBound(0, w.param, limits::kMaxTwips); return true;
+    case Kw::Sa: p.after = qBound(0, w.param, limits::kMaxTwips); return true;
+    case Kw::Sl: p.line = clampTwips(w.param); return true;
+    case Kw::SlMult: p.lineMultiple = w.on; return true;
+    case Kw::InTbl: p.inTable = w.on; return true;
+    case Kw::Itap: p.nesting = qBound(0, w.param, limits::kMaxTableDepth); return true;
+    case Kw::PageBb: p.pageBreakBefore = w.on; return true;
+    case Kw::RtlPar: p.rtl = true; return true;
+    case Kw::LtrPar: p.rtl = false; return true;
+    case Kw::Tx:
+        if (p.tabCount < limits::kMaxTabStops)
+            p.tabs[p.tabCount++] =
+                TabStop{qBound(0, w.param, limits::kMaxTwips), p.nextTabKind, p.nextTabLeader};
+        p.nextTabKind = p.nextTabLeader = 0;
+        return true;
+    case Kw::Tqr: p.nextTabKind = 1; return true;
+    case Kw::Tqc: p.nextTabKind = 2; return true;
+    case Kw::Tqdec: p.nextTabKind = 3; return true;
+    case Kw::TlDot: p.nextTabLeader = 1; return true;
+    case Kw::TlHyph: p.nextTabLeader = 2; return true;
+    case Kw::TlUl: p.nextTabLeader = 3; return true;
+    case Kw::TlTh: p.nextTabLeader = 4; return true;
+    case Kw::TlEq: p.nextTabLeader = 5; return true;
+    default: return readFrameWord(w.word, w.hasParam, w.param, p.frame);
+    }
+    return true;
+}
+
 QTextBlockFormat Reader::blockFormat() const
 {
     const ParaState& p = st().para;
@@ -70,54 +111,6 @@ QTextBlockFormat Reader::blockFormat() const
     return f;
 }
 
-// Paragraph formats, tab stops among them.
-bool Reader::paragraphWord(const Word& w)
-{
-    ParaState& p = st().para;
-    switch (w.kw) {
-    case Kw::Pard: p = ParaState{}; return true;
-    case Kw::Ql: p.align = 0; return true;
-    case Kw::Qc: p.align = 1; return true;
-    case Kw::Qr: p.align = 2; return true;
-    case Kw::Qj: p.align = 3; return true;
-    case Kw::Li: p.left = clampTwips(w.param); return true;
-    case Kw::Ri: p.right = clampTwips(w.param); return true;
-    case Kw::Fi: p.first = clampTwips(w.param); return true;
-    case Kw::Sb: p.before = qBound(0, w.param, limits::kMaxTwips); return true;
-    case Kw::Sa: p.after = qBound(0, w.param, limits::kMaxTwips); return true;
-    case Kw::Sl: p.line = clampTwips(w.param); return true;
-    case Kw::SlMult: p.lineMultiple = w.on; return true;
-    case Kw::InTbl: p.inTable = w.on; return true;
-    case Kw::Itap: p.nesting = qBound(0, w.param, limits::kMaxTableDepth); return true;
-    case Kw::PageBb: p.pageBreakBefore = w.on; return true;
-    case Kw::RtlPar: p.rtl = true; return true;
-    case Kw::LtrPar: p.rtl = false; return true;
-    case Kw::Tx:
-        if (p.tabCount < limits::kMaxTabStops)
-            p.tabs[p.tabCount++] =
-                TabStop{qBound(0, w.param, limits::kMaxTwips), p.nextTabKind, p.nextTabLeader};
-        p.nextTabKind = p.nextTabLeader = 0;
-        return true;
-    case Kw::Tqr: p.nextTabKind = 1; return true;
-    case Kw::Tqc: p.nextTabKind = 2; return true;
-    case Kw::Tqdec: p.nextTabKind = 3; return true;
-    case Kw::TlDot: p.nextTabLeader = 1; return true;
-    case Kw::TlHyph: p.nextTabLeader = 2; return true;
-    case Kw::TlUl: p.nextTabLeader = 3; return true;
-    case Kw::TlTh: p.nextTabLeader = 4; return true;
-    case Kw::TlEq: p.nextTabLeader = 5; return true;
-    default: return readFrameWord(w.word, w.hasParam, w.param, p.frame);
-    }
-    return true;
-}
-
-// The document's last paragraph, which follows a table the text ended in, is none of the
-// text's: empty, it has no number.
-QTextBlockFormat Reader::lastFormat() const
-{
-    return m_builder.depth() > 0 ? blockFormat() : paragraphFormat(false);
-}
-
 // The format of the paragraph being read, as its end gives it; the document's last, which no
 // \par ends, starts no section of its own.
 QTextBlockFormat Reader::paragraphFormat(bool ended) const
@@ -127,6 +120,13 @@ QTextBlockFormat Reader::paragraphFormat(bool ended) const
     if (ended && m_sections.count > 0 && f.hasProperty(SectionPageSizeProperty))
         f.setProperty(SectionIndexProperty, m_sections.count);
     return f;
+}
+
+// The document's last paragraph, which follows a table the text ended in, is none of the
+// text's: empty, it has no number.
+QTextBlockFormat Reader::lastFormat() const
+{
+    return m_builder.depth() > 0 ? blockFormat() : paragraphFormat(false);
 }
 
 }  // namespace rtf

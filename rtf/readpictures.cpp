@@ -18,21 +18,6 @@ int hexDigit(char c)
 
 }  // namespace
 
-void PictureState::takeHex(QByteArrayView text)
-{
-    if (!hexTarget) return;
-    for (char c : text) {
-        const int v = hexDigit(c);
-        if (v < 0) continue;
-        if (hexNibble < 0) {
-            hexNibble = v;
-        } else {
-            *hexTarget += char(hexNibble * 16 + v);
-            hexNibble = -1;
-        }
-    }
-}
-
 // Picture types and sizes, and the properties of objects.
 bool Reader::pictureOrObjectWord(const Word& w)
 {
@@ -69,6 +54,98 @@ bool Reader::pictureOrObjectWord(const Word& w)
     default: return pictureOrObjectDestination(w);
     }
     return true;
+}
+
+// Words that open a picture, an object or a part of an object, or a picture's alternative.
+bool Reader::pictureOrObjectDestination(const Word& w)
+{
+    State& s = st();
+    switch (w.kw) {
+    case Kw::Pict:
+        if (s.dest != Dest::Body && s.dest != Dest::ObjResult &&
+            !(s.dest == Dest::ShapeValue && m_shapes.shape && m_shapes.shape->property == u"pib")) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::Pict;
+        s.ownsPict = true;
+        m_pictures.pict = PictureData{};
+        m_pictures.hexTarget = &m_pictures.pict.bytes;
+        m_pictures.hexNibble = -1;
+        return true;
+    case Kw::Object:
+        if (s.dest != Dest::Body) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::Object;
+        s.ownsObject = true;
+        m_pictures.object.emplace();
+        return true;
+    case Kw::ObjClass: s.dest = s.dest == Dest::Object ? Dest::ObjClass : Dest::Skip; return true;
+    case Kw::ObjData:
+        if (s.dest != Dest::Object || !m_pictures.object) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        s.dest = Dest::ObjData;
+        m_pictures.hexTarget = &m_pictures.object->info.data;
+        m_pictures.hexNibble = -1;
+        return true;
+    case Kw::Result: s.dest = s.dest == Dest::Object ? Dest::ObjResult : Dest::Skip; return true;
+    case Kw::ShpPict:
+        // Its picture is held until the \nonshppict after it, and the better one is shown.
+        if (s.dest == Dest::Body && !s.pictAlternative) {
+            s.pictAlternative = 1;
+            s.ownsAlternative = true;
+        }
+        return true;
+    case Kw::NonShpPict:
+        if (s.dest == Dest::Body && !s.pictAlternative) {
+            s.pictAlternative = 2;
+            s.ownsAlternative = true;
+            return true;
+        }
+        s.dest = Dest::Skip;
+        return true;
+    default: return false;
+    }
+}
+
+void Reader::takeBinary(bool hasParam, int param)
+{
+    const QByteArrayView data = m_tok.takeBinary(hasParam ? param : 0);
+    if (m_pictures.object)
+        m_pictures.objectBinary.push_back(PictureState::BinaryRun{m_wordPos, m_tok.pos(), data});
+    if (st().dest == Dest::Pict || st().dest == Dest::ObjData) {
+        if (m_pictures.hexTarget) *m_pictures.hexTarget += data;
+        m_pictures.hexNibble = -1;
+    }
+}
+
+void PictureState::takeHex(QByteArrayView text)
+{
+    if (!hexTarget) return;
+    for (char c : text) {
+        const int v = hexDigit(c);
+        if (v < 0) continue;
+        if (hexNibble < 0) {
+            hexNibble = v;
+        } else {
+            *hexTarget += char(hexNibble * 16 + v);
+            hexNibble = -1;
+        }
+    }
+}
+
+void Reader::pictureGroupEnd(const State& closed)
+{
+    if (closed.ownsObject && m_pictures.object && !m_truncated) {
+        // A cut-off group is not kept: written back, it would swallow what follows it.
+        m_pictures.object->info.group = statingUc(keptGroup(closed.groupPos, m_tok.pos()), st().uc);
+    }
+    if (closed.ownsPict) insertPicture();
+    if (closed.ownsObject) finishObject();
 }
 
 void Reader::insertPicture()
@@ -137,17 +214,6 @@ void Reader::finishObject()
     m_builder.image(f);
 }
 
-void Reader::takeBinary(bool hasParam, int param)
-{
-    const QByteArrayView data = m_tok.takeBinary(hasParam ? param : 0);
-    if (m_pictures.object)
-        m_pictures.objectBinary.push_back(PictureState::BinaryRun{m_wordPos, m_tok.pos(), data});
-    if (st().dest == Dest::Pict || st().dest == Dest::ObjData) {
-        if (m_pictures.hexTarget) *m_pictures.hexTarget += data;
-        m_pictures.hexNibble = -1;
-    }
-}
-
 // A \shppict and the \nonshppict after it hold one picture twice: the first is shown unless
 // only the second can be drawn.
 void Reader::showAlternative()
@@ -163,72 +229,6 @@ void Reader::showAlternative()
     if (!shown) return;
     beforeContent();
     m_builder.image(*shown);
-}
-
-// Words that open a picture, an object or a part of an object, or a picture's alternative.
-bool Reader::pictureOrObjectDestination(const Word& w)
-{
-    State& s = st();
-    switch (w.kw) {
-    case Kw::Pict:
-        if (s.dest != Dest::Body && s.dest != Dest::ObjResult &&
-            !(s.dest == Dest::ShapeValue && m_shapes.shape && m_shapes.shape->property == u"pib")) {
-            s.dest = Dest::Skip;
-            return true;
-        }
-        s.dest = Dest::Pict;
-        s.ownsPict = true;
-        m_pictures.pict = PictureData{};
-        m_pictures.hexTarget = &m_pictures.pict.bytes;
-        m_pictures.hexNibble = -1;
-        return true;
-    case Kw::Object:
-        if (s.dest != Dest::Body) {
-            s.dest = Dest::Skip;
-            return true;
-        }
-        s.dest = Dest::Object;
-        s.ownsObject = true;
-        m_pictures.object.emplace();
-        return true;
-    case Kw::ObjClass: s.dest = s.dest == Dest::Object ? Dest::ObjClass : Dest::Skip; return true;
-    case Kw::ObjData:
-        if (s.dest != Dest::Object || !m_pictures.object) {
-            s.dest = Dest::Skip;
-            return true;
-        }
-        s.dest = Dest::ObjData;
-        m_pictures.hexTarget = &m_pictures.object->info.data;
-        m_pictures.hexNibble = -1;
-        return true;
-    case Kw::Result: s.dest = s.dest == Dest::Object ? Dest::ObjResult : Dest::Skip; return true;
-    case Kw::ShpPict:
-        // Its picture is held until the \nonshppict after it, and the better one is shown.
-        if (s.dest == Dest::Body && !s.pictAlternative) {
-            s.pictAlternative = 1;
-            s.ownsAlternative = true;
-        }
-        return true;
-    case Kw::NonShpPict:
-        if (s.dest == Dest::Body && !s.pictAlternative) {
-            s.pictAlternative = 2;
-            s.ownsAlternative = true;
-            return true;
-        }
-        s.dest = Dest::Skip;
-        return true;
-    default: return false;
-    }
-}
-
-void Reader::pictureGroupEnd(const State& closed)
-{
-    if (closed.ownsObject && m_pictures.object && !m_truncated) {
-        // A cut-off group is not kept: written back, it would swallow what follows it.
-        m_pictures.object->info.group = statingUc(keptGroup(closed.groupPos, m_tok.pos()), st().uc);
-    }
-    if (closed.ownsPict) insertPicture();
-    if (closed.ownsObject) finishObject();
 }
 
 }  // namespace rtf

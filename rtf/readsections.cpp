@@ -45,6 +45,41 @@ bool Reader::pageWord(const Word& w)
     return true;
 }
 
+// Section and page breaks, headers and footers, and how a document's pages are laid out.
+bool Reader::sectionWord(const Word& w)
+{
+    State& s = st();
+    switch (w.kw) {
+    case Kw::Sect:
+    case Kw::Page:
+        endParagraph();
+        // Elsewhere (a note, a font table) they break nothing of the body.
+        if (s.dest != Dest::Body) return true;
+        if (w.kw == Kw::Page) {
+            m_sections.pageBreakPending = true;
+            return true;
+        }
+        ++m_sections.count;
+        if (!m_sections.firstSectionEnded) m_sections.firstSection = m_sections.section;
+        m_sections.firstSectionEnded = true;
+        m_sections.pageBreakPending = m_sections.pageBreakFromSection =
+            m_sections.sectionPagePending = true;
+        return true;
+    case Kw::PagePart:
+        // Kept whole for printing and writing back; not the body's text.
+        if (s.dest == Dest::Body && m_wordOpensGroup) {
+            s.ownsPart = true;
+            m_sections.partKind = w.word.toByteArray();
+            m_sections.partSection = m_sections.count;
+        }
+        s.dest = Dest::Skip;
+        return true;
+    case Kw::TitlePg: m_extras.titlePage = true; return true;
+    case Kw::FacingP: m_extras.facingPages = true; return true;
+    default: return false;
+    }
+}
+
 // A side the file leaves out is RTF's default, US Letter's.
 QSizeF SectionState::Page::size() const
 {
@@ -86,41 +121,6 @@ void Reader::applyPages(bool wholeDocument)
         setSectionColumns(f, first.columns);
         start.setBlockFormat(f);
         if (!start.block().next().isValid()) setSectionColumns(m_lastFormat, first.columns);
-    }
-}
-
-// Section and page breaks, headers and footers, and how a document's pages are laid out.
-bool Reader::sectionWord(const Word& w)
-{
-    State& s = st();
-    switch (w.kw) {
-    case Kw::Sect:
-    case Kw::Page:
-        endParagraph();
-        // Elsewhere (a note, a font table) they break nothing of the body.
-        if (s.dest != Dest::Body) return true;
-        if (w.kw == Kw::Page) {
-            m_sections.pageBreakPending = true;
-            return true;
-        }
-        ++m_sections.count;
-        if (!m_sections.firstSectionEnded) m_sections.firstSection = m_sections.section;
-        m_sections.firstSectionEnded = true;
-        m_sections.pageBreakPending = m_sections.pageBreakFromSection =
-            m_sections.sectionPagePending = true;
-        return true;
-    case Kw::PagePart:
-        // Kept whole for printing and writing back; not the body's text.
-        if (s.dest == Dest::Body && m_wordOpensGroup) {
-            s.ownsPart = true;
-            m_sections.partKind = w.word.toByteArray();
-            m_sections.partSection = m_sections.count;
-        }
-        s.dest = Dest::Skip;
-        return true;
-    case Kw::TitlePg: m_extras.titlePage = true; return true;
-    case Kw::FacingP: m_extras.facingPages = true; return true;
-    default: return false;
     }
 }
 

@@ -68,6 +68,17 @@ bool Reader::shapeWord(const Word& w)
     }
 }
 
+void Reader::shapeGroupEnd(const State& closed)
+{
+    if (closed.ownsShapeText && m_shapes.shape && !m_truncated) {
+        m_shapes.shape->text =
+            m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+        m_shapes.shape->textAt = closed.groupPos;
+        m_shapes.shape->textUc = st().uc;
+    }
+    if (closed.ownsShape && m_shapes.shape) finishShape(closed);
+}
+
 void Reader::finishShape(const State& closed)
 {
     ShapeState::Shape shape = std::move(*m_shapes.shape);
@@ -129,17 +140,6 @@ void Reader::readTextBox(const ShapeState::Shape& shape, const QByteArray& group
         standaloneRtf(tables, groupContent(statingUc(shape.text, shape.textUc)));
     Reader(text, inside, plain).run(false);
     at.setPosition(frame->lastPosition() + 1);
-}
-
-void Reader::shapeGroupEnd(const State& closed)
-{
-    if (closed.ownsShapeText && m_shapes.shape && !m_truncated) {
-        m_shapes.shape->text =
-            m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
-        m_shapes.shape->textAt = closed.groupPos;
-        m_shapes.shape->textUc = st().uc;
-    }
-    if (closed.ownsShape && m_shapes.shape) finishShape(closed);
 }
 
 }  // namespace rtf

@@ -47,27 +47,6 @@ bool Reader::cellOrRowEndWord(const Word& w)
     }
 }
 
-int Reader::tableDepth() const
-{
-    const ParaState& p = st().para;
-    // Between \trowd and \row the text is the row's, \intbl or not.
-    return p.nesting > 0 ? p.nesting : (p.inTable || m_tables.rowOpen ? 1 : 0);
-}
-
-// Moves the builder to the table depth the text is at. A paragraph whose content goes on in
-// or out of a table leaves what it had so far as a block of its own, in its own format and
-// with its number, if any; what goes on is not the list's paragraph (its number went before).
-void Reader::enterTableDepth(int depth)
-{
-    if (depth < 0) depth = tableDepth();
-    // So does an empty paragraph the text leaves in a cell.
-    const bool leaves = depth != m_builder.depth() &&
-                        (m_paragraphStarted || (depth < m_builder.depth() && m_builder.inCell()));
-    if (leaves) m_builder.setBlockFormat(paragraphFormat());
-    m_builder.enterDepth(depth, m_tables.row);
-    if (leaves) m_lists.paragraph = ListState::ParaList{};
-}
-
 bool TableState::rowWord(const Word& w, bool inBody, const std::vector<QColor>& colors)
 {
     switch (w.kw) {
@@ -195,6 +174,27 @@ int TableState::cellRight(int cellx) const
         width = int(qint64(cellWidth) * kTextWidth / 5000);
     if (width <= 0) return qBound(-4 * limits::kMaxTwips, cellx, 4 * limits::kMaxTwips);
     return qMin(previous + width, 4 * limits::kMaxTwips);
+}
+
+int Reader::tableDepth() const
+{
+    const ParaState& p = st().para;
+    // Between \trowd and \row the text is the row's, \intbl or not.
+    return p.nesting > 0 ? p.nesting : (p.inTable || m_tables.rowOpen ? 1 : 0);
+}
+
+// Moves the builder to the table depth the text is at. A paragraph whose content goes on in
+// or out of a table leaves what it had so far as a block of its own, in its own format and
+// with its number, if any; what goes on is not the list's paragraph (its number went before).
+void Reader::enterTableDepth(int depth)
+{
+    if (depth < 0) depth = tableDepth();
+    // So does an empty paragraph the text leaves in a cell.
+    const bool leaves = depth != m_builder.depth() &&
+                        (m_paragraphStarted || (depth < m_builder.depth() && m_builder.inCell()));
+    if (leaves) m_builder.setBlockFormat(paragraphFormat());
+    m_builder.enterDepth(depth, m_tables.row);
+    if (leaves) m_lists.paragraph = ListState::ParaList{};
 }
 
 }  // namespace rtf
