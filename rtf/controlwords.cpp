@@ -177,7 +177,7 @@ bool Reader::destinationWord(const Word& w)
     case Kw::NoNestTables: s.dest = Dest::Skip; return true;
     case Kw::NestTableProps:
         // The nested row's \trowd must not replace the definition of the row around it, whose
-        // \row may follow.
+        // \row may follow. (Here, not in tableWord: a field's instruction reads it too.)
         if (!s.ownsNestedRow) {
             m_tables.hideOuterRow();
             s.ownsNestedRow = true;

@@ -144,7 +144,6 @@ private:
     void listGroupEnd(const State& closed);
     void startParagraph();
     void listBlockFormat(QTextBlockFormat& f) const;
-    QString symbolText(const QString& text, int font);
 
     // Notes (rtf/readnotes.cpp).
     bool noteWord(const Word& w);

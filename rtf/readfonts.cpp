@@ -127,6 +127,26 @@ QColor FontState::color(int index) const
     return index >= 0 && index < int(colors.size()) ? colors[size_t(index)] : QColor();
 }
 
+// A symbol font's character given as U+F0xx is the glyph of byte xx.
+QString FontState::symbolText(const QString& text, int font, CodePageDecoder& decoder) const
+{
+    const auto it = table.constFind(font);
+    // A level whose font is not a symbol font (or is given only for other scripts, \af)
+    // still means Symbol by these codes, as word processors read them.
+    const int codePage =
+        it != table.constEnd() && it->codePage < 0 ? it->codePage : kSymbolFontCodePage;
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF) {
+            const char b = char(c.unicode() - 0xF000);
+            decoder.decode(codePage, QByteArrayView(&b, 1), out);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void FontState::keepTables(DocumentExtras& extras) const
 {
     extras.codePage = documentCodePage;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include "rtf/codepage.h"
 #include "rtf/extras.h"
 
 namespace rtf {
@@ -36,6 +37,8 @@ struct FontState {
     int codePageOf(int font) const;
     // The colour at `index` of the table; invalid when there is none.
     QColor color(int index) const;
+    // `text` of a level or a \pn in `font`, its symbol characters as what they show.
+    QString symbolText(const QString& text, int font, CodePageDecoder& decoder) const;
     // The tables as the document keeps them for its kept groups.
     void keepTables(DocumentExtras& extras) const;
 };

@@ -170,26 +170,6 @@ bool Reader::pnWord(const Word& w)
     }
 }
 
-// A symbol font's character given as U+F0xx is the glyph of byte xx.
-QString Reader::symbolText(const QString& text, int font)
-{
-    const auto it = m_fonts.table.constFind(font);
-    // A level whose font is not a symbol font (or is given only for other scripts, \af)
-    // still means Symbol by these codes, as word processors read them.
-    const int codePage =
-        it != m_fonts.table.constEnd() && it->codePage < 0 ? it->codePage : kSymbolFontCodePage;
-    QString out;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF) {
-            const char b = char(c.unicode() - 0xF000);
-            m_decoder.decode(codePage, QByteArrayView(&b, 1), out);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 void Reader::listGroupEnd(const State& closed)
 {
     switch (closed.ownsList) {
@@ -200,7 +180,7 @@ void Reader::listGroupEnd(const State& closed)
         break;
     case ListGroupLevel:
         m_lists.level.font = closed.chr.font;
-        m_lists.level.text = symbolText(m_lists.level.text, m_lists.level.font);
+        m_lists.level.text = m_fonts.symbolText(m_lists.level.text, m_lists.level.font, m_decoder);
         m_lists.level.left = closed.para.left;
         m_lists.level.first = closed.para.first;
         m_lists.level.hasIndent = closed.para.left || closed.para.first;
@@ -222,8 +202,8 @@ void Reader::listGroupEnd(const State& closed)
         break;
     case ListGroupPnText:
         if (st().ownsList == ListGroupPn)
-            (m_lists.pnAfter ? m_lists.pn.after : m_lists.pn.before) =
-                symbolText(m_lists.pnAfter ? m_lists.pn.after : m_lists.pn.before, m_lists.pn.font);
+            (m_lists.pnAfter ? m_lists.pn.after : m_lists.pn.before) = m_fonts.symbolText(
+                m_lists.pnAfter ? m_lists.pn.after : m_lists.pn.before, m_lists.pn.font, m_decoder);
         break;
     default: break;
     }
