@@ -907,9 +907,13 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         }
     }
     close();
-    if (!fields.field.isEmpty() && fields.fieldInsideHref) m_out += "}}";
-    if (!fields.href.isEmpty()) m_out += "}}";
-    if (!fields.field.isEmpty() && !fields.fieldInsideHref) m_out += "}}";
+    closeFields(fields);
+    writeBlockEnd(block, depth, end);
+}
+
+// The paragraph's end word.
+void Writer::writeBlockEnd(const QTextBlock& block, int depth, const char* end)
+{
     // A break before the document's last paragraph, when that is empty, is the file's \page:
     // a \pagebb there reads as one that would only add a blank page.
     if (depth == 0 && std::strcmp(end, "\\par") == 0 && block.next() == m_documentLast &&
@@ -995,6 +999,14 @@ void Writer::openFieldsFor(OpenFields& open, const CharLook& look)
         open.fieldInsideHref = !open.href.isEmpty();
         m_out += "{\\field" + renumbered(open.field, m_keptFonts, m_keptColors) + "{\\fldrslt ";
     }
+}
+
+// Closes the fields and the link still open at the paragraph's end, the inner first.
+void Writer::closeFields(const OpenFields& open)
+{
+    if (!open.field.isEmpty() && open.fieldInsideHref) m_out += "}}";
+    if (!open.href.isEmpty()) m_out += "}}";
+    if (!open.field.isEmpty() && !open.fieldInsideHref) m_out += "}}";
 }
 
 void Writer::writeBookmarks(const QStringList& names)

@@ -51,6 +51,7 @@ private:
     QByteArray cellLook(const QTextTableCellFormat& f) const;
     void writeBlock(const QTextBlock& block, int depth, const char* end);
     void writeBlockStart(const QTextBlock& block, int depth);
+    void writeBlockEnd(const QTextBlock& block, int depth, const char* end);
     void writeBookmarks(const QStringList& names);
     void writeNoteMark(QTextCharFormat mark);
     void writeBlockFormat(const QTextBlockFormat& f, int depth);
@@ -88,6 +89,7 @@ private:
     void writeFragmentText(QStringView text, const CharLook& look);
     struct OpenFields;
     void openFieldsFor(OpenFields& open, const CharLook& look);
+    void closeFields(const OpenFields& open);
     QHash<int, CharLook> m_charCache;        // by character format index
     QHash<qint64, QByteArray> m_blockCache;  // of each block format index and depth
     QString m_defaultFamily;
