@@ -127,7 +127,6 @@ private:
 
     // Paragraph formats (rtf/readparagraphs.cpp).
     bool paragraphWord(const Word& w);
-    QTextBlockFormat blockFormat() const;
     QTextBlockFormat paragraphFormat(bool ended = true) const;
     QTextBlockFormat lastFormat() const;
 

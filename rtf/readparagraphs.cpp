@@ -50,9 +50,37 @@ bool Reader::paragraphWord(const Word& w)
     return true;
 }
 
-QTextBlockFormat Reader::blockFormat() const
+namespace {
+
+// The paragraph's tab stops, measured from where its lines start, and their leaders.
+void setTabStops(QTextBlockFormat& f, const ParaState& p)
 {
-    const ParaState& p = st().para;
+    if (p.tabCount <= 0) return;
+    QList<QTextOption::Tab> tabs;
+    const double origin = tabOrigin(f);
+    for (int i = 0; i < p.tabCount; ++i) {
+        static const QTextOption::TabType kinds[] = {QTextOption::LeftTab, QTextOption::RightTab,
+                                                     QTextOption::CenterTab,
+                                                     QTextOption::DelimiterTab};
+        QTextOption::Tab t(pixelsFromTwips(p.tabs[size_t(i)].twips) - origin,
+                           kinds[p.tabs[size_t(i)].kind]);
+        if (t.type == QTextOption::DelimiterTab) t.delimiter = u'.';
+        tabs.append(t);
+    }
+    f.setTabPositions(tabs);
+    QList<int> leaders;
+    bool anyLeader = false;
+    for (int i = 0; i < p.tabCount; ++i) {
+        leaders.append(p.tabs[size_t(i)].leader);
+        anyLeader = anyLeader || p.tabs[size_t(i)].leader != 0;
+    }
+    if (anyLeader) f.setProperty(TabLeadersProperty, QVariant::fromValue(leaders));
+}
+
+}  // namespace
+
+QTextBlockFormat blockFormatOf(const ParaState& p, const SectionState& sections)
+{
     QTextBlockFormat f;
     // Left is Qt's default; leaving it unset keeps the format equal to a new block's.
     static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
@@ -71,43 +99,22 @@ QTextBlockFormat Reader::blockFormat() const
         else
             f.setLineHeight(pixelsFromTwips(-p.line), QTextBlockFormat::FixedHeight);
     }
-    if (p.pageBreakBefore || m_sections.pageBreakPending)
+    if (p.pageBreakBefore || sections.pageBreakPending)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    if (m_sections.columnBreakPending && !p.pageBreakBefore)
-        f.setProperty(ColumnBreakProperty, true);
+    if (sections.columnBreakPending && !p.pageBreakBefore) f.setProperty(ColumnBreakProperty, true);
     // A later section's first paragraph says its paper, empty for the document's; the first
     // section's goes on the document's first block (applyPages).
-    if (m_sections.sectionPagePending && m_sections.firstSectionEnded) {
-        f.setProperty(SectionPageSizeProperty, m_sections.section.size());
-        setSectionColumns(f, m_sections.section.columns);
+    if (sections.sectionPagePending && sections.firstSectionEnded) {
+        f.setProperty(SectionPageSizeProperty, sections.section.size());
+        setSectionColumns(f, sections.section.columns);
     }
     if (p.rtl) f.setLayoutDirection(Qt::RightToLeft);
     if (!p.inTable) setParagraphFrame(f, p.frame);
-    if (const QList<Drawing> drawings = m_sections.drawings.pending(); !drawings.isEmpty())
+    if (const QList<Drawing> drawings = sections.drawings.pending(); !drawings.isEmpty())
         f.setProperty(DrawingsProperty, QVariant::fromValue(drawings));
-    if (p.tabCount > 0) {
-        QList<QTextOption::Tab> tabs;
-        const double origin = tabOrigin(f);
-        for (int i = 0; i < p.tabCount; ++i) {
-            static const QTextOption::TabType kinds[] = {
-                QTextOption::LeftTab, QTextOption::RightTab, QTextOption::CenterTab,
-                QTextOption::DelimiterTab};
-            QTextOption::Tab t(pixelsFromTwips(p.tabs[size_t(i)].twips) - origin,
-                               kinds[p.tabs[size_t(i)].kind]);
-            if (t.type == QTextOption::DelimiterTab) t.delimiter = u'.';
-            tabs.append(t);
-        }
-        f.setTabPositions(tabs);
-        QList<int> leaders;
-        bool anyLeader = false;
-        for (int i = 0; i < p.tabCount; ++i) {
-            leaders.append(p.tabs[size_t(i)].leader);
-            anyLeader = anyLeader || p.tabs[size_t(i)].leader != 0;
-        }
-        if (anyLeader) f.setProperty(TabLeadersProperty, QVariant::fromValue(leaders));
-    }
-    setMadeTabs(
-        f, pixelsFromTwips(m_sections.defaultTab > 0 ? m_sections.defaultTab : kDefaultTabTwips));
+    setTabStops(f, p);
+    setMadeTabs(f,
+                pixelsFromTwips(sections.defaultTab > 0 ? sections.defaultTab : kDefaultTabTwips));
     return f;
 }
 
@@ -115,7 +122,7 @@ QTextBlockFormat Reader::blockFormat() const
 // \par ends, starts no section of its own.
 QTextBlockFormat Reader::paragraphFormat(bool ended) const
 {
-    QTextBlockFormat f = blockFormat();
+    QTextBlockFormat f = blockFormatOf(st().para, m_sections);
     if (m_paragraphStarted) listBlockFormat(f);
     if (ended && m_sections.count > 0 && f.hasProperty(SectionPageSizeProperty))
         f.setProperty(SectionIndexProperty, m_sections.count);
@@ -126,7 +133,7 @@ QTextBlockFormat Reader::paragraphFormat(bool ended) const
 // text's: empty, it has no number.
 QTextBlockFormat Reader::lastFormat() const
 {
-    return m_builder.depth() > 0 ? blockFormat() : paragraphFormat(false);
+    return m_builder.depth() > 0 ? blockFormatOf(st().para, m_sections) : paragraphFormat(false);
 }
 
 }  // namespace rtf

@@ -4,9 +4,12 @@
 
 #include <array>
 
+#include <QTextBlockFormat>
+
 #include "rtf/frames.h"
 #include "rtf/limits.h"
 #include "rtf/lists.h"
+#include "rtf/readsections.h"
 
 namespace rtf {
 
@@ -28,5 +31,8 @@ struct ParaState {
     std::array<TabStop, limits::kMaxTabStops> tabs{};
     ParagraphFrame frame;  // \posx, \posy and the rest (rtf/frames.h)
 };
+
+// Paragraph `p` as Qt's block format, with the breaks and the section's paper pending before it.
+QTextBlockFormat blockFormatOf(const ParaState& p, const SectionState& sections);
 
 }  // namespace rtf
