@@ -35,15 +35,15 @@ enum class Kw {
     // pictures and objects
     PngBlip, JpegBlip, Wmetafile, EmfBlip, Dibitmap, Wbitmap, MacPict, PmMetafile, Picw, Pich,
     Picwgoal, Pichgoal, Picscalex, Picscaley, ObjLink, ObjW, ObjH,
-    // lists (rtf/lists.cpp)
+    // lists (rtf/readlists.cpp)
     ListTable, ListOverrideTable, List, ListLevel, LevelText, ListId, ListOverride, Ls, Ilvl,
     LevelNfc, LevelStartAt, LevelFollow, LfoLevel, Pn, PnLvlBlt, PnLvlBody, PnLvl, PnDec,
     PnUcRm, PnLcRm, PnUcLtr, PnLcLtr, PnStart, PnTxtA, PnTxtB, PnF, PnRestart,
-    // headers and footers (rtf/notes.cpp)
+    // headers, footers and notes (rtf/readsections.cpp, rtf/readnotes.cpp)
     PagePart, TitlePg, FacingP, FtnAlt, EndDoc,
-    // fields (rtf/fields.cpp)
+    // fields (rtf/readfields.cpp)
     FormField, FfRes, FfDefRes, Chpgn, BkmkStart, BkmkEnd,
-    // shapes (rtf/shapes.cpp)
+    // shapes (rtf/readshapes.cpp)
     Shp, ShpInst, ShpRslt, ShpTxt, Sn, Sv, ShpLeft, ShpTop, ShpRight, ShpBottom,
 };
 // clang-format on

@@ -77,27 +77,30 @@ QString Writer::family(const QTextCharFormat& f) const
 
 static bool isFiller(const QTextTable* table, const QTextTableCell& cell);
 
-void Writer::collect()
+void Writer::addFont(const QString& name)
 {
-    const auto addFont = [&](const QString& name) {
-        if (!m_fontIndex.contains(name)) {
-            m_fontIndex.insert(name, int(m_fonts.size()));
-            m_fonts.append(name);
-        }
-    };
-    const auto addColor = [&](const QBrush& b) {
-        if (b.style() == Qt::NoBrush) return;
-        const QRgb rgb = b.color().rgb();
-        if (!m_colorIndex.contains(rgb)) {
-            m_colorIndex.insert(rgb, int(m_colors.size()) + 1);
-            m_colors.append(b.color());
-        }
-    };
-    // Each format once: a long document has many fragments in a few formats.
+    if (!m_fontIndex.contains(name)) {
+        m_fontIndex.insert(name, int(m_fonts.size()));
+        m_fonts.append(name);
+    }
+}
+
+void Writer::addColor(const QBrush& b)
+{
+    if (b.style() == Qt::NoBrush) return;
+    const QRgb rgb = b.color().rgb();
+    if (!m_colorIndex.contains(rgb)) {
+        m_colorIndex.insert(rgb, int(m_colors.size()) + 1);
+        m_colors.append(b.color());
+    }
+}
+
+// Each character format of the document once: a long document has many fragments in a few
+// formats. `kept` becomes true when one of them holds a kept group.
+QList<QTextCharFormat> Writer::distinctFormats(bool& kept) const
+{
     std::vector<bool> seen;  // by format index: the document's formats are numbered from 0
     QList<QTextCharFormat> formats;
-    bool kept = !m_extras.listTable.isEmpty() || !m_extras.listOverrideTable.isEmpty() ||
-                !m_extras.pageParts.isEmpty();
     for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -113,6 +116,13 @@ void Writer::collect()
                    !f.anchorHref().isEmpty();
         }
     }
+    return formats;
+}
+
+// The document's tables, nested ones among them; `kept` becomes true when a frame is a kept
+// shape's.
+std::vector<QTextTable*> Writer::tables(bool& kept) const
+{
     std::vector<QTextTable*> tables;
     const std::function<void(QTextFrame*)> findFrames = [&](QTextFrame* frame) {
         for (QTextFrame* child : frame->childFrames()) {
@@ -122,22 +132,12 @@ void Writer::collect()
         }
     };
     findFrames(m_doc.rootFrame());
-    addFont(m_defaultFamily);
-    // Kept groups (list tables, headers, notes) name the file's fonts and colours by number.
-    // Without one written, the file's tables are not: read back, they would not be kept.
-    for (auto it = m_extras.fonts.cbegin(); kept && it != m_extras.fonts.cend(); ++it) {
-        if (it->name.isEmpty()) continue;
-        addFont(it->name);
-        m_keptFonts.insert(it.key(), m_fontIndex.value(it->name));
-        if (it->codePage > 0 && !m_fontCodePages.contains(it->name))
-            m_fontCodePages.insert(it->name, it->codePage);
-    }
-    for (qsizetype i = 0; kept && i < m_extras.colors.size(); ++i) {
-        if (!m_extras.colors[i].isValid()) continue;
-        addColor(QBrush(m_extras.colors[i]));
-        m_keptColors.insert(int(i), m_colorIndex.value(m_extras.colors[i].rgb()));
-    }
-    // Cell borders and shading name colours too; a filler's are not written.
+    return tables;
+}
+
+// Cell borders and shading name colours too; a filler's are not written.
+void Writer::addCellColors(const std::vector<QTextTable*>& tables)
+{
     for (QTextTable* table : tables)
         for (int r = 0; r < table->rows(); ++r)
             for (int c = 0; c < table->columns(); ++c) {
@@ -155,7 +155,32 @@ void Writer::collect()
                                         f.bottomBorderBrush(), f.rightBorderBrush()})
                     if (b.color() != Qt::black) addColor(b);
             }
-    for (const QTextCharFormat& f : std::as_const(formats)) {
+}
+
+// The font and colour tables, in the order the document names them.
+void Writer::collect()
+{
+    bool kept = !m_extras.listTable.isEmpty() || !m_extras.listOverrideTable.isEmpty() ||
+                !m_extras.pageParts.isEmpty();
+    const QList<QTextCharFormat> formats = distinctFormats(kept);
+    const std::vector<QTextTable*> allTables = tables(kept);
+    addFont(m_defaultFamily);
+    // Kept groups (list tables, headers, notes) name the file's fonts and colours by number.
+    // Without one written, the file's tables are not: read back, they would not be kept.
+    for (auto it = m_extras.fonts.cbegin(); kept && it != m_extras.fonts.cend(); ++it) {
+        if (it->name.isEmpty()) continue;
+        addFont(it->name);
+        m_keptFonts.insert(it.key(), m_fontIndex.value(it->name));
+        if (it->codePage > 0 && !m_fontCodePages.contains(it->name))
+            m_fontCodePages.insert(it->name, it->codePage);
+    }
+    for (qsizetype i = 0; kept && i < m_extras.colors.size(); ++i) {
+        if (!m_extras.colors[i].isValid()) continue;
+        addColor(QBrush(m_extras.colors[i]));
+        m_keptColors.insert(int(i), m_colorIndex.value(m_extras.colors[i].rgb()));
+    }
+    addCellColors(allTables);
+    for (const QTextCharFormat& f : formats) {
         addFont(family(f));
         addColor(f.foreground());
         addColor(f.background());
@@ -184,36 +209,9 @@ QByteArray Writer::run()
     collect();
     m_out.reserve(m_doc.characterCount() + 4096);
     // \uc1 is kWrittenUc: the kept groups count on it (rtf/extras.h).
-    m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
-    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
-        // A symbol font's bytes are glyphs: its charset says so to the reader. A kept group's
-        // font keeps the charset it was read in, for readers that see its text by the font.
-        const int charset = symbolCodePage(m_fonts[i])
-                                ? kSymbolCharset
-                                : charsetOfCodePage(m_fontCodePages.value(m_fonts[i]));
-        m_out += "{\\f" + num(i) + "\\fnil\\fcharset" + num(charset) + ' ';
-        QString name = m_fonts[i];
-        name.remove(u';');
-        // The name is read in the font's charset: in a double-byte one a backslash or brace
-        // need not read as itself (0x5C is a currency sign in some), as \u it does.
-        const int codePage = codePageOfCharset(charset);
-        if (isLeadByte(codePage, 0x81) || isLeadByte(codePage, 0x84)) {
-            for (const QChar c : std::as_const(name)) {
-                if (c == u'\\' || c == u'{' || c == u'}')
-                    m_out += "\\u" + num(c.unicode()) + '?';
-                else
-                    writeText(QStringView(&c, 1));
-            }
-        } else {
-            writeText(name);
-        }
-        m_out += ";}";
-    }
-    m_out += "}\n{\\colortbl;";
-    for (const QColor& c : std::as_const(m_colors))
-        m_out +=
-            "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue()) + ';';
-    m_out += "}\n";
+    m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n";
+    writeFontTable();
+    writeColorTable();
     // The file's list tables, and those of lists made in the editor after them.
     m_made = madeLists(m_doc, m_extras.listTable, m_extras.listOverrideTable);
     const auto kept = [&](const QByteArray& g) {
@@ -242,6 +240,46 @@ QByteArray Writer::run()
     writeFrame(m_doc.rootFrame());
     m_out += "}\n";
     return m_out;
+}
+
+// The font table, each font in the charset it is read in.
+void Writer::writeFontTable()
+{
+    m_out += "{\\fonttbl";
+    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
+        // A symbol font's bytes are glyphs: its charset says so to the reader. A kept group's
+        // font keeps the charset it was read in, for readers that see its text by the font.
+        const int charset = symbolCodePage(m_fonts[i])
+                                ? kSymbolCharset
+                                : charsetOfCodePage(m_fontCodePages.value(m_fonts[i]));
+        m_out += "{\\f" + num(i) + "\\fnil\\fcharset" + num(charset) + ' ';
+        QString name = m_fonts[i];
+        name.remove(u';');
+        // The name is read in the font's charset: in a double-byte one a backslash or brace
+        // need not read as itself (0x5C is a currency sign in some), as \u it does.
+        const int codePage = codePageOfCharset(charset);
+        if (isLeadByte(codePage, 0x81) || isLeadByte(codePage, 0x84)) {
+            for (const QChar c : std::as_const(name)) {
+                if (c == u'\\' || c == u'{' || c == u'}')
+                    m_out += "\\u" + num(c.unicode()) + '?';
+                else
+                    writeText(QStringView(&c, 1));
+            }
+        } else {
+            writeText(name);
+        }
+        m_out += ";}";
+    }
+    m_out += "}\n";
+}
+
+void Writer::writeColorTable()
+{
+    m_out += "{\\colortbl;";
+    for (const QColor& c : std::as_const(m_colors))
+        m_out +=
+            "\\red" + num(c.red()) + "\\green" + num(c.green()) + "\\blue" + num(c.blue()) + ';';
+    m_out += "}\n";
 }
 
 // The paper the file was read with, and the default tab: the whole document's, also for a range.
@@ -807,7 +845,92 @@ const Writer::CharLook& Writer::charLook(const QTextFragment& frag)
     return *m_charCache.insert(index, std::move(look));
 }
 
+// The fields and the link open around the text being written.
+struct Writer::OpenFields {
+    QString href;
+    QByteArray field;  // the instruction of the field whose result is being written
+    int fieldNumber = 0;
+    bool fieldInsideHref = false;  // the field opened inside the link
+};
+
 void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
+{
+    writeBlockStart(block, depth);
+    OpenFields fields;
+    // The fragments' text is sliced from the block's, read once (reading the whole document's
+    // text instead saves as much and costs its size in fresh memory). A fragment's length is
+    // a lookup too.
+    const QString text = block.text();
+    qsizetype at = 0;
+    // Text in formats that write alike goes on in one group: read back, it is one format.
+    bool open = false;
+    QByteArray openRtf;  // that group's control words
+    const auto close = [&] {
+        if (open) m_out += '}';
+        open = false;
+    };
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        const int length = frag.length();
+        const QStringView fragText = QStringView(text).sliced(at, length);
+        at += length;
+        const CharLook& look = charLook(frag);
+        // A number that came to stand inside its paragraph (cells joined) is text there.
+        const bool marker = look.marker && at == length;
+        const bool plain = !look.made && !look.image && !look.note && !marker;
+        if (open && plain && look.anchors.isEmpty() && look.rtf == openRtf &&
+            look.href == fields.href && look.field == fields.field &&
+            (fields.field.isEmpty() || look.fieldNumber == fields.fieldNumber)) {
+            writeFragmentText(fragText, look);
+            continue;
+        }
+        close();
+        openFieldsFor(fields, look);
+        writeBookmarks(look.anchors);
+        if (look.made) continue;
+        if (look.image) {
+            const QTextImageFormat image = frag.charFormat().toImageFormat();
+            for (int i = 0; i < length; ++i) writeImage(image);
+            continue;
+        }
+        if (look.note) {
+            writeNoteMark(frag.charFormat());
+            continue;
+        }
+        // A list's number: other readers show it as it is, ours makes it again from the list.
+        if (marker)
+            m_out += "{\\listtext ";
+        else
+            m_out += '{';
+        m_out.append(look.rtf.constData(), look.rtf.size());
+        writeFragmentText(fragText, look);
+        if (marker) {
+            m_out += '}';
+        } else {
+            open = true;
+            openRtf = look.rtf;
+        }
+    }
+    close();
+    closeFields(fields);
+    writeBlockEnd(block, depth, end);
+}
+
+// The paragraph's end word.
+void Writer::writeBlockEnd(const QTextBlock& block, int depth, const char* end)
+{
+    // A break before the document's last paragraph, when that is empty, is the file's \page:
+    // a \pagebb there reads as one that would only add a blank page.
+    if (depth == 0 && std::strcmp(end, "\\par") == 0 && block.next() == m_documentLast &&
+        m_documentLast.length() <= 1 &&
+        (m_documentLast.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+        end = "\\page";
+    m_out += end;
+    m_out += '\n';
+}
+
+// A paragraph's format and, for a list's, its number as \listtext.
+void Writer::writeBlockStart(const QTextBlock& block, int depth)
 {
     // Formats repeat: each one's RTF is made once, keyed by the document's format index.
     const qint64 blockKey = qint64(block.blockFormatIndex()) * 64 + depth;
@@ -836,127 +959,81 @@ void Writer::writeBlock(const QTextBlock& block, int depth, const char* end)
         writeText(list->itemText(block));
         m_out += "\\tab}";
     }
-    QString href;
-    QByteArray field;  // the instruction of the field whose result is being written
-    int fieldNumber = 0;
-    bool fieldInsideHref = false;  // the field opened inside the link
-    // The fragments' text is sliced from the block's, read once (reading the whole document's
-    // text instead saves as much and costs its size in fresh memory). A fragment's length is
-    // a lookup too.
-    const QString text = block.text();
-    qsizetype at = 0;
-    // Text in formats that write alike goes on in one group: read back, it is one format.
-    bool open = false;
-    QByteArray openRtf;  // that group's control words
-    const auto close = [&] {
-        if (open) m_out += '}';
-        open = false;
-    };
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment frag = it.fragment();
-        const int length = frag.length();
-        const QStringView fragText = QStringView(text).sliced(at, length);
-        at += length;
-        const CharLook& look = charLook(frag);
-        // A number that came to stand inside its paragraph (cells joined) is text there.
-        const bool marker = look.marker && at == length;
-        const bool plain = !look.made && !look.image && !look.note && !marker;
-        if (open && plain && look.anchors.isEmpty() && look.rtf == openRtf && look.href == href &&
-            look.field == field && (field.isEmpty() || look.fieldNumber == fieldNumber)) {
-            writeFragmentText(fragText, look);
-            continue;
-        }
-        close();
-        // A field: its instruction as read, its result as the document has it now, less what
-        // the reader made up for a field without one. Fields and links nest: the one opened
-        // inside the other closes first, and a field going on past the end of the link it
-        // opened in goes on in a field of its own.
-        const bool fieldEnds =
-            !field.isEmpty() && (look.field != field || look.fieldNumber != fieldNumber);
-        const bool hrefChanges = !look.made && look.href != href;
-        if (fieldEnds || (hrefChanges && !field.isEmpty() && fieldInsideHref)) {
-            if (!href.isEmpty() && !fieldInsideHref) {
-                m_out += "}}";
-                href.clear();
-            }
+}
+
+// Closes the fields and the link that the text in `look` is not in, and opens those it is in.
+void Writer::openFieldsFor(OpenFields& open, const CharLook& look)
+{
+    // A field: its instruction as read, its result as the document has it now, less what the
+    // reader made up for a field without one. Fields and links nest: the one opened inside the
+    // other closes first, and a field going on past the end of the link it opened in goes on
+    // in a field of its own.
+    const bool fieldEnds =
+        !open.field.isEmpty() && (look.field != open.field || look.fieldNumber != open.fieldNumber);
+    const bool hrefChanges = !look.made && look.href != open.href;
+    if (fieldEnds || (hrefChanges && !open.field.isEmpty() && open.fieldInsideHref)) {
+        if (!open.href.isEmpty() && !open.fieldInsideHref) {
             m_out += "}}";
-            field.clear();
+            open.href.clear();
         }
-        if (!look.made) {
-            if (look.href != href) {
-                if (!href.isEmpty()) m_out += "}}";
-                href = look.href;
-                if (!href.isEmpty()) {
-                    m_out += "{\\field{\\*\\fldinst HYPERLINK ";
-                    QString target = href;
-                    target.replace(u'"', QStringLiteral("%22"));
-                    if (target.startsWith(u'#')) {
-                        m_out += "\\\\l \"";
-                        writeText(QStringView(target).sliced(1));
-                    } else {
-                        m_out += '"';
-                        writeText(target);
-                    }
-                    m_out += "\"}{\\fldrslt ";
+        m_out += "}}";
+        open.field.clear();
+    }
+    if (!look.made) {
+        if (look.href != open.href) {
+            if (!open.href.isEmpty()) m_out += "}}";
+            open.href = look.href;
+            if (!open.href.isEmpty()) {
+                m_out += "{\\field{\\*\\fldinst HYPERLINK ";
+                QString target = open.href;
+                target.replace(u'"', QStringLiteral("%22"));
+                if (target.startsWith(u'#')) {
+                    m_out += "\\\\l \"";
+                    writeText(QStringView(target).sliced(1));
+                } else {
+                    m_out += '"';
+                    writeText(target);
                 }
+                m_out += "\"}{\\fldrslt ";
             }
-        }
-        if (field.isEmpty() && !look.field.isEmpty()) {
-            field = look.field;
-            fieldNumber = look.fieldNumber;
-            fieldInsideHref = !href.isEmpty();
-            m_out += "{\\field" + renumbered(field, m_keptFonts, m_keptColors) + "{\\fldrslt ";
-        }
-        for (const QString& name : look.anchors) {
-            m_out += "{\\*\\bkmkstart ";
-            writeText(name);
-            m_out += "}{\\*\\bkmkend ";
-            writeText(name);
-            m_out += '}';
-        }
-        if (look.made) continue;
-        if (look.image) {
-            const QTextImageFormat image = frag.charFormat().toImageFormat();
-            for (int i = 0; i < length; ++i) writeImage(image);
-            continue;
-        }
-        // A note's mark: the reader numbers it again from \chftn, and its note follows.
-        if (look.note) {
-            QTextCharFormat mark = frag.charFormat();
-            const QByteArray note = mark.property(NoteGroupProperty).toByteArray();
-            mark.clearProperty(NoteGroupProperty);
-            m_out += '{';
-            writeCharFormat(mark);
-            m_out += "\\chftn}";
-            m_out += renumbered(note, m_keptFonts, m_keptColors);
-            continue;
-        }
-        // A list's number: other readers show it as it is, ours makes it again from the list.
-        if (marker)
-            m_out += "{\\listtext ";
-        else
-            m_out += '{';
-        m_out.append(look.rtf.constData(), look.rtf.size());
-        writeFragmentText(fragText, look);
-        if (marker) {
-            m_out += '}';
-        } else {
-            open = true;
-            openRtf = look.rtf;
         }
     }
-    close();
-    if (!field.isEmpty() && fieldInsideHref) m_out += "}}";
-    if (!href.isEmpty()) m_out += "}}";
-    if (!field.isEmpty() && !fieldInsideHref) m_out += "}}";
-    // A break before the document's last paragraph, when that is empty, is the file's \page:
-    // a \pagebb there reads as one that would only add a blank page.
-    if (depth == 0 && std::strcmp(end, "\\par") == 0 && block.next() == m_documentLast &&
-        m_documentLast.length() <= 1 &&
-        (m_documentLast.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
-        end = "\\page";
-    m_out += end;
-    m_out += '\n';
+    if (open.field.isEmpty() && !look.field.isEmpty()) {
+        open.field = look.field;
+        open.fieldNumber = look.fieldNumber;
+        open.fieldInsideHref = !open.href.isEmpty();
+        m_out += "{\\field" + renumbered(open.field, m_keptFonts, m_keptColors) + "{\\fldrslt ";
+    }
+}
+
+// Closes the fields and the link still open at the paragraph's end, the inner first.
+void Writer::closeFields(const OpenFields& open)
+{
+    if (!open.field.isEmpty() && open.fieldInsideHref) m_out += "}}";
+    if (!open.href.isEmpty()) m_out += "}}";
+    if (!open.field.isEmpty() && !open.fieldInsideHref) m_out += "}}";
+}
+
+void Writer::writeBookmarks(const QStringList& names)
+{
+    for (const QString& name : names) {
+        m_out += "{\\*\\bkmkstart ";
+        writeText(name);
+        m_out += "}{\\*\\bkmkend ";
+        writeText(name);
+        m_out += '}';
+    }
+}
+
+// A note's mark: the reader numbers it again from \chftn, and its note follows.
+void Writer::writeNoteMark(QTextCharFormat mark)
+{
+    const QByteArray note = mark.property(NoteGroupProperty).toByteArray();
+    mark.clearProperty(NoteGroupProperty);
+    m_out += '{';
+    writeCharFormat(mark);
+    m_out += "\\chftn}";
+    m_out += renumbered(note, m_keptFonts, m_keptColors);
 }
 
 }  // namespace rtf

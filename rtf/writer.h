@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <QByteArray>
 #include <QColor>
@@ -27,10 +28,17 @@ public:
 
 private:
     void collect();
+    void addFont(const QString& name);
+    void addColor(const QBrush& b);
+    QList<QTextCharFormat> distinctFormats(bool& kept) const;
+    std::vector<QTextTable*> tables(bool& kept) const;
+    void addCellColors(const std::vector<QTextTable*>& tables);
     int fontIndex(const QTextCharFormat& f) const;
     int colorIndex(const QColor& c) const;
     QString family(const QTextCharFormat& f) const;
 
+    void writeFontTable();
+    void writeColorTable();
     void writePage();
     void writeSectionPaper(const QTextBlockFormat& f);
     void writeFrame(QTextFrame* frame);
@@ -42,6 +50,10 @@ private:
     QByteArray rowDefinition(QTextTable* table, int row) const;
     QByteArray cellLook(const QTextTableCellFormat& f) const;
     void writeBlock(const QTextBlock& block, int depth, const char* end);
+    void writeBlockStart(const QTextBlock& block, int depth);
+    void writeBlockEnd(const QTextBlock& block, int depth, const char* end);
+    void writeBookmarks(const QStringList& names);
+    void writeNoteMark(QTextCharFormat mark);
     void writeBlockFormat(const QTextBlockFormat& f, int depth);
     void writeCharFormat(const QTextCharFormat& f);
     void writeText(QStringView text);
@@ -75,6 +87,9 @@ private:
     };
     const CharLook& charLook(const QTextFragment& frag);
     void writeFragmentText(QStringView text, const CharLook& look);
+    struct OpenFields;
+    void openFieldsFor(OpenFields& open, const CharLook& look);
+    void closeFields(const OpenFields& open);
     QHash<int, CharLook> m_charCache;        // by character format index
     QHash<qint64, QByteArray> m_blockCache;  // of each block format index and depth
     QString m_defaultFamily;

@@ -82,18 +82,49 @@ QTextImageFormat checkBox(QTextDocument& doc, bool checked, double points)
 
 }  // namespace
 
+// A field's group, instruction and result, a form field's words and bookmarks.
 bool Reader::fieldWord(const Word& w)
 {
     State& s = st();
     switch (w.kw) {
+    case Kw::Field:
+        if (m_fields.open.size() >= 64) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        m_fields.open.push_back(FieldState::Field{});
+        s.ownsField = true;
+        return true;
+    case Kw::FldInst:
+        // Of a field's instructions the last is kept and written back: what it shows is read
+        // from that one alone. One in its result comes after the instruction kept with the
+        // result, and is skipped.
+        if (s.dest == Dest::Body && !m_fields.open.empty() && m_fields.open.back().inResult) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        if (s.dest != Dest::FieldInst && !m_fields.open.empty())
+            m_fields.open.back().instruction.clear();
+        s.dest = Dest::FieldInst;
+        s.ownsFieldInst = true;
+        return true;
+    case Kw::FldRslt:
+        // One inside the instruction is kept with it and written back there: shown, it would
+        // be shown again.
+        if (s.dest == Dest::FieldInst) {
+            s.dest = Dest::Skip;
+        } else if (s.dest == Dest::Body) {
+            startFieldResult();
+        }
+        return true;
     case Kw::FormField:
         s.dest = s.dest == Dest::FieldInst ? Dest::FieldInst : Dest::Skip;
         return true;
     case Kw::FfRes:
-        if (!m_fields.empty()) m_fields.back().checked = w.param;
+        if (!m_fields.open.empty()) m_fields.open.back().checked = w.param;
         return true;
     case Kw::FfDefRes:
-        if (!m_fields.empty()) m_fields.back().defaultChecked = w.param;
+        if (!m_fields.open.empty()) m_fields.open.back().defaultChecked = w.param;
         return true;
     case Kw::Chpgn:
         // The page number, which printing fills in: a PAGE field of its own.
@@ -101,21 +132,71 @@ bool Reader::fieldWord(const Word& w)
         return true;
     case Kw::BkmkStart:
         s.dest = s.dest == Dest::Body ? Dest::Bookmark : Dest::Skip;
-        m_bookmark.clear();
+        m_fields.bookmark.clear();
         return true;
     case Kw::BkmkEnd: s.dest = Dest::Skip; return true;
     default: return false;
     }
 }
 
+void Reader::startFieldResult()
+{
+    if (m_fields.open.empty()) return;
+    m_fields.open.back().inResult = true;
+    QString target = hyperlinkTarget(m_fields.open.back().instruction);
+    target.removeIf(unwritable);  // written back, the link would be another
+    if (target.isEmpty()) {
+        // The result is the field's: its text carries the instruction, written back with it.
+        // Its own instruction: a field nested before its result closed one of its own since.
+        const QByteArray& instruction = m_fields.open.back().group;
+        if (!instruction.isEmpty() && m_fields.instructions.size() < limits::kMaxFields) {
+            m_fields.instructions.append(instruction);
+            m_fields.open.back().result = int(m_fields.instructions.size() - 1);
+            st().chr.field = m_fields.open.back().result;
+        }
+        return;
+    }
+    m_fields.hrefs.append(target);
+    st().chr.href = int(m_fields.hrefs.size() - 1);
+}
+
+// Content in a field's result shows the field whose result it is, not one nested in that
+// result without a result of its own, which would then show nothing made up in its place.
+void Reader::fieldShown()
+{
+    const int field = st().chr.field;
+    if (field < 0) return;
+    const auto owner = std::find_if(m_fields.open.rbegin(), m_fields.open.rend(),
+                                    [&](const FieldState::Field& f) { return f.result == field; });
+    if (owner != m_fields.open.rend()) owner->shown = true;
+}
+
+void Reader::fieldGroupEnd(const State& closed)
+{
+    if (closed.dest == Dest::Bookmark && st().dest == Dest::Body) {
+        m_fields.anchor = m_fields.bookmark;
+        m_fields.anchor.removeIf(unwritable);  // written back, the name would be another
+        m_fields.anchor = m_fields.anchor.trimmed();
+    }
+    if (closed.ownsFieldInst && !m_truncated) {
+        // What a field without a result shows is the instruction's text in the font around it.
+        m_fields.lastInstruction = keptGroupAsRead(closed);
+        if (!m_fields.open.empty()) m_fields.open.back().group = m_fields.lastInstruction;
+    }
+    if (closed.ownsField && !m_fields.open.empty()) {
+        finishField();
+        m_fields.open.pop_back();
+    }
+}
+
 // A field whose result put nothing in the document shows what it stands for.
 void Reader::finishField()
 {
-    const Field& field = m_fields.back();
+    const FieldState::Field& field = m_fields.open.back();
     if (field.shown || m_truncated || st().dest != Dest::Body || st().chr.hidden) return;
     if (!hyperlinkTarget(field.instruction).isEmpty()) return;
     const QByteArray instruction =
-        field.result >= 0 ? m_fieldInstructions[field.result] : field.group;
+        field.result >= 0 ? m_fields.instructions[field.result] : field.group;
     if (instruction.isEmpty()) return;
     const QString name = fieldName(field.instruction);
     if (name == u"FORMCHECKBOX") {
@@ -125,7 +206,7 @@ void Reader::finishField()
             checkBox(*m_cursor.document(), checked != 0, st().chr.halfPoints / 2.0);
         f.setProperty(FieldInstructionProperty, instruction);
         f.setProperty(FieldMadeProperty, true);
-        f.setProperty(FieldNumberProperty, -1 - m_madeFields++);
+        f.setProperty(FieldNumberProperty, -1 - m_fields.made++);
         beforeContent();
         m_builder.image(f);
         return;
@@ -160,13 +241,13 @@ void Reader::insertFieldText(const QByteArray& instruction, const QString& shown
     QTextCharFormat f = charFormat();
     // Text of a symbol font has become the characters of its glyphs, which any font shows;
     // written back, the instruction names that font, not the text around it.
-    if (const auto font = m_fonts.constFind(st().chr.font);
-        font != m_fonts.constEnd() && font->codePage < 0)
+    if (const auto font = m_fonts.table.constFind(st().chr.font);
+        font != m_fonts.table.constEnd() && font->codePage < 0)
         f.clearProperty(QTextFormat::FontFamilies);
     if (raise != 0) f.setBaselineOffset(raise * 100 / (st().chr.halfPoints / 2.0));
     f.setProperty(FieldInstructionProperty, instruction);
     f.setProperty(FieldMadeProperty, true);
-    f.setProperty(FieldNumberProperty, -1 - m_madeFields++);
+    f.setProperty(FieldNumberProperty, -1 - m_fields.made++);
     m_builder.text(text, f, freshFormatId());
 }
 

@@ -11,35 +11,18 @@
 
 namespace rtf {
 
-// A \shppict and the \nonshppict after it hold one picture twice: the first is shown unless
-// only the second can be drawn.
-void Reader::showAlternative()
-{
-    auto& [shape, other] = m_alternatives;
-    const auto drawn = [](const std::optional<QTextImageFormat>& f) {
-        return f && f->name() != QLatin1String("qn-placeholder:box");
-    };
-    std::optional<QTextImageFormat> shown = drawn(shape) || !other ? shape : other;
-    if (!drawn(shown) && drawn(other)) shown = other;
-    shape.reset();
-    other.reset();
-    if (!shown) return;
-    beforeContent();
-    m_builder.image(*shown);
-}
-
 bool Reader::shapeWord(const Word& w)
 {
     State& s = st();
     switch (w.kw) {
     case Kw::Shp:
-        if (s.dest != Dest::Body || m_shape || !m_wordOpensGroup) {
+        if (s.dest != Dest::Body || m_shapes.shape || !m_wordOpensGroup) {
             if (s.dest != Dest::Body) s.dest = Dest::Skip;
             return true;
         }
         s.dest = Dest::Shape;
         s.ownsShape = true;
-        m_shape = ShapeState{};
+        m_shapes.shape = ShapeState::Shape{};
         return true;
     case Kw::ShpInst: s.dest = s.dest == Dest::Shape ? Dest::Shape : Dest::Skip; return true;
     case Kw::ShpRslt:
@@ -47,7 +30,7 @@ bool Reader::shapeWord(const Word& w)
         s.dest = Dest::Skip;
         return true;
     case Kw::ShpTxt:
-        if (s.dest != Dest::Shape || !m_shape) {
+        if (s.dest != Dest::Shape || !m_shapes.shape) {
             s.dest = Dest::Skip;
             return true;
         }
@@ -60,7 +43,7 @@ bool Reader::shapeWord(const Word& w)
             return true;
         }
         s.dest = Dest::ShapeName;
-        m_shape->property.clear();
+        m_shapes.shape->property.clear();
         return true;
     case Kw::Sv:
         if (s.dest != Dest::Shape) {
@@ -70,27 +53,38 @@ bool Reader::shapeWord(const Word& w)
         s.dest = Dest::ShapeValue;
         return true;
     case Kw::ShpLeft:
-        if (m_shape) m_shape->left = w.param;
+        if (m_shapes.shape) m_shapes.shape->left = w.param;
         return true;
     case Kw::ShpTop:
-        if (m_shape) m_shape->top = w.param;
+        if (m_shapes.shape) m_shapes.shape->top = w.param;
         return true;
     case Kw::ShpRight:
-        if (m_shape) m_shape->right = w.param;
+        if (m_shapes.shape) m_shapes.shape->right = w.param;
         return true;
     case Kw::ShpBottom:
-        if (m_shape) m_shape->bottom = w.param;
+        if (m_shapes.shape) m_shapes.shape->bottom = w.param;
         return true;
     default: return false;
     }
 }
 
+void Reader::shapeGroupEnd(const State& closed)
+{
+    if (closed.ownsShapeText && m_shapes.shape && !m_truncated) {
+        m_shapes.shape->text =
+            m_bytes.sliced(closed.groupPos, m_tok.pos() - closed.groupPos).toByteArray();
+        m_shapes.shape->textAt = closed.groupPos;
+        m_shapes.shape->textUc = st().uc;
+    }
+    if (closed.ownsShape && m_shapes.shape) finishShape(closed);
+}
+
 void Reader::finishShape(const State& closed)
 {
-    ShapeState shape = std::move(*m_shape);
-    m_shape.reset();
+    ShapeState::Shape shape = std::move(*m_shapes.shape);
+    m_shapes.shape.reset();
     if (m_truncated || st().dest != Dest::Body) return;
-    m_shapesKept = true;
+    m_shapes.kept = true;
     const QByteArray group = groupAsRead(closed);
     const double width =
         pixelsFromTwips(qBound(0, shape.right - shape.left, 4 * limits::kMaxTwips));
@@ -102,32 +96,7 @@ void Reader::finishShape(const State& closed)
     static thread_local int boxDepth = 0;
     if (!shape.text.isEmpty() && boxDepth < limits::kMaxTextBoxDepth) {
         ++boxDepth;
-        // A framed box as wide as the shape, its text read as a document of its own.
-        QTextCursor& at = m_builder.cursor();
-        QTextFrameFormat box;
-        box.setBorder(1);
-        box.setPadding(4);
-        box.setMargin(2);
-        if (width > 0) box.setWidth(width);
-        // The group less its text, which is the frame's now and is written from it.
-        // (The \uc the group may state goes before its text.)
-        const qsizetype textAt =
-            shape.textAt - closed.groupPos + group.size() - (m_tok.pos() - closed.groupPos);
-        box.setProperty(ShapeGroupProperty,
-                        group.first(textAt) + group.sliced(textAt + shape.text.size()));
-        box.setProperty(ShapeTextOffsetProperty, int(textAt));
-        QTextFrame* frame = at.insertFrame(box);
-        QTextCursor inside = frame->firstCursorPosition();
-        DocumentExtras tables;
-        tables.codePage = m_documentCodePage;
-        for (auto it = m_fonts.cbegin(); it != m_fonts.cend(); ++it)
-            tables.fonts.insert(it.key(), KeptFont{it->name, it->codePage > 0 ? it->codePage : 0});
-        tables.colors = QList<QColor>(m_colors.begin(), m_colors.end());
-        ReadOptions plain;
-        const QByteArray text =
-            standaloneRtf(tables, groupContent(statingUc(shape.text, shape.textUc)));
-        Reader(text, inside, plain).run(false);
-        at.setPosition(frame->lastPosition() + 1);
+        readTextBox(shape, group, width, closed);
         --boxDepth;
         return;
     }
@@ -143,6 +112,34 @@ void Reader::finishShape(const State& closed)
     }
     f.setProperty(ShapeGroupProperty, group);
     m_builder.image(f);
+}
+
+// A framed box as wide as the shape, its text read as a document of its own.
+void Reader::readTextBox(const ShapeState::Shape& shape, const QByteArray& group, double width,
+                         const State& closed)
+{
+    QTextCursor& at = m_builder.cursor();
+    QTextFrameFormat box;
+    box.setBorder(1);
+    box.setPadding(4);
+    box.setMargin(2);
+    if (width > 0) box.setWidth(width);
+    // The group less its text, which is the frame's now and is written from it.
+    // (The \uc the group may state goes before its text.)
+    const qsizetype textAt =
+        shape.textAt - closed.groupPos + group.size() - (m_tok.pos() - closed.groupPos);
+    box.setProperty(ShapeGroupProperty,
+                    group.first(textAt) + group.sliced(textAt + shape.text.size()));
+    box.setProperty(ShapeTextOffsetProperty, int(textAt));
+    QTextFrame* frame = at.insertFrame(box);
+    QTextCursor inside = frame->firstCursorPosition();
+    DocumentExtras tables;
+    m_fonts.keepTables(tables);
+    ReadOptions plain;
+    const QByteArray text =
+        standaloneRtf(tables, groupContent(statingUc(shape.text, shape.textUc)));
+    Reader(text, inside, plain).run(false);
+    at.setPosition(frame->lastPosition() + 1);
 }
 
 }  // namespace rtf
