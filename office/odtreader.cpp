@@ -24,6 +24,7 @@
 #include "rtf/lists.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
+#include "rtf/raised.h"
 #include "rtf/rtf.h"
 
 namespace office {
@@ -157,12 +158,25 @@ void readTextProperties(const XmlReader& xml, Context& c, QTextCharFormat& f)
     family.remove(u'\'');
     if (!family.isEmpty()) f.setFontFamilies({family.left(rtf::limits::kMaxFontNameLength)});
     const QString position = xml.qattr(u"style:text-position");
-    if (position.startsWith(QLatin1String("super")) ||
-        (!position.isEmpty() && position.at(0).isDigit() && position.toDouble() != 0 &&
-         !position.startsWith(u'0')))
+    const QStringList shift = position.split(u' ', Qt::SkipEmptyParts);
+    if (shift.size() == 2 && shift[1] == QLatin1String("100%") && shift[0].endsWith(u'%')) {
+        // Raised or lowered at its own size: by a share of that size.
+        const double share = shift[0].chopped(1).toDouble();
+        const double points = f.font().pointSizeF();
+        if (points > 0) rtf::setRaise(f, qRound(share * points / 50), QFont());
+    } else if (position.startsWith(QLatin1String("super")) ||
+               (!position.isEmpty() && position.at(0).isDigit() && position.toDouble() != 0 &&
+                !position.startsWith(u'0')))
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (position.startsWith(QLatin1String("sub")) || position.startsWith(u'-'))
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (const QString scale = xml.qattr(u"style:text-scale"); scale.endsWith(u'%'))
+        if (const int percent = rtf::readScale(true, scale.chopped(1).toInt()); percent != 100)
+            f.setFontStretch(percent);
+    if (const QString spacing = xml.qattr(u"fo:letter-spacing"); !spacing.isEmpty()) {
+        const double twips = twipsOf(spacing, &ok);
+        if (ok) rtf::setLetterSpacingTwips(f, rtf::readSpacing(false, qRound(twips)));
+    }
     if (xml.qattr(u"fo:font-variant") == QLatin1String("small-caps"))
         f.setFontCapitalization(QFont::SmallCaps);
     if (xml.qattr(u"fo:text-transform") == QLatin1String("uppercase"))

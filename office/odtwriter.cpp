@@ -18,6 +18,7 @@
 #include "rtf/lengths.h"
 #include "rtf/lists.h"
 #include "rtf/page.h"
+#include "rtf/raised.h"
 #include "rtf/rtf.h"
 
 namespace office {
@@ -115,6 +116,15 @@ QString Writer::styleName(const QString& prefix, const AutoStyle& style)
     return name;
 }
 
+// Text raised or lowered at its own size: by a share of its font's size.
+QString textPosition(const QTextCharFormat& f, const QFont& base)
+{
+    const int raise = rtf::raiseHalfPoints(f, base);
+    const double points = f.font().resolve(base).pointSizeF();
+    if (raise == 0 || points <= 0) return {};
+    return QString::number(raise * 50.0 / points) + QStringLiteral("% 100%");
+}
+
 QString Writer::textStyle(const QTextCharFormat& f)
 {
     QList<QPair<QString, QString>> a;
@@ -146,6 +156,13 @@ QString Writer::textStyle(const QTextCharFormat& f)
         a.append({QStringLiteral("style:text-position"), QStringLiteral("super 58%")});
     else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
         a.append({QStringLiteral("style:text-position"), QStringLiteral("sub 58%")});
+    else if (const QString raised = textPosition(f, m_doc.defaultFont()); !raised.isEmpty())
+        a.append({QStringLiteral("style:text-position"), raised});
+    if (const int scale = rtf::characterScale(f); scale != 100)
+        a.append({QStringLiteral("style:text-scale"), QString::number(scale) + u'%'});
+    if (const int twips = rtf::letterSpacingTwips(f); twips != 0)
+        a.append({QStringLiteral("fo:letter-spacing"),
+                  QString::number(twips / 20.0) + QStringLiteral("pt")});
     if (f.hasProperty(QTextFormat::FontCapitalization)) {
         if (f.fontCapitalization() == QFont::SmallCaps)
             a.append({QStringLiteral("fo:font-variant"), QStringLiteral("small-caps")});

@@ -1,5 +1,6 @@
 // What each control word does to the reader's state and the document.
 #include "rtf/keywords.h"
+#include "rtf/raised.h"
 #include "rtf/reader.h"
 
 namespace rtf {
@@ -430,6 +431,11 @@ bool Reader::characterWord(const Word& w)
     case Kw::Scaps: c.caps = w.on ? 2 : 0; return true;
     case Kw::Lang: c.language = w.hasParam ? qMax(0, w.param) : 0; return true;
     case Kw::NoProof: c.noProof = w.on; return true;
+    case Kw::Up:
+    case Kw::Dn: c.raise = readRaise(w.kw == Kw::Up, w.hasParam, w.param); return true;
+    case Kw::Expnd:
+    case Kw::ExpndTw: c.spacing = readSpacing(w.kw == Kw::Expnd, w.param); return true;
+    case Kw::CharScaleX: c.scale = readScale(w.hasParam, w.param); return true;
     default: return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "rtf/lengths.h"
 #include "rtf/page.h"
+#include "rtf/raised.h"
 #include "rtf/reader.h"
 
 namespace rtf {
@@ -59,6 +60,9 @@ QTextCharFormat& Reader::charFormat()
     if (c.caps == 2) f.setFontCapitalization(QFont::SmallCaps);
     if (c.language > 0) f.setProperty(LanguageProperty, c.language);
     if (c.noProof) f.setProperty(NoProofProperty, true);
+    if (c.scale != 100) f.setFontStretch(c.scale);
+    if (c.spacing != 0) setLetterSpacingTwips(f, c.spacing);
+    if (c.raise != 0) setRaise(f, c.raise, m_cursor.document()->defaultFont());
     if (c.field >= 0 && c.field < m_fieldInstructions.size()) {
         f.setProperty(FieldInstructionProperty, m_fieldInstructions[c.field]);
         f.setProperty(FieldNumberProperty, c.field);

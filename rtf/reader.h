@@ -63,6 +63,9 @@ private:
         int href = -1;                         // index into m_hrefs
         int field = -1;                        // index into m_fieldInstructions
         int language = 0;                      // \lang; 0: none given
+        int raise = 0;                         // \up, \dn: half-points, below 0 lowered
+        int scale = 100;                       // \charscalex: percent
+        int spacing = 0;                       // \expnd, \expndtw: twips
         quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0, caps = 0;
         quint8 noProof = 0;
         bool operator==(const CharState&) const = default;
@@ -70,7 +73,7 @@ private:
         {
             return qHashMulti(seed, c.font, c.halfPoints, c.foreground, c.background, c.href,
                               c.bold, c.italic, c.underline, c.strike, c.vertical, c.hidden, c.caps,
-                              c.language, c.noProof);
+                              c.language, c.noProof, c.raise, c.scale, c.spacing);
         }
     };
     struct TabStop {

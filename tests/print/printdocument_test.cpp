@@ -604,6 +604,40 @@ TEST(Printing, CharacterFormatsPrintAsTheScreenShowsThem)
     }
     EXPECT_EQ(printedLetters, shownLetters);
 }
+// Raised and lowered text prints at its size, moved by the points the file says; scaled text
+// as wide as its scale, spaced text wider by its spacing between each two letters.
+TEST(Printing, RaisedScaledAndSpacedTextPrintsAsTheFileSays)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const PdfText text =
+        printRtf(R"({\rtf1 plain {\up12 raised} {\dn6 lowered} {\up6 1} mmmm {\charscalex200 mmmm})"
+                 R"( {\charscalex50 mmmm} spaced {\expndtw20 spaced}\par})",
+                 dir.filePath("out.pdf"));
+    const Word* plain = findWord(text, QStringLiteral("plain"));
+    ASSERT_NE(plain, nullptr);
+    const double height = plain->yMax - plain->yMin;
+    struct Raised {
+        const char* word;
+        double points;
+    };
+    for (const Raised& r : {Raised{"raised", 6}, Raised{"lowered", -3}, Raised{"1", 3}}) {
+        SCOPED_TRACE(r.word);
+        const Word* w = findWord(text, QLatin1String(r.word));
+        ASSERT_NE(w, nullptr);
+        EXPECT_NEAR(plain->yMin - w->yMin, r.points, 0.5);
+        EXPECT_NEAR(w->yMax - w->yMin, height, 0.5);  // not made smaller
+    }
+    QList<double> widths;  // of each "mmmm", then each "spaced"
+    for (const Word& w : text.words)
+        if (w.text == u"mmmm" || w.text == u"spaced") widths.append(w.xMax - w.xMin);
+    ASSERT_EQ(widths.size(), 5);
+    EXPECT_NEAR(widths[1], widths[0] * 2, 1.0);
+    EXPECT_NEAR(widths[2], widths[0] / 2, 1.0);
+    EXPECT_NEAR(widths[4], widths[3] + 5, 0.5);  // a point after each of five letters
+}
+
 // Printing reads the document and leaves it as it was: not laid out further than it was (a
 // document too tall for Qt's layout would never end), not modified, its undo steps and its
 // signals untouched, whether it keeps undo steps or not.
