@@ -113,6 +113,7 @@ QTextBlockFormat Reader::blockFormat() const
     if (const QList<Drawing> drawings = m_drawings.pending(); !drawings.isEmpty())
         f.setProperty(DrawingsProperty, QVariant::fromValue(drawings));
     if (p.tabCount > 0) {
+        if (p.first != 0 && tabsOnLaterLines()) f.setProperty(TabsOnLaterLinesProperty, true);
         QList<QTextOption::Tab> tabs;
         const double origin = tabOrigin(f);
         for (int i = 0; i < p.tabCount; ++i) {
@@ -135,6 +136,28 @@ QTextBlockFormat Reader::blockFormat() const
     }
     setMadeTabs(f, pixelsFromTwips(m_defaultTab > 0 ? m_defaultTab : kDefaultTabTwips));
     return f;
+}
+
+namespace {
+
+enum LineTabs : quint8 { kTabOnFirstLine = 1, kLineBroken = 2, kTabOnLaterLine = 4 };
+
+}  // namespace
+
+void Reader::noteLineTabs(QChar c)
+{
+    if (m_lineTabs & (kTabOnFirstLine | kTabOnLaterLine)) return;  // the first tab decides
+    if (c == u'\t')
+        m_lineTabs |= m_lineTabs & kLineBroken ? kTabOnLaterLine : kTabOnFirstLine;
+    else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        m_lineTabs |= kLineBroken;
+}
+
+// The paragraph's first tab comes after a line break, on a line that starts at the left
+// indent; a list's number, with its tab, starts the first line.
+bool Reader::tabsOnLaterLines() const
+{
+    return (m_lineTabs & kTabOnLaterLine) && m_paraList.ls == 0 && !m_paraList.pn;
 }
 
 // A side the file leaves out is RTF's default, US Letter's.

@@ -244,6 +244,7 @@ void Reader::addText(const QString& text)
             }))
             return;
         beforeContent();
+        if (text.size() == 1) noteLineTabs(text[0]);   // a \tab, a \line
         const QTextCharFormat& format = charFormat();  // may renew m_formatId
         fieldShown();
         if (writable && m_anchor.isEmpty()) {
@@ -556,6 +557,7 @@ void Reader::beforeContent()
 {
     if (m_alternatives[0] && !st().pictAlternative) showAlternative();
     enterTableDepth();
+    if (!m_paragraphStarted) m_lineTabs = 0;
     // A note's mark is content too: the paragraph's number goes before it.
     startParagraph();
     flushNoteMark();

@@ -180,6 +180,8 @@ private:
     void flushBytes();
     static bool unwritable(QChar c);
     void addText(const QString& text);
+    void noteLineTabs(QChar c);
+    bool tabsOnLaterLines() const;
     void addChar(QChar c) { addText(QString(c)); }
     int currentCodePage() const;
 
@@ -329,7 +331,9 @@ private:
     QString m_listText;                       // a \listtext's text, shown when no list is defined
     QTextCharFormat m_listTextFormat;
     bool m_paragraphStarted = false;  // the paragraph has content (or its number)
-    struct ParaList {                 // the list (or \pn) the paragraph started in
+    // Where the paragraph's tabs stand: bits of kTabOnFirstLine, kLineBroken, kTabOnLaterLine.
+    quint8 m_lineTabs = 0;
+    struct ParaList {  // the list (or \pn) the paragraph started in
         int ls = 0, ilvl = 0;
         bool pn = false;
         int depth = 0;  // the table depth its number went in at

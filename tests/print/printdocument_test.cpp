@@ -160,6 +160,11 @@ TEST(Printing, LengthsPrintAsTheFileStatesThem)
         {"hanging line's stop before the indent",
          R"({\rtf1\li1440\fi-1440\tx720 a\tab b\tab word\par})", "word", Left, 72},
         // Default stops too lie every \\deftab from the margin, whatever the line's start.
+        // Tabs only on lines after the first: those lines start at the indent.
+        {"right tab on a hanging paragraph's next line",
+         R"({\rtf1\li720\fi-720\tqr\tx5040 lead\line a\tab word\par})", "word", Right, 252},
+        {"tab on a first-line indent's next line",
+         R"({\rtf1\li720\fi720\tx2880 lead\line a\tab word\par})", "word", Left, 144},
         {"default tab past an indent", R"({\rtf1\li360 a\tab word\par})", "word", Left, 36},
         {"default tab past a first-line indent", R"({\rtf1\fi360 a\tab word\par})", "word", Left,
          36},
