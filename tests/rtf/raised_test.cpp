@@ -110,11 +110,14 @@ TEST(RaisedText, ReadsAtItsOwnSizeAndWritesBackAsRead)
 }
 
 // The raise is a length, not a share of the size: text raised alike at two sizes stands at one
-// height, which the layout shows as the baseline offset the format gives.
+// height, which the layout shows as the baseline offset the format gives. So does the text an
+// EQ field raises.
 TEST(RaisedText, MovesByItsHalfPointsWhateverItsSize)
 {
     QTextDocument doc;
-    ASSERT_TRUE(rtf::read(R"({\rtf1 a{\fs16\up12 small} b{\fs48\up12 large}\par})", doc));
+    ASSERT_TRUE(rtf::read(R"({\rtf1 a{\fs16\up12 small} b{\fs48\up12 large})"
+                          R"( {\fs36{\field{\*\fldinst EQ \\s\\up3(shown)}}}\par})",
+                          doc));
     const auto moved = [&](const char* word) {
         const QTextCharFormat f = formatOf(doc, QLatin1String(word));
         const QFontMetricsF metrics(f.font().resolve(doc.defaultFont()));
@@ -122,6 +125,7 @@ TEST(RaisedText, MovesByItsHalfPointsWhateverItsSize)
     };
     EXPECT_NEAR(moved("small"), rtf::pixelsFromTwips(120), 0.01);
     EXPECT_NEAR(moved("large"), rtf::pixelsFromTwips(120), 0.01);
+    EXPECT_NEAR(moved("shown"), rtf::pixelsFromTwips(60), 0.01);  // an EQ field's \up, in points
 }
 
 }  // namespace
