@@ -10,6 +10,8 @@
 #include <QTextList>
 
 #include "richedit/richtextedit.h"
+#include "rtf/lengths.h"
+#include "rtf/page.h"
 #include "rtf/rtf.h"
 
 namespace richedit {
@@ -161,7 +163,24 @@ void mergeCharFormat(RichTextEdit& edit, const QTextCharFormat& format)
 void mergeBlockFormat(QTextCursor cursor, const QTextBlockFormat& format)
 {
     cursor.beginEditBlock();
-    cursor.mergeBlockFormat(format);
+    if (!format.hasProperty(QTextFormat::BlockLeftMargin) &&
+        !format.hasProperty(QTextFormat::TextIndent)) {
+        cursor.mergeBlockFormat(format);
+    } else {
+        // A paragraph's stops are kept from where its first line starts; measured from the
+        // margin, as the file has them, they stay where they were when its indents change.
+        QTextDocument& doc = *cursor.document();
+        const double defaultTab = rtf::pixelsFromTwips(rtf::defaultTab(doc));
+        const QTextBlock last = doc.findBlock(cursor.selectionEnd());
+        for (QTextBlock b = doc.findBlock(cursor.selectionStart()); b.isValid(); b = b.next()) {
+            QTextBlockFormat f = b.blockFormat();
+            const double before = rtf::tabOrigin(f);
+            f.merge(format);
+            rtf::keepTabsAcrossIndents(f, before, defaultTab);
+            QTextCursor(b).setBlockFormat(f);
+            if (b == last) break;
+        }
+    }
     cursor.endEditBlock();
 }
 

@@ -88,6 +88,20 @@ void setMadeTabs(QTextBlockFormat& f, double defaultTab)
         f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
 }
 
+void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab)
+{
+    const double shift = tabOrigin(f) - before;
+    if (shift != 0) {
+        QList<QTextOption::Tab> tabs = f.tabPositions();
+        for (QTextOption::Tab& t : tabs) t.position -= shift;
+        if (!tabs.isEmpty()) f.setTabPositions(tabs);
+        QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
+        for (double& position : made) position -= shift;
+        if (!made.isEmpty()) f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
+    }
+    setMadeTabs(f, defaultTab);
+}
+
 double defaultTab(const QTextDocument& doc)
 {
     return twipsFromPixels(doc.defaultTextOption().tabStopDistance());

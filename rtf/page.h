@@ -31,6 +31,11 @@ double tabOrigin(const QTextBlockFormat& f);
 // had, with default stops every `defaultTab` layout pixels. Right-to-left paragraphs get none.
 void setMadeTabs(QTextBlockFormat& f, double defaultTab);
 
+// Keeps the stops of `f` where they were on the page after its indents changed: its stops were
+// measured from `before` (tabOrigin of its format then), and are measured from tabOrigin(f) now.
+// The made stops are made again for the new indents, default stops every `defaultTab` pixels.
+void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab);
+
 // The default tab stop, in twips, as RTF has it (\deftab; 720 when a file says nothing).
 constexpr int kDefaultTabTwips = 720;
 void setDefaultTab(QTextDocument& doc, double twips);
