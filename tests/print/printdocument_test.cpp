@@ -165,6 +165,9 @@ TEST(Printing, LengthsPrintAsTheFileStatesThem)
          R"({\rtf1\li720\fi-720\tqr\tx5040 lead\line a\tab word\par})", "word", Right, 252},
         {"tab on a first-line indent's next line",
          R"({\rtf1\li720\fi720\tx2880 lead\line a\tab word\par})", "word", Left, 144},
+        // A stretch printed on its own (a section's) keeps its one paragraph's format.
+        {"right tab in a section of one paragraph",
+         R"({\rtf1 a\sect\sectd\cols2\pard\tqr\tx2880 b\tab word\par})", "word", Right, 144},
         {"default tab past an indent", R"({\rtf1\li360 a\tab word\par})", "word", Left, 36},
         {"default tab past a first-line indent", R"({\rtf1\fi360 a\tab word\par})", "word", Left,
          36},
