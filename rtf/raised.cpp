@@ -37,7 +37,8 @@ int readSpacing(bool quarterPoints, int param)
 
 int readScale(bool hasParam, int param)
 {
-    return hasParam ? qBound(1, param, limits::kMaxCharacterScale) : 100;
+    // No width at all is no scale Word knows: the letters keep theirs.
+    return hasParam && param > 0 ? qMin(param, limits::kMaxCharacterScale) : 100;
 }
 
 void setRaise(QTextCharFormat& f, int halfPoints, const QFont& base)

@@ -9,7 +9,7 @@
 namespace rtf {
 
 // What the words say, within bounds: \up and \dn move by half-points, 6 when they give none;
-// \expnd counts quarter points, \expndtw twips; \charscalex without a number is 100.
+// \expnd counts quarter points, \expndtw twips; \charscalex without a number, or of none, is 100.
 int readRaise(bool up, bool hasParam, int param);
 int readSpacing(bool quarterPoints, int param);
 int readScale(bool hasParam, int param);

@@ -53,6 +53,7 @@ TEST(RaisedText, ReadsAtItsOwnSizeAndWritesBackAsRead)
          R"({\rtf1 a{\charscalex200\charscalex word}\par})",
          {},
          nullptr},
+        {"scaled to no width", R"({\rtf1 a{\charscalex0 word}\par})", {}, nullptr},
         {"scale past what Word allows",
          R"({\rtf1 a{\charscalex9999 word}\par})",
          {0, 600},
