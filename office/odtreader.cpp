@@ -189,6 +189,22 @@ void readTextProperties(const XmlReader& xml, Context& c, QTextCharFormat& f)
         f.setProperty(rtf::LanguageProperty, id);
 }
 
+// A style:tab-stop's leader, as rtf::TabLeadersProperty numbers it: by its text, else by the
+// style of its line.
+int leaderOf(const XmlReader& xml)
+{
+    const QString text = xml.qattr(u"style:leader-text");
+    const QString style = xml.qattr(u"style:leader-style");
+    if (text == u".") return 1;
+    if (text == u"-") return 2;
+    if (text == u"=") return 5;
+    if (text == u"_" || (text.isEmpty() && style == QLatin1String("solid")))
+        return xml.qattr(u"style:leader-width") == QLatin1String("bold") ? 4 : 3;
+    if (text.isEmpty() && style == QLatin1String("dotted")) return 1;
+    if (text.isEmpty() && style == QLatin1String("dash")) return 2;
+    return 0;
+}
+
 void readParagraphProperties(XmlReader& xml, Style& s)
 {
     QTextBlockFormat& f = s.block;
@@ -228,6 +244,7 @@ void readParagraphProperties(XmlReader& xml, Style& s)
     // Tab stops, measured from the paragraph's indent.
     const int depth = xml.depth();
     QList<QTextOption::Tab> tabs;
+    QList<int> leaders;
     while (xml.child(depth)) {
         if (xml.name() == u"tab-stops") {
             const int d = xml.depth();
@@ -242,6 +259,7 @@ void readParagraphProperties(XmlReader& xml, Style& s)
                                                                : QTextOption::LeftTab;
                     if (t.type == QTextOption::DelimiterTab) t.delimiter = u'.';
                     tabs.append(t);
+                    leaders.append(leaderOf(xml));
                 }
                 xml.skip();
             }
@@ -250,6 +268,8 @@ void readParagraphProperties(XmlReader& xml, Style& s)
         xml.skip();
     }
     if (!tabs.isEmpty()) f.setTabPositions(tabs);
+    if (std::any_of(leaders.begin(), leaders.end(), [](int l) { return l != 0; }))
+        f.setProperty(rtf::TabLeadersProperty, QVariant::fromValue(leaders));
 }
 
 void readCellProperties(const XmlReader& xml, QTextTableCellFormat& f)

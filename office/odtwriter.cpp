@@ -53,6 +53,19 @@ QString points(double twips)
 }
 QString length(double pixels) { return points(rtf::twipsFromPixels(pixels)); }
 
+// A tab stop's leader (rtf::TabLeadersProperty) as the attributes of its style:tab-stop: its
+// text, and its line's style for readers that draw a line.
+void writeLeader(QXmlStreamWriter& x, int leader)
+{
+    if (leader <= 0 || leader > 5) return;
+    static const char* const styles[] = {"", "dotted", "dash", "solid", "solid", "solid"};
+    static const char16_t texts[] = {0, u'.', u'-', u'_', u'_', u'='};
+    x.writeAttribute(kStyle, QStringLiteral("leader-style"), QLatin1String(styles[leader]));
+    x.writeAttribute(kStyle, QStringLiteral("leader-text"), QString(QChar(texts[leader])));
+    if (leader == 4)
+        x.writeAttribute(kStyle, QStringLiteral("leader-width"), QStringLiteral("bold"));
+}
+
 // An automatic style: its family, its properties' element name and the properties.
 struct AutoStyle {
     QString family;
@@ -237,11 +250,14 @@ QString Writer::paragraphStyle(const QTextBlock& block)
         s.master = QStringLiteral("Section%1").arg(f.intProperty(rtf::SectionIndexProperty));
     }
     s.properties.append({QStringLiteral("style:paragraph-properties"), a});
-    // Tabs: the file's own stops, from the paragraph's indent.
+    // Tabs: the file's own stops, from the paragraph's indent, each with its leader.
     const QList<double> made = f.property(rtf::MadeTabsProperty).value<QList<double>>();
+    const QList<int> leaders = f.property(rtf::TabLeadersProperty).value<QList<int>>();
+    const double origin = rtf::tabOrigin(f) - f.leftMargin();
     QList<QPair<QString, QString>> tabs;
     int n = 0;
-    for (const QTextOption::Tab& t : f.tabPositions()) {
+    for (qsizetype i = 0; i < f.tabPositions().size(); ++i) {
+        const QTextOption::Tab t = f.tabPositions()[i];
         if (std::any_of(made.begin(), made.end(),
                         [&](double p) { return qAbs(p - t.position) < 1e-6; }))
             continue;
@@ -249,8 +265,9 @@ QString Writer::paragraphStyle(const QTextBlock& block)
                              : t.type == QTextOption::CenterTab    ? QStringLiteral("center")
                              : t.type == QTextOption::DelimiterTab ? QStringLiteral("char")
                                                                    : QStringLiteral("left");
-        tabs.append(
-            {QStringLiteral("tab%1").arg(n++), length(t.position + f.textIndent()) + u' ' + type});
+        tabs.append({QStringLiteral("tab%1").arg(n++),
+                     length(t.position + origin) + u' ' + type + u' ' +
+                         QString::number(qBound(0, leaders.value(i), 5))});
     }
     if (!tabs.isEmpty()) s.properties.append({QStringLiteral("tabs"), tabs});
     return styleName(QStringLiteral("P"), s);
@@ -616,6 +633,7 @@ void Writer::writeAutomaticStyles(QXmlStreamWriter& x)
                     x.writeEmptyElement(kStyle, QStringLiteral("tab-stop"));
                     x.writeAttribute(kStyle, QStringLiteral("position"), stop.section(u' ', 0, 0));
                     x.writeAttribute(kStyle, QStringLiteral("type"), stop.section(u' ', 1, 1));
+                    writeLeader(x, stop.section(u' ', 2, 2).toInt());
                 }
                 x.writeEndElement();
             }

@@ -630,3 +630,41 @@ TEST(DocxWriting, RaisedScaledAndSpacedTextGoesThereAndBackInBothTypes)
     EXPECT_EQ(looks(fromDocx), expected);
     EXPECT_EQ(looks(fromOdt), expected);
 }
+
+// Tab stops keep their places from the margin and their leaders in both types, whatever the
+// paragraph's indents and wherever its tabs stand.
+TEST(DocxWriting, TabStopsAndTheirLeadersGoThereAndBackInBothTypes)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(
+        rtf::read("{\\rtf1\\pard\\li720\\fi-360\\tldot\\tqr\\tx5040\\tlhyph\\tx6000 a\\tab "
+                  "b\\par\\pard\\li720\\fi-720\\tlul\\tx3000\\tlth\\tqc\\tx4000\\tleq\\tx5000 "
+                  "c\\line d\\tab e\\par}",
+                  doc));
+    // The words of the first two paragraphs as the RTF writer gives them.
+    const auto stops = [](const QTextDocument& d) {
+        const QList<QByteArray> lines = rtf::write(d).split('\n');
+        std::string out;
+        int n = 0;
+        for (const QByteArray& line : lines)
+            if (line.startsWith("\\pard") && n++ < 2)
+                out += line.left(line.indexOf(' ')).toStdString() + '\n';
+        return out;
+    };
+    const std::string expected =
+        "\\pard\\li720\\fi-360\\tldot\\tqr\\tx5040\\tlhyph\\tx6000\n"
+        "\\pard\\li720\\fi-720\\tlul\\tx3000\\tlth\\tqc\\tx4000\\tleq\\tx5000\n";
+    ASSERT_EQ(stops(doc), expected);
+    QString error;
+    QByteArray docx, odt;
+    ASSERT_TRUE(office::writeDocx(doc, &docx, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::writeOdt(doc, &odt, &error)) << qPrintable(error);
+    QTextDocument fromDocx, fromOdt;
+    ASSERT_TRUE(office::readDocx(docx, fromDocx, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::readOdt(odt, fromOdt, &error)) << qPrintable(error);
+    EXPECT_EQ(stops(fromOdt), expected);
+    // DOCX has no equal signs: they go as a heavy line.
+    std::string docxExpected = expected;
+    docxExpected.replace(docxExpected.find("\\tleq"), 5, "\\tlth");
+    EXPECT_EQ(stops(fromDocx), docxExpected);
+}
