@@ -34,6 +34,7 @@
 #include "richedit/textcontrols.h"
 #include "rtf/lengths.h"
 #include "rtf/page.h"
+#include "rtf/raised.h"
 
 namespace richedit::test {
 namespace {
@@ -249,6 +250,38 @@ TEST(ParagraphDialog, SetsTheChangedValuesOnEveryParagraphInTheLocalesUnit)
     metric.apply(t.edit.textCursor());
     EXPECT_EQ(t.block(1).lineHeightType(), QTextBlockFormat::ProportionalHeight);
     EXPECT_EQ(t.block(1).lineHeight(), 125);
+}
+
+// A note's mark raised by half-points stays as high when the size or font changes, by the size
+// keys or the Font dialog, on a selection or on what is typed next; and one Undo takes it back.
+TEST(FontDialog, ANewSizeOrFontKeepsRaisedTextAsHigh)
+{
+    Text t;
+    ASSERT_TRUE(rtf::read(R"({\rtf1 note{\up6 1}{\dn4 2} text\par})", *t.edit.document()));
+    t.edit.document()->clearUndoRedoStacks();
+    const QFont base = t.edit.document()->defaultFont();
+    const auto expectRaised = [&](double points) {
+        EXPECT_EQ(t.charAt(4).fontPointSize(), points);
+        EXPECT_EQ(rtf::raiseHalfPoints(t.charAt(4), base), 6);
+        EXPECT_EQ(rtf::raiseHalfPoints(t.charAt(5), base), -4);
+        EXPECT_EQ(rtf::raiseHalfPoints(t.charAt(0), base), 0);
+    };
+    t.select(0, 11);
+    const QString before = t.html();
+    QTest::keyClick(&t.edit, Qt::Key_Greater, Qt::ControlModifier | Qt::ShiftModifier);
+    expectRaised(14);
+    t.expectOneUndoStepBackTo(before);
+    t.select(0, 11);
+    FontDialog dialog(t.edit);
+    dialog.size()->setEditText(QStringLiteral("36"));
+    dialog.family()->setCurrentFont(QFont(QStringLiteral("DejaVu Serif")));
+    dialog.apply(t.edit);
+    expectRaised(36);
+    // The caret inside the mark: what is typed next keeps its raise too.
+    t.select(5, 5);
+    QTest::keyClick(&t.edit, Qt::Key_Less, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(t.edit.currentCharFormat().fontPointSize(), 28);
+    EXPECT_EQ(rtf::raiseHalfPoints(t.edit.currentCharFormat(), base), 6);
 }
 
 // Stops are measured from the margin: a new indent moves the text, not the stops.
