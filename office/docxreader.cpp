@@ -26,6 +26,7 @@
 #include "rtf/lists.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
+#include "rtf/raised.h"
 #include "rtf/rtf.h"
 
 namespace office {
@@ -103,6 +104,7 @@ QString symbolText(QString text)
 void readRunProperties(XmlReader& xml, QTextCharFormat& f, QString* style = nullptr)
 {
     const int depth = xml.depth();
+    int raise = 0;  // half-points, applied at the size the run ends up with
     while (xml.child(depth)) {
         const auto n = xml.name();
         if (n == u"rStyle" && style) {
@@ -142,6 +144,13 @@ void readRunProperties(XmlReader& xml, QTextCharFormat& f, QString* style = null
             if (const QColor c = highlightColor(xml.attr(u"val")); c.isValid()) f.setBackground(c);
         } else if (n == u"shd") {
             if (const QColor c = colorOf(xml.attr(u"fill")); c.isValid()) f.setBackground(c);
+        } else if (n == u"position") {
+            raise = rtf::readRaise(true, true, xml.attr(u"val").toInt());
+        } else if (n == u"w") {
+            if (const int scale = rtf::readScale(true, xml.attr(u"val").toInt()); scale != 100)
+                f.setFontStretch(scale);
+        } else if (n == u"spacing") {
+            rtf::setLetterSpacingTwips(f, rtf::readSpacing(false, xml.attr(u"val").toInt()));
         } else if (n == u"vertAlign") {
             const QString v = xml.attr(u"val");
             f.setVerticalAlignment(
@@ -151,6 +160,7 @@ void readRunProperties(XmlReader& xml, QTextCharFormat& f, QString* style = null
         }
         xml.skip();
     }
+    if (raise != 0) rtf::setRaise(f, raise, QFont());
 }
 
 struct Numbering {

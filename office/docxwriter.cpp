@@ -18,6 +18,7 @@
 #include "rtf/lengths.h"
 #include "rtf/lists.h"
 #include "rtf/page.h"
+#include "rtf/raised.h"
 #include "rtf/rtf.h"
 
 namespace office {
@@ -173,6 +174,12 @@ void Writer::writeRunProperties(QXmlStreamWriter& x, const QTextCharFormat& f)
     if (f.boolProperty(rtf::NoProofProperty)) toggle("noProof", true);
     if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
         val(x, QStringLiteral("color"), hex(f.foreground().color()));
+    if (const int twips = rtf::letterSpacingTwips(f); twips != 0)
+        val(x, QStringLiteral("spacing"), QString::number(twips));
+    if (const int scale = rtf::characterScale(f); scale != 100)
+        val(x, QStringLiteral("w"), QString::number(scale));
+    if (const int raise = rtf::raiseHalfPoints(f, m_doc.defaultFont()); raise != 0)
+        val(x, QStringLiteral("position"), QString::number(raise));
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
         val(x, QStringLiteral("sz"), QString::number(qRound(f.fontPointSize() * 2)));
     if (f.hasProperty(QTextFormat::FontUnderline) || f.hasProperty(QTextFormat::TextUnderlineStyle))

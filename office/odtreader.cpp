@@ -24,6 +24,7 @@
 #include "rtf/lists.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
+#include "rtf/raised.h"
 #include "rtf/rtf.h"
 
 namespace office {
@@ -157,12 +158,25 @@ void readTextProperties(const XmlReader& xml, Context& c, QTextCharFormat& f)
     family.remove(u'\'');
     if (!family.isEmpty()) f.setFontFamilies({family.left(rtf::limits::kMaxFontNameLength)});
     const QString position = xml.qattr(u"style:text-position");
-    if (position.startsWith(QLatin1String("super")) ||
-        (!position.isEmpty() && position.at(0).isDigit() && position.toDouble() != 0 &&
-         !position.startsWith(u'0')))
+    const QStringList shift = position.split(u' ', Qt::SkipEmptyParts);
+    if (shift.size() == 2 && shift[1] == QLatin1String("100%") && shift[0].endsWith(u'%')) {
+        // Raised or lowered at its own size: by a share of that size.
+        const double share = shift[0].chopped(1).toDouble();
+        const double points = f.font().pointSizeF();
+        if (points > 0) rtf::setRaise(f, qRound(share * points / 50), QFont());
+    } else if (position.startsWith(QLatin1String("super")) ||
+               (!position.isEmpty() && position.at(0).isDigit() && position.toDouble() != 0 &&
+                !position.startsWith(u'0')))
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (position.startsWith(QLatin1String("sub")) || position.startsWith(u'-'))
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (const QString scale = xml.qattr(u"style:text-scale"); scale.endsWith(u'%'))
+        if (const int percent = rtf::readScale(true, scale.chopped(1).toInt()); percent != 100)
+            f.setFontStretch(percent);
+    if (const QString spacing = xml.qattr(u"fo:letter-spacing"); !spacing.isEmpty()) {
+        const double twips = twipsOf(spacing, &ok);
+        if (ok) rtf::setLetterSpacingTwips(f, rtf::readSpacing(false, qRound(twips)));
+    }
     if (xml.qattr(u"fo:font-variant") == QLatin1String("small-caps"))
         f.setFontCapitalization(QFont::SmallCaps);
     if (xml.qattr(u"fo:text-transform") == QLatin1String("uppercase"))
@@ -173,6 +187,22 @@ void readTextProperties(const XmlReader& xml, Context& c, QTextCharFormat& f)
         f.setProperty(rtf::NoProofProperty, true);
     else if (const int id = rtf::languageId(language + u'_' + xml.qattr(u"fo:country")); id > 0)
         f.setProperty(rtf::LanguageProperty, id);
+}
+
+// A style:tab-stop's leader, as rtf::TabLeadersProperty numbers it: by its text, else by the
+// style of its line.
+int leaderOf(const XmlReader& xml)
+{
+    const QString text = xml.qattr(u"style:leader-text");
+    const QString style = xml.qattr(u"style:leader-style");
+    if (text == u".") return 1;
+    if (text == u"-") return 2;
+    if (text == u"=") return 5;
+    if (text == u"_" || (text.isEmpty() && style == QLatin1String("solid")))
+        return xml.qattr(u"style:leader-width") == QLatin1String("bold") ? 4 : 3;
+    if (text.isEmpty() && style == QLatin1String("dotted")) return 1;
+    if (text.isEmpty() && style == QLatin1String("dash")) return 2;
+    return 0;
 }
 
 void readParagraphProperties(XmlReader& xml, Style& s)
@@ -214,6 +244,7 @@ void readParagraphProperties(XmlReader& xml, Style& s)
     // Tab stops, measured from the paragraph's indent.
     const int depth = xml.depth();
     QList<QTextOption::Tab> tabs;
+    QList<int> leaders;
     while (xml.child(depth)) {
         if (xml.name() == u"tab-stops") {
             const int d = xml.depth();
@@ -228,6 +259,7 @@ void readParagraphProperties(XmlReader& xml, Style& s)
                                                                : QTextOption::LeftTab;
                     if (t.type == QTextOption::DelimiterTab) t.delimiter = u'.';
                     tabs.append(t);
+                    leaders.append(leaderOf(xml));
                 }
                 xml.skip();
             }
@@ -236,6 +268,8 @@ void readParagraphProperties(XmlReader& xml, Style& s)
         xml.skip();
     }
     if (!tabs.isEmpty()) f.setTabPositions(tabs);
+    if (std::any_of(leaders.begin(), leaders.end(), [](int l) { return l != 0; }))
+        f.setProperty(rtf::TabLeadersProperty, QVariant::fromValue(leaders));
 }
 
 void readCellProperties(const XmlReader& xml, QTextTableCellFormat& f)

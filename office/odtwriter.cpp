@@ -18,6 +18,7 @@
 #include "rtf/lengths.h"
 #include "rtf/lists.h"
 #include "rtf/page.h"
+#include "rtf/raised.h"
 #include "rtf/rtf.h"
 
 namespace office {
@@ -51,6 +52,19 @@ QString points(double twips)
     return QString::number(twips / 20.0, 'f', 2) + QStringLiteral("pt");
 }
 QString length(double pixels) { return points(rtf::twipsFromPixels(pixels)); }
+
+// A tab stop's leader (rtf::TabLeadersProperty) as the attributes of its style:tab-stop: its
+// text, and its line's style for readers that draw a line.
+void writeLeader(QXmlStreamWriter& x, int leader)
+{
+    if (leader <= 0 || leader > 5) return;
+    static const char* const styles[] = {"", "dotted", "dash", "solid", "solid", "solid"};
+    static const char16_t texts[] = {0, u'.', u'-', u'_', u'_', u'='};
+    x.writeAttribute(kStyle, QStringLiteral("leader-style"), QLatin1String(styles[leader]));
+    x.writeAttribute(kStyle, QStringLiteral("leader-text"), QString(QChar(texts[leader])));
+    if (leader == 4)
+        x.writeAttribute(kStyle, QStringLiteral("leader-width"), QStringLiteral("bold"));
+}
 
 // An automatic style: its family, its properties' element name and the properties.
 struct AutoStyle {
@@ -115,6 +129,15 @@ QString Writer::styleName(const QString& prefix, const AutoStyle& style)
     return name;
 }
 
+// Text raised or lowered at its own size: by a share of its font's size.
+QString textPosition(const QTextCharFormat& f, const QFont& base)
+{
+    const int raise = rtf::raiseHalfPoints(f, base);
+    const double points = f.font().resolve(base).pointSizeF();
+    if (raise == 0 || points <= 0) return {};
+    return QString::number(raise * 50.0 / points) + QStringLiteral("% 100%");
+}
+
 QString Writer::textStyle(const QTextCharFormat& f)
 {
     QList<QPair<QString, QString>> a;
@@ -146,6 +169,13 @@ QString Writer::textStyle(const QTextCharFormat& f)
         a.append({QStringLiteral("style:text-position"), QStringLiteral("super 58%")});
     else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
         a.append({QStringLiteral("style:text-position"), QStringLiteral("sub 58%")});
+    else if (const QString raised = textPosition(f, m_doc.defaultFont()); !raised.isEmpty())
+        a.append({QStringLiteral("style:text-position"), raised});
+    if (const int scale = rtf::characterScale(f); scale != 100)
+        a.append({QStringLiteral("style:text-scale"), QString::number(scale) + u'%'});
+    if (const int twips = rtf::letterSpacingTwips(f); twips != 0)
+        a.append({QStringLiteral("fo:letter-spacing"),
+                  QString::number(twips / 20.0) + QStringLiteral("pt")});
     if (f.hasProperty(QTextFormat::FontCapitalization)) {
         if (f.fontCapitalization() == QFont::SmallCaps)
             a.append({QStringLiteral("fo:font-variant"), QStringLiteral("small-caps")});
@@ -220,11 +250,14 @@ QString Writer::paragraphStyle(const QTextBlock& block)
         s.master = QStringLiteral("Section%1").arg(f.intProperty(rtf::SectionIndexProperty));
     }
     s.properties.append({QStringLiteral("style:paragraph-properties"), a});
-    // Tabs: the file's own stops, from the paragraph's indent.
+    // Tabs: the file's own stops, from the paragraph's indent, each with its leader.
     const QList<double> made = f.property(rtf::MadeTabsProperty).value<QList<double>>();
+    const QList<int> leaders = f.property(rtf::TabLeadersProperty).value<QList<int>>();
+    const double origin = rtf::tabOrigin(f) - f.leftMargin();
     QList<QPair<QString, QString>> tabs;
     int n = 0;
-    for (const QTextOption::Tab& t : f.tabPositions()) {
+    for (qsizetype i = 0; i < f.tabPositions().size(); ++i) {
+        const QTextOption::Tab t = f.tabPositions()[i];
         if (std::any_of(made.begin(), made.end(),
                         [&](double p) { return qAbs(p - t.position) < 1e-6; }))
             continue;
@@ -232,8 +265,9 @@ QString Writer::paragraphStyle(const QTextBlock& block)
                              : t.type == QTextOption::CenterTab    ? QStringLiteral("center")
                              : t.type == QTextOption::DelimiterTab ? QStringLiteral("char")
                                                                    : QStringLiteral("left");
-        tabs.append(
-            {QStringLiteral("tab%1").arg(n++), length(t.position + f.textIndent()) + u' ' + type});
+        tabs.append({QStringLiteral("tab%1").arg(n++),
+                     length(t.position + origin) + u' ' + type + u' ' +
+                         QString::number(qBound(0, leaders.value(i), 5))});
     }
     if (!tabs.isEmpty()) s.properties.append({QStringLiteral("tabs"), tabs});
     return styleName(QStringLiteral("P"), s);
@@ -599,6 +633,7 @@ void Writer::writeAutomaticStyles(QXmlStreamWriter& x)
                     x.writeEmptyElement(kStyle, QStringLiteral("tab-stop"));
                     x.writeAttribute(kStyle, QStringLiteral("position"), stop.section(u' ', 0, 0));
                     x.writeAttribute(kStyle, QStringLiteral("type"), stop.section(u' ', 1, 1));
+                    writeLeader(x, stop.section(u' ', 2, 2).toInt());
                 }
                 x.writeEndElement();
             }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include "print/tableaders.h"
 #include "rtf/extras.h"
 #include "rtf/lengths.h"
 #include "rtf/metafile.h"
@@ -352,7 +353,7 @@ void PageDecorations::paintBands(QPainter& painter, const PageNumbers& numbers, 
         const double top = header ? body.top() - height : body.bottom();
         painter.save();
         painter.translate(body.left(), top);
-        part->drawContents(&painter);
+        drawContentsWithLeaders(painter, *part);
         painter.restore();
     }
 }
@@ -371,7 +372,7 @@ void PageDecorations::paintNotes(QPainter& painter, int partPage, const QRectF& 
         if (n->page != partPage) continue;
         painter.save();
         painter.translate(body.left(), y);
-        n->doc.drawContents(&painter);
+        drawContentsWithLeaders(painter, n->doc);
         painter.restore();
         y += n->doc.size().height();
     }

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include "print/pagedecor.h"
+#include "print/tableaders.h"
 #include "rtf/drawings.h"
 #include "rtf/frames.h"
 #include "rtf/lengths.h"
@@ -133,6 +134,12 @@ void PlacedItems::takeFrom(QTextDocument& stretch)
         range.setPosition(from);
         range.setPosition(to, QTextCursor::KeepAnchor);
         QTextCursor(item->text.get()).insertFragment(range.selection());
+        // A fragment inside one paragraph brings no paragraph format: its tab stops, leaders and
+        // indents are those of the paragraphs it came from.
+        QTextBlock source = stretch.findBlock(from);
+        for (QTextBlock b = item->text->begin(); b.isValid() && source.isValid();
+             b = b.next(), source = source.next())
+            QTextCursor(b).setBlockFormat(source.blockFormat());
         item->frame = frame;
         item->border = box ? box->border() : 0;
         m_items.push_back(std::move(item));
@@ -216,7 +223,7 @@ void PlacedItems::paint(QPainter& painter, const QTextDocument& stretch, int pag
         if (f.alignY == Frame::Bottom) y = down.bottom() - height;
         painter.save();
         painter.translate(x, y);
-        item->text->drawContents(&painter);
+        drawContentsWithLeaders(painter, *item->text);
         if (item->border > 0) {
             painter.setPen(QPen(Qt::black, item->border));
             painter.setBrush(Qt::NoBrush);

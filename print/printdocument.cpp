@@ -141,11 +141,11 @@ std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
     QTextCursor into(stretch.get());
     into.insertFragment(fragmentOf(doc, from, to));
     // A fragment's first paragraph goes into the paragraph it is inserted in, which keeps its
-    // own format when the first is empty; what that format holds may print (drawings, a frame).
+    // own format when the first is empty or the fragment holds no other; what that format holds
+    // prints (tab stops and leaders, drawings, a frame).
     const QTextBlock source = doc.findBlock(from);
     QTextCursor first(stretch.get());
-    if (source.position() == from && source.length() == 1 &&
-        QTextCursor(source).currentFrame() == doc.rootFrame() &&
+    if (source.position() == from && QTextCursor(source).currentFrame() == doc.rootFrame() &&
         first.currentFrame() == stretch->rootFrame())
         first.setBlockFormat(source.blockFormat());
     // The stretch starts a page: a break before its first paragraph would add a blank one.

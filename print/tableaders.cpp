@@ -224,4 +224,12 @@ void drawTabLeaders(QPainter& painter, const QTextDocument& doc,
     painter.restore();
 }
 
+void drawContentsWithLeaders(QPainter& painter, QTextDocument& doc)
+{
+    doc.drawContents(&painter);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, painter.pen().color());  // as drawContents does
+    drawTabLeaders(painter, doc, context);
+}
+
 }  // namespace print

@@ -20,4 +20,8 @@ namespace print {
 void drawTabLeaders(QPainter& painter, const QTextDocument& doc,
                     const QAbstractTextDocumentLayout::PaintContext& context);
 
+// Draws the whole of `doc` as QTextDocument::drawContents does, its tab leaders with it: for
+// the documents drawn beside the body (headers, footers, notes, text boxes).
+void drawContentsWithLeaders(QPainter& painter, QTextDocument& doc);
+
 }  // namespace print

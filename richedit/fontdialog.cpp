@@ -290,8 +290,8 @@ void FontDialog::apply(RichTextEdit& edit) const
     f.clearProperty(QTextFormat::ForegroundBrush);
     QTextCursor cursor = edit.textCursor();
     if (!cursor.hasSelection()) {
-        QTextCharFormat typing = edit.currentCharFormat();
-        typing.merge(f);
+        QTextCharFormat typing =
+            mergedKeepingRaise(edit.currentCharFormat(), f, edit.document()->defaultFont());
         if (automatic)
             typing.clearForeground();
         else if (m_colour->currentIndex() > 0)
@@ -301,8 +301,10 @@ void FontDialog::apply(RichTextEdit& edit) const
     }
     if (!automatic && m_colour->currentIndex() > 0)
         f.setForeground(m_colour->currentData().value<QColor>());
+    const QList<RaisedText> raised = raisedText(cursor);
     cursor.beginEditBlock();
     cursor.mergeCharFormat(f);
+    raiseAgain(*cursor.document(), raised);
     if (automatic) {
         const int start = cursor.selectionStart(), end = cursor.selectionEnd();
         QTextCursor run(cursor.document());

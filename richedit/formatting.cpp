@@ -10,6 +10,9 @@
 #include <QTextList>
 
 #include "richedit/richtextedit.h"
+#include "rtf/lengths.h"
+#include "rtf/page.h"
+#include "rtf/raised.h"
 #include "rtf/rtf.h"
 
 namespace richedit {
@@ -158,10 +161,69 @@ void mergeCharFormat(RichTextEdit& edit, const QTextCharFormat& format)
     cursor.endEditBlock();
 }
 
+QList<RaisedText> raisedText(const QTextCursor& cursor)
+{
+    QList<RaisedText> raised;
+    const QFont base = cursor.document()->defaultFont();
+    forEachRun(cursor, [&](int from, int to, const QTextCharFormat& f) {
+        if (const int halfPoints = rtf::raiseHalfPoints(f, base); halfPoints != 0)
+            raised.append({from, to, halfPoints});
+    });
+    return raised;
+}
+
+void raiseAgain(QTextDocument& doc, const QList<RaisedText>& raised)
+{
+    const QFont base = doc.defaultFont();
+    QTextCursor change(&doc);
+    for (const RaisedText& r : raised) {
+        QTextCursor range(&doc);
+        range.setPosition(r.from);
+        range.setPosition(r.to, QTextCursor::KeepAnchor);
+        QList<std::pair<std::pair<int, int>, QTextCharFormat>> runs;
+        forEachRun(range, [&](int from, int to, const QTextCharFormat& f) {
+            runs.append({{from, to}, f});
+        });
+        for (auto& [span, f] : runs) {
+            rtf::setRaise(f, r.halfPoints, base);
+            change.setPosition(span.first);
+            change.setPosition(span.second, QTextCursor::KeepAnchor);
+            change.setCharFormat(f);
+        }
+    }
+}
+
+QTextCharFormat mergedKeepingRaise(const QTextCharFormat& format, const QTextCharFormat& change,
+                                   const QFont& documentFont)
+{
+    QTextCharFormat merged = format;
+    merged.merge(change);
+    if (const int halfPoints = rtf::raiseHalfPoints(format, documentFont); halfPoints != 0)
+        rtf::setRaise(merged, halfPoints, documentFont);
+    return merged;
+}
+
 void mergeBlockFormat(QTextCursor cursor, const QTextBlockFormat& format)
 {
     cursor.beginEditBlock();
-    cursor.mergeBlockFormat(format);
+    if (!format.hasProperty(QTextFormat::BlockLeftMargin) &&
+        !format.hasProperty(QTextFormat::TextIndent)) {
+        cursor.mergeBlockFormat(format);
+    } else {
+        // A paragraph's stops are kept from where its first line starts; measured from the
+        // margin, as the file has them, they stay where they were when its indents change.
+        QTextDocument& doc = *cursor.document();
+        const double defaultTab = rtf::pixelsFromTwips(rtf::defaultTab(doc));
+        const QTextBlock last = doc.findBlock(cursor.selectionEnd());
+        for (QTextBlock b = doc.findBlock(cursor.selectionStart()); b.isValid(); b = b.next()) {
+            QTextBlockFormat f = b.blockFormat();
+            const double before = rtf::tabOrigin(f);
+            f.merge(format);
+            rtf::keepTabsAcrossIndents(f, before, defaultTab);
+            QTextCursor(b).setBlockFormat(f);
+            if (b == last) break;
+        }
+    }
     cursor.endEditBlock();
 }
 
@@ -217,7 +279,8 @@ void stepFontSize(RichTextEdit& edit, int direction)
     if (!cursor.hasSelection()) {
         QTextCharFormat format;
         format.setFontPointSize(nextFontSize(sizeOf(edit.currentCharFormat()), direction));
-        edit.mergeCurrentCharFormat(format);
+        edit.setCurrentCharFormat(
+            mergedKeepingRaise(edit.currentCharFormat(), format, cursor.document()->defaultFont()));
         return;
     }
     struct Run {
@@ -228,6 +291,7 @@ void stepFontSize(RichTextEdit& edit, int direction)
     forEachRun(cursor, [&](int from, int to, const QTextCharFormat& f) {
         runs.append({from, to, nextFontSize(sizeOf(f), direction)});
     });
+    const QList<RaisedText> raised = raisedText(cursor);
     QTextCursor change(cursor.document());
     change.beginEditBlock();
     for (const Run& run : runs) {
@@ -237,6 +301,7 @@ void stepFontSize(RichTextEdit& edit, int direction)
         format.setFontPointSize(run.size);
         change.mergeCharFormat(format);
     }
+    raiseAgain(*cursor.document(), raised);
     change.endEditBlock();
 }
 

@@ -4,12 +4,14 @@
 // change of the document is one undo step.
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextListFormat>
 
 class QKeyEvent;
+class QTextDocument;
 
 namespace richedit {
 
@@ -24,6 +26,18 @@ double nextFontSize(double points, int direction);
 
 // Merges `format` into every character of the selection, or into the format typed next.
 void mergeCharFormat(RichTextEdit& edit, const QTextCharFormat& format);
+// Raised or lowered text of the selection, with its raise in half-points (rtf/raised.h), and
+// the same raise given again once a new size or font has changed the share of the font's height
+// that Qt moves it by: a note's mark stays as high above the line, and is written back so.
+struct RaisedText {
+    int from, to, halfPoints;
+};
+QList<RaisedText> raisedText(const QTextCursor& cursor);
+void raiseAgain(QTextDocument& doc, const QList<RaisedText>& raised);
+// The typing format `format` after `change`, with the raise it had.
+QTextCharFormat mergedKeepingRaise(const QTextCharFormat& format, const QTextCharFormat& change,
+                                   const QFont& documentFont);
+
 // Merges `format` into every paragraph that the cursor's selection touches.
 void mergeBlockFormat(QTextCursor cursor, const QTextBlockFormat& format);
 

@@ -66,6 +66,8 @@ const std::unordered_map<std::string_view, Kw>& table()
         {"cb", Kw::Cb}, {"chcbpat", Kw::Cb}, {"highlight", Kw::Highlight},
         {"super", Kw::Super}, {"sub", Kw::Sub}, {"nosupersub", Kw::NoSuperSub}, {"v", Kw::V},
         {"caps", Kw::Caps}, {"scaps", Kw::Scaps}, {"lang", Kw::Lang}, {"noproof", Kw::NoProof},
+        {"up", Kw::Up}, {"dn", Kw::Dn}, {"expnd", Kw::Expnd}, {"expndtw", Kw::ExpndTw},
+        {"charscalex", Kw::CharScaleX},
         {"cs", Kw::Style}, {"ds", Kw::Style}, {"ts", Kw::Style},
         {"pard", Kw::Pard}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj},
         {"li", Kw::Li}, {"lin", Kw::Li}, {"ri", Kw::Ri}, {"rin", Kw::Ri}, {"fi", Kw::Fi},

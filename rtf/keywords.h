@@ -20,6 +20,7 @@ enum class Kw {
     // character formats
     Plain, B, I, Ul, UlNone, UlDotted, UlDash, UlDashDot, UlDashDotDot, UlWave, Strike, Fs,
     Cf, Cb, Highlight, Super, Sub, NoSuperSub, V, Caps, Scaps, Lang, NoProof, UlDouble, UlWords,
+    Up, Dn, Expnd, ExpndTw, CharScaleX,
     Style,  // \cs, \ds, \ts: a style's number; known, so that \* before it keeps its text
     // paragraph formats
     Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, S, ContextualSpace, Sl, SlMult, InTbl, Itap, PageBb, RtlPar, LtrPar,

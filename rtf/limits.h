@@ -17,6 +17,7 @@ constexpr int kTableRowBatch = 1024;   // rows a table grows by at most at once
 constexpr int kMaxUnicodeSkip = 255;   // \uc
 constexpr int kMinFontHalfPoints = 2;  // \fs
 constexpr int kMaxFontHalfPoints = 3276;
+constexpr int kMaxCharacterScale = 600;               // \charscalex, percent, as far as Word goes
 constexpr int kMaxTwips = 31680;                      // indents, spacing, cell widths: 22 inches
 constexpr int kMaxImageSide = 16384;                  // shown size of a picture, pixels
 constexpr int kPlaceholderSide = 32;                  // the placeholder's own pixels (it is scaled)

@@ -37,6 +37,7 @@ void setDefaultTab(QTextDocument& doc, double twips)
 double tabOrigin(const QTextBlockFormat& f)
 {
     if (f.layoutDirection() == Qt::RightToLeft) return 0;
+    if (f.boolProperty(TabsOnLaterLinesProperty)) return f.leftMargin();
     return f.leftMargin() + f.textIndent();
 }
 
@@ -65,7 +66,8 @@ void setMadeTabs(QTextBlockFormat& f, double defaultTab)
     };
     if (f.layoutDirection() != Qt::RightToLeft) {
         const double origin = tabOrigin(f);
-        if (f.textIndent() < 0) add(f.leftMargin() - origin);
+        if (f.textIndent() < 0 && !f.boolProperty(TabsOnLaterLinesProperty))
+            add(f.leftMargin() - origin);
         // Where the line starts off RTF's grid, Qt's would set every stop off by as much.
         const double steps = defaultTab > 0 ? origin / defaultTab : 0;
         if (defaultTab > 0 && !near(steps, std::round(steps))) {
@@ -84,6 +86,20 @@ void setMadeTabs(QTextBlockFormat& f, double defaultTab)
         f.clearProperty(MadeTabsProperty);
     else
         f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
+}
+
+void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab)
+{
+    const double shift = tabOrigin(f) - before;
+    if (shift != 0) {
+        QList<QTextOption::Tab> tabs = f.tabPositions();
+        for (QTextOption::Tab& t : tabs) t.position -= shift;
+        if (!tabs.isEmpty()) f.setTabPositions(tabs);
+        QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
+        for (double& position : made) position -= shift;
+        if (!made.isEmpty()) f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
+    }
+    setMadeTabs(f, defaultTab);
 }
 
 double defaultTab(const QTextDocument& doc)

@@ -21,13 +21,20 @@ void setDocumentPageSize(QTextDocument& doc, QSizeF twips);
 // stop out from the start of the line it is on, and one list serves every line, so a stop is
 // kept as the paragraph's first line reaches it: from that line's start, \li + \fi, where a
 // hanging first line reaches the stops left of the indent; lines after the first reach theirs
-// \fi off. A stop left of the first line's start lies below 0 and the layout passes it by, as
-// a word processor ignores it. Right-to-left paragraphs keep the file's positions.
+// \fi off, unless the paragraph's tabs stand on those lines only (TabsOnLaterLinesProperty),
+// when the stops are kept from the left indent, where they start, and the first line's are off.
+// A stop left of the line's start lies below 0 and the layout passes it by, as a word processor
+// ignores it. Right-to-left paragraphs keep the file's positions.
 double tabOrigin(const QTextBlockFormat& f);
 
 // Gives `f` the stops of MadeTabsProperty for its indents as they are now, in place of those it
 // had, with default stops every `defaultTab` layout pixels. Right-to-left paragraphs get none.
 void setMadeTabs(QTextBlockFormat& f, double defaultTab);
+
+// Keeps the stops of `f` where they were on the page after its indents changed: its stops were
+// measured from `before` (tabOrigin of its format then), and are measured from tabOrigin(f) now.
+// The made stops are made again for the new indents, default stops every `defaultTab` pixels.
+void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab);
 
 // The default tab stop, in twips, as RTF has it (\deftab; 720 when a file says nothing).
 constexpr int kDefaultTabTwips = 720;

@@ -124,6 +124,9 @@ enum PageProperty : int {
     // and the default stops past the file's, which RTF sets every \deftab from the edge of
     // the text column where Qt's own grid would run from the line's start.
     MadeTabsProperty,
+    // bool, on a block format with a first-line indent: its stops are kept as the lines after
+    // the first reach them, from the left indent, for its tabs stand on those lines only.
+    TabsOnLaterLinesProperty,
     PagePropertiesEnd
 };
 

@@ -1,4 +1,5 @@
 // The reader's words for character formats, and a character state as Qt's text format.
+#include "rtf/raised.h"
 #include "rtf/reader.h"
 
 namespace rtf {
@@ -6,7 +7,10 @@ namespace rtf {
 namespace {
 
 // The text format a character state stands for, in the tables read so far.
-QTextCharFormat makeFormat(const CharState& c, const FontState& fonts, const FieldState& fields)
+// A raise is kept as a share of the font's height, measured in `documentFont` where the state
+// names no font.
+QTextCharFormat makeFormat(const CharState& c, const FontState& fonts, const FieldState& fields,
+                           const QFont& documentFont)
 {
     QTextCharFormat f;
     const auto font = fonts.table.constFind(c.font);
@@ -32,6 +36,9 @@ QTextCharFormat makeFormat(const CharState& c, const FontState& fonts, const Fie
     if (c.caps == 2) f.setFontCapitalization(QFont::SmallCaps);
     if (c.language > 0) f.setProperty(LanguageProperty, c.language);
     if (c.noProof) f.setProperty(NoProofProperty, true);
+    if (c.scale != 100) f.setFontStretch(c.scale);
+    if (c.spacing != 0) setLetterSpacingTwips(f, c.spacing);
+    if (c.raise != 0) setRaise(f, c.raise, documentFont);
     if (c.field >= 0 && c.field < fields.instructions.size()) {
         f.setProperty(FieldInstructionProperty, fields.instructions[c.field]);
         f.setProperty(FieldNumberProperty, c.field);
@@ -86,6 +93,11 @@ bool Reader::characterWord(const Word& w)
     case Kw::Scaps: c.caps = w.on ? 2 : 0; return true;
     case Kw::Lang: c.language = w.hasParam ? qMax(0, w.param) : 0; return true;
     case Kw::NoProof: c.noProof = w.on; return true;
+    case Kw::Up:
+    case Kw::Dn: c.raise = readRaise(w.kw == Kw::Up, w.hasParam, w.param); return true;
+    case Kw::Expnd:
+    case Kw::ExpndTw: c.spacing = readSpacing(w.kw == Kw::Expnd, w.param); return true;
+    case Kw::CharScaleX: c.scale = readScale(w.hasParam, w.param); return true;
     default: return false;
     }
     return true;
@@ -116,7 +128,7 @@ QTextCharFormat& Reader::charFormat()
         m_formats.id = it->id;
         return m_formats.format;
     }
-    const QTextCharFormat f = makeFormat(c, m_fonts, m_fields);
+    const QTextCharFormat f = makeFormat(c, m_fonts, m_fields, m_cursor.document()->defaultFont());
     m_formats.format = f;
     m_formats.id = freshFormatId();
     if (m_formats.cache.size() >= limits::kMaxCachedFormats) m_formats.cache.clear();

@@ -14,6 +14,9 @@ struct CharState {
     int href = -1;                         // index into FieldState::hrefs
     int field = -1;                        // index into FieldState::instructions
     int language = 0;                      // \lang; 0: none given
+    int raise = 0;                         // \up, \dn: half-points, below 0 lowered
+    int scale = 100;                       // \charscalex: percent
+    int spacing = 0;                       // \expnd, \expndtw: twips
     quint8 bold = 0, italic = 0, underline = 0, strike = 0, vertical = 0, hidden = 0, caps = 0;
     quint8 noProof = 0;
     bool operator==(const CharState&) const = default;
@@ -21,7 +24,7 @@ struct CharState {
     {
         return qHashMulti(seed, c.font, c.halfPoints, c.foreground, c.background, c.href, c.bold,
                           c.italic, c.underline, c.strike, c.vertical, c.hidden, c.caps, c.language,
-                          c.noProof);
+                          c.noProof, c.raise, c.scale, c.spacing);
     }
 };
 

@@ -199,6 +199,7 @@ void Reader::addBodyText(const QString& text)
         }))
         return;
     beforeContent();
+    if (text.size() == 1) noteLineTabs(text[0]);   // a \tab, a \line
     const QTextCharFormat& format = charFormat();  // may renew m_formats.id
     fieldShown();
     if (writable && m_fields.anchor.isEmpty()) {
@@ -449,6 +450,7 @@ void Reader::beforeContent()
 {
     if (m_pictures.alternatives[0] && !st().pictAlternative) showAlternative();
     enterTableDepth();
+    if (!m_paragraphStarted) m_lineTabs = 0;
     // A note's mark is content too: the paragraph's number goes before it.
     startParagraph();
     flushNoteMark();

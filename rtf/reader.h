@@ -101,6 +101,8 @@ private:
     void addBytes(QByteArrayView bytes);
     void flushBytes();
     void addText(const QString& text);
+    void noteLineTabs(QChar c);
+    bool tabsOnLaterLines() const;
     void addBodyText(const QString& text);
     void addChar(QChar c) { addText(QString(c)); }
     int currentCodePage() const;
@@ -208,6 +210,8 @@ private:
 
     QTextBlockFormat m_lastFormat;
     bool m_paragraphStarted = false;  // the paragraph has content (or its number)
+    // Where the paragraph's tabs stand: bits of kTabOnFirstLine, kLineBroken, kTabOnLaterLine.
+    quint8 m_lineTabs = 0;
     DocumentExtras m_extras;
 
     // Each feature's state (rtf/read*.h).

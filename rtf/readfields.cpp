@@ -10,6 +10,7 @@
 #include "rtf/hyperlink.h"
 #include "rtf/keywords.h"
 #include "rtf/lengths.h"
+#include "rtf/raised.h"
 #include "rtf/reader.h"
 
 namespace rtf {
@@ -244,7 +245,7 @@ void Reader::insertFieldText(const QByteArray& instruction, const QString& shown
     if (const auto font = m_fonts.table.constFind(st().chr.font);
         font != m_fonts.table.constEnd() && font->codePage < 0)
         f.clearProperty(QTextFormat::FontFamilies);
-    if (raise != 0) f.setBaselineOffset(raise * 100 / (st().chr.halfPoints / 2.0));
+    if (raise != 0) setRaise(f, qRound(raise * 2), m_cursor.document()->defaultFont());
     f.setProperty(FieldInstructionProperty, instruction);
     f.setProperty(FieldMadeProperty, true);
     f.setProperty(FieldNumberProperty, -1 - m_fields.made++);

@@ -81,7 +81,8 @@ void setTabStops(QTextBlockFormat& f, const ParaState& p)
 
 }  // namespace
 
-QTextBlockFormat blockFormatOf(const ParaState& p, const SectionState& sections)
+QTextBlockFormat blockFormatOf(const ParaState& p, const SectionState& sections,
+                               bool tabsOnLaterLines)
 {
     QTextBlockFormat f;
     // Left is Qt's default; leaving it unset keeps the format equal to a new block's.
@@ -118,6 +119,8 @@ QTextBlockFormat blockFormatOf(const ParaState& p, const SectionState& sections)
     if (!p.inTable) setParagraphFrame(f, p.frame);
     if (const QList<Drawing> drawings = sections.drawings.pending(); !drawings.isEmpty())
         f.setProperty(DrawingsProperty, QVariant::fromValue(drawings));
+    if (p.tabCount > 0 && p.first != 0 && tabsOnLaterLines)
+        f.setProperty(TabsOnLaterLinesProperty, true);
     setTabStops(f, p);
     setMadeTabs(f,
                 pixelsFromTwips(sections.defaultTab > 0 ? sections.defaultTab : kDefaultTabTwips));
@@ -128,7 +131,7 @@ QTextBlockFormat blockFormatOf(const ParaState& p, const SectionState& sections)
 // \par ends, starts no section of its own.
 QTextBlockFormat Reader::paragraphFormat(bool ended) const
 {
-    QTextBlockFormat f = blockFormatOf(st().para, m_sections);
+    QTextBlockFormat f = blockFormatOf(st().para, m_sections, tabsOnLaterLines());
     if (m_paragraphStarted) listBlockFormat(f);
     if (ended && m_sections.count > 0 && f.hasProperty(SectionPageSizeProperty))
         f.setProperty(SectionIndexProperty, m_sections.count);
@@ -139,7 +142,30 @@ QTextBlockFormat Reader::paragraphFormat(bool ended) const
 // text's: empty, it has no number.
 QTextBlockFormat Reader::lastFormat() const
 {
-    return m_builder.depth() > 0 ? blockFormatOf(st().para, m_sections) : paragraphFormat(false);
+    return m_builder.depth() > 0 ? blockFormatOf(st().para, m_sections, tabsOnLaterLines())
+                                 : paragraphFormat(false);
+}
+
+namespace {
+
+enum LineTabs : quint8 { kTabOnFirstLine = 1, kLineBroken = 2, kTabOnLaterLine = 4 };
+
+}  // namespace
+
+void Reader::noteLineTabs(QChar c)
+{
+    if (m_lineTabs & (kTabOnFirstLine | kTabOnLaterLine)) return;  // the first tab decides
+    if (c == u'\t')
+        m_lineTabs |= m_lineTabs & kLineBroken ? kTabOnLaterLine : kTabOnFirstLine;
+    else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        m_lineTabs |= kLineBroken;
+}
+
+// The paragraph's first tab comes after a line break, on a line that starts at the left
+// indent; a list's number, with its tab, starts the first line.
+bool Reader::tabsOnLaterLines() const
+{
+    return (m_lineTabs & kTabOnLaterLine) && m_lists.paragraph.ls < 0 && !m_lists.paragraph.pn;
 }
 
 }  // namespace rtf

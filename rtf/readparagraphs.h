@@ -35,6 +35,8 @@ struct ParaState {
 };
 
 // Paragraph `p` as Qt's block format, with the breaks and the section's paper pending before it.
-QTextBlockFormat blockFormatOf(const ParaState& p, const SectionState& sections);
+// `tabsOnLaterLines`: its stops count from the left indent, not the first line's start.
+QTextBlockFormat blockFormatOf(const ParaState& p, const SectionState& sections,
+                               bool tabsOnLaterLines = false);
 
 }  // namespace rtf

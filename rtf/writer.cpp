@@ -28,6 +28,7 @@
 #include "rtf/spacing.h"
 #include "rtf/page.h"
 #include "rtf/picture.h"
+#include "rtf/raised.h"
 
 namespace rtf {
 
@@ -623,6 +624,12 @@ void Writer::writeCharFormat(const QTextCharFormat& f)
         m_out += "\\highlight" + num(colorIndex(f.background().color()));
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) m_out += "\\super";
     if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) m_out += "\\sub";
+    if (const int raise = raiseHalfPoints(f, m_doc.defaultFont()); raise != 0)
+        m_out += (raise > 0 ? "\\up" : "\\dn") + num(qAbs(raise));
+    if (const int scale = characterScale(f); scale != 100) m_out += "\\charscalex" + num(scale);
+    // \expnd for readers that know only quarter points.
+    if (const int twips = letterSpacingTwips(f); twips != 0)
+        m_out += "\\expnd" + num(qRound64(twips / 5.0)) + "\\expndtw" + num(twips);
     if (f.fontCapitalization() == QFont::AllUppercase) m_out += "\\caps";
     if (f.fontCapitalization() == QFont::SmallCaps) m_out += "\\scaps";
     if (f.hasProperty(LanguageProperty)) m_out += "\\lang" + num(f.intProperty(LanguageProperty));

@@ -15,6 +15,7 @@
 #include "rtf/extras.h"
 #include "rtf/lengths.h"
 #include "rtf/page.h"
+#include "rtf/raised.h"
 #include "rtf/rtf.h"
 
 using namespace officetest;
@@ -589,4 +590,81 @@ TEST(DocxWriting, TheTextsLanguagesGoThereAndBackInBothTypes)
     ASSERT_TRUE(office::readOdt(odt, fromOdt, &error)) << qPrintable(error);
     EXPECT_EQ(languages(fromDocx), expected);
     EXPECT_EQ(languages(fromOdt), expected);
+}
+
+// Raised, scaled and spaced text keeps its size, its raise, scale and spacing in both types.
+TEST(DocxWriting, RaisedScaledAndSpacedTextGoesThereAndBackInBothTypes)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read("{\\rtf1 a{\\up6 b}{\\fs20\\dn4 c}{\\charscalex50 d}{\\expndtw-30 e}"
+                          "{\\up2\\charscalex150\\expnd4 f}g\\par}",
+                          doc));
+    // Each letter: its size, raise, scale and spacing.
+    const auto looks = [](const QTextDocument& d) {
+        QStringList out;
+        QTextCursor c(const_cast<QTextDocument*>(&d));
+        for (int i = 0; i + 1 < d.characterCount(); ++i) {
+            if (!d.characterAt(i).isLetter()) continue;
+            c.setPosition(i + 1);
+            const QTextCharFormat f = c.charFormat();
+            out << QStringLiteral("%1 %2pt up%3 x%4 sp%5")
+                       .arg(d.characterAt(i))
+                       .arg(f.fontPointSize())
+                       .arg(rtf::raiseHalfPoints(f, d.defaultFont()))
+                       .arg(rtf::characterScale(f))
+                       .arg(rtf::letterSpacingTwips(f));
+        }
+        return out.join(u'\n').toStdString();
+    };
+    const std::string expected = "a 12pt up0 x100 sp0\nb 12pt up6 x100 sp0\nc 10pt up-4 x100 sp0\n"
+                                 "d 12pt up0 x50 sp0\ne 12pt up0 x100 sp-30\n"
+                                 "f 12pt up2 x150 sp20\ng 12pt up0 x100 sp0";
+    ASSERT_EQ(looks(doc), expected);
+    QString error;
+    QByteArray docx, odt;
+    ASSERT_TRUE(office::writeDocx(doc, &docx, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::writeOdt(doc, &odt, &error)) << qPrintable(error);
+    QTextDocument fromDocx, fromOdt;
+    ASSERT_TRUE(office::readDocx(docx, fromDocx, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::readOdt(odt, fromOdt, &error)) << qPrintable(error);
+    EXPECT_EQ(looks(fromDocx), expected);
+    EXPECT_EQ(looks(fromOdt), expected);
+}
+
+// Tab stops keep their places from the margin and their leaders in both types, whatever the
+// paragraph's indents and wherever its tabs stand.
+TEST(DocxWriting, TabStopsAndTheirLeadersGoThereAndBackInBothTypes)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(
+        rtf::read("{\\rtf1\\pard\\li720\\fi-360\\tldot\\tqr\\tx5040\\tlhyph\\tx6000 a\\tab "
+                  "b\\par\\pard\\li720\\fi-720\\tlul\\tx3000\\tlth\\tqc\\tx4000\\tleq\\tx5000 "
+                  "c\\line d\\tab e\\par}",
+                  doc));
+    // The words of the first two paragraphs as the RTF writer gives them.
+    const auto stops = [](const QTextDocument& d) {
+        const QList<QByteArray> lines = rtf::write(d).split('\n');
+        std::string out;
+        int n = 0;
+        for (const QByteArray& line : lines)
+            if (line.startsWith("\\pard") && n++ < 2)
+                out += line.left(line.indexOf(' ')).toStdString() + '\n';
+        return out;
+    };
+    const std::string expected =
+        "\\pard\\li720\\fi-360\\tldot\\tqr\\tx5040\\tlhyph\\tx6000\n"
+        "\\pard\\li720\\fi-720\\tlul\\tx3000\\tlth\\tqc\\tx4000\\tleq\\tx5000\n";
+    ASSERT_EQ(stops(doc), expected);
+    QString error;
+    QByteArray docx, odt;
+    ASSERT_TRUE(office::writeDocx(doc, &docx, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::writeOdt(doc, &odt, &error)) << qPrintable(error);
+    QTextDocument fromDocx, fromOdt;
+    ASSERT_TRUE(office::readDocx(docx, fromDocx, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::readOdt(odt, fromOdt, &error)) << qPrintable(error);
+    EXPECT_EQ(stops(fromOdt), expected);
+    // DOCX has no equal signs: they go as a heavy line.
+    std::string docxExpected = expected;
+    docxExpected.replace(docxExpected.find("\\tleq"), 5, "\\tlth");
+    EXPECT_EQ(stops(fromDocx), docxExpected);
 }

@@ -160,6 +160,14 @@ TEST(Printing, LengthsPrintAsTheFileStatesThem)
         {"hanging line's stop before the indent",
          R"({\rtf1\li1440\fi-1440\tx720 a\tab b\tab word\par})", "word", Left, 72},
         // Default stops too lie every \\deftab from the margin, whatever the line's start.
+        // Tabs only on lines after the first: those lines start at the indent.
+        {"right tab on a hanging paragraph's next line",
+         R"({\rtf1\li720\fi-720\tqr\tx5040 lead\line a\tab word\par})", "word", Right, 252},
+        {"tab on a first-line indent's next line",
+         R"({\rtf1\li720\fi720\tx2880 lead\line a\tab word\par})", "word", Left, 144},
+        // A stretch printed on its own (a section's) keeps its one paragraph's format.
+        {"right tab in a section of one paragraph",
+         R"({\rtf1 a\sect\sectd\cols2\pard\tqr\tx2880 b\tab word\par})", "word", Right, 144},
         {"default tab past an indent", R"({\rtf1\li360 a\tab word\par})", "word", Left, 36},
         {"default tab past a first-line indent", R"({\rtf1\fi360 a\tab word\par})", "word", Left,
          36},
@@ -604,6 +612,40 @@ TEST(Printing, CharacterFormatsPrintAsTheScreenShowsThem)
     }
     EXPECT_EQ(printedLetters, shownLetters);
 }
+// Raised and lowered text prints at its size, moved by the points the file says; scaled text
+// as wide as its scale, spaced text wider by its spacing between each two letters.
+TEST(Printing, RaisedScaledAndSpacedTextPrintsAsTheFileSays)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const PdfText text =
+        printRtf(R"({\rtf1 plain {\up12 raised} {\dn6 lowered} {\up6 1} mmmm {\charscalex200 mmmm})"
+                 R"( {\charscalex50 mmmm} spaced {\expndtw20 spaced}\par})",
+                 dir.filePath("out.pdf"));
+    const Word* plain = findWord(text, QStringLiteral("plain"));
+    ASSERT_NE(plain, nullptr);
+    const double height = plain->yMax - plain->yMin;
+    struct Raised {
+        const char* word;
+        double points;
+    };
+    for (const Raised& r : {Raised{"raised", 6}, Raised{"lowered", -3}, Raised{"1", 3}}) {
+        SCOPED_TRACE(r.word);
+        const Word* w = findWord(text, QLatin1String(r.word));
+        ASSERT_NE(w, nullptr);
+        EXPECT_NEAR(plain->yMin - w->yMin, r.points, 0.5);
+        EXPECT_NEAR(w->yMax - w->yMin, height, 0.5);  // not made smaller
+    }
+    QList<double> widths;  // of each "mmmm", then each "spaced"
+    for (const Word& w : text.words)
+        if (w.text == u"mmmm" || w.text == u"spaced") widths.append(w.xMax - w.xMin);
+    ASSERT_EQ(widths.size(), 5);
+    EXPECT_NEAR(widths[1], widths[0] * 2, 1.0);
+    EXPECT_NEAR(widths[2], widths[0] / 2, 1.0);
+    EXPECT_NEAR(widths[4], widths[3] + 5, 0.5);  // a point after each of five letters
+}
+
 // Printing reads the document and leaves it as it was: not laid out further than it was (a
 // document too tall for Qt's layout would never end), not modified, its undo steps and its
 // signals untouched, whether it keeps undo steps or not.

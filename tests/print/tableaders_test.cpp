@@ -151,6 +151,29 @@ TEST(TabLeaders, DotsLineUpFromLineToLine)
     EXPECT_EQ(above, below);
 }
 
+// What prints beside the body has them as the body does: headers, footers, notes and frames.
+TEST(TabLeaders, HeadersFootersNotesAndFramesHaveThemToo)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    ASSERT_TRUE(
+        printRtf(R"({\rtf1{\fonttbl{\f0 Times New Roman;}}\f0\fs24)"
+                 R"({\header\pard\tqr\tldot\tx8640 Header\tab 1\par})"
+                 R"({\footer\pard\li720\tqr\tlhyph\tx8640 Footer\tab 2\par})"
+                 R"(\pard Body{\footnote\pard\tqr\tleq\tx8640 {\super\chftn} Note\tab 3\par}\par)"
+                 R"(\pard\pvpg\phpg\posx1440\posy7200\absw7200\tqr\tldot\tx5000 Frame\tab 4\par})",
+                 pdf));
+    const QString text = plainText(pdf);
+    for (const char* shown : {R"(Header\s*\.{40,}\s*1)", R"(Footer\s*-{40,}\s*2)",
+                              R"(Note\s*={40,}\s*3)", R"(Frame\s*\.{20,}\s*4)"}) {
+        SCOPED_TRACE(shown);
+        EXPECT_TRUE(QRegularExpression(QLatin1String(shown)).match(text).hasMatch())
+            << qPrintable(text);
+    }
+}
+
 // A paragraph over many pages has its leaders on every line of every page: the leaders are
 // found from the lines the page shows, alternating runs of text and all.
 TEST(TabLeaders, AParagraphOverManyPagesHasThemOnEveryLine)

@@ -2,6 +2,7 @@
 // Insert Date and Time, Link), and links that act like links, through their seams.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QTextList>
 #include <QToolTip>
 
@@ -32,6 +34,7 @@
 #include "richedit/textcontrols.h"
 #include "rtf/lengths.h"
 #include "rtf/page.h"
+#include "rtf/raised.h"
 
 namespace richedit::test {
 namespace {
@@ -247,6 +250,71 @@ TEST(ParagraphDialog, SetsTheChangedValuesOnEveryParagraphInTheLocalesUnit)
     metric.apply(t.edit.textCursor());
     EXPECT_EQ(t.block(1).lineHeightType(), QTextBlockFormat::ProportionalHeight);
     EXPECT_EQ(t.block(1).lineHeight(), 125);
+}
+
+// A note's mark raised by half-points stays as high when the size or font changes, by the size
+// keys or the Font dialog, on a selection or on what is typed next; and one Undo takes it back.
+TEST(FontDialog, ANewSizeOrFontKeepsRaisedTextAsHigh)
+{
+    Text t;
+    ASSERT_TRUE(rtf::read(R"({\rtf1 note{\up6 1}{\dn4 2} text\par})", *t.edit.document()));
+    t.edit.document()->clearUndoRedoStacks();
+    const QFont base = t.edit.document()->defaultFont();
+    const auto expectRaised = [&](double points) {
+        EXPECT_EQ(t.charAt(4).fontPointSize(), points);
+        EXPECT_EQ(rtf::raiseHalfPoints(t.charAt(4), base), 6);
+        EXPECT_EQ(rtf::raiseHalfPoints(t.charAt(5), base), -4);
+        EXPECT_EQ(rtf::raiseHalfPoints(t.charAt(0), base), 0);
+    };
+    t.select(0, 11);
+    const QString before = t.html();
+    QTest::keyClick(&t.edit, Qt::Key_Greater, Qt::ControlModifier | Qt::ShiftModifier);
+    expectRaised(14);
+    t.expectOneUndoStepBackTo(before);
+    t.select(0, 11);
+    FontDialog dialog(t.edit);
+    dialog.size()->setEditText(QStringLiteral("36"));
+    dialog.family()->setCurrentFont(QFont(QStringLiteral("DejaVu Serif")));
+    dialog.apply(t.edit);
+    expectRaised(36);
+    // The caret inside the mark: what is typed next keeps its raise too.
+    t.select(5, 5);
+    QTest::keyClick(&t.edit, Qt::Key_Less, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(t.edit.currentCharFormat().fontPointSize(), 28);
+    EXPECT_EQ(rtf::raiseHalfPoints(t.edit.currentCharFormat(), base), 6);
+}
+
+// Stops are measured from the margin: a new indent moves the text, not the stops.
+TEST(ParagraphDialog, NewIndentsLeaveTheTabStopsWhereTheyWere)
+{
+    Locale inches(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTextDocument doc;
+    ASSERT_TRUE(
+        rtf::read(R"({\rtf1\tqr\tx5040 a\tab b\par\pard\li720\fi360\tx2880 c\tab d\par})", doc));
+    doc.setTextWidth(2000);
+    // Where each tab's text stands, from the margin: the end of "b", the start of "d".
+    const auto tabbed = [&] {
+        doc.documentLayout()->documentSize();
+        QList<double> x;
+        for (const int n : {0, 1})
+            x.append(doc.findBlockByNumber(n).layout()->lineAt(0).cursorToX(n == 0 ? 3 : 2));
+        return x;
+    };
+    const QList<double> stops = tabbed();
+    EXPECT_NEAR(stops[0], rtf::pixelsFromTwips(5040), 0.5);
+    EXPECT_NEAR(stops[1], rtf::pixelsFromTwips(2880), 0.5);
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    ParagraphDialog dialog(all);
+    dialog.left()->setValue(1.0);
+    dialog.apply(all);
+    EXPECT_EQ(tabbed(), stops);
+    const QByteArray saved = rtf::write(doc);
+    EXPECT_TRUE(saved.contains("\\li1440\\tqr\\tx5040 ")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\\li1440\\fi360\\tx2880 ")) << saved.toStdString();
+    doc.undo();  // one step
+    EXPECT_EQ(doc.findBlockByNumber(1).blockFormat().leftMargin(), rtf::pixelsFromTwips(720));
+    EXPECT_EQ(tabbed(), stops);
 }
 
 TEST(TabsDialog, SetsAndClearsStopsWithAlignmentAndLeader)

@@ -92,6 +92,7 @@ TEST(RtfPages, TabStopsUnderAnIndentAreWrittenBackAsRead)
     struct Case {
         const char* name;
         const char* paragraph;  // as the writer orders its words
+        const char* text = "a\\tab b";
     };
     const Case cases[] = {
         {"a stop past the indent", R"(\pard\li1440\tx2880 )"},
@@ -105,12 +106,17 @@ TEST(RtfPages, TabStopsUnderAnIndentAreWrittenBackAsRead)
         {"a first-line indent", R"(\pard\li720\fi720\tldot\tqr\tx8640 )"},
         {"right to left", R"(\pard\li720\rtlpar\tx2880 )"},
         {"in a cell", R"(\pard\intbl\li720\tx2880 )"},
+        // Tabs only after a line break stand on lines that start at the indent.
+        {"a hanging paragraph's tab on its next line", R"(\pard\li720\fi-720\tqr\tx5040 )",
+         "a\\line b\\tab c"},
+        {"a first-line indent's tab on its next line", R"(\pard\li720\fi720\tldot\tx2880 )",
+         "a\\line b\\tab c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool cell = QByteArray(c.paragraph).contains("intbl");
         const QByteArray rtf = QByteArray("{\\rtf1") + (cell ? "\\trowd\\cellx5760" : "") +
-                               c.paragraph + "a\\tab b" + (cell ? "\\cell\\row}" : "\\par}");
+                               c.paragraph + c.text + (cell ? "\\cell\\row}" : "\\par}");
         QTextDocument doc;
         ASSERT_TRUE(rtf::read(rtf, doc));
         const QByteArray written = rtf::write(doc);
