@@ -611,6 +611,7 @@ bool Reader::tableWord(const Word& w)
     case Kw::Cell:
     case Kw::NestCell: {
         if (s.dest != Dest::Body) return true;
+        showHeldPicture();  // a \shppict's picture is the cell's
         const int depth = w.kw == Kw::Cell ? 1 : qMax(2, tableDepth());
         enterTableDepth(depth);
         m_builder.endCell(depth, paragraphFormat(), m_row);

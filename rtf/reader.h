@@ -152,6 +152,7 @@ private:
     bool shapeWord(const Word& w);
     void finishShape(const State& closed);
     void showAlternative();
+    void showHeldPicture();
     std::optional<QTextImageFormat> m_alternatives[2];  // \shppict's and \nonshppict's pictures
     // Fields (rtf/fields.cpp).
     bool fieldWord(const Word& w);

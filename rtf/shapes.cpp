@@ -28,6 +28,13 @@ void Reader::showAlternative()
     m_builder.image(*shown);
 }
 
+// A \shppict's picture waits for a \nonshppict that may follow; what ends the cell or row
+// it stands in ends the wait, so that the picture stays there.
+void Reader::showHeldPicture()
+{
+    if (m_alternatives[0] && !st().pictAlternative) showAlternative();
+}
+
 bool Reader::shapeWord(const Word& w)
 {
     State& s = st();

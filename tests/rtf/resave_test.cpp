@@ -172,7 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
                    bytes("{\\rtf\\clmgf\\cellx6\\clmrg\\cell\\cellx\\row")},
         // Cell boundaries at the far end of what a row may state.
         ResaveCase{"cellBoundaryAtTheLimit",
-                   bytes("{\\rtf1\\trowd\\cellx-5\\cellx99999999 a\\cell\\row}")}),
+                   bytes("{\\rtf1\\trowd\\cellx-5\\cellx99999999 a\\cell\\row}")},
+        // A shape's picture in a cell, and its alternative.
+        ResaveCase{"shapePictureInCell",
+                   bytes("{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl a{\\*\\shppict"
+                         "{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict\\wmetafile8 0100}}\\cell "
+                         "b\\cell\\row}")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A header, footer or note kept whole reads, written back, in the code page it was read in:

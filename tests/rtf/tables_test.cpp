@@ -2,6 +2,7 @@
 // indent and header rows, read and written back.
 #include <gtest/gtest.h>
 
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -313,6 +314,50 @@ TEST(RtfTables, AutomaticAndUndefinedCellsFitTheirContent)
                 EXPECT_EQ(cell.selectedText(), texts[i]);
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture a shape group holds ({\*\shppict}, with or without its {\nonshppict}) is shown
+// once the reader knows which of the two to show: in the cell it stands in, not the next.
+TEST(RtfTables, AShapesPictureStaysInItsCell)
+{
+    const QByteArray png =
+        "{\\pict\\pngblip\\picw4\\pich4\\picwgoal600\\pichgoal600 "
+        "89504e470d0a1a0a0000000d4948445200000004000000040802000000269309290000001049444154789c63"
+        "f8cfc000470cc47100ae930ff1d05f239e0000000049454e44ae426082}";
+    const QByteArray shape = "{\\*\\shppict" + png + "}";
+    const QByteArray both = shape + "{\\nonshppict" + png + "}";
+    struct Case {
+        const char* name;
+        QByteArray picture;
+    };
+    for (const Case& c :
+         {Case{"alone", shape}, Case{"with its alternative", both}, Case{"plain", png}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray row = "\\trowd\\cellx3000\\cellx6000\\pard\\intbl ";
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read("{\\rtf1" + row + "A1 " + c.picture + "\\cell B1\\cell\\row" + row +
+                                  "A2\\cell B2 " + c.picture + "\\cell\\row\\pard After\\par}",
+                              doc));
+        QTextTable* t = firstTable(doc);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->rows(), 2);
+        ASSERT_EQ(t->columns(), 2);
+        const auto text = [&](int r, int col) {
+            QTextCursor cell = t->cellAt(r, col).firstCursorPosition();
+            cell.setPosition(t->cellAt(r, col).lastPosition(), QTextCursor::KeepAnchor);
+            return cell.selectedText();
+        };
+        EXPECT_EQ(text(0, 0), QStringLiteral("A1 \uFFFC"));
+        EXPECT_EQ(text(0, 1), QStringLiteral("B1"));
+        EXPECT_EQ(text(1, 0), QStringLiteral("A2"));
+        EXPECT_EQ(text(1, 1), QStringLiteral("B2 \uFFFC"));
+        EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("\nAfter\n")) ||
+                    doc.toPlainText().endsWith(QStringLiteral("\nAfter")));
     }
 }
 
