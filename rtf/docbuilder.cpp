@@ -214,17 +214,34 @@ void DocBuilder::resolve(Level& level, const RowDefinition& row)
 
 namespace {
 
-// A row's boundaries in twips, its left edge first; empty when they do not increase.
+// The text width of a Letter page with RTF's default margins: what a row whose boundaries
+// all lie at or left of its edge spans.
+constexpr int kRowWidth = 12240 - 2 * 1800;
+
+// A row's boundaries in twips, its left edge first. Where one does not pass the one before
+// (\cellx0 from writers that leave widths to the reader), the row's cells share its width
+// evenly, as word processors show them: from its edge to its furthest boundary, or the text
+// width when none is beyond the edge. One character a line is no cell anyone can read.
 std::vector<int> boundaries(const RowDefinition& row)
 {
+    if (row.cellRight.empty()) return {};
     std::vector<int> b;
     b.reserve(row.cellRight.size() + 1);
     b.push_back(row.left);
     for (int right : row.cellRight) {
-        if (right <= b.back()) return {};
+        if (right <= b.back()) break;
         b.push_back(right);
     }
-    return b.size() >= 2 ? b : std::vector<int>{};
+    if (b.size() == row.cellRight.size() + 1) return b;
+    const qint64 cells = qint64(row.cellRight.size());
+    qint64 end = *std::max_element(row.cellRight.begin(), row.cellRight.end());
+    if (end - row.left < cells) end = qint64(row.left) + kRowWidth;
+    // Far from the limits, whose rows the reader bounds: each cell at least a twip.
+    end = qBound(qint64(row.left) + cells, end, qint64(4) * limits::kMaxTwips);
+    if (end - row.left < cells) return {};
+    b.resize(1);
+    for (qint64 c = 1; c <= cells; ++c) b.push_back(int(row.left + (end - row.left) * c / cells));
+    return b;
 }
 
 }  // namespace
@@ -373,9 +390,10 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     level.widthsSet = true;
     QTextTableFormat f = level.table->format();
     QList<QTextLength> widths;
+    const std::vector<int> b = boundaries(row);
     int left = row.left;
     for (size_t i = 0; i < row.cellRight.size(); ++i) {
-        const int right = row.cellRight[i];
+        const int right = b.empty() ? row.cellRight[i] : b[i + 1];
         if (i < row.fits.size() && row.fits[i])
             widths.append(
                 QTextLength(QTextLength::VariableLength, pixelsFromTwips(qMax(0, right - left))));

@@ -362,3 +362,49 @@ TEST(RtfTables, AShapesPictureStaysInItsCell)
 }
 
 }  // namespace
+
+namespace {
+
+// A \cellx that does not pass the one before gives its cell no width of its own: the row's
+// cells share its width evenly, from its edge to its furthest boundary (or across the text
+// width when none is beyond its edge), and are written back so.
+TEST(RtfTables, BoundariesThatDoNotIncreaseShareTheRowEvenly)
+{
+    struct Case {
+        const char* name;
+        const char* definition;
+        std::vector<double> widths;  // twips
+    };
+    const Case cases[] = {
+        {"all at 0", R"(\cellx0\cellx0)", {4320, 4320}},
+        {"one at 0", R"(\cellx0)", {8640}},
+        {"left of the edge", R"(\trleft1440\cellx0\cellx-200)", {4320, 4320}},
+        {"the first before the edge", R"(\cellx-500\cellx3000)", {1500, 1500}},
+        {"one going back", R"(\cellx4000\cellx2000\cellx6000)", {2000, 2000, 2000}},
+        {"from an indent", R"(\trleft1440\cellx0\cellx5000)", {1780, 1780}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        QByteArray cells;
+        for (size_t i = 0; i < c.widths.size(); ++i) cells += " word word\\cell";
+        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1\trowd\trgaph0)") + c.definition +
+                                  "\\pard\\intbl" + cells + "\\row}",
+                              doc));
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(rtf::write(doc), again));
+        for (const QTextDocument* d : {&doc, &again}) {
+            QTextTable* t = firstTable(*d);
+            ASSERT_NE(t, nullptr);
+            const QList<QTextLength> widths = t->format().columnWidthConstraints();
+            ASSERT_EQ(widths.size(), qsizetype(c.widths.size()));
+            for (qsizetype i = 0; i < widths.size(); ++i) {
+                EXPECT_EQ(widths[i].type(), QTextLength::FixedLength);
+                EXPECT_NEAR(widths[i].rawValue(), rtf::pixelsFromTwips(c.widths[size_t(i)]), 0.1);
+            }
+        }
+        EXPECT_EQ(rtf::write(again), rtf::write(doc));
+    }
+}
+
+}  // namespace
