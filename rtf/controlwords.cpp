@@ -596,6 +596,11 @@ bool Reader::tableWord(const Word& w)
     case Kw::ClVertAlT: m_row.next.vertical = 0; return true;
     case Kw::ClVertAlC: m_row.next.vertical = 1; return true;
     case Kw::ClVertAlB: m_row.next.vertical = 2; return true;
+    case Kw::ClTxLrTb:
+    case Kw::ClTxTbRl:
+    case Kw::ClTxBtLr:
+    case Kw::ClTxLrTbV:
+    case Kw::ClTxTbRlV: m_row.next.direction = quint8(int(w.kw) - int(Kw::ClTxLrTb)); return true;
     case Kw::TrLeft: m_row.left = clampTwips(w.param); return true;
     case Kw::ClWWidth: m_cellWidth = qBound(0, w.param, 4 * limits::kMaxTwips); return true;
     case Kw::ClFtsWidth: m_cellWidthUnit = w.param; return true;

@@ -482,6 +482,7 @@ void DocBuilder::setLooks(Level& level, const RowDefinition& row)
         static const QTextCharFormat::VerticalAlignment vertical[] = {
             QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle, QTextCharFormat::AlignBottom};
         if (look.vertical != 0) f.setVerticalAlignment(vertical[look.vertical]);
+        if (look.direction != 0) f.setProperty(CellTextDirectionProperty, int(look.direction));
         cell.setFormat(f);
     }
     if (borders && !level.collapsed) {
