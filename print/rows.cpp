@@ -30,7 +30,9 @@ constexpr int kTextWidthTwips = 9360;
 void collectTables(const QTextFrame& frame, std::vector<QTextTable*>& tables)
 {
     for (QTextFrame* child : frame.childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(child)) tables.push_back(table);
+        if (auto* table = qobject_cast<QTextTable*>(child);
+            table && table->rows() > 0 && table->columns() > 0)
+            tables.push_back(table);
         collectTables(*child, tables);
     }
 }
@@ -232,6 +234,9 @@ void TurnedCells::takeFrom(QTextDocument& stretch)
             const int direction = cell.format().intProperty(rtf::CellTextDirectionProperty);
             if (direction != Downward && direction != Upward) return;
             if (cell.firstPosition() == cell.lastPosition()) return;
+            // A table in it would leave the stretch with the text: the cell stays across.
+            for (auto it = cell.begin(); !it.atEnd(); ++it)
+                if (it.currentFrame()) return;
             QTextCursor range(&stretch);
             range.setPosition(cell.firstPosition());
             range.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
@@ -269,23 +274,26 @@ void TurnedCells::fitRows(QTextDocument& stretch)
     for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
         QTextTable& table = **it;
         cutExactRows(stretch, table);
-        std::vector<double> wanted = statedHeights(table);
+        const std::vector<double> stated = statedHeights(table);
+        std::vector<double> wanted = stated;
         const TableBoxes boxes(stretch, table);
         // A turned cell's lines run along its row: as long as the row states, less the cell's
-        // insets, or else as long as its longest line (at most a page), the row that tall.
+        // insets, or else as long as the longest line of its turned cells (at most a page),
+        // the row that tall.
+        const auto insetOf = [&](const Cell& cell) {
+            return verticalInset(boxes,
+                                 table.cellAt(cell.row, cell.column).format().toTableCellFormat());
+        };
         for (const auto& cell : m_cells) {
-            if (cell->table != &table) continue;
-            const QTextTableCell c = table.cellAt(cell->row, cell->column);
-            const double inset = verticalInset(boxes, c.format().toTableCellFormat());
-            double& want = wanted[size_t(cell->row)];
-            if (want > 0) {
-                cell->text->setTextWidth(qMax(1.0, want - inset));
-            } else {
-                cell->text->setTextWidth(page.height() > inset ? page.height() - inset : 1e4);
-                cell->text->setTextWidth(std::ceil(cell->text->idealWidth()) + 1);
-                want = cell->text->textWidth() + inset;
-            }
+            if (cell->table != &table || stated[size_t(cell->row)] > 0) continue;
+            const double inset = insetOf(*cell);
+            cell->text->setTextWidth(page.height() > inset ? page.height() - inset : 1e4);
+            const double length = std::ceil(cell->text->idealWidth()) + 1;
+            wanted[size_t(cell->row)] = qMax(wanted[size_t(cell->row)], length + inset);
         }
+        for (const auto& cell : m_cells)
+            if (cell->table == &table)
+                cell->text->setTextWidth(qMax(1.0, wanted[size_t(cell->row)] - insetOf(*cell)));
         padRows(stretch, table, wanted);
     }
     stretch.setPageSize(page);

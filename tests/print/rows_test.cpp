@@ -71,13 +71,15 @@ TEST(PrintedRows, TurnedCellsPrintTheirTextTurned)
         "{\\rtf1\\fs24\\trowd\\trgaph0\\trrh2000\\cltxbtlr" + box + "\\cellx3000" + box +
         "\\cellx6000\\cltxtbrl" + box +
         "\\cellx9000\\pard\\intbl Upward\\cell Normal\\cell Downward\\cell\\row" +
-        "\\trowd\\trgaph0\\cltxbtlr" + box +
-        "\\cellx3000\\pard\\intbl Longer words upward\\cell\\row" + "\\pard after\\par}";
+        "\\trowd\\trgaph0\\cltxbtlr" + box + "\\cellx3000\\cltxbtlr" + box +
+        "\\cellx6000\\pard\\intbl Short\\cell Longer words upward\\cell\\row" +
+        "\\pard after\\par}";
     const QList<PdfWord> words = printed(rtf);
     const PdfWord *up = find(words, "Upward"), *normal = find(words, "Normal"),
                   *down = find(words, "Downward"), *longer = find(words, "Longer"),
-                  *upward = find(words, "upward"), *after = find(words, "after");
-    ASSERT_TRUE(up && normal && down && longer && upward && after);
+                  *upward = find(words, "upward"), *after = find(words, "after"),
+                  *shorter = find(words, "Short");
+    ASSERT_TRUE(up && normal && down && longer && upward && after && shorter);
     const double top = normal->yMin, left = up->xMin;
     for (const PdfWord* w : {up, down, longer})
         EXPECT_GT(w->yMax - w->yMin, 2 * (w->xMax - w->xMin)) << qPrintable(w->text);
@@ -87,9 +89,11 @@ TEST(PrintedRows, TurnedCellsPrintTheirTextTurned)
     EXPECT_NEAR(up->yMax - top, 100, 3);
     EXPECT_NEAR(down->yMin, top, 3);
     EXPECT_NEAR(down->xMax - left, 450, 3);
-    // The next row holds its three words on one line running up: the first one lowest.
+    // The next row holds the longer cell's three words on one line running up, the first one
+    // lowest, beside the short cell's.
     EXPECT_GT(longer->yMin, up->yMax);
     EXPECT_GT(longer->yMin, upward->yMax);
     EXPECT_NEAR(longer->xMin, upward->xMin, 1);
+    EXPECT_NEAR(longer->yMax, shorter->yMax, 1);
     EXPECT_GT(after->yMin, longer->yMax);
 }
