@@ -215,13 +215,16 @@ void DocBuilder::resolve(Level& level, const RowDefinition& row)
 namespace {
 
 // The text width of a Letter page with RTF's default margins: what a row whose boundaries
-// all lie at or left of its edge spans.
+// leave its cells no room spans. A tenth of an inch: the least room a cell is given.
 constexpr int kRowWidth = 12240 - 2 * 1800;
+constexpr int kMinCellWidth = 144;
 
 // A row's boundaries in twips, its left edge first. Where one does not pass the one before
 // (\cellx0 from writers that leave widths to the reader), the row's cells share its width
-// evenly, as word processors show them: from its edge to its furthest boundary, or the text
-// width when none is beyond the edge. One character a line is no cell anyone can read.
+// evenly, as word processors show them: from its edge to its furthest boundary, or across the
+// text width when that leaves them less than a tenth of an inch each. One character a line is
+// no cell anyone can read. Empty for a row reaching past the widest paper, whose boundaries
+// would not be written back as read.
 std::vector<int> boundaries(const RowDefinition& row)
 {
     if (row.cellRight.empty()) return {};
@@ -235,10 +238,8 @@ std::vector<int> boundaries(const RowDefinition& row)
     if (b.size() == row.cellRight.size() + 1) return b;
     const qint64 cells = qint64(row.cellRight.size());
     qint64 end = *std::max_element(row.cellRight.begin(), row.cellRight.end());
-    if (end - row.left < cells) end = qint64(row.left) + kRowWidth;
-    // Far from the limits, whose rows the reader bounds: each cell at least a twip.
-    end = qBound(qint64(row.left) + cells, end, qint64(4) * limits::kMaxTwips);
-    if (end - row.left < cells) return {};
+    if (end - row.left < cells * kMinCellWidth) end = qint64(row.left) + kRowWidth;
+    if (end > limits::kMaxTwips || end - row.left < cells) return {};
     b.resize(1);
     for (qint64 c = 1; c <= cells; ++c) b.push_back(int(row.left + (end - row.left) * c / cells));
     return b;

@@ -370,7 +370,7 @@ namespace {
 
 // A \cellx that does not pass the one before gives its cell no width of its own: the row's
 // cells share its width evenly, from its edge to its furthest boundary (or across the text
-// width when none is beyond its edge), and are written back so.
+// width when that leaves them next to no room), and are written back so.
 TEST(RtfTables, BoundariesThatDoNotIncreaseShareTheRowEvenly)
 {
     struct Case {
@@ -385,6 +385,7 @@ TEST(RtfTables, BoundariesThatDoNotIncreaseShareTheRowEvenly)
         {"the first before the edge", R"(\cellx-500\cellx3000)", {1500, 1500}},
         {"one going back", R"(\cellx4000\cellx2000\cellx6000)", {2000, 2000, 2000}},
         {"from an indent", R"(\trleft1440\cellx0\cellx5000)", {1780, 1780}},
+        {"too little room to share", R"(\cellx10\cellx10\cellx10)", {2880, 2880, 2880}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
