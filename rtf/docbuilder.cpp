@@ -214,33 +214,38 @@ void DocBuilder::resolve(Level& level, const RowDefinition& row)
 
 namespace {
 
+// A row's boundaries in twips, its left edge first; empty when they do not increase.
+std::vector<int> boundaries(const RowDefinition& row)
+{
+    std::vector<int> b;
+    b.reserve(row.cellRight.size() + 1);
+    b.push_back(row.left);
+    for (int right : row.cellRight) {
+        if (right <= b.back()) return {};
+        b.push_back(right);
+    }
+    return b.size() >= 2 ? b : std::vector<int>{};
+}
+
 // The text width of a Letter page with RTF's default margins: what a row whose boundaries
 // leave its cells no room spans. A tenth of an inch: the least room a cell is given.
 constexpr int kRowWidth = 12240 - 2 * 1800;
 constexpr int kMinCellWidth = 144;
 
-// A row's boundaries in twips, its left edge first. Where one does not pass the one before
+// The widths a row's cells get, as boundaries. Where one does not pass the one before
 // (\cellx0 from writers that leave widths to the reader), the row's cells share its width
 // evenly, as word processors show them: from its edge to its furthest boundary, or across the
 // text width when that leaves them less than a tenth of an inch each. One character a line is
-// no cell anyone can read. Empty for a row reaching past the widest paper, whose boundaries
-// would not be written back as read.
-std::vector<int> boundaries(const RowDefinition& row)
+// no cell anyone can read. Such a row places no boundaries on the table's grid: it has none.
+std::vector<int> widthBoundaries(const RowDefinition& row)
 {
-    if (row.cellRight.empty()) return {};
-    std::vector<int> b;
-    b.reserve(row.cellRight.size() + 1);
-    b.push_back(row.left);
-    for (int right : row.cellRight) {
-        if (right <= b.back()) break;
-        b.push_back(right);
-    }
-    if (b.size() == row.cellRight.size() + 1) return b;
+    if (std::vector<int> b = boundaries(row); !b.empty() || row.cellRight.empty()) return b;
     const qint64 cells = qint64(row.cellRight.size());
     qint64 end = *std::max_element(row.cellRight.begin(), row.cellRight.end());
     if (end - row.left < cells * kMinCellWidth) end = qint64(row.left) + kRowWidth;
-    if (end > limits::kMaxTwips || end - row.left < cells) return {};
-    b.resize(1);
+    // Past the widest paper its boundaries would not be written back as read.
+    if (end > limits::kMaxTwips) return {};
+    std::vector<int> b{row.left};
     for (qint64 c = 1; c <= cells; ++c) b.push_back(int(row.left + (end - row.left) * c / cells));
     return b;
 }
@@ -391,7 +396,7 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     level.widthsSet = true;
     QTextTableFormat f = level.table->format();
     QList<QTextLength> widths;
-    const std::vector<int> b = boundaries(row);
+    const std::vector<int> b = widthBoundaries(row);
     int left = row.left;
     for (size_t i = 0; i < row.cellRight.size(); ++i) {
         const int right = b.empty() ? row.cellRight[i] : b[i + 1];
