@@ -173,6 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Cell boundaries at the far end of what a row may state.
         ResaveCase{"cellBoundaryAtTheLimit",
                    bytes("{\\rtf1\\trowd\\cellx-5\\cellx99999999 a\\cell\\row}")},
+        // Rows of a stated height with turned cells, and cells at no width of their own.
+        ResaveCase{"turnedCellsInATallRow",
+                   bytes("{\\rtf1\\trowd\\trrh-1500\\cltxbtlr\\cellx3000\\cltxtbrl\\cellx6000"
+                         "\\pard\\intbl up\\cell down\\cell\\row}")},
+        ResaveCase{"cellsAtNoWidth",
+                   bytes("{\\rtf1\\trowd\\cellx0\\cellx0\\pard\\intbl a\\cell b\\cell\\row"
+                         "\\trowd\\cellx0\\cellx0\\pard\\intbl c\\cell d\\cell\\row}")},
         // A shape's picture in a cell, and its alternative.
         ResaveCase{"shapePictureInCell",
                    bytes("{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl a{\\*\\shppict"
