@@ -186,12 +186,12 @@ private:
     const QTextDocument& m_from;
 };
 
-// The cell's padding and border above and below its text.
+// What a turned cell's lines run along: its height within its borders. The padding above and
+// below a cell's text comes from the gap between cells (\trgaph), which a word processor
+// leaves at the sides only; turned, the text would lose to it the room along its lines.
 double verticalInset(const TableBoxes& boxes, const QTextTableCellFormat& f)
 {
-    using S = TableBoxes;
-    return boxes.padding(f, S::Top) + boxes.border(f, S::Top) + boxes.padding(f, S::Bottom) +
-           boxes.border(f, S::Bottom);
+    return boxes.border(f, TableBoxes::Top) + boxes.border(f, TableBoxes::Bottom);
 }
 
 }  // namespace
@@ -309,13 +309,10 @@ void TurnedCells::paint(QPainter& painter, const QTextDocument& stretch, const Q
         if (!box.intersects(clip)) continue;
         const QTextTableCellFormat f = c.format().toTableCellFormat();
         using S = TableBoxes;
-        // Less what fitting the row added: the turned text runs the row's whole height.
-        const QList<qreal> fit = f.property(rtf::RowFitPaddingProperty).value<QList<qreal>>();
+        // Along its lines the turned text runs the cell's whole height (verticalInset).
         const auto inset = [&](S::Side side) {
-            double added = 0;
-            if (fit.size() == 4 && side == S::Top) added = fit[0];
-            if (fit.size() == 4 && side == S::Bottom) added = fit[1];
-            return boxes.padding(f, side) - added + boxes.border(f, side);
+            const bool along = side == S::Top || side == S::Bottom;
+            return (along ? 0 : boxes.padding(f, side)) + boxes.border(f, side);
         };
         const QRectF inner =
             box.adjusted(inset(S::Left), inset(S::Top), -inset(S::Right), -inset(S::Bottom));

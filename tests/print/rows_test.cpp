@@ -73,7 +73,8 @@ TEST(PrintedRows, TurnedCellsPrintTheirTextTurned)
         "\\cellx9000\\pard\\intbl Upward\\cell Normal\\cell Downward\\cell\\row" +
         "\\trowd\\trgaph0\\cltxbtlr" + box + "\\cellx3000\\cltxbtlr" + box +
         "\\cellx6000\\pard\\intbl Short\\cell Longer words upward\\cell\\row" +
-        "\\pard after\\par}";
+        "\\pard gap\\par\\trowd\\trgaph108\\trrh-500\\cltxbtlr" + box +
+        "\\cellx3000\\pard\\intbl\\fs20 R15\\cell\\row\\pard after\\par}";
     const QList<PdfWord> words = printed(rtf);
     const PdfWord *up = find(words, "Upward"), *normal = find(words, "Normal"),
                   *down = find(words, "Downward"), *longer = find(words, "Longer"),
@@ -96,4 +97,7 @@ TEST(PrintedRows, TurnedCellsPrintTheirTextTurned)
     EXPECT_NEAR(longer->xMin, upward->xMin, 1);
     EXPECT_NEAR(longer->yMax, shorter->yMax, 1);
     EXPECT_GT(after->yMin, longer->yMax);
+    // In a table of its own, whose cells the gap between them pads at the sides (and, in Qt,
+    // above and below): turned, a word fits a row just taller than it.
+    EXPECT_NE(find(words, "R15"), nullptr);
 }
