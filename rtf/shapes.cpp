@@ -28,8 +28,8 @@ void Reader::showAlternative()
     m_builder.image(*shown);
 }
 
-// A \shppict's picture waits for a \nonshppict that may follow; what ends the cell or row
-// it stands in ends the wait, so that the picture stays there.
+// A \shppict's picture waits for a \nonshppict that may follow; the end of the cell it stands
+// in ends the wait, so that the picture stays in that cell.
 void Reader::showHeldPicture()
 {
     if (m_alternatives[0] && !st().pictAlternative) showAlternative();
