@@ -173,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Cell boundaries at the far end of what a row may state.
         ResaveCase{"cellBoundaryAtTheLimit",
                    bytes("{\\rtf1\\trowd\\cellx-5\\cellx99999999 a\\cell\\row}")},
+        // A code page that is not ASCII's, which no RTF text can be in.
+        ResaveCase{"linkFieldUnderAnEbcdicCodePage",
+                   bytes("{\\rtf{\\field\\ansicpg870{\\fldinst{HYPERLINK g}}{\\fldrslt{p")},
         // Rows of a stated height with turned cells, and cells at no width of their own.
         ResaveCase{"turnedCellsInATallRow",
                    bytes("{\\rtf1\\trowd\\trrh-1500\\cltxbtlr\\cellx3000\\cltxtbrl\\cellx6000"
