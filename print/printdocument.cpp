@@ -20,6 +20,7 @@
 
 #include "print/pagedecor.h"
 #include "print/placed.h"
+#include "print/rows.h"
 #include "print/tableaders.h"
 #include "rtf/columns.h"
 #include "rtf/lengths.h"
@@ -313,6 +314,7 @@ public:
                 QRectF(paper.left(), view.top() + kEdge, paper.width(), view.height() - 3 * kEdge);
             stretch.documentLayout()->draw(&m_painter, context);
             drawTabLeaders(m_painter, stretch, context);
+            if (m_turned) m_turned->paint(m_painter, stretch, context.clip);
             m_painter.setClipping(false);
             m_painter.translate(0, view.top());
             m_decorations->paintNotes(m_painter, page, QRectF(0, 0, m_columnWidth, height));
@@ -361,6 +363,7 @@ public:
 
     void setDecorations(PageDecorations* decorations) { m_decorations = decorations; }
     void setPlaced(const PlacedItems* placed) { m_placed = placed; }
+    void setTurned(const TurnedCells* turned) { m_turned = turned; }
     int number() const { return m_number; }  // of the last sheet, printed or not
     // What the page fields of sheet `number` show; counts of 0 until a counting pass told.
     PageNumbers numbersOf(int number) const
@@ -389,6 +392,7 @@ private:
     int m_number = 0, m_printed = 0;
     PageDecorations* m_decorations = nullptr;
     const PlacedItems* m_placed = nullptr;  // the stretch's
+    const TurnedCells* m_turned = nullptr;  // the stretch's
     double m_shift = 0;  // layout pixels: how far a tall header moves the body down
     QSizeF m_body;       // layout pixels: the text area of a sheet
     rtf::SectionColumns m_columns;
@@ -459,6 +463,9 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
             PlacedItems placed;
             placed.takeFrom(*stretch);
             pages.setPlaced(&placed);
+            TurnedCells turned;
+            turned.takeFrom(*stretch);
+            pages.setTurned(&turned);
             // Each column is a page of the stretch's layout.
             const QSizeF body = pages.usePaper(shape.paper);
             const int columns = shape.columns.count;
@@ -468,6 +475,7 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
             pages.setColumns(shape.columns, width,
                              qMax(0.0, (body.width() - columns * width) / qMax(1, columns - 1)));
             stretch->setPageSize({width, body.height()});
+            turned.fitRows(*stretch);  // rows as tall as they state, in the column's width
             decorations.layOut(*stretch, end == items.size(), section);
             numberPageFields(*stretch, columns,
                              [&](int sheet) { return pages.numbersOf(pages.number() + sheet); });

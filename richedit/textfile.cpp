@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "print/rows.h"
 #include "richedit/longlinewrap.h"
 #include "rtf/extras.h"
 
@@ -70,6 +71,10 @@ bool loadDocumentBytes(const QByteArray& bytes, QTextDocument& doc, const rtf::R
     }
     if (rtf::isRtf(bytes)) {
         if (!rtf::read(bytes, doc, options, error)) return false;
+        // Rows as tall as the file states: Qt's layout knows no height of a row.
+        const bool modified = doc.isModified();
+        print::fitRowHeights(doc);
+        doc.setModified(modified);
         if (kind) *kind = {};
         return true;
     }

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include <QByteArray>
 
@@ -162,6 +163,22 @@ void* CodePageDecoder::converterFor(int codePage)
     iconv_t c = NoConverter;
     if (codePage > 0 && codePage != 1252)
         c = iconv_open("UTF-16LE", iconvName(codePage).constData());
+    // RTF is ASCII: a code page that reads letters and digits as other characters (EBCDIC's,
+    // UTF-16's) is none a file's text can be in. Taken for one, a field's instruction would
+    // read as another where it is written back.
+    if (c != NoConverter) {
+        char sample[] = "AZaz09";
+        char16_t read[8] = {};
+        char *in = sample, *outPtr = reinterpret_cast<char*>(read);
+        size_t inLeft = 6, outLeft = sizeof read;
+        const bool ascii = iconv(c, &in, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0 &&
+                           std::u16string_view(read, 6) == u"AZaz09";
+        iconv(c, nullptr, nullptr, nullptr, nullptr);
+        if (!ascii) {
+            iconv_close(c);
+            c = NoConverter;
+        }
+    }
     m_converters.insert(codePage, c);
     return c;
 }

@@ -227,6 +227,29 @@ std::vector<int> boundaries(const RowDefinition& row)
     return b.size() >= 2 ? b : std::vector<int>{};
 }
 
+// The text width of a Letter page with RTF's default margins: what a row whose boundaries
+// leave its cells no room spans. A tenth of an inch: the least room a cell is given.
+constexpr int kRowWidth = 12240 - 2 * 1800;
+constexpr int kMinCellWidth = 144;
+
+// The widths a row's cells get, as boundaries. Where one does not pass the one before
+// (\cellx0 from writers that leave widths to the reader), the row's cells share its width
+// evenly, as word processors show them: from its edge to its furthest boundary, or across the
+// text width when that leaves them less than a tenth of an inch each. One character a line is
+// no cell anyone can read. Such a row places no boundaries on the table's grid: it has none.
+std::vector<int> widthBoundaries(const RowDefinition& row)
+{
+    if (std::vector<int> b = boundaries(row); !b.empty() || row.cellRight.empty()) return b;
+    const qint64 cells = qint64(row.cellRight.size());
+    qint64 end = *std::max_element(row.cellRight.begin(), row.cellRight.end());
+    if (end - row.left < cells * kMinCellWidth) end = qint64(row.left) + kRowWidth;
+    // Past the widest paper its boundaries would not be written back as read.
+    if (end > limits::kMaxTwips) return {};
+    std::vector<int> b{row.left};
+    for (qint64 c = 1; c <= cells; ++c) b.push_back(int(row.left + (end - row.left) * c / cells));
+    return b;
+}
+
 }  // namespace
 
 int DocBuilder::columnOf(const Level& level, int cell)
@@ -373,9 +396,10 @@ void DocBuilder::setWidths(Level& level, const RowDefinition& row)
     level.widthsSet = true;
     QTextTableFormat f = level.table->format();
     QList<QTextLength> widths;
+    const std::vector<int> b = widthBoundaries(row);
     int left = row.left;
     for (size_t i = 0; i < row.cellRight.size(); ++i) {
-        const int right = row.cellRight[i];
+        const int right = b.empty() ? row.cellRight[i] : b[i + 1];
         if (i < row.fits.size() && row.fits[i])
             widths.append(
                 QTextLength(QTextLength::VariableLength, pixelsFromTwips(qMax(0, right - left))));
@@ -464,6 +488,7 @@ void DocBuilder::setLooks(Level& level, const RowDefinition& row)
         static const QTextCharFormat::VerticalAlignment vertical[] = {
             QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle, QTextCharFormat::AlignBottom};
         if (look.vertical != 0) f.setVerticalAlignment(vertical[look.vertical]);
+        if (look.direction != 0) f.setProperty(CellTextDirectionProperty, int(look.direction));
         cell.setFormat(f);
     }
     if (borders && !level.collapsed) {

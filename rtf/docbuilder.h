@@ -29,8 +29,9 @@ struct Border {
 struct CellLook {
     enum Side { Top, Left, Bottom, Right };
     Border sides[4];
-    QColor background;    // \clcbpat with \clcfpat and \clshdng mixed in
-    quint8 vertical = 0;  // 0 top, 1 centre, 2 bottom
+    QColor background;     // \clcbpat with \clcfpat and \clshdng mixed in
+    quint8 vertical = 0;   // 0 top, 1 centre, 2 bottom
+    quint8 direction = 0;  // as CellTextDirectionProperty has it
     bool operator==(const CellLook&) const = default;
 };
 

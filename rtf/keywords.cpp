@@ -102,6 +102,8 @@ const std::unordered_map<std::string_view, Kw>& table()
         {"clshdng", Kw::ClShdng}, {"clvertalt", Kw::ClVertAlT}, {"clvertalc", Kw::ClVertAlC},
         {"clvertalb", Kw::ClVertAlB}, {"trleft", Kw::TrLeft}, {"trhdr", Kw::TrHdr},
         {"trrh", Kw::TrRh}, {"clwWidth", Kw::ClWWidth}, {"clftsWidth", Kw::ClFtsWidth},
+        {"cltxlrtb", Kw::ClTxLrTb}, {"cltxtbrl", Kw::ClTxTbRl}, {"cltxbtlr", Kw::ClTxBtLr},
+        {"cltxlrtbv", Kw::ClTxLrTbV}, {"cltxtbrlv", Kw::ClTxTbRlV},
         {"pngblip", Kw::PngBlip}, {"jpegblip", Kw::JpegBlip}, {"wmetafile", Kw::Wmetafile},
         {"emfblip", Kw::EmfBlip}, {"dibitmap", Kw::Dibitmap}, {"wbitmap", Kw::Wbitmap},
         {"macpict", Kw::MacPict}, {"pmmetafile", Kw::PmMetafile}, {"picw", Kw::Picw},

@@ -33,6 +33,7 @@ enum class Kw {
     ClBrdrT, ClBrdrL, ClBrdrB, ClBrdrR, TrBrdrT, TrBrdrL, TrBrdrB, TrBrdrR, TrBrdrH, TrBrdrV,
     ParaBorder, BrdrS, BrdrDb, BrdrDot, BrdrDash, BrdrTh, BrdrNone, BrdrW, BrdrCf, ClCbPat,
     ClCfPat, ClShdng, ClVertAlT, ClVertAlC, ClVertAlB, TrLeft, TrHdr, TrRh, ClWWidth, ClFtsWidth,
+    ClTxLrTb, ClTxTbRl, ClTxBtLr, ClTxLrTbV, ClTxTbRlV,
     // pictures and objects
     PngBlip, JpegBlip, Wmetafile, EmfBlip, Dibitmap, Wbitmap, MacPict, PmMetafile, Picw, Pich,
     Picwgoal, Pichgoal, Picscalex, Picscaley, ObjLink, ObjW, ObjH,

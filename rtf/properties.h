@@ -142,6 +142,15 @@ enum CellProperty : int {
     // states it (\trrh: at least that, or exactly its magnitude when negative). Qt's table layout
     // reads no height of a row, so it is kept for writing back; rows stating none have none.
     RowHeightProperty,
+    // int, on a table cell's format: which way its text runs, as the file states it (\cltxtbrl
+    // 1: downward, lines right to left; \cltxbtlr 2: upward, lines left to right; \cltxlrtbv 3,
+    // \cltxtbrlv 4: the East Asian vertical ones); absent: across, as Qt lays it out. Paper
+    // turns the first two (print/rows.h); the screen shows the text across, editable.
+    CellTextDirectionProperty,
+    // QList<qreal>, on a table cell's format: the padding (top, bottom; layout pixels) that
+    // fitting its row to RowHeightProperty added to its own, which fitting it again takes off
+    // first. Never written.
+    RowFitPaddingProperty,
     CellPropertiesEnd
 };
 

@@ -175,6 +175,7 @@ private:
     void insertPicture();
     void finishObject();
     void showAlternative();
+    void showHeldPicture();
 
     // Pages, sections, headers and footers (rtf/readsections.cpp).
     bool pageWord(const Word& w);

@@ -231,4 +231,11 @@ void Reader::showAlternative()
     m_builder.image(*shown);
 }
 
+// A \shppict's picture waits for a \nonshppict that may follow; the end of the cell it stands
+// in ends the wait, so that the picture stays in that cell.
+void Reader::showHeldPicture()
+{
+    if (m_pictures.alternatives[0] && !st().pictAlternative) showAlternative();
+}
+
 }  // namespace rtf

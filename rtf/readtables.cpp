@@ -21,6 +21,7 @@ bool Reader::cellOrRowEndWord(const Word& w)
     case Kw::Cell:
     case Kw::NestCell: {
         if (s.dest != Dest::Body) return true;
+        showHeldPicture();  // a \shppict's picture is the cell's
         const int depth = w.kw == Kw::Cell ? 1 : qMax(2, tableDepth());
         enterTableDepth(depth);
         m_builder.endCell(depth, paragraphFormat(), m_tables.row);
@@ -69,6 +70,11 @@ bool TableState::rowWord(const Word& w, bool inBody, const std::vector<QColor>& 
     case Kw::ClVertAlT: row.next.vertical = 0; return true;
     case Kw::ClVertAlC: row.next.vertical = 1; return true;
     case Kw::ClVertAlB: row.next.vertical = 2; return true;
+    case Kw::ClTxLrTb:
+    case Kw::ClTxTbRl:
+    case Kw::ClTxBtLr:
+    case Kw::ClTxLrTbV:
+    case Kw::ClTxTbRlV: row.next.direction = quint8(int(w.kw) - int(Kw::ClTxLrTb)); return true;
     case Kw::TrLeft: row.left = clampTwips(w.param); return true;
     case Kw::ClWWidth: cellWidth = qBound(0, w.param, 4 * limits::kMaxTwips); return true;
     case Kw::ClFtsWidth: cellWidthUnit = w.param; return true;

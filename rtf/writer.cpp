@@ -504,6 +504,10 @@ QByteArray Writer::cellLook(const QTextTableCellFormat& f) const
         if (const int c = colorIndex(f.background().color()); c > 0) out += "\\clcbpat" + num(c);
     if (f.verticalAlignment() == QTextCharFormat::AlignMiddle) out += "\\clvertalc";
     if (f.verticalAlignment() == QTextCharFormat::AlignBottom) out += "\\clvertalb";
+    static const char* const directions[] = {"\\cltxtbrl", "\\cltxbtlr", "\\cltxlrtbv",
+                                             "\\cltxtbrlv"};
+    if (const int d = f.intProperty(CellTextDirectionProperty); d >= 1 && d <= 4)
+        out += directions[d - 1];
     return out;
 }
 

@@ -118,6 +118,17 @@ TEST(FaultsPrint, EachPrintsAsItsReadmeSays)
              EXPECT_NEAR(second->yMin, first->yMin, 1);
              EXPECT_GT(second->xMin, 280);
          }},
+        {"r11-cell-text-direction-and-row-height",
+         [](const Printed& p) {
+             const Word* up = p.find("Upward");  // \cltxbtlr in a \trrh1500 row
+             const Word* normal = p.find("Normal");
+             const Word* down = p.find("Downward");  // \cltxtbrl
+             ASSERT_TRUE(up && normal && down);
+             for (const Word* turned : {up, down})
+                 EXPECT_GT(turned->yMax - turned->yMin, 2 * (turned->xMax - turned->xMin));
+             EXPECT_NEAR(up->yMax - normal->yMin, 75, 4);  // from the row's foot
+             EXPECT_NEAR(down->yMin, normal->yMin, 4);     // from its head
+         }},
         {"r13-shape-position-ignored",
          [](const Printed& p) {
              const Word* box = p.find("Text");  // "Text box placed at the right"

@@ -5,6 +5,8 @@
 #include <QImage>
 
 #include "fixtures.h"
+#include "print/rows.h"
+#include "richedit/textfile.h"
 #include "richedit/richtextedit.h"
 #include "rtf/lengths.h"
 #include "rtf/rtf.h"
@@ -83,6 +85,29 @@ TEST(CellGrid, CellSidesWithoutBordersShowAsFaintLines)
         int from = 0;
         while (from < view.width() && qGray(view.pixel(from, lines.rows.last())) >= 240) ++from;
         EXPECT_NEAR(from, int(margin + rtf::pixelsFromTwips(c.bottomFrom)), 1);
+    }
+}
+
+// A row as tall as the file states, in the window too (its grid lines that far apart), however
+// often it is fitted; the padding that makes it so is not written.
+TEST(CellGrid, RowsAreAsTallAsTheFileStates)
+{
+    const QByteArray rtf =
+        R"({\rtf1\trowd\trrh1440\cellx2000\clvertalb\cellx4000\pard\intbl a\cell )"
+        R"(b\cell\row\trowd\trrh-720\cellx2000\pard\intbl c\cell\row\pard d\par})";
+    RichTextEdit edit;
+    edit.resize(500, 300);
+    ASSERT_TRUE(loadDocumentBytes(rtf, *edit.document(), {}, nullptr));
+    QTextDocument plain;
+    ASSERT_TRUE(rtf::read(rtf, plain));
+    EXPECT_EQ(rtf::write(*edit.document()), rtf::write(plain));
+    for (int fitted = 1; fitted <= 2; ++fitted) {
+        SCOPED_TRACE(fitted);
+        const Lines lines = linesOf(edit.viewport()->grab().toImage(), 30);
+        ASSERT_EQ(lines.rows.size(), 3);
+        EXPECT_NEAR(lines.rows[1] - lines.rows[0], rtf::pixelsFromTwips(1440), 1);
+        EXPECT_NEAR(lines.rows[2] - lines.rows[1], rtf::pixelsFromTwips(720), 1);
+        print::fitRowHeights(*edit.document());
     }
 }
 

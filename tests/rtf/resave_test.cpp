@@ -184,7 +184,22 @@ INSTANTIATE_TEST_SUITE_P(
                    bytes("{\\rtf\\clmgf\\cellx6\\clmrg\\cell\\cellx\\row")},
         // Cell boundaries at the far end of what a row may state.
         ResaveCase{"cellBoundaryAtTheLimit",
-                   bytes("{\\rtf1\\trowd\\cellx-5\\cellx99999999 a\\cell\\row}")}),
+                   bytes("{\\rtf1\\trowd\\cellx-5\\cellx99999999 a\\cell\\row}")},
+        // A code page that is not ASCII's, which no RTF text can be in.
+        ResaveCase{"linkFieldUnderAnEbcdicCodePage",
+                   bytes("{\\rtf{\\field\\ansicpg870{\\fldinst{HYPERLINK g}}{\\fldrslt{p")},
+        // Rows of a stated height with turned cells, and cells at no width of their own.
+        ResaveCase{"turnedCellsInATallRow",
+                   bytes("{\\rtf1\\trowd\\trrh-1500\\cltxbtlr\\cellx3000\\cltxtbrl\\cellx6000"
+                         "\\pard\\intbl up\\cell down\\cell\\row}")},
+        ResaveCase{"cellsAtNoWidth",
+                   bytes("{\\rtf1\\trowd\\cellx0\\cellx0\\pard\\intbl a\\cell b\\cell\\row"
+                         "\\trowd\\cellx0\\cellx0\\pard\\intbl c\\cell d\\cell\\row}")},
+        // A shape's picture in a cell, and its alternative.
+        ResaveCase{"shapePictureInCell",
+                   bytes("{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl a{\\*\\shppict"
+                         "{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict\\wmetafile8 0100}}\\cell "
+                         "b\\cell\\row}")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A header, footer or note kept whole reads, written back, in the code page it was read in:

@@ -2,6 +2,7 @@
 // indent and header rows, read and written back.
 #include <gtest/gtest.h>
 
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -194,6 +195,9 @@ TEST(RtfTables, RowIndentsAndHeightsAreWrittenBackAsRead)
         {"exactly a height, on a header row",
          {R"(\trowd\trgaph108\trleft-108\trrh-567\trhdr\cellx2880)",
           R"(\trowd\trgaph108\trleft-108\cellx2880)"}},
+        {"cells whose text runs upward and downward",
+         {R"(\trowd\trgaph108\trleft0\trrh1500\cltxbtlr\cellx2880\cellx5760\cltxtbrl\cellx8640)",
+          R"(\trowd\trgaph108\trleft0\clvertalb\cltxtbrlv\cellx2880\cltxlrtbv\cellx5760)"}},
         {"heights of rows that share a merged cell",
          {R"(\trowd\trgaph108\trleft0\trrh300\clvmgf\cellx2880\cellx5760)",
           R"(\trowd\trgaph108\trleft0\trrh-600\clvmrg\cellx2880\cellx5760)"}},
@@ -313,6 +317,97 @@ TEST(RtfTables, AutomaticAndUndefinedCellsFitTheirContent)
                 EXPECT_EQ(cell.selectedText(), texts[i]);
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture a shape group holds ({\*\shppict}, with or without its {\nonshppict}) is shown
+// once the reader knows which of the two to show: in the cell it stands in, not the next.
+TEST(RtfTables, AShapesPictureStaysInItsCell)
+{
+    const QByteArray png =
+        "{\\pict\\pngblip\\picw4\\pich4\\picwgoal600\\pichgoal600 "
+        "89504e470d0a1a0a0000000d4948445200000004000000040802000000269309290000001049444154789c63"
+        "f8cfc000470cc47100ae930ff1d05f239e0000000049454e44ae426082}";
+    const QByteArray shape = "{\\*\\shppict" + png + "}";
+    const QByteArray both = shape + "{\\nonshppict" + png + "}";
+    struct Case {
+        const char* name;
+        QByteArray picture;
+    };
+    for (const Case& c :
+         {Case{"alone", shape}, Case{"with its alternative", both}, Case{"plain", png}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray row = "\\trowd\\cellx3000\\cellx6000\\pard\\intbl ";
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read("{\\rtf1" + row + "A1 " + c.picture + "\\cell B1\\cell\\row" + row +
+                                  "A2\\cell B2 " + c.picture + "\\cell\\row\\pard After\\par}",
+                              doc));
+        QTextTable* t = firstTable(doc);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->rows(), 2);
+        ASSERT_EQ(t->columns(), 2);
+        const auto text = [&](int r, int col) {
+            QTextCursor cell = t->cellAt(r, col).firstCursorPosition();
+            cell.setPosition(t->cellAt(r, col).lastPosition(), QTextCursor::KeepAnchor);
+            return cell.selectedText();
+        };
+        EXPECT_EQ(text(0, 0), QStringLiteral("A1 \uFFFC"));
+        EXPECT_EQ(text(0, 1), QStringLiteral("B1"));
+        EXPECT_EQ(text(1, 0), QStringLiteral("A2"));
+        EXPECT_EQ(text(1, 1), QStringLiteral("B2 \uFFFC"));
+        EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("\nAfter\n")) ||
+                    doc.toPlainText().endsWith(QStringLiteral("\nAfter")));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A \cellx that does not pass the one before gives its cell no width of its own: the row's
+// cells share its width evenly, from its edge to its furthest boundary (or across the text
+// width when that leaves them next to no room), and are written back so.
+TEST(RtfTables, BoundariesThatDoNotIncreaseShareTheRowEvenly)
+{
+    struct Case {
+        const char* name;
+        const char* definition;
+        std::vector<double> widths;  // twips
+    };
+    const Case cases[] = {
+        {"all at 0", R"(\cellx0\cellx0)", {4320, 4320}},
+        {"one at 0", R"(\cellx0)", {8640}},
+        {"left of the edge", R"(\trleft1440\cellx0\cellx-200)", {4320, 4320}},
+        {"the first before the edge", R"(\cellx-500\cellx3000)", {1500, 1500}},
+        {"one going back", R"(\cellx4000\cellx2000\cellx6000)", {2000, 2000, 2000}},
+        {"from an indent", R"(\trleft1440\cellx0\cellx5000)", {1780, 1780}},
+        {"too little room to share", R"(\cellx10\cellx10\cellx10)", {2880, 2880, 2880}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        QByteArray cells;
+        for (size_t i = 0; i < c.widths.size(); ++i) cells += " word word\\cell";
+        ASSERT_TRUE(rtf::read(QByteArray(R"({\rtf1\trowd\trgaph0)") + c.definition +
+                                  "\\pard\\intbl" + cells + "\\row}",
+                              doc));
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(rtf::write(doc), again));
+        for (const QTextDocument* d : {&doc, &again}) {
+            QTextTable* t = firstTable(*d);
+            ASSERT_NE(t, nullptr);
+            const QList<QTextLength> widths = t->format().columnWidthConstraints();
+            ASSERT_EQ(widths.size(), qsizetype(c.widths.size()));
+            for (qsizetype i = 0; i < widths.size(); ++i) {
+                EXPECT_EQ(widths[i].type(), QTextLength::FixedLength);
+                EXPECT_NEAR(widths[i].rawValue(), rtf::pixelsFromTwips(c.widths[size_t(i)]), 0.1);
+            }
+        }
+        EXPECT_EQ(rtf::write(again), rtf::write(doc));
     }
 }
 
