@@ -29,6 +29,7 @@ bool Reader::cellOrRowEndWord(const Word& w)
         m_sections.pageBreakPending = m_sections.pageBreakFromSection =
             m_sections.sectionPagePending = false;
         m_paragraphStarted = false;
+        m_sections.drawings.clear();  // they went on the cell's paragraph
         return true;
     }
     case Kw::Row:
