@@ -143,6 +143,7 @@ private:
     bool listEntryWord(const Word& w);
     bool pnWord(const Word& w);
     void listGroupEnd(const State& closed);
+    bool inListGroup(quint8 group) const;  // a group around the word's is one of `group`
     void startParagraph();
     void listBlockFormat(QTextBlockFormat& f) const;
 

@@ -94,7 +94,7 @@ bool Reader::listEntryWord(const Word& w)
     // A list, level or override is a group of its own: its word elsewhere would make the
     // group around it (the table) one, which then would not be kept.
     case Kw::List:
-        if (s.dest != Dest::ListTable || !m_wordOpensGroup) return true;
+        if (s.dest != Dest::ListTable || !m_wordOpensGroup || inListGroup(ListGroupPn)) return true;
         s.ownsList = ListGroupList;
         m_lists.list = ListDefinition{};
         m_lists.listId = 0;
@@ -133,7 +133,7 @@ bool Reader::listEntryWord(const Word& w)
             (m_lists.overrideLs >= 0 ? m_lists.overrideListId : m_lists.listId) = w.param;
         return true;
     case Kw::ListOverride:
-        if (s.dest != Dest::ListTable || !m_wordOpensGroup) return true;
+        if (s.dest != Dest::ListTable || !m_wordOpensGroup || inListGroup(ListGroupPn)) return true;
         s.ownsList = ListGroupOverride;
         m_lists.overrideLs = 0;
         m_lists.overrideNumbered = false;
@@ -149,6 +149,15 @@ bool Reader::listEntryWord(const Word& w)
         return true;
     default: return false;
     }
+}
+
+// A {\pn} group reads as the list table does (its words describe), but a list or an override
+// in it is none: it would number paragraphs with a list that no save writes.
+bool Reader::inListGroup(quint8 group) const
+{
+    for (auto g = m_stack.rbegin() + 1; g < m_stack.rend(); ++g)
+        if (g->ownsList == group) return true;
+    return false;
 }
 
 // Words of the older paragraph numbering, {\pn ...}.
