@@ -307,6 +307,20 @@ const char* checkEmf(const unsigned char* data, std::size_t size)
     return nullptr;
 }
 
+// Windows metafile records with a bitmap.
+struct WmfBitmap {
+    std::uint16_t function;
+    std::size_t dibAt;  // where the bitmap starts among the parameters, in words
+};
+
+constexpr WmfBitmap kWmfBitmapRecords[] = {
+    {0x0940, 8},   // DIBBITBLT
+    {0x0B41, 10},  // DIBSTRETCHBLT
+    {0x0F43, 11},  // STRETCHDIB
+    {0x0D33, 9},   // SETDIBTODEV
+    {0x0142, 2},   // DIBCREATEPATTERNBRUSH
+};
+
 // Windows metafiles: records of a 32-bit size in 16-bit words and a 16-bit function.
 const char* checkWmfRecord(const unsigned char* r, std::size_t words)
 {
@@ -352,16 +366,10 @@ const char* checkWmfRecord(const unsigned char* r, std::size_t words)
         return fits(11) ? nullptr : "a region is cut short";
     default: break;
     }
-    // Bitmaps: where the bitmap starts among the parameters, when the record has one.
     std::size_t dibAt = 0;
-    switch (function) {
-    case 0x0940: dibAt = 8; break;   // DIBBITBLT
-    case 0x0B41: dibAt = 10; break;  // DIBSTRETCHBLT
-    case 0x0F43: dibAt = 11; break;  // STRETCHDIB
-    case 0x0D33: dibAt = 9; break;   // SETDIBTODEV
-    case 0x0142: dibAt = 2; break;   // DIBCREATEPATTERNBRUSH
-    default: return nullptr;
-    }
+    for (const WmfBitmap& b : kWmfBitmapRecords)
+        if (b.function == function) dibAt = b.dibAt;
+    if (dibAt == 0) return nullptr;
     // Without a bitmap, BITBLT-like records hold one reserved word more than their fixed fields.
     if ((function == 0x0940 || function == 0x0B41) && params <= dibAt + 1) return nullptr;
     if (params <= dibAt) return "a bitmap is cut short";
