@@ -150,6 +150,18 @@ constexpr EmfMinSize kEmfMinSizes[] = {
     {115, 115, 12},  // SETLAYOUT
 };
 
+// A type in two runs would take the first's size unseen.
+constexpr bool ascendingRuns()
+{
+    std::uint32_t next = 0;
+    for (const EmfMinSize& s : kEmfMinSizes) {
+        if (s.first < next || s.last < s.first) return false;
+        next = s.last + 1;
+    }
+    return true;
+}
+static_assert(ascendingRuns(), "the runs of kEmfMinSizes must ascend and not meet");
+
 std::size_t emfMinSize(std::uint32_t type)
 {
     for (const EmfMinSize& s : kEmfMinSizes)
