@@ -123,6 +123,116 @@ __attribute__((target("avx2"))) std::size_t ScrambleAvx2(const unsigned char* by
     return j;
 }
 
+// The differences in[i + t] - in[i + t - 1] of a block of 32.
+__attribute__((target("avx2"))) inline __m256i Differences(const unsigned char* in, std::int32_t i)
+{
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i at1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 1));
+    return _mm256_sub_epi8(at, at1);
+}
+
+// The bits of the elements of `v` that equal `byte`.
+__attribute__((target("avx2"))) inline std::uint32_t Equal(__m256i v, __m256i byte)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, byte)));
+}
+
+// A block `e` that holds no escape byte and no four equal elements in a row, after the open
+// run: the open run is written, then the block as it is, and every block after it that is
+// like it. The block's last run (at most 3 elements, none the escape byte) is written as its
+// elements, as WriteRun would write it if it ended there; while the next block is one like
+// this, it ends there, so the block is stored whole too. The last run stays open.
+__attribute__((target("avx2"))) inline void
+StoreLiteralBlocks(RunCounter& counter, const unsigned char* in, std::int32_t& i, std::int32_t end,
+                   unsigned char*& p, __m256i e, std::uint32_t repeats)
+{
+    const __m256i escape = _mm256_set1_epi8(static_cast<char>(RUN_ESCAPE));
+    p = WriteRun(p, counter.count, counter.current);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);
+    p += 32;
+    i += 32;
+    unsigned open = static_cast<unsigned>(std::countl_one(repeats)) + 1;
+    while (i + 32 <= end) {
+        const __m256i d = Differences(in, i);
+        const std::uint32_t dEscapes = Equal(d, escape);
+        const std::uint32_t dRepeats = Equal(d, Differences(in, i - 1));
+        // Bit m: elements m - 3 to m are equal.
+        const std::uint32_t fours = dRepeats & (dRepeats << 1) & (dRepeats << 2);
+        if (open + static_cast<unsigned>(std::countr_one(dRepeats)) > 3) break;
+        if (dEscapes == 0) {
+            if (fours != 0) break;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), d);
+            p += 32;
+            i += 32;
+            open = static_cast<unsigned>(std::countl_one(dRepeats)) + 1;
+            continue;
+        }
+        // An escape byte alone (one in 256 elements of random bytes) is a run of its own: the
+        // elements before it are written, then it, and the stretch goes on right after it,
+        // with no run open.
+        const int k = std::countr_zero(dEscapes);
+        if (k == 31 || (dEscapes >> (k + 1) & 1) != 0 || (fours & ((1u << k) - 1)) != 0) break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), d);
+        p = WriteRun(p + k, 1, static_cast<unsigned char>(RUN_ESCAPE));
+        i += k + 1;
+        open = 0;
+    }
+    if (open == 0) {  // right after an escape byte alone
+        counter.current = static_cast<unsigned char>(RUN_ESCAPE);
+        counter.count = 0;
+        return;
+    }
+    p -= open;
+    counter.current = p[0];
+    counter.count = open;
+}
+
+// A block `e` whose first element is special: an escape byte that opens a run, or the open
+// run going on for as many elements as equal it.
+__attribute__((target("avx2"))) inline void FeedFirst(RunCounter& counter, const unsigned char* in,
+                                                      std::int32_t& i, unsigned char*& p, __m256i e)
+{
+    const unsigned char first = static_cast<unsigned char>(in[i] - in[i - 1]);
+    if (first != counter.current) {  // an escape byte opening a run
+        p = counter.Feed(first, p);
+        ++i;
+        return;
+    }
+    const std::int32_t length =
+        std::countr_one(Equal(e, _mm256_set1_epi8(static_cast<char>(first))));
+    unsigned total = counter.count + static_cast<unsigned>(length);
+    while (total >= RUN_MAX) {
+        p = WriteRun(p, RUN_MAX, first);
+        total -= RUN_MAX;
+    }
+    counter.count = total;
+    i += length;
+}
+
+// A block `e` up to its first special element (bits of `special`; none: the whole block): the
+// open run ends, all but the last are literals, the last opens a run.
+__attribute__((target("avx2"))) inline void FeedUpToSpecial(RunCounter& counter, std::int32_t& i,
+                                                            unsigned char*& p, __m256i e,
+                                                            std::uint32_t special,
+                                                            std::uint32_t repeats)
+{
+    const std::int32_t plain = special ? std::countr_zero(special) : 32;
+    p = WriteRun(p, counter.count, counter.current);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);  // room for 3 bytes an element
+    if (plain < 32 && !(repeats >> plain & 1)) {
+        // A single escape byte opens the next run: the last before it is a literal too.
+        p += plain;
+        counter.current = RUN_ESCAPE;
+        counter.count = 1;
+        i += plain + 1;
+        return;
+    }
+    p += plain - 1;
+    counter.current = p[0];
+    counter.count = 1;
+    i += plain;
+}
+
 // FeedRuns<true> of runencoder.h, 32 elements at once, going back to a single element only at
 // an escape byte: a stretch of literals is stored whole and a run is counted whole, so the
 // vector loop resumes right after either.
@@ -132,112 +242,20 @@ __attribute__((target("avx2"))) unsigned char* FeedRunsAvx2(RunCounter& counter,
 {
     const __m256i escape = _mm256_set1_epi8(static_cast<char>(RUN_ESCAPE));
     while (i + 32 <= end) {
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        const __m256i at1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 1));
-        const __m256i at2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 2));
-        const __m256i e = _mm256_sub_epi8(at, at1);
-        const __m256i before = _mm256_sub_epi8(at1, at2);
-        const std::uint32_t escapes =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(e, escape)));
-        const std::uint32_t repeats =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(e, before)));
+        const __m256i e = Differences(in, i);
+        const std::uint32_t escapes = Equal(e, escape);
+        const std::uint32_t repeats = Equal(e, Differences(in, i - 1));
         // Runs of two or three are written as their elements: a block without the escape byte
         // and without four equal elements in a row (the open run's counted in, unless it is of
-        // escape bytes, which the block cannot go on) is written as it is, after the open run,
-        // whose last elements stay open.
+        // escape bytes, which the block cannot go on) is written as it is, after the open run.
         if ((escapes | (repeats & (repeats >> 1) & (repeats >> 2))) == 0 && counter.count != 0 &&
             (counter.count + static_cast<unsigned>(std::countr_one(repeats)) <= 3 ||
-             counter.current == RUN_ESCAPE)) {
-            p = WriteRun(p, counter.count, counter.current);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);
-            p += 32;
-            i += 32;
-            // The block's last run (at most 3 elements, none the escape byte) is written as
-            // its elements, as WriteRun would write it if it ended here; while the next block
-            // is one like this, it ends there, so the block is stored whole too.
-            unsigned open = static_cast<unsigned>(std::countl_one(repeats)) + 1;
-            while (i + 32 <= end) {
-                const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-                const __m256i next1 =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 1));
-                const __m256i next2 =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 2));
-                const __m256i d = _mm256_sub_epi8(next, next1);
-                const std::uint32_t dEscapes =
-                    static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, escape)));
-                const std::uint32_t dRepeats = static_cast<std::uint32_t>(
-                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(d, _mm256_sub_epi8(next1, next2))));
-                // Bit m: elements m - 3 to m are equal.
-                const std::uint32_t fours = dRepeats & (dRepeats << 1) & (dRepeats << 2);
-                if (open + static_cast<unsigned>(std::countr_one(dRepeats)) > 3) break;
-                if (dEscapes == 0) {
-                    if (fours != 0) break;
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), d);
-                    p += 32;
-                    i += 32;
-                    open = static_cast<unsigned>(std::countl_one(dRepeats)) + 1;
-                    continue;
-                }
-                // An escape byte alone (one in 256 elements of random bytes) is a run of its
-                // own: the elements before it are written, then it, and the stretch goes on
-                // right after it, with no run open.
-                const int k = std::countr_zero(dEscapes);
-                if (k == 31 || (dEscapes >> (k + 1) & 1) != 0 || (fours & ((1u << k) - 1)) != 0)
-                    break;
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), d);
-                p = WriteRun(p + k, 1, static_cast<unsigned char>(RUN_ESCAPE));
-                i += k + 1;
-                open = 0;
-            }
-            if (open == 0) {  // right after an escape byte alone
-                counter.current = static_cast<unsigned char>(RUN_ESCAPE);
-                counter.count = 0;
-                continue;
-            }
-            // The last run stays open.
-            p -= open;
-            counter.current = p[0];
-            counter.count = open;
-            continue;
-        }
-        const std::uint32_t special = escapes | repeats;
-        if (special & 1) {
-            const unsigned char first = static_cast<unsigned char>(in[i] - in[i - 1]);
-            if (first != counter.current) {  // an escape byte opening a run
-                p = counter.Feed(first, p);
-                ++i;
-                continue;
-            }
-            // The open run goes on for as many elements as equal it.
-            const std::uint32_t same = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-                _mm256_cmpeq_epi8(e, _mm256_set1_epi8(static_cast<char>(first)))));
-            const std::int32_t length = std::countr_one(same);
-            unsigned total = counter.count + static_cast<unsigned>(length);
-            while (total >= RUN_MAX) {
-                p = WriteRun(p, RUN_MAX, first);
-                total -= RUN_MAX;
-            }
-            counter.count = total;
-            i += length;
-            continue;
-        }
-        // Up to the first special element: the open run ends, all but the last are literals,
-        // the last opens a run.
-        const std::int32_t plain = special ? std::countr_zero(special) : 32;
-        p = WriteRun(p, counter.count, counter.current);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), e);  // room for 3 bytes an element
-        if (plain < 32 && !(repeats >> plain & 1)) {
-            // A single escape byte opens the next run: the last before it is a literal too.
-            p += plain;
-            counter.current = RUN_ESCAPE;
-            counter.count = 1;
-            i += plain + 1;
-            continue;
-        }
-        p += plain - 1;
-        counter.current = p[0];
-        counter.count = 1;
-        i += plain;
+             counter.current == RUN_ESCAPE))
+            StoreLiteralBlocks(counter, in, i, end, p, e, repeats);
+        else if ((escapes | repeats) & 1)
+            FeedFirst(counter, in, i, p, e);
+        else
+            FeedUpToSpecial(counter, i, p, e, escapes | repeats, repeats);
     }
     for (; i < end; ++i) p = counter.Feed(static_cast<unsigned char>(in[i] - in[i - 1]), p);
     return p;

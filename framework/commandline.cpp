@@ -5,68 +5,95 @@
 
 namespace fw {
 
-CommandLineInfo CommandLineInfo::parse(const QStringList& arguments, const CommandLineTexts& texts)
+namespace {
+
+struct Options {
+    QCommandLineOption help, version, print, printPdf, saveAs;
+};
+
+// The program's options and arguments, in the order --help lists them.
+Options addOptions(QCommandLineParser& parser, const CommandLineTexts& texts)
 {
-    QCommandLineParser parser;
     parser.setApplicationDescription(texts.description);
-    const QCommandLineOption print(QStringList{QStringLiteral("p"), QStringLiteral("print")},
-                                   texts.print, QCoreApplication::translate("fw", "FILE"));
-    const QCommandLineOption printPdf(QStringLiteral("print-pdf"), texts.printPdf,
-                                      QCoreApplication::translate("fw", "OUT"));
-    const QCommandLineOption saveAs(QStringLiteral("save-as"), texts.saveAs,
-                                    QCoreApplication::translate("fw", "OUT"));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.addOption(print);
-    parser.addOption(printPdf);
-    parser.addOption(saveAs);
+    Options o{
+        parser.addHelpOption(),
+        parser.addVersionOption(),
+        QCommandLineOption(QStringList{QStringLiteral("p"), QStringLiteral("print")}, texts.print,
+                           QCoreApplication::translate("fw", "FILE")),
+        QCommandLineOption(QStringLiteral("print-pdf"), texts.printPdf,
+                           QCoreApplication::translate("fw", "OUT")),
+        QCommandLineOption(QStringLiteral("save-as"), texts.saveAs,
+                           QCoreApplication::translate("fw", "OUT")),
+    };
+    parser.addOption(o.print);
+    parser.addOption(o.printPdf);
+    parser.addOption(o.saveAs);
     parser.addPositionalArgument(QCoreApplication::translate("fw", "FILE"), texts.files,
                                  QStringLiteral("[FILE...]"));
+    return o;
+}
 
+CommandLineInfo failed(const QString& text)
+{
     CommandLineInfo info;
-    auto fail = [&info](const QString& text) {
-        info.command = Error;
-        info.text = text;
-        return info;
-    };
-    if (!parser.parse(arguments)) return fail(parser.errorText());
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        info.command = Help;
-        info.text = parser.helpText();
-        return info;
-    }
-    if (parser.isSet(version)) {
-        info.command = Version;
-        return info;
-    }
+    info.command = CommandLineInfo::Error;
+    info.text = text;
+    return info;
+}
+
+// The job a parsed command line asks for, past --help and --version.
+CommandLineInfo job(const QCommandLineParser& parser, const Options& o)
+{
+    CommandLineInfo info;
     const QStringList files = parser.positionalArguments();
     const int batch =
-        int(parser.isSet(print)) + int(parser.isSet(printPdf)) + int(parser.isSet(saveAs));
+        int(parser.isSet(o.print)) + int(parser.isSet(o.printPdf)) + int(parser.isSet(o.saveAs));
     if (batch > 1)
-        return fail(QCoreApplication::translate(
+        return failed(QCoreApplication::translate(
             "fw", "Use only one of --print, --print-pdf and --save-as."));
-    if (parser.isSet(print)) {
+    if (parser.isSet(o.print)) {
         if (!files.isEmpty())
-            return fail(
+            return failed(
                 QCoreApplication::translate("fw", "--print takes one FILE and nothing else."));
-        info.command = FilePrint;
-        info.files = QStringList{parser.value(print)};
+        info.command = CommandLineInfo::FilePrint;
+        info.files = QStringList{parser.value(o.print)};
         return info;
     }
-    if (parser.isSet(printPdf) || parser.isSet(saveAs)) {
-        const QCommandLineOption& option = parser.isSet(printPdf) ? printPdf : saveAs;
+    if (parser.isSet(o.printPdf) || parser.isSet(o.saveAs)) {
+        const QCommandLineOption& option = parser.isSet(o.printPdf) ? o.printPdf : o.saveAs;
         const QString name = QStringLiteral("--") + option.names().constFirst();
         if (files.size() != 1)
-            return fail(
+            return failed(
                 QCoreApplication::translate("fw", "%1 needs OUT and exactly one FILE.").arg(name));
-        info.command = parser.isSet(printPdf) ? FilePrintPdf : FileSaveAs;
+        info.command =
+            parser.isSet(o.printPdf) ? CommandLineInfo::FilePrintPdf : CommandLineInfo::FileSaveAs;
         info.output = parser.value(option);
         info.files = files;
         return info;
     }
     info.files = files;
-    info.command = files.isEmpty() ? FileNew : FileOpen;
+    info.command = files.isEmpty() ? CommandLineInfo::FileNew : CommandLineInfo::FileOpen;
     return info;
+}
+
+}  // namespace
+
+CommandLineInfo CommandLineInfo::parse(const QStringList& arguments, const CommandLineTexts& texts)
+{
+    QCommandLineParser parser;
+    const Options o = addOptions(parser, texts);
+    if (!parser.parse(arguments)) return failed(parser.errorText());
+    CommandLineInfo info;
+    if (parser.isSet(o.help) || parser.isSet(QStringLiteral("help-all"))) {
+        info.command = Help;
+        info.text = parser.helpText();
+        return info;
+    }
+    if (parser.isSet(o.version)) {
+        info.command = Version;
+        return info;
+    }
+    return job(parser, o);
 }
 
 QString CommandLineInfo::jobsWithoutWindow()

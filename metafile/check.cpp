@@ -96,158 +96,155 @@ constexpr EmfBitmap kEmfBitmapRecords[] = {
     {116, 108, {84, 0}},   // TRANSPARENTBLT
 };
 
+// How long other records are at least, by runs of types; a type of no run is 8 bytes at least.
+struct EmfMinSize {
+    std::uint32_t first, last;
+    std::size_t minSize;
+};
+
+constexpr EmfMinSize kEmfMinSizes[] = {
+    {1, 1, 88},      // HEADER
+    {2, 6, 28},      // poly-, with their points
+    {7, 8, 32},      // polypolygon, polypolyline
+    {9, 13, 16},     // extents and origins
+    {14, 14, 20},    // EOF
+    {15, 15, 20},    // SETPIXELV
+    {16, 22, 12},    // modes
+    {23, 23, 32},    // SETCOLORADJUSTMENT
+    {24, 25, 12},    // text and background colour
+    {26, 27, 16},    // OFFSETCLIPRGN, MOVETOEX
+    {29, 32, 24},    // clip rectangles, scaling
+    {34, 34, 12},    // RESTOREDC
+    {35, 35, 32},    // SETWORLDTRANSFORM
+    {36, 36, 36},    // MODIFYWORLDTRANSFORM
+    {37, 37, 12},    // SELECTOBJECT
+    {38, 38, 28},    // CREATEPEN
+    {39, 39, 24},    // CREATEBRUSHINDIRECT
+    {40, 40, 12},    // DELETEOBJECT
+    {41, 41, 28},    // ANGLEARC
+    {42, 43, 24},    // ELLIPSE, RECTANGLE
+    {44, 44, 32},    // ROUNDRECT
+    {45, 47, 40},    // arcs, chords, pies
+    {48, 48, 12},    // SELECTPALETTE
+    {49, 49, 16},    // CREATEPALETTE
+    {50, 50, 20},    // SETPALETTEENTRIES
+    {51, 51, 16},    // RESIZEPALETTE
+    {53, 53, 24},    // EXTFLOODFILL
+    {54, 54, 16},    // LINETO
+    {55, 55, 40},    // ARCTO
+    {56, 56, 28},    // POLYDRAW
+    {57, 58, 12},    // SETARCDIRECTION, SETMITERLIMIT
+    {62, 64, 24},    // fill and stroke the path
+    {67, 67, 12},    // SELECTCLIPPATH
+    {70, 70, 12},    // GDICOMMENT
+    {71, 71, 32},    // FILLRGN
+    {72, 72, 40},    // FRAMERGN
+    {73, 74, 28},    // INVERTRGN, PAINTRGN
+    {75, 75, 16},    // EXTSELECTCLIPRGN
+    {82, 82, 104},   // EXTCREATEFONTINDIRECTW
+    {83, 84, 76},    // EXTTEXTOUTA, EXTTEXTOUTW
+    {85, 89, 28},    // 16-bit poly-
+    {90, 91, 32},    // 16-bit polypoly-
+    {92, 92, 28},    // POLYDRAW16
+    {98, 98, 12},    // SETICMMODE
+    {115, 115, 12},  // SETLAYOUT
+};
+
+// A type in two runs would take the first's size unseen.
+constexpr bool ascendingRuns()
+{
+    std::uint32_t next = 0;
+    for (const EmfMinSize& s : kEmfMinSizes) {
+        if (s.first < next || s.last < s.first) return false;
+        next = s.last + 1;
+    }
+    return true;
+}
+static_assert(ascendingRuns(), "the runs of kEmfMinSizes must ascend and not meet");
+
 std::size_t emfMinSize(std::uint32_t type)
 {
-    switch (type) {
-    case 1: return 88;  // HEADER
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6: return 28;  // poly-, with their points
-    case 7:
-    case 8: return 32;  // polypolygon, polypolyline
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13: return 16;  // extents and origins
-    case 14: return 20;  // EOF
-    case 15: return 20;  // SETPIXELV
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22: return 12;
-    case 23: return 32;  // SETCOLORADJUSTMENT
-    case 24:
-    case 25: return 12;  // text and background colour
-    case 26:
-    case 27: return 16;  // OFFSETCLIPRGN, MOVETOEX
-    case 29:
-    case 30:
-    case 31:
-    case 32: return 24;  // clip rectangles, scaling
-    case 34: return 12;  // RESTOREDC
-    case 35: return 32;  // SETWORLDTRANSFORM
-    case 36: return 36;  // MODIFYWORLDTRANSFORM
-    case 37: return 12;  // SELECTOBJECT
-    case 38: return 28;  // CREATEPEN
-    case 39: return 24;  // CREATEBRUSHINDIRECT
-    case 40: return 12;  // DELETEOBJECT
-    case 41: return 28;  // ANGLEARC
-    case 42:
-    case 43: return 24;  // ELLIPSE, RECTANGLE
-    case 44: return 32;  // ROUNDRECT
-    case 45:
-    case 46:
-    case 47:
-    case 55: return 40;  // arcs, chords, pies
-    case 48: return 12;  // SELECTPALETTE
-    case 49: return 16;  // CREATEPALETTE
-    case 50: return 20;  // SETPALETTEENTRIES
-    case 51: return 16;  // RESIZEPALETTE
-    case 53: return 24;  // EXTFLOODFILL
-    case 54: return 16;  // LINETO
-    case 56: return 28;  // POLYDRAW
-    case 57:
-    case 58: return 12;
-    case 62:
-    case 63:
-    case 64: return 24;  // fill and stroke the path
-    case 67: return 12;  // SELECTCLIPPATH
-    case 70: return 12;  // GDICOMMENT
-    case 71: return 32;  // FILLRGN
-    case 72: return 40;  // FRAMERGN
-    case 73:
-    case 74: return 28;   // INVERTRGN, PAINTRGN
-    case 75: return 16;   // EXTSELECTCLIPRGN
-    case 82: return 104;  // EXTCREATEFONTINDIRECTW
-    case 83:
-    case 84: return 76;  // EXTTEXTOUTA, EXTTEXTOUTW
-    case 85:
-    case 86:
-    case 87:
-    case 88:
-    case 89: return 28;  // 16-bit poly-
-    case 90:
-    case 91: return 32;   // 16-bit polypoly-
-    case 92: return 28;   // POLYDRAW16
-    case 98: return 12;   // SETICMMODE
-    case 115: return 12;  // SETLAYOUT
-    default: return 8;
-    }
+    for (const EmfMinSize& s : kEmfMinSizes)
+        if (type >= s.first && type <= s.last) return s.minSize;
+    return 8;
+}
+
+constexpr char kTooManyPoints[] = "a shape has more points than it holds";
+
+// A record of `point` bytes a point, their count at 24 and the points from 28.
+const char* checkEmfPoints(const unsigned char* r, std::size_t size, unsigned point)
+{
+    return 28 + point * 1ull * readLe32(r + 24) <= size ? nullptr : kTooManyPoints;
+}
+
+// A record of polygons: their count at 24, all their points' at 28, then each's count.
+const char* checkEmfPolygons(const unsigned char* r, std::size_t size, unsigned point)
+{
+    const unsigned long long polygons = readLe32(r + 24), points = readLe32(r + 28);
+    if (32 + 4 * polygons + point * points > size) return kTooManyPoints;
+    unsigned long long total = 0;
+    for (unsigned long long i = 0; i < polygons; ++i) total += readLe32(r + 32 + 4 * i);
+    return total <= points ? nullptr : "a shape's polygons have more points than it holds";
+}
+
+// EXTTEXTOUTA and EXTTEXTOUTW: `unit` bytes a character.
+const char* checkEmfText(const unsigned char* r, std::size_t size, unsigned unit)
+{
+    const unsigned long long chars = readLe32(r + 44), offString = readLe32(r + 48),
+                             offDx = readLe32(r + 72);
+    if (chars == 0) return nullptr;
+    if (offString + chars * unit > size || offString < 8)
+        return "a text's characters reach past its record";
+    if (offDx != 0 && (offDx + chars * 4 > size || offDx < 8))
+        return "a text's spacing reaches past its record";
+    return nullptr;
+}
+
+// FILLRGN, FRAMERGN, INVERTRGN, PAINTRGN and EXTSELECTCLIPRGN.
+const char* checkEmfRegion(const unsigned char* r, std::uint32_t type, std::size_t size)
+{
+    const std::size_t at = type == 75 ? 16 : type == 71 ? 32 : type == 72 ? 40 : 28;
+    const unsigned long long regionSize = readLe32(r + (type == 75 ? 8 : 24));
+    if (regionSize == 0 && type == 75) return nullptr;  // the default clip
+    if (at + regionSize > size || regionSize < 32) return "a region reaches past its record";
+    const unsigned long long rectangles = readLe32(r + at + 8);
+    return 32 + 16 * rectangles <= regionSize ? nullptr
+                                              : "a region has more rectangles than it holds";
 }
 
 // Counts of points and polygons the record says it holds, against its size.
 const char* checkEmfShapes(const unsigned char* r, std::uint32_t type, std::size_t size)
 {
-    const auto fits = [&](unsigned long long need) { return need <= size; };
     switch (type) {
     case 2:
     case 3:
     case 4:
     case 5:
-    case 6:
-        return fits(28 + 8ull * readLe32(r + 24)) ? nullptr
-                                                  : "a shape has more points than it holds";
+    case 6: return checkEmfPoints(r, size, 8);
     case 85:
     case 86:
     case 87:
     case 88:
-    case 89:
-        return fits(28 + 4ull * readLe32(r + 24)) ? nullptr
-                                                  : "a shape has more points than it holds";
-    case 56:
-        return fits(28 + 9ull * readLe32(r + 24)) ? nullptr
-                                                  : "a shape has more points than it holds";
-    case 92:
-        return fits(28 + 5ull * readLe32(r + 24)) ? nullptr
-                                                  : "a shape has more points than it holds";
+    case 89: return checkEmfPoints(r, size, 4);  // 16-bit points
+    case 56: return checkEmfPoints(r, size, 9);  // and a kind byte each
+    case 92: return checkEmfPoints(r, size, 5);
     case 7:
-    case 8:
+    case 8: return checkEmfPolygons(r, size, 8);
     case 90:
-    case 91: {
-        const unsigned long long polygons = readLe32(r + 24), points = readLe32(r + 28);
-        const unsigned point = type >= 90 ? 4 : 8;
-        if (!fits(32 + 4 * polygons + point * points))
-            return "a shape has more points than it holds";
-        unsigned long long total = 0;
-        for (unsigned long long i = 0; i < polygons; ++i) total += readLe32(r + 32 + 4 * i);
-        return total <= points ? nullptr : "a shape's polygons have more points than it holds";
-    }
-    case 83:
-    case 84: {
-        const unsigned long long chars = readLe32(r + 44), offString = readLe32(r + 48),
-                                 offDx = readLe32(r + 72);
-        if (chars == 0) return nullptr;
-        if (!fits(offString + chars * (type == 84 ? 2 : 1)) || offString < 8)
-            return "a text's characters reach past its record";
-        if (offDx != 0 && (!fits(offDx + chars * 4) || offDx < 8))
-            return "a text's spacing reaches past its record";
-        return nullptr;
-    }
+    case 91: return checkEmfPolygons(r, size, 4);
+    case 83: return checkEmfText(r, size, 1);
+    case 84: return checkEmfText(r, size, 2);
     case 71:
     case 72:
     case 73:
     case 74:
-    case 75: {
-        const std::size_t at = type == 75 ? 16 : type == 71 ? 32 : type == 72 ? 40 : 28;
-        const unsigned long long regionSize = readLe32(r + (type == 75 ? 8 : 24));
-        if (regionSize == 0 && type == 75) return nullptr;  // the default clip
-        if (!fits(at + regionSize) || regionSize < 32) return "a region reaches past its record";
-        const unsigned long long rectangles = readLe32(r + at + 8);
-        return 32 + 16 * rectangles <= regionSize ? nullptr
-                                                  : "a region has more rectangles than it holds";
-    }
+    case 75: return checkEmfRegion(r, type, size);
     case 49:
-        return fits(16 + 4ull * le16(r + 14)) ? nullptr
-                                              : "a palette has more colours than it holds";
+        return 16 + 4ull * le16(r + 14) <= size ? nullptr
+                                                : "a palette has more colours than it holds";
     case 50:
-        return fits(20 + 4ull * readLe32(r + 16)) ? nullptr
-                                                  : "a palette has more colours than it holds";
+        return 20 + 4ull * readLe32(r + 16) <= size ? nullptr
+                                                    : "a palette has more colours than it holds";
     default: return nullptr;
     }
 }
@@ -322,6 +319,20 @@ const char* checkEmf(const unsigned char* data, std::size_t size)
     return nullptr;
 }
 
+// Windows metafile records with a bitmap.
+struct WmfBitmap {
+    std::uint16_t function;
+    std::size_t dibAt;  // where the bitmap starts among the parameters, in words
+};
+
+constexpr WmfBitmap kWmfBitmapRecords[] = {
+    {0x0940, 8},   // DIBBITBLT
+    {0x0B41, 10},  // DIBSTRETCHBLT
+    {0x0F43, 11},  // STRETCHDIB
+    {0x0D33, 9},   // SETDIBTODEV
+    {0x0142, 2},   // DIBCREATEPATTERNBRUSH
+};
+
 // Windows metafiles: records of a 32-bit size in 16-bit words and a 16-bit function.
 const char* checkWmfRecord(const unsigned char* r, std::size_t words)
 {
@@ -367,16 +378,10 @@ const char* checkWmfRecord(const unsigned char* r, std::size_t words)
         return fits(11) ? nullptr : "a region is cut short";
     default: break;
     }
-    // Bitmaps: where the bitmap starts among the parameters, when the record has one.
     std::size_t dibAt = 0;
-    switch (function) {
-    case 0x0940: dibAt = 8; break;   // DIBBITBLT
-    case 0x0B41: dibAt = 10; break;  // DIBSTRETCHBLT
-    case 0x0F43: dibAt = 11; break;  // STRETCHDIB
-    case 0x0D33: dibAt = 9; break;   // SETDIBTODEV
-    case 0x0142: dibAt = 2; break;   // DIBCREATEPATTERNBRUSH
-    default: return nullptr;
-    }
+    for (const WmfBitmap& b : kWmfBitmapRecords)
+        if (b.function == function) dibAt = b.dibAt;
+    if (dibAt == 0) return nullptr;
     // Without a bitmap, BITBLT-like records hold one reserved word more than their fixed fields.
     if ((function == 0x0940 || function == 0x0B41) && params <= dibAt + 1) return nullptr;
     if (params <= dibAt) return "a bitmap is cut short";

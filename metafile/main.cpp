@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <emf2svg.h>
@@ -128,14 +129,16 @@ std::string emfSvg(std::vector<unsigned char>& bytes, unsigned width, unsigned h
 // leak check at exit would trace the process, which the cage forbids.
 [[noreturn]] void finish(int status) { _exit(status); }
 
-}  // namespace
+// The request on standard input: the picture's kind, the size to draw it at, and its bytes.
+// Only read here; nothing looks into the metafile before the cage.
+struct Request {
+    Kind kind;
+    std::uint32_t width, height;
+    std::vector<unsigned char> bytes;
+};
 
-int main()
+Request readRequest()
 {
-    // Nothing of the parent's but the socket: the cage allows no new descriptors either.
-    close_range(3, ~0U, 0);
-
-    // The request is only read here; nothing looks into the metafile before the cage.
     unsigned char header[metafile::kRequestHeader];
     if (!readAll(0, header, sizeof header) || std::memcmp(header, metafile::kRequestMagic, 4) != 0)
         finish(metafile::kExitBadRequest);
@@ -149,46 +152,67 @@ int main()
         finish(metafile::kExitBadRequest);
     std::vector<unsigned char> bytes(length);
     if (!readAll(0, bytes.data(), length)) finish(metafile::kExitBadRequest);
+    return Request{kind, width, height, std::move(bytes)};
+}
 
-    // libwmf reads its font map and the fonts' files when it starts; libemf2svg converts text
-    // with iconv, which loads its conversion when first asked. Both are loaded, and kept,
-    // before the cage shuts the files away.
-    wmfAPI* wmf = nullptr;
-    if (kind == Kind::Wmf)
-        wmf = createWmf();
-    else
-        static_cast<void>(iconv_open("UTF-8", "UTF-16LE"));
-
+// What a library says about a hostile picture, or writes once it has been taken over, is not
+// for qn's terminal; a sanitizer build keeps it for the sanitizers' reports. The cage allows
+// no new descriptor, so this comes before it, and a cage that fails says so by the status
+// alone.
+void silenceErrors()
+{
 #ifndef QN_METAFILE_ASAN
-    // What a library says about a hostile picture, or writes once it has been taken over, is
-    // not for qn's terminal; a sanitizer build keeps it for the sanitizers' reports. The cage
-    // allows no new descriptor, so this comes first, and a cage that fails says so by the
-    // status alone.
     if (const int null = open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
         dup2(null, 2);
         close(null);
     }
 #endif
+}
+
+[[noreturn]] void answer(const std::string& svg)
+{
+    unsigned char header[metafile::kAnswerHeader];
+    std::memcpy(header, metafile::kAnswerMagic, 4);
+    metafile::writeLe32(header + 4, std::uint32_t(svg.size()));
+    if (!writeAll(1, header, sizeof header) ||
+        !writeAll(1, reinterpret_cast<const unsigned char*>(svg.data()), svg.size()))
+        finish(metafile::kExitBadRequest);
+    finish(metafile::kExitConverted);
+}
+
+}  // namespace
+
+int main()
+{
+    // Nothing of the parent's but the socket: the cage allows no new descriptors either.
+    close_range(3, ~0U, 0);
+    Request request = readRequest();
+    std::vector<unsigned char>& bytes = request.bytes;
+
+    // libwmf reads its font map and the fonts' files when it starts; libemf2svg converts text
+    // with iconv, which loads its conversion when first asked. Both are loaded, and kept,
+    // before the cage shuts the files away.
+    wmfAPI* wmf = nullptr;
+    if (request.kind == Kind::Wmf)
+        wmf = createWmf();
+    else
+        static_cast<void>(iconv_open("UTF-8", "UTF-16LE"));
+
+    silenceErrors();
     std::string error;
     if (!metafile::enterCage(metafile::CageLimits{}, &error)) {
         std::fprintf(stderr, "qn-metafile: %s\n", error.c_str());
         finish(metafile::kExitNoCage);
     }
-    if (metafile::checkMetafile(bytes.data(), bytes.size(), kind)) finish(metafile::kExitRefused);
-    if (kind == Kind::Wmf) metafile::fitWmfLargestRecord(bytes.data(), bytes.size());
+    if (metafile::checkMetafile(bytes.data(), bytes.size(), request.kind))
+        finish(metafile::kExitRefused);
+    if (request.kind == Kind::Wmf) metafile::fitWmfLargestRecord(bytes.data(), bytes.size());
 
     std::string svg;
-    if (kind == Kind::Emf)
-        svg = emfSvg(bytes, width, height);
+    if (request.kind == Kind::Emf)
+        svg = emfSvg(bytes, request.width, request.height);
     else if (wmf)
-        svg = wmfSvg(wmf, bytes, width, height);
+        svg = wmfSvg(wmf, bytes, request.width, request.height);
     if (svg.empty() || svg.size() > metafile::kMaxAnswer) finish(metafile::kExitNoPicture);
-
-    unsigned char answer[metafile::kAnswerHeader];
-    std::memcpy(answer, metafile::kAnswerMagic, 4);
-    metafile::writeLe32(answer + 4, std::uint32_t(svg.size()));
-    if (!writeAll(1, answer, sizeof answer) ||
-        !writeAll(1, reinterpret_cast<const unsigned char*>(svg.data()), svg.size()))
-        finish(metafile::kExitBadRequest);
-    finish(metafile::kExitConverted);
+    answer(svg);
 }

@@ -113,18 +113,25 @@ bool OleContents::open(const QByteArray& bytes)
     m_sectorSize = 1 << shift;
     m_miniSectorSize = 1 << miniShift;
     m_miniCutoff = at<quint32>(bytes, 56);
-    const quint32 fatSectors = at<quint32>(bytes, 44);
-    const quint32 firstDirectory = at<quint32>(bytes, 48);
-    const quint32 firstMiniFat = at<quint32>(bytes, 60);
-    quint32 difat = at<quint32>(bytes, 68);
-    const qint64 sectorsInFile = bytes.size() / m_sectorSize;
-    if (fatSectors > sectorsInFile) return false;
+    if (!readFat() || !readDirectory(at<quint32>(bytes, 48))) return false;
+    if (m_entries.isEmpty() || m_entries.first().type != 5) return false;
+    readMiniFat(at<quint32>(bytes, 60));
+    for (const Entry& e : m_entries)
+        if ((e.type == 1 || e.type == 2) && !e.name.isEmpty()) m_names.append(e.name);
+    return true;
+}
 
-    // The sectors of the allocation table: 109 named in the header, the rest in a chain of
-    // DIFAT sectors, each ending with the next one's number.
+// The sectors of the allocation table: 109 named in the header, the rest in a chain of DIFAT
+// sectors, each ending with the next one's number.
+bool OleContents::readFat()
+{
+    const quint32 fatSectors = at<quint32>(m_bytes, 44);
+    quint32 difat = at<quint32>(m_bytes, 68);
+    const qint64 sectorsInFile = m_bytes.size() / m_sectorSize;
+    if (fatSectors > sectorsInFile) return false;
     QList<quint32> fatSectorNumbers;
     for (int i = 0; i < kHeaderDifatEntries && quint32(fatSectorNumbers.size()) < fatSectors; ++i)
-        fatSectorNumbers.append(at<quint32>(bytes, 76 + 4 * i));
+        fatSectorNumbers.append(at<quint32>(m_bytes, 76 + 4 * i));
     QByteArray one;
     const int perSector = m_sectorSize / 4;
     for (qint64 hops = 0; quint32(fatSectorNumbers.size()) < fatSectors; ++hops) {
@@ -137,9 +144,14 @@ bool OleContents::open(const QByteArray& bytes)
         if (!sector(s, &one)) return false;
         for (int i = 0; i < perSector; ++i) m_fat.append(at<quint32>(one, 4 * i));
     }
+    return true;
+}
 
+bool OleContents::readDirectory(quint32 first)
+{
     QList<quint32> sectors;
-    if (!chain(firstDirectory, &sectors)) return false;
+    if (!chain(first, &sectors)) return false;
+    QByteArray one;
     for (quint32 s : sectors) {
         if (!sector(s, &one)) return false;
         for (int e = 0; e + kDirectoryEntryBytes <= one.size(); e += kDirectoryEntryBytes) {
@@ -156,16 +168,21 @@ bool OleContents::open(const QByteArray& bytes)
             m_entries.append(entry);
         }
     }
-    if (m_entries.isEmpty() || m_entries.first().type != 5) return false;
-    if (firstMiniFat != kEndOfChain && chain(firstMiniFat, &sectors)) {
-        for (quint32 s : sectors) {
-            if (!sector(s, &one)) break;
-            for (int i = 0; i < perSector; ++i) m_miniFat.append(at<quint32>(one, 4 * i));
-        }
-    }
-    for (const Entry& e : m_entries)
-        if ((e.type == 1 || e.type == 2) && !e.name.isEmpty()) m_names.append(e.name);
     return true;
+}
+
+// A mini allocation table that cannot be read leaves the file open: only its small streams
+// then read as cut short.
+void OleContents::readMiniFat(quint32 first)
+{
+    QList<quint32> sectors;
+    if (first == kEndOfChain || !chain(first, &sectors)) return;
+    QByteArray one;
+    const int perSector = m_sectorSize / 4;
+    for (quint32 s : sectors) {
+        if (!sector(s, &one)) break;
+        for (int i = 0; i < perSector; ++i) m_miniFat.append(at<quint32>(one, 4 * i));
+    }
 }
 
 qint64 OleContents::streamSize(const QString& name) const

@@ -55,6 +55,10 @@ private:
     bool sector(quint32 number, QByteArray* out) const;
     bool chain(quint32 start, QList<quint32>* sectors) const;
     QByteArray readChain(quint32 start, qint64 count, bool mini) const;
+    // The steps of open(): false when the file cannot be read.
+    bool readFat();
+    bool readDirectory(quint32 first);
+    void readMiniFat(quint32 first);
 
     QByteArray m_bytes;
     int m_sectorSize = 512;

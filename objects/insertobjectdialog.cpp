@@ -32,6 +32,22 @@ InsertObjectDialog::InsertObjectDialog(QWidget* parent)
       m_filePage(new QWidget)
 {
     setWindowTitle(tr("Insert Object"));
+    buildNewPage();
+    QPushButton* browse = buildFilePage();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layOut(buttons);
+    m_createNew->setChecked(true);
+    connect(m_createNew, &QRadioButton::toggled, this, &InsertObjectDialog::updateState);
+    connect(m_types, &QListWidget::currentRowChanged, this, &InsertObjectDialog::updateState);
+    connect(browse, &QPushButton::clicked, this, &InsertObjectDialog::browse);
+    connect(buttons, &QDialogButtonBox::accepted, this, &InsertObjectDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &InsertObjectDialog::reject);
+    updateState();
+}
+
+// The kinds of new object, and the size of a new picture.
+void InsertObjectDialog::buildNewPage()
+{
     for (NewKind kind : {NewKind::Image, NewKind::Note, NewKind::QnDocument}) {
         auto* item = new QListWidgetItem(newKindName(kind), m_types);
         item->setData(Qt::UserRole, int(kind));
@@ -49,7 +65,11 @@ InsertObjectDialog::InsertObjectDialog(QWidget* parent)
     newLayout->addRow(tr("Object &type:"), m_types);
     newLayout->addRow(tr("&Width:"), m_width);
     newLayout->addRow(tr("&Height:"), m_height);
+}
 
+// The file's name with its Browse button, and whether to link it; returns the button.
+QPushButton* InsertObjectDialog::buildFilePage()
+{
     auto* browse = new QPushButton(tr("&Browse..."));
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_file, 1);
@@ -60,8 +80,11 @@ InsertObjectDialog::InsertObjectDialog(QWidget* parent)
     fileLabel->setBuddy(m_file);
     fileLayout->addRow(fileLabel, fileRow);
     fileLayout->addRow(QString(), m_link);
+    return browse;
+}
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+void InsertObjectDialog::layOut(QDialogButtonBox* buttons)
+{
     auto* layout = new QVBoxLayout(this);
     auto* kinds = new QHBoxLayout;
     kinds->addWidget(m_createNew);
@@ -72,14 +95,6 @@ InsertObjectDialog::InsertObjectDialog(QWidget* parent)
     layout->addWidget(m_filePage);
     layout->addWidget(m_icon);
     layout->addWidget(buttons);
-
-    m_createNew->setChecked(true);
-    connect(m_createNew, &QRadioButton::toggled, this, &InsertObjectDialog::updateState);
-    connect(m_types, &QListWidget::currentRowChanged, this, &InsertObjectDialog::updateState);
-    connect(browse, &QPushButton::clicked, this, &InsertObjectDialog::browse);
-    connect(buttons, &QDialogButtonBox::accepted, this, &InsertObjectDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &InsertObjectDialog::reject);
-    updateState();
 }
 
 bool InsertObjectDialog::createsNew() const { return m_createNew->isChecked(); }

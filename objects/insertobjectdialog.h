@@ -9,8 +9,10 @@
 #include "objects/object.h"
 
 class QCheckBox;
+class QDialogButtonBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -40,6 +42,9 @@ public:
     QCheckBox* iconBox() const { return m_icon; }
 
 private:
+    void buildNewPage();
+    QPushButton* buildFilePage();
+    void layOut(QDialogButtonBox* buttons);
     void browse();
     void updateState();
 

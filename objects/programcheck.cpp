@@ -139,84 +139,94 @@ struct Contents {
 Contents refuse(const QString& why) { return {QString(), why, {}}; }
 Contents documentOf(const QString& kind, const QString& type) { return {kind, QString(), {type}}; }
 
+// An OpenDocument package of MIME type `type`: macros in the document and in every object
+// embedded in it ("Object 1/Basic/..."), and events that run them, refuse it.
+Contents openDocumentContents(const ZipContents& zip, const QString& type)
+{
+    if (const QString kind = refusedKind(type); !kind.isEmpty()) return refuse(kind);
+    const auto inFolder = [](const QString& name, QLatin1String folder) {
+        return name.startsWith(folder) || name.contains(QLatin1Char('/') + folder);
+    };
+    int parts = 0;
+    for (const QString& name : zip.names()) {
+        const bool basicModule = inFolder(name, QLatin1String("Basic/")) &&
+                                 name.endsWith(QLatin1String(".xml")) &&
+                                 !name.endsWith(QLatin1String("/script-lb.xml")) &&
+                                 !name.endsWith(QLatin1String("/script-lc.xml")) &&
+                                 !name.endsWith(QLatin1String("/dialog-lb.xml")) &&
+                                 !name.endsWith(QLatin1String("/dialog-lc.xml"));
+        const bool script =
+            inFolder(name, QLatin1String("Scripts/")) && !name.endsWith(QLatin1Char('/'));
+        if (basicModule || script)
+            return refuse(QCoreApplication::translate("objects", "a document with macros"));
+        if (!name.endsWith(QLatin1String("content.xml")) &&
+            !name.endsWith(QLatin1String("styles.xml")))
+            continue;
+        if (++parts > kMaxParts)
+            return refuse(QCoreApplication::translate(
+                "objects", "a package of more parts than are looked through"));
+        if (zip.read(name, kMaxPartBytes).contains("script:event-listener"))
+            return refuse(
+                QCoreApplication::translate("objects", "a document whose events run macros"));
+    }
+    return documentOf(QCoreApplication::translate("objects", "a package of type %1").arg(type),
+                      type);
+}
+
+// The Office Open XML document kinds: the main part's content type, and the name type.
+struct OfficeKind {
+    const char* main;
+    const char* kind;
+    const char* type;
+};
+
+constexpr OfficeKind kOfficeKinds[] = {
+    {"wordprocessingml.document.main+xml", QT_TRANSLATE_NOOP("objects", "an Office Open XML text"),
+     "wordprocessingml.document"},
+    {"spreadsheetml.sheet.main+xml", QT_TRANSLATE_NOOP("objects", "an Office Open XML spreadsheet"),
+     "spreadsheetml.sheet"},
+    {"presentationml.presentation.main+xml",
+     QT_TRANSLATE_NOOP("objects", "an Office Open XML presentation"),
+     "presentationml.presentation"},
+    {"presentationml.slideshow.main+xml",
+     QT_TRANSLATE_NOOP("objects", "an Office Open XML slide show"), "presentationml.slideshow"},
+};
+
+// An Office Open XML package: macros and ActiveX controls refuse it.
+Contents officeContents(const ZipContents& zip)
+{
+    const QByteArray types = zip.read(QStringLiteral("[Content_Types].xml"), kMaxPartBytes);
+    for (const QString& name : zip.names())
+        if (name.endsWith(QLatin1String("vbaProject.bin"), Qt::CaseInsensitive))
+            return refuse(QCoreApplication::translate("objects", "a macro-enabled document"));
+    if (const QString kind = refusedKind(QString::fromUtf8(types)); !kind.isEmpty())
+        return refuse(kind);
+    // VBA, and Excel 4 macro sheets, which run without it.
+    if (types.contains("vbaProject") || types.contains("macrosheet"))
+        return refuse(QCoreApplication::translate("objects", "a macro-enabled document"));
+    if (types.contains("activeX") || types.contains("ActiveX"))
+        return refuse(QCoreApplication::translate(
+            "objects", "a document with ActiveX controls, which are programs"));
+    const QString office = QStringLiteral("application/vnd.openxmlformats-officedocument.");
+    for (const OfficeKind& k : kOfficeKinds)
+        if (types.contains(k.main))
+            return documentOf(QCoreApplication::translate("objects", k.kind),
+                              office + QLatin1String(k.type));
+    return refuse(
+        QCoreApplication::translate("objects", "an Office Open XML package of no document kind"));
+}
+
 // OpenDocument and Office Open XML packages, and Java archives.
 Contents zipContents(QIODevice& device)
 {
     ZipContents zip;
     if (!zip.open(&device))
         return refuse(QCoreApplication::translate("objects", "a zip archive that cannot be read"));
-    const QStringList& names = zip.names();
-    if (zip.has(QStringLiteral("mimetype"))) {
-        const QString type =
-            QString::fromLatin1(zip.read(QStringLiteral("mimetype"), 256)).trimmed();
-        if (const QString kind = refusedKind(type); !kind.isEmpty()) return refuse(kind);
-        // In the document and in every object embedded in it ("Object 1/Basic/...").
-        const auto inFolder = [](const QString& name, QLatin1String folder) {
-            return name.startsWith(folder) || name.contains(QLatin1Char('/') + folder);
-        };
-        int parts = 0;
-        for (const QString& name : names) {
-            const bool basicModule = inFolder(name, QLatin1String("Basic/")) &&
-                                     name.endsWith(QLatin1String(".xml")) &&
-                                     !name.endsWith(QLatin1String("/script-lb.xml")) &&
-                                     !name.endsWith(QLatin1String("/script-lc.xml")) &&
-                                     !name.endsWith(QLatin1String("/dialog-lb.xml")) &&
-                                     !name.endsWith(QLatin1String("/dialog-lc.xml"));
-            const bool script =
-                inFolder(name, QLatin1String("Scripts/")) && !name.endsWith(QLatin1Char('/'));
-            if (basicModule || script)
-                return refuse(QCoreApplication::translate("objects", "a document with macros"));
-            if (!name.endsWith(QLatin1String("content.xml")) &&
-                !name.endsWith(QLatin1String("styles.xml")))
-                continue;
-            if (++parts > kMaxParts)
-                return refuse(QCoreApplication::translate(
-                    "objects", "a package of more parts than are looked through"));
-            if (zip.read(name, kMaxPartBytes).contains("script:event-listener"))
-                return refuse(
-                    QCoreApplication::translate("objects", "a document whose events run macros"));
-        }
-        return documentOf(QCoreApplication::translate("objects", "a package of type %1").arg(type),
-                          type);
-    }
-    if (zip.has(QStringLiteral("[Content_Types].xml"))) {
-        const QByteArray types = zip.read(QStringLiteral("[Content_Types].xml"), kMaxPartBytes);
-        for (const QString& name : names)
-            if (name.endsWith(QLatin1String("vbaProject.bin"), Qt::CaseInsensitive))
-                return refuse(QCoreApplication::translate("objects", "a macro-enabled document"));
-        if (const QString kind = refusedKind(QString::fromUtf8(types)); !kind.isEmpty())
-            return refuse(kind);
-        // VBA, and Excel 4 macro sheets, which run without it.
-        if (types.contains("vbaProject") || types.contains("macrosheet"))
-            return refuse(QCoreApplication::translate("objects", "a macro-enabled document"));
-        if (types.contains("activeX") || types.contains("ActiveX"))
-            return refuse(QCoreApplication::translate(
-                "objects", "a document with ActiveX controls, which are programs"));
-        const QString office = QStringLiteral("application/vnd.openxmlformats-officedocument.");
-        const struct {
-            const char* main;
-            const char* kind;
-            const char* type;
-        } kinds[] = {
-            {"wordprocessingml.document.main+xml",
-             QT_TRANSLATE_NOOP("objects", "an Office Open XML text"), "wordprocessingml.document"},
-            {"spreadsheetml.sheet.main+xml",
-             QT_TRANSLATE_NOOP("objects", "an Office Open XML spreadsheet"), "spreadsheetml.sheet"},
-            {"presentationml.presentation.main+xml",
-             QT_TRANSLATE_NOOP("objects", "an Office Open XML presentation"),
-             "presentationml.presentation"},
-            {"presentationml.slideshow.main+xml",
-             QT_TRANSLATE_NOOP("objects", "an Office Open XML slide show"),
-             "presentationml.slideshow"},
-        };
-        for (const auto& k : kinds)
-            if (types.contains(k.main))
-                return documentOf(QCoreApplication::translate("objects", k.kind),
-                                  office + QLatin1String(k.type));
-        return refuse(QCoreApplication::translate(
-            "objects", "an Office Open XML package of no document kind"));
-    }
-    for (const QString& name : names)
+    if (zip.has(QStringLiteral("mimetype")))
+        return openDocumentContents(
+            zip, QString::fromLatin1(zip.read(QStringLiteral("mimetype"), 256)).trimmed());
+    if (zip.has(QStringLiteral("[Content_Types].xml"))) return officeContents(zip);
+    for (const QString& name : zip.names())
         if (name == QLatin1String("META-INF/MANIFEST.MF") || name.endsWith(QLatin1String(".class")))
             return refuse(
                 QCoreApplication::translate("objects", "a Java archive, which is a program"));

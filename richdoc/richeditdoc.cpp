@@ -248,6 +248,45 @@ office::FileType typeOnDisk(const QString& path)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return office::FileType::Unknown;
     return office::typeOfContent(file.read(4096));
 }
+
+// RTF for a file of another type on disk is what crash recovery kept of its document.
+bool isRecoveredRtf(const QString& path, office::FileType named, office::FileType found)
+{
+    using office::FileType;
+    return found == FileType::Rtf && named != FileType::Rtf && named != FileType::Unknown &&
+           named != FileType::Text && typeOnDisk(path) == named;
+}
+
+// Why content `found` cannot be read for a file named as `named`; empty when it can.
+QString wrongContent(const QByteArray& bytes, office::FileType named, office::FileType found)
+{
+    using office::FileType;
+    // A suffix that promises a kind of file the content is not.
+    const bool promised = named == FileType::Docx || named == FileType::Odt ||
+                          (named == FileType::Rtf && found != FileType::Text);
+    if (!bytes.isEmpty() && promised && found != named) {
+        const QString what =
+            found == FileType::Text      ? RichEditDocument::tr("text or data of another kind")
+            : found == FileType::Unknown ? RichEditDocument::tr("a zip package of another kind")
+                                         : office::describe(found);
+        return RichEditDocument::tr("it is not %1: it holds %2").arg(office::describe(named), what);
+    }
+    if (found == FileType::Unknown && office::isZip(bytes))
+        return RichEditDocument::tr("it is a zip package that holds no document qn reads");
+    return {};
+}
+
+// How content `found` is read: text is Markdown or HTML where its name says so.
+office::FileType readKind(office::FileType named, office::FileType found)
+{
+    using office::FileType;
+    if (found == FileType::Text && named == FileType::Markdown) return FileType::Markdown;
+    if (found == FileType::Text && named == FileType::Html) return FileType::Html;
+    // A text file that holds HTML is its source: the page is for names that say nothing.
+    if (found == FileType::Html && named == FileType::Text) return FileType::Text;
+    return found;
+}
+
 }  // namespace
 
 bool RichEditDocument::loadByType(const fw::Archive& archive, QString* error)
@@ -255,73 +294,58 @@ bool RichEditDocument::loadByType(const fw::Archive& archive, QString* error)
     using office::FileType;
     const QByteArray& bytes = archive.bytes();
     const FileType named = office::typeOfName(archive.path());
-    FileType found = office::typeOfContent(bytes);
+    const FileType found = office::typeOfContent(bytes);
     m_savedType = FileType::Rtf;
     m_readType = FileType::Rtf;
     m_notText.clear();
     m_lineEnds.clear();
     m_lineEndParagraphs = 0;
-    // RTF for a file of another type on disk is what crash recovery kept of its document.
-    if (found == FileType::Rtf && named != FileType::Rtf && named != FileType::Unknown &&
-        named != FileType::Text && typeOnDisk(archive.path()) == named) {
+    if (isRecoveredRtf(archive.path(), named, found)) {
         if (!richedit::loadDocumentBytes(bytes, *m_text, readOptions(), error)) return false;
         m_plainText.reset();
         m_savedType = named == FileType::Docx || named == FileType::Odt ? named : FileType::Rtf;
         m_readType = named;
         return true;
     }
-    // A suffix that promises a kind of file the content is not.
-    const bool promised = named == FileType::Docx || named == FileType::Odt ||
-                          (named == FileType::Rtf && found != FileType::Text);
-    if (!bytes.isEmpty() && promised && found != named) {
-        const QString what = found == FileType::Text      ? tr("text or data of another kind")
-                             : found == FileType::Unknown ? tr("a zip package of another kind")
-                                                          : office::describe(found);
-        *error = tr("it is not %1: it holds %2").arg(office::describe(named), what);
+    if (const QString wrong = wrongContent(bytes, named, found); !wrong.isEmpty()) {
+        *error = wrong;
         return false;
     }
-    if (found == FileType::Unknown && office::isZip(bytes)) {
-        *error = tr("it is a zip package that holds no document qn reads");
-        return false;
-    }
-    if (found == FileType::Text && named == FileType::Markdown) found = FileType::Markdown;
-    if (found == FileType::Text && named == FileType::Html) found = FileType::Html;
-    // A text file that holds HTML is its source: the page is for names that say nothing.
-    if (found == FileType::Html && named == FileType::Text) found = FileType::Text;
-    office::ReadResult result;
-    switch (found) {
-    case FileType::Docx:
-    case FileType::Odt: {
-        const bool read = found == FileType::Docx ? office::readDocx(bytes, *m_text, error, &result)
-                                                  : office::readOdt(bytes, *m_text, error, &result);
-        if (!read) return false;
-        m_plainText.reset();
-        m_savedType = m_readType = found;
-        if (!result.warnings.isEmpty())
-            fw::messageBox(tr("\"%1\" was opened, but not all of it: %2.")
-                               .arg(QDir::toNativeSeparators(archive.path()),
-                                    result.warnings.join(QStringLiteral("; "))),
-                           fw::MessageButtons::Ok, fw::MessageIcon::Warning);
-        return true;
-    }
-    case FileType::Html:
-    case FileType::Markdown:
-        if (found == FileType::Html)
+    const FileType kind = readKind(named, found);
+    if (kind == FileType::Docx || kind == FileType::Odt) return loadOffice(archive, kind, error);
+    if (kind == FileType::Html || kind == FileType::Markdown) {
+        if (kind == FileType::Html)
             office::readHtml(bytes, *m_text);
         else
             office::readMarkdown(bytes, *m_text);
         m_plainText.reset();
-        m_readType = found;
+        m_readType = kind;
         return true;
-    default: break;
     }
-    richedit::FileKind kind;
-    if (!richedit::loadDocumentBytes(bytes, *m_text, readOptions(), error, &kind)) return false;
-    m_plainText = kind.plainText;
-    m_notText = kind.notText;
-    m_lineEnds = kind.lineEnds;
+    richedit::FileKind text;
+    if (!richedit::loadDocumentBytes(bytes, *m_text, readOptions(), error, &text)) return false;
+    m_plainText = text.plainText;
+    m_notText = text.notText;
+    m_lineEnds = text.lineEnds;
     m_lineEndParagraphs = m_text->blockCount();
     m_readType = m_plainText ? FileType::Text : FileType::Rtf;
+    return true;
+}
+
+bool RichEditDocument::loadOffice(const fw::Archive& archive, office::FileType type, QString* error)
+{
+    office::ReadResult result;
+    const bool read = type == office::FileType::Docx
+                          ? office::readDocx(archive.bytes(), *m_text, error, &result)
+                          : office::readOdt(archive.bytes(), *m_text, error, &result);
+    if (!read) return false;
+    m_plainText.reset();
+    m_savedType = m_readType = type;
+    if (!result.warnings.isEmpty())
+        fw::messageBox(tr("\"%1\" was opened, but not all of it: %2.")
+                           .arg(QDir::toNativeSeparators(archive.path()),
+                                result.warnings.join(QStringLiteral("; "))),
+                       fw::MessageButtons::Ok, fw::MessageIcon::Warning);
     return true;
 }
 

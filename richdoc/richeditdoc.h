@@ -166,6 +166,8 @@ private:
     // Reads a file of one of the office types (or RTF or plain text) by its content, refusing
     // one whose suffix promises another; false with the reason in `error`.
     bool loadByType(const fw::Archive& archive, QString* error);
+    bool loadOffice(const fw::Archive& archive, office::FileType type,
+                    QString* error);  // DOCX, ODT
     // A file that a document window saved: an object of this document that stands for it
     // takes its new bytes.
     void takeSavedObjectFile(const QString& path);

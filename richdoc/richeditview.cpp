@@ -126,29 +126,35 @@ void RichEditView::setUpTextControls()
     });
     // Headers, footers and notes; an object's verbs come after them, last.
     new richedit::PageParts(m_edit);
-    controls->addObjectSection([this](QMenu& menu, const QTextCursor& at) {
-        RichEditDocument* doc = richEditDocument();
-        int id = 0;
-        for (int position : {at.position(), at.position() - 1})
-            if (!id) id = objects::objectIdAt(*m_edit->document(), position);
-        const objects::Object* object = doc && id ? doc->objectTable()->object(id) : nullptr;
-        if (!object) return;
-        if (objects::selectedObject(m_edit->textCursor()) != id)
-            m_edit->setTextCursor(objects::selectObject(m_edit->document(), id));
-        auto send = [this](int command) {
-            if (fw::ChildFrame* frame = parentFrame()) frame->executeCommand(command);
-        };
-        const QList<objects::VerbEntry> verbs = objects::verbs(*object);
-        for (int i = 0; i < verbs.size(); ++i) {
-            QAction* verb =
-                menu.addAction(verbs[i].text, this, [send, i] { send(ID_OLE_VERB_FIRST + i); });
-            verb->setStatusTip(fw::commandPrompt(ID_OLE_VERB_FIRST));
-        }
-        QString properties = fw::commandPrompt(ID_OLE_EDIT_PROPERTIES);
-        QAction* edit = menu.addAction(tr("Object P&roperties"), this,
-                                       [send] { send(ID_OLE_EDIT_PROPERTIES); });
-        edit->setStatusTip(properties);
-    });
+    controls->addObjectSection(
+        [this](QMenu& menu, const QTextCursor& at) { addObjectEntries(menu, at); });
+}
+
+// The verbs of the object at `at`, or just before it, and its properties; the object is
+// selected first, as the verbs act on the selected one.
+void RichEditView::addObjectEntries(QMenu& menu, const QTextCursor& at)
+{
+    RichEditDocument* doc = richEditDocument();
+    int id = 0;
+    for (int position : {at.position(), at.position() - 1})
+        if (!id) id = objects::objectIdAt(*m_edit->document(), position);
+    const objects::Object* object = doc && id ? doc->objectTable()->object(id) : nullptr;
+    if (!object) return;
+    if (objects::selectedObject(m_edit->textCursor()) != id)
+        m_edit->setTextCursor(objects::selectObject(m_edit->document(), id));
+    auto send = [this](int command) {
+        if (fw::ChildFrame* frame = parentFrame()) frame->executeCommand(command);
+    };
+    const QList<objects::VerbEntry> verbs = objects::verbs(*object);
+    for (int i = 0; i < verbs.size(); ++i) {
+        QAction* verb =
+            menu.addAction(verbs[i].text, this, [send, i] { send(ID_OLE_VERB_FIRST + i); });
+        verb->setStatusTip(fw::commandPrompt(ID_OLE_VERB_FIRST));
+    }
+    QString properties = fw::commandPrompt(ID_OLE_EDIT_PROPERTIES);
+    QAction* edit =
+        menu.addAction(tr("Object P&roperties"), this, [send] { send(ID_OLE_EDIT_PROPERTIES); });
+    edit->setStatusTip(properties);
 }
 
 RichEditView::~RichEditView() = default;

@@ -13,6 +13,8 @@
 #include "print/printdocument.h"
 
 class QDropEvent;
+class QMenu;
+class QTextCursor;
 
 namespace richedit {
 class RichTextEdit;
@@ -74,6 +76,7 @@ protected:
 
 private:
     void setUpTextControls();
+    void addObjectEntries(QMenu& menu, const QTextCursor& at);  // the context menu's last section
     bool dropFiles(QDropEvent* event);
     int objectPositionNear(int id, int position) const;
     richedit::RichTextEdit* m_edit;

@@ -108,154 +108,217 @@ QByteArray statingFont(QByteArrayView group, int font)
     return stating(group, "\\f" + QByteArray::number(font));
 }
 
-QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder,
-                          const std::function<int(int)>& fontCodePage, bool readAsSkipped)
+namespace {
+
+bool isDoubleByte(int cp) { return isLeadByte(cp, 0x81) || isLeadByte(cp, 0x84); }
+
+// Whether `group` holds anything that is not plain ASCII text: a byte of a code page, as
+// itself or as \'hh, or \\, \{ and \}, which are text of one too.
+bool mayHoldCodePageText(QByteArrayView group)
 {
-    if (!group.contains("\\'") && !group.contains("\\\\") && !group.contains("\\{") &&
-        !group.contains("\\}") &&
-        std::all_of(group.begin(), group.end(), [](char c) { return uchar(c) < 0x80; }))
-        return group.toByteArray();
-    const qsizetype n = group.size();
-    QByteArray out, run;
-    out.reserve(n + 16);
-    QString text;
-    int cp = codePage;
-    int uc = kWrittenUc;
-    int skip = 0;       // fallback units of a \u still to come: they stay as they are
-    bool lead = false;  // the run ends in a lead byte whose trail byte comes next
-    // A group the reader skips (after \* and a word it does not know, or a table it does not
-    // read) stays as it is: its text is no text. Only a lead byte given as \'hh takes a
-    // trail byte there, as in the reader.
-    bool skipped = false, star = false;
+    return group.contains("\\'") || group.contains("\\\\") || group.contains("\\{") ||
+           group.contains("\\}") ||
+           !std::all_of(group.begin(), group.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Reads a kept group as the reader does, and writes its text of a code page other than the
+// written one as \u words, each run of it in a group of its own.
+class UnicodeStater {
+public:
+    UnicodeStater(QByteArrayView group, int codePage, CodePageDecoder& decoder,
+                  const std::function<int(int)>& fontCodePage, bool readAsSkipped)
+        : m_group(group),
+          m_decoder(decoder),
+          m_fontCodePage(fontCodePage),
+          m_readAsSkipped(readAsSkipped),
+          m_cp(codePage)
+    {
+        m_out.reserve(group.size() + 16);
+    }
+
+    QByteArray run()
+    {
+        const qsizetype n = m_group.size();
+        for (qsizetype i = 0; i < n;) {
+            const char c = m_group[i];
+            // A brace or backslash that the reader took for a trail byte comes as \'hh
+            // (Reader::bytesAsKept): as it stands, it is one of the syntax.
+            const bool trail = m_lead && uchar(c) >= 0x40 && c != '\\' && c != '{' && c != '}';
+            const bool wasStar = m_star;
+            m_star = false;
+            if (!trail && (c == '{' || c == '}'))
+                i = brace(i);
+            else if (c != '\\' || i + 1 >= n || trail)
+                i = character(i, trail);
+            else
+                i = escape(i, wasStar);
+        }
+        flush();
+        return m_out;
+    }
+
+private:
     struct Outer {
         int cp, uc;
         bool skipped;
     };
-    std::vector<Outer> outer;  // the groups around
-    const auto flush = [&] {
-        lead = false;
-        if (run.isEmpty()) return;
-        text.resize(0);
-        decoder.decode(cp, run, text);
-        out += "{\\uc1";
-        for (const QChar c : text) out += "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
-        out += '}';
-        run.resize(0);
-    };
+
+    // The run of code-page text so far, as \u words.
+    void flush()
+    {
+        m_lead = false;
+        if (m_run.isEmpty()) return;
+        m_text.resize(0);
+        m_decoder.decode(m_cp, m_run, m_text);
+        m_out += "{\\uc1";
+        for (const QChar c : m_text) m_out += "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
+        m_out += '}';
+        m_run.resize(0);
+    }
+
     // Text in the written code page, or in a symbol font's, stays as it is. A lead byte's
     // trail byte belongs to its character, whatever its value; in a double-byte code page the
     // text after it goes with it too, as the reader decodes it in one piece (a lead byte that
     // pairs with nothing leaves the next byte to start a character).
     // A raw lead byte in a group the reader skipped took no trail byte there.
-    const auto take = [&](uchar byte, bool raw) {
-        if (cp <= 0 || cp == kWrittenCodePage) return false;
-        const bool doubleByte = isLeadByte(cp, 0x81) || isLeadByte(cp, 0x84);
-        if (byte < 0x80 && !lead && !(doubleByte && !run.isEmpty())) return false;
-        run += char(byte);
-        lead = !lead && isLeadByte(cp, byte) && !(raw && readAsSkipped);
+    bool take(uchar byte, bool raw)
+    {
+        if (m_cp <= 0 || m_cp == kWrittenCodePage) return false;
+        if (byte < 0x80 && !m_lead && !(isDoubleByte(m_cp) && !m_run.isEmpty())) return false;
+        m_run += char(byte);
+        m_lead = !m_lead && isLeadByte(m_cp, byte) && !(raw && m_readAsSkipped);
         return true;
-    };
-    for (qsizetype i = 0; i < n;) {
-        const char c = group[i];
-        // A brace or backslash that the reader took for a trail byte comes as \'hh
-        // (Reader::bytesAsKept): as it stands, it is one of the syntax.
-        const bool trail = lead && uchar(c) >= 0x40 && c != '\\' && c != '{' && c != '}';
-        const bool wasStar = star;
-        star = false;
-        if (!trail && (c == '{' || c == '}')) {
+    }
+
+    qsizetype brace(qsizetype i)
+    {
+        const char c = m_group[i];
+        flush();
+        m_skip = 0;
+        if (c == '{') {
+            m_outer.push_back(Outer{m_cp, m_uc, m_skipped});
+        } else if (!m_outer.empty()) {
+            m_cp = m_outer.back().cp;
+            m_uc = m_outer.back().uc;
+            m_skipped = m_outer.back().skipped;
+            m_outer.pop_back();
+        }
+        m_out += c;
+        return i + 1;
+    }
+
+    qsizetype character(qsizetype i, bool trail)
+    {
+        const char c = m_group[i];
+        if (m_skipped) {
+            m_lead = false;
+            m_out += c;
+        } else if ((c == '\r' || c == '\n') && !trail) {
+            // No text: the run it stands in goes on after it, as the reader reads it.
+            if (m_run.isEmpty()) m_out += c;
+        } else if (m_skip > 0) {
+            --m_skip;
+            m_out += c;
+        } else if (!take(uchar(c), true)) {
             flush();
-            skip = 0;
-            if (c == '{') {
-                outer.push_back(Outer{cp, uc, skipped});
-            } else if (!outer.empty()) {
-                cp = outer.back().cp;
-                uc = outer.back().uc;
-                skipped = outer.back().skipped;
-                outer.pop_back();
-            }
-            out += c;
-            ++i;
-            continue;
+            m_out += c;
         }
-        if (skipped && (c != '\\' || i + 1 >= n || trail)) {
-            lead = false;
-            out += c;
-            ++i;
-            continue;
-        }
-        if (c != '\\' || i + 1 >= n || trail) {
-            if ((c == '\r' || c == '\n') && !trail) {
-                // No text: the run it stands in goes on after it, as the reader reads it.
-                if (run.isEmpty()) out += c;
-            } else if (skip > 0) {
-                --skip;
-                out += c;
-            } else if (!take(uchar(c), true)) {
-                flush();
-                out += c;
-            }
-            ++i;
-            continue;
-        }
-        const char d = group[i + 1];
-        if (d == '\'' && i + 3 < n && hexValue(group[i + 2]) >= 0 && hexValue(group[i + 3]) >= 0) {
-            const uchar byte = uchar(hexValue(group[i + 2]) * 16 + hexValue(group[i + 3]));
-            if (skipped) {
-                lead = !lead && isLeadByte(cp, byte);
-                out += group.sliced(i, 4);
-            } else if (skip > 0) {
-                --skip;
-                out += group.sliced(i, 4);
-            } else if (!take(byte, false)) {
-                flush();
-                out += group.sliced(i, 4);
-            }
-            i += 4;
-            continue;
-        }
+        return i + 1;
+    }
+
+    qsizetype escape(qsizetype i, bool wasStar)
+    {
+        const qsizetype n = m_group.size();
+        const char d = m_group[i + 1];
+        if (d == '\'' && i + 3 < n && hexValue(m_group[i + 2]) >= 0 &&
+            hexValue(m_group[i + 3]) >= 0)
+            return hexByte(i);
         // \\, \{ and \} are text of the code page too, which in a double-byte one need not be
         // theirs (0x5C is a currency sign in some).
-        if (!skipped && (d == '\\' || d == '{' || d == '}') && cp > 0 && cp != kWrittenCodePage &&
-            (isLeadByte(cp, 0x81) || isLeadByte(cp, 0x84))) {
-            run += d;
-            lead = false;
-            skip = 0;
-            i += 2;
-            continue;
+        if (!m_skipped && (d == '\\' || d == '{' || d == '}') && m_cp > 0 &&
+            m_cp != kWrittenCodePage && isDoubleByte(m_cp)) {
+            m_run += d;
+            m_lead = false;
+            m_skip = 0;
+            return i + 2;
         }
-        flush();
-        skip = 0;
-        lead = false;
-        star = d == '*';
-        qsizetype end = i + 2;
-        if (ControlWord w; scanControlWord(group, i, &w)) {
-            end = w.end;
-            const QByteArrayView word = w.word;
-            const int param = w.param;
-            const Kw kw = keyword(word);
-            // The tables, too, are skipped in a kept group.
-            if ((wasStar && kw == Kw::Unknown) || kw == Kw::SkipDest || kw == Kw::FontTable ||
-                kw == Kw::ColorTable)
-                skipped = true;
-            if (word == "bin") {  // its data goes as it is
-                end = qMin(n, end + qMax(0, param));
-            } else if (skipped) {
-                // its words act on nothing
-            } else if (word == "u" && w.hasParam) {
-                skip = uc;
-            } else if (word == "uc") {
-                uc = qMax(0, param);
-            } else if (fontCodePage && word == "f") {
-                cp = fontCodePage(qMax(0, param));
-            } else if (fontCodePage && word == "plain") {
-                cp = fontCodePage(-1);
-            }
-        }
-        out += group.sliced(i, end - i);
-        i = end;
+        return controlWord(i, wasStar);
     }
-    flush();
-    return out;
+
+    qsizetype hexByte(qsizetype i)
+    {
+        const uchar byte = uchar(hexValue(m_group[i + 2]) * 16 + hexValue(m_group[i + 3]));
+        if (m_skipped) {
+            m_lead = !m_lead && isLeadByte(m_cp, byte);
+            m_out += m_group.sliced(i, 4);
+        } else if (m_skip > 0) {
+            --m_skip;
+            m_out += m_group.sliced(i, 4);
+        } else if (!take(byte, false)) {
+            flush();
+            m_out += m_group.sliced(i, 4);
+        }
+        return i + 4;
+    }
+
+    qsizetype controlWord(qsizetype i, bool wasStar)
+    {
+        flush();
+        m_skip = 0;
+        m_lead = false;
+        m_star = m_group[i + 1] == '*';
+        qsizetype end = i + 2;
+        if (ControlWord w; scanControlWord(m_group, i, &w)) end = act(w, wasStar);
+        m_out += m_group.sliced(i, end - i);
+        return end;
+    }
+
+    // What `w` does to the state; returns where the text after it starts.
+    qsizetype act(const ControlWord& w, bool wasStar)
+    {
+        const Kw kw = keyword(w.word);
+        // The tables, too, are skipped in a kept group.
+        if ((wasStar && kw == Kw::Unknown) || kw == Kw::SkipDest || kw == Kw::FontTable ||
+            kw == Kw::ColorTable)
+            m_skipped = true;
+        if (w.word == "bin")  // its data goes as it is
+            return qMin(m_group.size(), w.end + qMax(0, w.param));
+        if (m_skipped) return w.end;  // its words act on nothing
+        if (w.word == "u" && w.hasParam)
+            m_skip = m_uc;
+        else if (w.word == "uc")
+            m_uc = qMax(0, w.param);
+        else if (m_fontCodePage && w.word == "f")
+            m_cp = m_fontCodePage(qMax(0, w.param));
+        else if (m_fontCodePage && w.word == "plain")
+            m_cp = m_fontCodePage(-1);
+        return w.end;
+    }
+
+    const QByteArrayView m_group;
+    CodePageDecoder& m_decoder;
+    const std::function<int(int)>& m_fontCodePage;
+    const bool m_readAsSkipped;
+    QByteArray m_out, m_run;
+    QString m_text;
+    int m_cp;
+    int m_uc = kWrittenUc;
+    int m_skip = 0;       // fallback units of a \u still to come: they stay as they are
+    bool m_lead = false;  // the run ends in a lead byte whose trail byte comes next
+    // A group the reader skips (after \* and a word it does not know, or a table it does not
+    // read) stays as it is: its text is no text. Only a lead byte given as \'hh takes a
+    // trail byte there, as in the reader.
+    bool m_skipped = false, m_star = false;
+    std::vector<Outer> m_outer;  // the groups around
+};
+
+}  // namespace
+
+QByteArray statingUnicode(QByteArrayView group, int codePage, CodePageDecoder& decoder,
+                          const std::function<int(int)>& fontCodePage, bool readAsSkipped)
+{
+    if (!mayHoldCodePageText(group)) return group.toByteArray();
+    return UnicodeStater(group, codePage, decoder, fontCodePage, readAsSkipped).run();
 }
 
 QByteArray renumbered(QByteArrayView group, const QHash<int, int>& fonts,

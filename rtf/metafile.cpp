@@ -82,19 +82,15 @@ QString converterProgram(int* timeoutMs)
     return {};
 }
 
-// Runs `program` with `request` on its standard input and returns what it wrote on its
-// standard output, until it exits, up to the largest answer there is. Empty, with the reason
-// in `error`, when it could not start, did not exit with 0, wrote more, or took too long
-// (it is killed then). `*overran` tells whether it ran out of time, its own or qn's.
-QByteArray runConverter(const QString& program, const QByteArray& request, int timeoutMs,
-                        QString* error, bool* overran)
+// Starts `program` with both its standard input and output on one end of a socket pair and
+// returns the other end, non-blocking; -1, with the reason in `error`, when it cannot.
+int spawnConverter(const QString& program, pid_t* pid, QString* error)
 {
-    *overran = false;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         *error = tr("cannot connect to the metafile converter: %1")
                      .arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return {};
+        return -1;
     }
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -110,8 +106,7 @@ QByteArray runConverter(const QString& program, const QByteArray& request, int t
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     const QByteArray path = QFile::encodeName(program);
     char* argv[] = {const_cast<char*>(path.constData()), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.constData(), &files, &attributes, argv, environ);
+    const int spawned = posix_spawn(pid, path.constData(), &files, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     close(pair[1]);
@@ -120,19 +115,29 @@ QByteArray runConverter(const QString& program, const QByteArray& request, int t
         close(fd);
         *error = tr("cannot start the metafile converter %1: %2")
                      .arg(program, QString::fromLocal8Bit(std::strerror(spawned)));
-        return {};
+        return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
 
+// How an exchange with the converter ended.
+struct Exchange {
     QByteArray answer;
-    qsizetype sent = 0;
     bool overlong = false, timedOut = false;
-    const QDeadlineTimer deadline(timeoutMs);
+};
+
+// Sends `request` on `fd` and reads the answer until the converter closes its end, the
+// answer grows past the largest there is, or `deadline` passes.
+Exchange exchange(int fd, const QByteArray& request, const QDeadlineTimer& deadline)
+{
+    Exchange result;
+    qsizetype sent = 0;
     for (;;) {
         pollfd p{fd, short(POLLIN | (sent < request.size() ? POLLOUT : 0)), 0};
         const qint64 left = deadline.remainingTime();
         if (left == 0) {
-            timedOut = true;
+            result.timedOut = true;
             break;
         }
         const int ready = poll(&p, 1, int(qMin<qint64>(left, 1000)));
@@ -150,16 +155,20 @@ QByteArray runConverter(const QString& program, const QByteArray& request, int t
             char buffer[65536];
             const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
-            if (n > 0) answer.append(buffer, n);
-            if (answer.size() > qsizetype(metafile::kAnswerHeader + metafile::kMaxAnswer)) {
-                overlong = true;
+            if (n > 0) result.answer.append(buffer, n);
+            if (result.answer.size() > qsizetype(metafile::kAnswerHeader + metafile::kMaxAnswer)) {
+                result.overlong = true;
                 break;
             }
         }
     }
-    close(fd);
-    if (timedOut || overlong) kill(pid, SIGKILL);
-    // A converter that closed its socket has as long as is left to exit.
+    return result;
+}
+
+// Waits for `pid` to exit, killing it if it has not by `deadline` (which sets `*timedOut`),
+// and returns what waitpid() returned, its status in `*status`.
+pid_t reap(pid_t pid, const QDeadlineTimer& deadline, bool* timedOut, int* status)
+{
     const int exited = int(syscall(SYS_pidfd_open, pid, 0));
     if (exited >= 0) {
         pollfd p{exited, POLLIN, 0};
@@ -167,37 +176,58 @@ QByteArray runConverter(const QString& program, const QByteArray& request, int t
         do ready = poll(&p, 1, int(qMin<qint64>(deadline.remainingTime(), INT_MAX)));
         while (ready < 0 && errno == EINTR);
         if (ready == 0) {
-            timedOut = true;
+            *timedOut = true;
             kill(pid, SIGKILL);
         }
         close(exited);
     }
-    int status = 0;
     pid_t waited;
-    do waited = waitpid(pid, &status, 0);
+    do waited = waitpid(pid, status, 0);
     while (waited < 0 && errno == EINTR);
-    *overran = timedOut || (waited == pid && WIFSIGNALED(status) &&
-                            (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL));
-    if (timedOut) {
-        *error = tr("the metafile converter took too long");
+    return waited;
+}
+
+// Why a converter that ended as `exchanged` and `status` said nothing usable; empty when it
+// answered.
+QString converterFailure(const Exchange& exchanged, bool reaped, int status)
+{
+    if (exchanged.timedOut) return tr("the metafile converter took too long");
+    if (exchanged.overlong) return tr("the metafile converter answered with too much");
+    if (reaped && WIFSIGNALED(status))
+        return tr("the metafile converter stopped (signal %1)").arg(WTERMSIG(status));
+    if (reaped && WEXITSTATUS(status) != metafile::kExitConverted)
+        return WEXITSTATUS(status) == metafile::kExitNoCage
+                   ? tr("the metafile converter could not cage itself")
+                   : tr("the metafile converter drew nothing (status %1)").arg(WEXITSTATUS(status));
+    return {};
+}
+
+// Runs `program` with `request` on its standard input and returns what it wrote on its
+// standard output, until it exits, up to the largest answer there is. Empty, with the reason
+// in `error`, when it could not start, did not exit with 0, wrote more, or took too long
+// (it is killed then). `*overran` tells whether it ran out of time, its own or qn's.
+QByteArray runConverter(const QString& program, const QByteArray& request, int timeoutMs,
+                        QString* error, bool* overran)
+{
+    *overran = false;
+    pid_t pid = -1;
+    const int fd = spawnConverter(program, &pid, error);
+    if (fd < 0) return {};
+    const QDeadlineTimer deadline(timeoutMs);
+    Exchange exchanged = exchange(fd, request, deadline);
+    close(fd);
+    if (exchanged.timedOut || exchanged.overlong) kill(pid, SIGKILL);
+    // A converter that closed its socket has as long as is left to exit.
+    int status = 0;
+    const bool reaped = reap(pid, deadline, &exchanged.timedOut, &status) == pid;
+    *overran = exchanged.timedOut || (reaped && WIFSIGNALED(status) &&
+                                      (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL));
+    const QString failure = converterFailure(exchanged, reaped, status);
+    if (!failure.isEmpty()) {
+        *error = failure;
         return {};
     }
-    if (overlong) {
-        *error = tr("the metafile converter answered with too much");
-        return {};
-    }
-    if (waited == pid && WIFSIGNALED(status)) {
-        *error = tr("the metafile converter stopped (signal %1)").arg(WTERMSIG(status));
-        return {};
-    }
-    if (waited == pid && WEXITSTATUS(status) != metafile::kExitConverted) {
-        *error =
-            WEXITSTATUS(status) == metafile::kExitNoCage
-                ? tr("the metafile converter could not cage itself")
-                : tr("the metafile converter drew nothing (status %1)").arg(WEXITSTATUS(status));
-        return {};
-    }
-    return answer;
+    return exchanged.answer;
 }
 
 }  // namespace

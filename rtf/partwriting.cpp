@@ -75,68 +75,82 @@ bool readKeptGroup(const DocumentExtras& extras, QByteArrayView group, QTextDocu
     return true;
 }
 
-QByteArray keptGroup(const QTextDocument& doc, QByteArrayView opening, DocumentExtras& extras)
-{
-    const QByteArray written = write(doc);
+namespace {
 
-    // The writer's fonts, by name, to the extras' numbers.
+// The writer's fonts, by name, to the extras' numbers; a font the extras lack joins them.
+QHash<int, int> keptFontNumbers(const QByteArray& written, DocumentExtras& extras)
+{
     QHash<int, int> fonts;
     const qsizetype fontTable = written.indexOf("{\\fonttbl");
-    if (fontTable >= 0) {
-        const QByteArray table = groupAt(written, fontTable);
-        static const QRegularExpression entry(
-            QStringLiteral(R"(\{\\f(\d+)\\fnil\\fcharset\d+ (.*?);\})"));
-        for (auto it = entry.globalMatch(QString::fromLatin1(table)); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const QString name = decodedName(m.captured(2).toLatin1());
-            int number = -1;
-            for (auto f = extras.fonts.cbegin(); f != extras.fonts.cend() && number < 0; ++f)
-                if (f->name == name) number = f.key();
-            if (number < 0) {
-                number = extras.fonts.isEmpty() ? 0 : extras.fonts.lastKey() + 1;
-                extras.fonts.insert(number, KeptFont{name, 0});
-            }
-            fonts.insert(m.captured(1).toInt(), number);
+    if (fontTable < 0) return fonts;
+    const QByteArray table = groupAt(written, fontTable);
+    static const QRegularExpression entry(
+        QStringLiteral(R"(\{\\f(\d+)\\fnil\\fcharset\d+ (.*?);\})"));
+    for (auto it = entry.globalMatch(QString::fromLatin1(table)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = decodedName(m.captured(2).toLatin1());
+        int number = -1;
+        for (auto f = extras.fonts.cbegin(); f != extras.fonts.cend() && number < 0; ++f)
+            if (f->name == name) number = f.key();
+        if (number < 0) {
+            number = extras.fonts.isEmpty() ? 0 : extras.fonts.lastKey() + 1;
+            extras.fonts.insert(number, KeptFont{name, 0});
         }
+        fonts.insert(m.captured(1).toInt(), number);
     }
+    return fonts;
+}
 
-    // The writer's colours (from 1; 0 is automatic) to the extras' indexes.
+// The writer's colours (from 1; 0 is automatic) to the extras' indexes; a colour the extras
+// lack joins them.
+QHash<int, int> keptColorIndexes(const QByteArray& written, DocumentExtras& extras)
+{
     QHash<int, int> colors;
     const qsizetype colorTable = written.indexOf("{\\colortbl");
-    if (colorTable >= 0) {
-        const QByteArray table = groupAt(written, colorTable);
-        if (extras.colors.isEmpty()) extras.colors.append(QColor());  // \cf0 stays automatic
-        static const QRegularExpression entry(
-            QStringLiteral(R"(\\red(\d+)\\green(\d+)\\blue(\d+);)"));
-        int index = 0;
-        for (auto it = entry.globalMatch(QString::fromLatin1(table)); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const QColor color(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-            qsizetype at = -1;
-            for (qsizetype i = 0; i < extras.colors.size() && at < 0; ++i)
-                if (extras.colors[i].isValid() && extras.colors[i].rgb() == color.rgb()) at = i;
-            if (at < 0) {
-                at = extras.colors.size();
-                extras.colors.append(color);
-            }
-            colors.insert(++index, int(at));
+    if (colorTable < 0) return colors;
+    const QByteArray table = groupAt(written, colorTable);
+    if (extras.colors.isEmpty()) extras.colors.append(QColor());  // \cf0 stays automatic
+    static const QRegularExpression entry(QStringLiteral(R"(\\red(\d+)\\green(\d+)\\blue(\d+);)"));
+    int index = 0;
+    for (auto it = entry.globalMatch(QString::fromLatin1(table)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QColor color(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < extras.colors.size() && at < 0; ++i)
+            if (extras.colors[i].isValid() && extras.colors[i].rgb() == color.rgb()) at = i;
+        if (at < 0) {
+            at = extras.colors.size();
+            extras.colors.append(color);
         }
-        colors.insert(0, 0);
+        colors.insert(++index, int(at));
     }
+    colors.insert(0, 0);
+    return colors;
+}
 
-    // The text: after the document's own words, up to its closing brace.
+// The text: after the document's own words, up to its closing brace.
+QByteArray writtenText(const QByteArray& written)
+{
     qsizetype from = written.indexOf("\\viewkind4");
     from = from < 0 ? 0 : written.indexOf('\n', from);
     qsizetype to = written.lastIndexOf('}');
     if (from < 0 || to < from) from = to = 0;
-    const QByteArray text = written.sliced(from, to - from).trimmed();
+    return written.sliced(from, to - from).trimmed();
+}
 
+}  // namespace
+
+QByteArray keptGroup(const QTextDocument& doc, QByteArrayView opening, DocumentExtras& extras)
+{
+    const QByteArray written = write(doc);
+    const QHash<int, int> fonts = keptFontNumbers(written, extras);
+    const QHash<int, int> colors = keptColorIndexes(written, extras);
     QByteArray out = '{' + opening.toByteArray();
     if (isNoteGroup(out))
         out += "{\\super\\chftn} ";
     else
         out += ' ';
-    out += renumbered(text, fonts, colors);
+    out += renumbered(writtenText(written), fonts, colors);
     out += '}';
     return out;
 }
