@@ -1,0 +1,153 @@
+#include "print/wrap.h"
+
+#include <functional>
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+
+namespace print {
+
+namespace {
+
+constexpr double kEdge = 0.5;  // layout pixels: what lies this close to an edge is on it
+
+void mark(QTextDocument& doc, int position, WrapPiece piece,
+          const std::function<void(QTextBlockFormat&)>& change = {})
+{
+    QTextCursor c(&doc);
+    c.setPosition(position);
+    QTextBlockFormat f = c.blockFormat();
+    if (change) change(f);
+    if (piece != WrapPiece::None) f.setProperty(WrapPieceProperty, int(piece));
+    c.setBlockFormat(f);
+}
+
+// A paragraph split in two at `first` and `rest`: the rest goes on as the paragraph would, with
+// no first-line indent and no space or break between.
+void splitAt(QTextDocument& doc, int first, int rest)
+{
+    mark(doc, first, WrapPiece::None, [](QTextBlockFormat& f) {
+        f.setBottomMargin(0);
+        f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysAfter);
+    });
+    mark(doc, rest, WrapPiece::Rest, [](QTextBlockFormat& f) {
+        f.setTextIndent(0);
+        f.setTopMargin(0);
+        f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+    });
+}
+
+}  // namespace
+
+WrapPiece wrapPiece(const QTextFormat& format)
+{
+    return WrapPiece(format.intProperty(WrapPieceProperty));
+}
+
+void flattenBlock(QTextDocument& doc, int position)
+{
+    QTextCursor c(&doc);
+    c.setPosition(position);
+    c.movePosition(QTextCursor::StartOfBlock);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    QTextBlockFormat f;
+    f.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    c.setBlockFormat(f);
+    QTextCharFormat tiny;
+    tiny.setFontPointSize(1);
+    c.setBlockCharFormat(tiny);
+}
+
+Added keepTextOut(QTextDocument& stretch, int page, QRectF part, Clear clear)
+{
+    const QSizeF pageSize = stretch.pageSize();
+    const double pageTop = (page - 1) * pageSize.height(), pageBottom = page * pageSize.height();
+    part = part.intersected(QRectF(0, pageTop, pageSize.width(), pageSize.height()));
+    if (part.width() <= kEdge || part.height() <= kEdge) return {};
+    const double width = clear == Clear::ToLeft    ? part.right()
+                         : clear == Clear::ToRight ? pageSize.width() - part.left()
+                                                   : pageSize.width();
+    // The first line of the text that reaches down into the part. Tables keep their width:
+    // the text after one may go beside the part.
+    QAbstractTextDocumentLayout* layout = stretch.documentLayout();
+    int at = -1;
+    double from = 0, firstLine = 0;
+    for (auto it = stretch.rootFrame()->begin(); at < 0 && !it.atEnd(); ++it) {
+        if (it.currentFrame()) continue;
+        const QTextBlock block = it.currentBlock();
+        const QRectF box = layout->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        // An empty paragraph (a placed item's, a float's) has no text to keep out.
+        if (block.length() <= 1 || box.bottom() <= part.top() + kEdge || !lines) continue;
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const double top = box.top() + line.y();
+            if (top + line.height() <= part.top() + kEdge) continue;
+            if (top >= part.bottom() - kEdge) return {};  // none beside it
+            // A list's paragraph is not split: its rest would be numbered again.
+            if (i == 0 || block.textList()) {
+                at = block.position();
+                from = qMax(box.top(), pageTop);
+                firstLine = box.top() + lines->lineAt(0).y();
+            } else {
+                at = block.position() + line.textStart();
+                from = firstLine = top;
+            }
+            break;
+        }
+    }
+    if (at < 0) return {};
+    // The float ends on its page: one that reached past it would move to the next, and the
+    // text after it with it.
+    const double height = qMin(part.bottom(), pageBottom - 1) - from;
+    if (height <= kEdge || width <= kEdge) return {};
+
+    const int before = stretch.characterCount();
+    const bool atStart = stretch.findBlock(at).position() == at;
+    if (clear == Clear::Across) {
+        // Nothing beside it: the text goes on below it, as space before the line that reached it.
+        // (A float as wide as the page would do, but Qt's layout lets a line that finds no room
+        // beside a float run across it.)
+        const double down = part.bottom() - firstLine;
+        if (down <= kEdge) return {};
+        if (!atStart) {
+            QTextCursor split(&stretch);
+            split.setPosition(at);
+            split.insertBlock();
+            splitAt(stretch, at, at + 1);
+        }
+        const int rest = atStart ? at : at + 1;
+        mark(stretch, rest,
+             atStart ? wrapPiece(stretch.findBlock(rest).blockFormat()) : WrapPiece::Rest,
+             [&](QTextBlockFormat& f) { f.setTopMargin(f.topMargin() + down); });
+        return {at, stretch.characterCount() - before};
+    }
+    QTextFrameFormat format;
+    format.setPosition(clear == Clear::ToRight ? QTextFrameFormat::FloatRight
+                                               : QTextFrameFormat::FloatLeft);
+    format.setWidth(QTextLength(QTextLength::FixedLength, qMin(width, pageSize.width())));
+    format.setHeight(QTextLength(QTextLength::FixedLength, height));
+    format.setBorder(0);
+    format.setPadding(0);
+    format.setMargin(0);
+    format.setProperty(WrapPieceProperty, int(WrapPiece::Float));
+    QTextCursor cursor(&stretch);
+    cursor.setPosition(at);
+    QTextFrame* frame = cursor.insertFrame(format);
+    flattenBlock(stretch, frame->firstPosition());
+    const int previous = frame->firstPosition() - 1, next = frame->lastPosition() + 1;
+    if (atStart) {
+        flattenBlock(stretch, previous);
+        mark(stretch, previous, WrapPiece::Filler);
+    } else {
+        splitAt(stretch, previous, next);
+    }
+    return {at, stretch.characterCount() - before};
+}
+
+}  // namespace print

@@ -1,0 +1,46 @@
+// Text kept out of part of a laid-out page: what a frame or a text box covers, or what a page
+// has beyond its column's width. Qt's layout flows text only around floating frames, which
+// stand at the left or the right of the page from where they are in the text on. So a part to
+// keep clear becomes an empty float put in the text at the first line the part reaches, from
+// that line down to the part's bottom and out to the page's side that is to stay clear.
+//
+// A float at a paragraph's start leaves an empty paragraph of no height before it; one within a
+// paragraph splits it, the rest going on without a first-line indent or space before. The
+// float, that empty paragraph and that rest are marked (WrapPieceProperty), so that what reads
+// the paragraphs of a stretch one by one tells them from the document's own.
+#pragma once
+
+#include <QRectF>
+
+#include "rtf/properties.h"
+
+class QTextDocument;
+class QTextFormat;
+
+namespace print {
+
+// int, a WrapPiece, on the formats of what keepTextOut adds to a stretch; printing's own.
+constexpr int WrapPieceProperty = rtf::kFrameProperties.first + 9;
+enum class WrapPiece { None, Float, Filler, Rest };
+WrapPiece wrapPiece(const QTextFormat& format);
+
+// What of the page's width is kept clear beside a part: from its left edge to the part's
+// right (text stays right of it), from the part to the right edge, or all of it (text only
+// above and below).
+enum class Clear { ToLeft, ToRight, Across };
+
+// Characters that keepTextOut added at `position` of the stretch; `length` 0 when none.
+struct Added {
+    int position = 0;
+    int length = 0;
+};
+
+// Keeps the text of page `page` (from 1) of the laid-out `stretch` out of `part` (layout
+// pixels: x from the page's left edge, y from the stretch's top) and what `clear` says beside
+// it. A part off the page is kept clear as far as it is on it.
+Added keepTextOut(QTextDocument& stretch, int page, QRectF part, Clear clear);
+
+// Leaves the paragraph at `position` of `doc` in the flow without text and without height.
+void flattenBlock(QTextDocument& doc, int position);
+
+}  // namespace print
