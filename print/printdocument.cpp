@@ -476,6 +476,38 @@ void keepTextInColumns(QTextDocument& stretch, const std::vector<ColumnSpan>& sp
     }
 }
 
+// Splits each paragraph that goes on from one page (or column) to the next where it does, the
+// pages staying as they are. Qt's layout draws a paragraph's last line above a page along with
+// the page: the painter's clip hides it, but its words would be in the output twice.
+void splitAtPages(QTextDocument& stretch, PlacedItems& placed)
+{
+    const double height = stretch.pageSize().height();
+    QAbstractTextDocumentLayout* layout = stretch.documentLayout();
+    std::vector<int> splits;
+    for (auto it = stretch.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        const QTextLayout* lines = block.layout();
+        // A list's paragraph goes on whole: its rest would be numbered again.
+        if (it.currentFrame() || !lines || lines->lineCount() < 2 || block.textList()) continue;
+        const double top = layout->blockBoundingRect(block).top();
+        const auto pageOfLine = [&](int i) {
+            return int((top + lines->lineAt(i).y() + kEdge) / height);
+        };
+        for (int i = 1; i < lines->lineCount(); ++i)
+            if (pageOfLine(i) != pageOfLine(i - 1))
+                splits.push_back(block.position() + lines->lineAt(i).textStart());
+    }
+    // From the end, so that the positions before stay true.
+    for (auto at = splits.rbegin(); at != splits.rend(); ++at) {
+        const int before = stretch.characterCount();
+        splitParagraph(stretch, *at);
+        placed.moved(*at, stretch.characterCount() - before);
+    }
+    for (QTextBlock b = stretch.begin(); b.isValid() && !splits.empty(); b = b.next())
+        if (b.length() > kShapedParagraph) b.layout()->setCacheEnabled(true);
+    justifyParts(stretch);
+}
+
 }  // namespace
 
 bool printDocument(const QTextDocument& doc, QPrinter& printer, const TwipsMargins& margins,
@@ -549,6 +581,7 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
             decorations.layOut(*stretch, end == items.size(), section);
             numberPageFields(*stretch, columns,
                              [&](int sheet) { return pages.numbersOf(pages.number() + sheet); });
+            splitAtPages(*stretch, placed);
             // A stretch of nothing but placed items has no height, and still its page.
             const int count = qMax(1, stretch->pageCount());
             if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {

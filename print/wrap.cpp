@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QDebug>
 
 namespace print {
 
@@ -41,7 +42,40 @@ void splitAt(QTextDocument& doc, int first, int rest)
     });
 }
 
+// Takes the spaces before `position` out of its paragraph and gives where they started: a
+// line's trailing spaces, which would count as text at the end of a part.
+int withoutSpacesBefore(QTextDocument& doc, int position)
+{
+    const QTextBlock block = doc.findBlock(position);
+    const QString text = block.text();
+    int from = position - block.position();
+    while (from > 0 && text.at(from - 1) == u' ') --from;
+    QTextCursor spaces(&doc);
+    spaces.setPosition(block.position() + from);
+    spaces.setPosition(position, QTextCursor::KeepAnchor);
+    spaces.removeSelectedText();
+    return block.position() + from;
+}
+
 }  // namespace
+
+int splitParagraph(QTextDocument& doc, int position)
+{
+    position = withoutSpacesBefore(doc, position);
+    QTextCursor split(&doc);
+    split.setPosition(position);
+    split.insertBlock();
+    splitAt(doc, position, position + 1);
+    return position + 1;
+}
+
+void justifyParts(QTextDocument& doc)
+{
+    for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next())
+        if (wrapPiece(b.next().blockFormat()) == WrapPiece::Rest &&
+            (b.blockFormat().alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignJustify)
+            b.layout()->setFlags(Qt::TextJustificationForced);
+}
 
 WrapPiece wrapPiece(const QTextFormat& format)
 {
@@ -110,23 +144,27 @@ Added keepTextOut(QTextDocument& stretch, int page, QRectF part, Clear clear)
     const int before = stretch.characterCount();
     const bool atStart = stretch.findBlock(at).position() == at;
     if (clear == Clear::Across) {
-        // Nothing beside it: the text goes on below it, as space before the line that reached it.
-        // (A float as wide as the page would do, but Qt's layout lets a line that finds no room
-        // beside a float run across it.)
-        const double down = part.bottom() - firstLine;
+        // Nothing beside it: the text goes on below it, after an empty line as high as the
+        // part. (A float as wide as the page would do, but Qt's layout lets a line that finds
+        // no room beside a float run across it; and it leaves out the space before a paragraph
+        // that follows a frame, as a text box's is.)
+        const double down = qMin(part.bottom(), pageBottom - 1) - firstLine;
         if (down <= kEdge) return {};
-        if (!atStart) {
-            QTextCursor split(&stretch);
-            split.setPosition(at);
-            split.insertBlock();
-            splitAt(stretch, at, at + 1);
-        }
-        const int rest = atStart ? at : at + 1;
-        mark(stretch, rest,
-             atStart ? wrapPiece(stretch.findBlock(rest).blockFormat()) : WrapPiece::Rest,
-             [&](QTextBlockFormat& f) { f.setTopMargin(f.topMargin() + down); });
+        const int filler = atStart ? at : splitParagraph(stretch, at);
+        QTextCursor(stretch.findBlock(filler)).insertBlock();
+        // A break before the paragraph comes before the empty line.
+        const auto breaks = stretch.findBlock(filler).blockFormat().pageBreakPolicy();
+        mark(stretch, filler + 1, WrapPiece::None, [](QTextBlockFormat& f) {
+            f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+        });
+        flattenBlock(stretch, filler);
+        mark(stretch, filler, WrapPiece::Filler, [&](QTextBlockFormat& f) {
+            f.setLineHeight(down, QTextBlockFormat::FixedHeight);
+            f.setPageBreakPolicy(breaks & QTextFormat::PageBreak_AlwaysBefore);
+        });
         return {at, stretch.characterCount() - before};
     }
+
     QTextFrameFormat format;
     format.setPosition(clear == Clear::ToRight ? QTextFrameFormat::FloatRight
                                                : QTextFrameFormat::FloatLeft);
@@ -137,7 +175,7 @@ Added keepTextOut(QTextDocument& stretch, int page, QRectF part, Clear clear)
     format.setMargin(0);
     format.setProperty(WrapPieceProperty, int(WrapPiece::Float));
     QTextCursor cursor(&stretch);
-    cursor.setPosition(at);
+    cursor.setPosition(atStart ? at : withoutSpacesBefore(stretch, at));
     QTextFrame* frame = cursor.insertFrame(format);
     flattenBlock(stretch, frame->firstPosition());
     const int previous = frame->firstPosition() - 1, next = frame->lastPosition() + 1;

@@ -40,6 +40,15 @@ struct Added {
 // it. A part off the page is kept clear as far as it is on it.
 Added keepTextOut(QTextDocument& stretch, int page, QRectF part, Clear clear);
 
+// Splits the paragraph at `position` of `doc`, within its text and at the start of a line, in
+// two, and gives where the rest starts: marked, it goes on as the paragraph would. The spaces
+// that ended the line before go.
+int splitParagraph(QTextDocument& doc, int position);
+
+// Justifies the last line of each part of a justified paragraph that a rest follows, as the
+// paragraph did; once the splits of `doc` are made, as another one takes it from its part.
+void justifyParts(QTextDocument& doc);
+
 // Leaves the paragraph at `position` of `doc` in the flow without text and without height.
 void flattenBlock(QTextDocument& doc, int position);
 
