@@ -88,10 +88,37 @@ QDateTime printingTime()
     return given ? QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC) : QDateTime::currentDateTime();
 }
 
+// A date field's \@ picture in the letters Qt reads (d, M, y, H, h, m, s alike; AM/PM as AP), from
+// the field's kept instruction group; empty when it gives none.
+QString datePicture(const QByteArray& instruction)
+{
+    // The group's text: RTF escapes its backslashes and braces.
+    QString text = QString::fromLatin1(instruction);
+    text.replace(QLatin1String("\\\\"), QLatin1String("\\"))
+        .replace(QLatin1String("\\{"), QLatin1String("{"))
+        .replace(QLatin1String("\\}"), QLatin1String("}"));
+    static const QRegularExpression picture(QStringLiteral(R"re(\\@\s*"([^"]*)")re"));
+    const auto m = picture.match(text);
+    if (!m.hasMatch()) return {};
+    // A backslash makes the character after it text, as quotes do in both.
+    QString form;
+    const QString given = m.captured(1);
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (given.at(i) == u'\\' && i + 1 < given.size())
+            form += u'\'' + given.at(++i) + u'\'';
+        else
+            form += given.at(i);
+    }
+    form.replace(QLatin1String("AM/PM"), QLatin1String("AP"));
+    form.replace(QLatin1String("am/pm"), QLatin1String("ap"));
+    return form.replace(QLatin1String("''"), QString());
+}
+
 // What a date field (DATE, TIME, PRINTDATE) shows on paper: the time of printing, as the
-// field's \@ picture has it (its letters read as Qt reads them, AM/PM as AP) or in the short
-// form, in the language of the field's text; empty for other fields. A word processor brings
-// these up to date as it prints, whatever result the file holds.
+// field's picture has it, in the language of the field's text; empty for other fields. A word
+// processor brings these up to date as it prints, whatever result the file holds. Without a
+// picture the file's result stays (its form may be one the field does not state, as a
+// converted ODT's), unless the reader made it up.
 QString dateFieldText(const QString& name, const QTextCharFormat& format)
 {
     if (name != u"DATE" && name != u"TIME" && name != u"PRINTDATE") return {};
@@ -100,15 +127,9 @@ QString dateFieldText(const QString& name, const QTextCharFormat& format)
     const QLocale locale =
         language.isEmpty() || language.startsWith(u"lcid") ? QLocale() : QLocale(language);
     const QDateTime now = printingTime();
-    static const QRegularExpression picture(QStringLiteral(R"re(\\{1,2}@\s*"([^"]*)")re"));
-    const auto m = picture.match(
-        QString::fromLatin1(format.property(rtf::FieldInstructionProperty).toByteArray()));
-    if (m.hasMatch()) {
-        QString form = m.captured(1);
-        form.replace(QLatin1String("AM/PM"), QLatin1String("AP"));
-        form.replace(QLatin1String("am/pm"), QLatin1String("ap"));
-        return locale.toString(now, form);
-    }
+    const QString form = datePicture(format.property(rtf::FieldInstructionProperty).toByteArray());
+    if (!form.isEmpty()) return locale.toString(now, form);
+    if (!format.boolProperty(rtf::FieldMadeProperty)) return {};
     return name == u"TIME" ? locale.toString(now.time(), QLocale::ShortFormat)
                            : locale.toString(now.date(), QLocale::ShortFormat);
 }

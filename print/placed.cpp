@@ -125,17 +125,12 @@ void PlacedItems::takeFrom(QTextDocument& stretch)
                           Side side) {
         auto item = std::make_unique<Item>();
         item->text = std::make_unique<SourcedDocument>(stretch);
-        item->text->setDefaultFont(stretch.defaultFont());
-        item->text->setDocumentMargin(0);
         if (box) {
             QTextFrameFormat root = item->text->rootFrame()->frameFormat();
             root.setPadding(box->padding() + box->border());
             item->text->rootFrame()->setFrameFormat(root);
         }
-        QTextCursor range(&stretch);
-        range.setPosition(from);
-        range.setPosition(to, QTextCursor::KeepAnchor);
-        QTextCursor(item->text.get()).insertFragment(range.selection());
+        insertPart(*item->text, stretch, from, to);
         item->frame = frame;
         item->border = box ? box->border() : 0;
         item->side = side;

@@ -11,7 +11,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -96,25 +95,12 @@ std::vector<Item> topLevelItems(const QTextDocument& doc)
 
 using Stretch = SourcedDocument;  // a copy of part of the document
 
-// The characters of `doc` from `from` to `to`, read without laying `doc` out. A cursor placed
-// in a document with a layout (the edit's) lays it out up to where it goes, to learn its line:
-// the whole document by the last stretch, and a document too tall for Qt's layout never ends.
-// Within an edit block a cursor leaves that for later, and a block that changes nothing
-// changes nothing of the document but the signals of its end, which are held back.
-QTextDocumentFragment fragmentOf(const QTextDocument& doc, int from, int to)
+// Qt frees a paragraph's shaped text after each use, and each page drawn, each line found by
+// its x, shapes the whole paragraph again: a long one keeps it while it prints.
+void keepLongShapes(QTextDocument& stretch)
 {
-    auto& source = const_cast<QTextDocument&>(doc);
-    const QSignalBlocker quiet(&source);
-    const bool modified = source.isModified();
-    QTextCursor range(&source);
-    range.beginEditBlock();
-    range.setPosition(from);
-    range.setPosition(to, QTextCursor::KeepAnchor);
-    QTextDocumentFragment fragment = range.selection();
-    range.endEditBlock();
-    // Without undo an ended block marks the document modified.
-    if (source.isModified() != modified) source.setModified(modified);
-    return fragment;
+    for (QTextBlock b = stretch.begin(); b.isValid(); b = b.next())
+        if (b.length() > kShapedParagraph) b.layout()->setCacheEnabled(true);
 }
 
 // The document's characters from `from` to `to` (a paragraph's start, a paragraph's end),
@@ -124,32 +110,19 @@ std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
     auto stretch = std::make_unique<Stretch>(doc);
     rtf::drawMetafilesAsVectors(*stretch);  // text in them stays text on paper
     stretch->setUndoRedoEnabled(false);
-    stretch->setDefaultFont(doc.defaultFont());
-    stretch->setDefaultTextOption(doc.defaultTextOption());
-    stretch->setUseDesignMetrics(doc.useDesignMetrics());
-    stretch->setIndentWidth(doc.indentWidth());
-    stretch->rootFrame()->setFrameFormat(doc.rootFrame()->frameFormat());
-    stretch->setDocumentMargin(0);
-    QTextCursor into(stretch.get());
-    into.insertFragment(fragmentOf(doc, from, to));
-    // A fragment's first paragraph goes into the paragraph it is inserted in, which keeps its
-    // own format when the first is empty; what that format holds may print (drawings, a frame).
-    const QTextBlock source = doc.findBlock(from);
+    // The document's root frame (its background), without the document's margin.
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setMargin(0);
+    stretch->rootFrame()->setFrameFormat(root);
+    insertPart(*stretch, doc, from, to);
     QTextCursor first(stretch.get());
-    if (source.position() == from && source.length() == 1 &&
-        QTextCursor(source).currentFrame() == doc.rootFrame() &&
-        first.currentFrame() == stretch->rootFrame())
-        first.setBlockFormat(source.blockFormat());
     // The stretch starts a page: a break before its first paragraph would add a blank one.
     QTextBlockFormat f = first.blockFormat();
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
         f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
         first.setBlockFormat(f);
     }
-    // Qt frees a paragraph's shaped text after each use, and each page drawn, each line found
-    // by its x, shapes the whole paragraph again: a long one keeps it while it prints.
-    for (QTextBlock b = stretch->begin(); b.isValid(); b = b.next())
-        if (b.length() > kShapedParagraph) b.layout()->setCacheEnabled(true);
+    keepLongShapes(*stretch);
     return stretch;
 }
 
@@ -503,8 +476,7 @@ void splitAtPages(QTextDocument& stretch, PlacedItems& placed)
         splitParagraph(stretch, *at);
         placed.moved(*at, stretch.characterCount() - before);
     }
-    for (QTextBlock b = stretch.begin(); b.isValid() && !splits.empty(); b = b.next())
-        if (b.length() > kShapedParagraph) b.layout()->setCacheEnabled(true);
+    if (!splits.empty()) keepLongShapes(stretch);
     justifyParts(stretch);
 }
 

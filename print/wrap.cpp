@@ -46,15 +46,14 @@ void splitAt(QTextDocument& doc, int first, int rest)
 // line's trailing spaces, which would count as text at the end of a part.
 int withoutSpacesBefore(QTextDocument& doc, int position)
 {
-    const QTextBlock block = doc.findBlock(position);
-    const QString text = block.text();
-    int from = position - block.position();
-    while (from > 0 && text.at(from - 1) == u' ') --from;
+    const int start = doc.findBlock(position).position();
+    int from = position;
+    while (from > start && doc.characterAt(from - 1) == u' ') --from;
     QTextCursor spaces(&doc);
-    spaces.setPosition(block.position() + from);
+    spaces.setPosition(from);
     spaces.setPosition(position, QTextCursor::KeepAnchor);
     spaces.removeSelectedText();
-    return block.position() + from;
+    return from;
 }
 
 }  // namespace
