@@ -470,12 +470,16 @@ void splitAtPages(QTextDocument& stretch, PlacedItems& placed)
             if (pageOfLine(i) != pageOfLine(i - 1))
                 splits.push_back(block.position() + lines->lineAt(i).textStart());
     }
-    // From the end, so that the positions before stay true.
+    // From the end, so that the positions before stay true; in one edit, in which a cursor
+    // does not lay the stretch out again up to where it goes.
+    QTextCursor edit(&stretch);
+    edit.beginEditBlock();
     for (auto at = splits.rbegin(); at != splits.rend(); ++at) {
         const int before = stretch.characterCount();
         splitParagraph(stretch, *at);
         placed.moved(*at, stretch.characterCount() - before);
     }
+    edit.endEditBlock();
     if (!splits.empty()) keepLongShapes(stretch);
     justifyParts(stretch);
 }
