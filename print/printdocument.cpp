@@ -42,7 +42,7 @@ constexpr int kShapedParagraph = 20000;  // characters: a longer paragraph keeps
 // Twips: a header or footer starts no nearer the paper's edge (where most printers print).
 constexpr int kBandEdge = 360;
 constexpr double kEdge = 0.5;  // layout pixels: what lies this close to a page edge is on it
-// Parts of a stretch's pages that text is kept out of (print/wrap.h); each lays the stretch
+// Parts of a stretch's pages that text is kept clear of (print/wrap.h); each lays the stretch
 // out again from where it is.
 constexpr int kMaxKeptClear = 512;
 
@@ -423,30 +423,15 @@ private:
     const PageTotals* m_totals = nullptr;
 };
 
-// Keeps each page's text in its column (a column narrower than the stretch's pages keeps the
-// rest of its page clear) and out of what is placed on the page where the file says, a page
-// at a time from the first, as each page's text moves what comes after it. Past
-// kMaxKeptClear parts the text flows on as it is.
-void keepTextInColumns(QTextDocument& stretch, const std::vector<ColumnSpan>& spans,
-                       PlacedItems& placed, const PagePrinter& pages)
+// Keeps the text of each page out of what is placed on it where the file says, a page at a
+// time from the first, as each page's text moves what comes after it. Past kMaxKeptClear
+// parts the text flows on as it is.
+void keepTextClear(QTextDocument& stretch, PlacedItems& placed, const PagePrinter& pages)
 {
-    const QSizeF page = stretch.pageSize();
-    const bool even = std::all_of(spans.begin(), spans.end(), [&](const ColumnSpan& span) {
-        return span.width >= page.width() - kEdge;
-    });
-    if (even && !placed.wraps()) return;
+    if (!placed.wraps()) return;
     int parts = 0;
-    for (int n = 1; n <= stretch.pageCount() && parts < kMaxKeptClear; ++n) {
-        const ColumnSpan& column = spans[size_t(n - 1) % spans.size()];
-        if (column.width < page.width() - kEdge) {
-            const QRectF beyond(column.width, (n - 1) * page.height(), page.width() - column.width,
-                                page.height());
-            const Added added = keepTextOut(stretch, n, beyond, Clear::ToRight);
-            placed.moved(added.position, added.length);
-            ++parts;
-        }
+    for (int n = 1; n <= stretch.pageCount() && parts < kMaxKeptClear; ++n)
         parts += placed.wrapText(stretch, n, pages.geometryOf(n));
-    }
 }
 
 // Splits each paragraph that goes on from one page (or column) to the next where it does, the
@@ -456,29 +441,43 @@ void splitAtPages(QTextDocument& stretch, PlacedItems& placed)
 {
     const double height = stretch.pageSize().height();
     QAbstractTextDocumentLayout* layout = stretch.documentLayout();
+    // Where the first line of a page is that a paragraph from the page before goes on to,
+    // after `after`; -1 for none.
+    const auto nextSplit = [&](int after) {
+        for (QTextBlock block = stretch.findBlock(qMax(0, after)); block.isValid();
+             block = block.next()) {
+            // A list's paragraph goes on whole: its rest would be numbered again.
+            if (QTextCursor(block).currentFrame() != stretch.rootFrame() || block.textList())
+                continue;
+            const double top = layout->blockBoundingRect(block).top();  // lays it out
+            const QTextLayout* lines = block.layout();
+            const auto pageOfLine = [&](int i) {
+                return int((top + lines->lineAt(i).y() + kEdge) / height);
+            };
+            for (int i = 1; lines && i < lines->lineCount(); ++i) {
+                const int at = block.position() + lines->lineAt(i).textStart();
+                if (at > after && pageOfLine(i) != pageOfLine(i - 1)) return at;
+            }
+        }
+        return -1;
+    };
+    const auto split = [&](int at) {
+        const int before = stretch.characterCount();
+        splitParagraph(stretch, at);
+        placed.moved(at, stretch.characterCount() - before);
+    };
+    // Qt places a float again as it lays the text before it out again, not always where it
+    // was: a stretch that keeps text clear of frames is left as it is.
+    for (QTextFrame* child : stretch.rootFrame()->childFrames())
+        if (wrapPiece(child->frameFormat()) == WrapPiece::Float) return;
+    // Splits change no line: all of them from one layout, from the end so that the positions
+    // before stay true, in one edit (in which a cursor does not lay the stretch out again up
+    // to where it goes).
     std::vector<int> splits;
-    for (auto it = stretch.rootFrame()->begin(); !it.atEnd(); ++it) {
-        const QTextBlock block = it.currentBlock();
-        const QTextLayout* lines = block.layout();
-        // A list's paragraph goes on whole: its rest would be numbered again.
-        if (it.currentFrame() || !lines || lines->lineCount() < 2 || block.textList()) continue;
-        const double top = layout->blockBoundingRect(block).top();
-        const auto pageOfLine = [&](int i) {
-            return int((top + lines->lineAt(i).y() + kEdge) / height);
-        };
-        for (int i = 1; i < lines->lineCount(); ++i)
-            if (pageOfLine(i) != pageOfLine(i - 1))
-                splits.push_back(block.position() + lines->lineAt(i).textStart());
-    }
-    // From the end, so that the positions before stay true; in one edit, in which a cursor
-    // does not lay the stretch out again up to where it goes.
+    for (int at = nextSplit(-1); at >= 0; at = nextSplit(at)) splits.push_back(at);
     QTextCursor edit(&stretch);
     edit.beginEditBlock();
-    for (auto at = splits.rbegin(); at != splits.rend(); ++at) {
-        const int before = stretch.characterCount();
-        splitParagraph(stretch, *at);
-        placed.moved(*at, stretch.characterCount() - before);
-    }
+    for (auto at = splits.rbegin(); at != splits.rend(); ++at) split(*at);
     edit.endEditBlock();
     if (!splits.empty()) keepLongShapes(stretch);
     justifyParts(stretch);
@@ -550,10 +549,11 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
             const int columns = shape.columns.count;
             const std::vector<ColumnSpan> spans = columnSpans(shape.columns, body.width());
             pages.setColumns(shape.columns, spans);
-            double width = 0;
-            for (const ColumnSpan& span : spans) width = qMax(width, span.width);
+            // Each column's text as wide as the narrowest: Qt lays every page out as wide.
+            double width = spans.front().width;
+            for (const ColumnSpan& span : spans) width = qMin(width, span.width);
             stretch->setPageSize({width, body.height()});
-            keepTextInColumns(*stretch, spans, placed, pages);
+            keepTextClear(*stretch, placed, pages);
             decorations.layOut(*stretch, end == items.size(), section);
             numberPageFields(*stretch, columns,
                              [&](int sheet) { return pages.numbersOf(pages.number() + sheet); });

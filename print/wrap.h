@@ -1,12 +1,13 @@
-// Text kept out of part of a laid-out page: what a frame or a text box covers, or what a page
-// has beyond its column's width. Qt's layout flows text only around floating frames, which
-// stand at the left or the right of the page from where they are in the text on. So a part to
-// keep clear becomes an empty float put in the text at the first line the part reaches, from
-// that line down to the part's bottom and out to the page's side that is to stay clear.
+// Text kept out of part of a laid-out page: what a frame or a text box covers. Qt's layout
+// flows text only around floating frames, which stand at the left or the right of the page
+// from where they are in the text on. So a part to keep clear becomes an empty float put in
+// the text at the first line the part reaches, from that line down to the part's bottom and
+// out to the page's side that is to stay clear; where no text is to be beside it, an empty
+// line as high as the part.
 //
 // A float at a paragraph's start leaves an empty paragraph of no height before it; one within a
-// paragraph splits it, the rest going on without a first-line indent or space before. The
-// float, that empty paragraph and that rest are marked (WrapPieceProperty), so that what reads
+// paragraph splits it (as splitParagraph does), the rest going on without a first-line indent
+// or space before. The float, the empty paragraphs and that rest are marked (WrapPieceProperty), so that what reads
 // the paragraphs of a stretch one by one tells them from the document's own.
 #pragma once
 

@@ -522,20 +522,25 @@ TEST(Printing, TextFlowsAroundFramesAndTextBoxesAsTheFileSays)
         const Word* first = findWord(text, "w0");
         const Word* placed = findWord(text, "Placed");
         ASSERT_TRUE(first && placed);
-        if (c.flow == Over) EXPECT_NEAR(first->yMin, placed->yMin, 4);
-        if (c.flow == Below) EXPECT_GT(first->yMin, placed->yMax);
+        if (c.flow == Over) {
+            EXPECT_NEAR(first->yMin, placed->yMin, 4);
+        }
+        if (c.flow == Below) {
+            EXPECT_GT(first->yMin, placed->yMax);
+        }
     }
 }
 
-// Columns the file gives widths and gaps of their own print at them, and a line between them
-// where it asks for one.
+// Columns the file gives widths and gaps of their own print where those put them, each line as
+// wide as the narrowest column, with a line between them where the file asks for one; and a
+// saved file gives them again.
 TEST(Printing, ColumnsOfTheirOwnWidthsPrintAtThem)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
         QStandardPaths::findExecutable("pdftoppm").isEmpty())
         GTEST_SKIP() << "pdftotext and pdftoppm (poppler-utils) are not installed";
     // A4 with half-inch margins: the first column from 36 to 180 points, the second from 198
-    // to 498 (the gap after it is for no column).
+    // to 498 (the gap after it is for no column), its lines 144 points wide.
     QByteArray rtfText =
         R"({\rtf1\sectd\cols2\colno1\colsr360\colw2880\colno2\colsr720\colw6000\linebetcol\pard)";
     for (int i = 0; i < 700; ++i) rtfText += " w" + QByteArray::number(i);
@@ -545,6 +550,9 @@ TEST(Printing, ColumnsOfTheirOwnWidthsPrintAtThem)
     const QByteArray written = rtf::write(doc);
     EXPECT_TRUE(written.contains("\\colno1\\colsr360\\colw2880\\colno2\\colsr720\\colw6000"))
         << written.constData();
+    QTextDocument again;
+    ASSERT_TRUE(rtf::read(written, again));
+    EXPECT_EQ(rtf::write(again), written);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("out.pdf");
     const PdfText text = printRtf(written, pdf);
@@ -560,7 +568,7 @@ TEST(Printing, ColumnsOfTheirOwnWidthsPrintAtThem)
         SCOPED_TRACE(qPrintable(w.text));
         const int column = w.xMin < 189 ? 0 : 1;
         EXPECT_GE(w.xMin, column == 0 ? 36 : 198);
-        EXPECT_LE(w.xMax, (column == 0 ? 180 : 498) + 0.5);
+        EXPECT_LE(w.xMax, (column == 0 ? 180 : 198 + 144) + 0.5);
         ++counts[column];
         order.append({column, std::round(w.yMin), w.xMin, w.text.mid(1).toInt()});
     }
@@ -570,7 +578,7 @@ TEST(Printing, ColumnsOfTheirOwnWidthsPrintAtThem)
     });
     for (int i = 0; i < order.size(); ++i) EXPECT_EQ(order[i].n, i);
     EXPECT_GT(counts[0], 100);
-    EXPECT_GT(counts[1], counts[0]);
+    EXPECT_GT(counts[1], 100);
     // The line between them: in the middle of the gap, the only ink there.
     const Ink ink = inkOf(pdf);
     EXPECT_TRUE(ink.columns.contains(189));
