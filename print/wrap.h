@@ -30,7 +30,8 @@ WrapPiece wrapPiece(const QTextFormat& format);
 // above and below).
 enum class Clear { ToLeft, ToRight, Across };
 
-// Characters that keepTextOut added at `position` of the stretch; `length` 0 when none.
+// Characters that keepTextOut added at `position` of the stretch, less the trailing spaces of
+// a line it split a paragraph before; `length` 0 when it added none.
 struct Added {
     int position = 0;
     int length = 0;
