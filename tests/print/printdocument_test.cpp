@@ -531,6 +531,48 @@ TEST(Printing, TextFlowsAroundFramesAndTextBoxesAsTheFileSays)
     }
 }
 
+// A paragraph over a page or column break prints each of its lines once, on its own page
+// (Qt's layout also draws a paragraph's line above a page with that page: hidden by the clip,
+// its words were in the PDF twice), and a justified one's last line on a page stays justified.
+TEST(Printing, AParagraphOverPageBreaksPrintsEachLineOnce)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QByteArray words;
+    for (int i = 0; i < 1500; ++i) words += " w" + QByteArray::number(i);
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        double right;  // points: where a justified line ends
+    } cases[] = {
+        {"on pages", "{\\rtf1\\pard" + words + "\\par}", 0},
+        {"justified", "{\\rtf1\\pard\\qj" + words + "\\par}", 559},
+        {"in columns", "{\\rtf1\\sectd\\cols2\\colsx360\\pard" + words + "\\par}", 0},
+        {"after a paragraph", "{\\rtf1\\pard Before\\par\\pard\\fi720" + words + "\\par}", 0},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfText text = printRtf(c.rtf, dir.filePath("out.pdf"));
+        QList<int> seen(1500, 0);
+        QHash<int, double> lineEnds;  // by page and line top: the last word's right
+        for (const Word& w : text.words) {
+            if (!w.text.startsWith('w')) continue;
+            ++seen[w.text.mid(1).toInt()];
+            const int line = w.page * 10000 + int(w.yMin);
+            lineEnds[line] = qMax(lineEnds.value(line), w.xMax);
+        }
+        EXPECT_EQ(seen.count(1), 1500);
+        EXPECT_GE(text.words.last().page, 3);
+        if (c.right == 0) continue;
+        // Every line but the paragraph's last ends at the right margin, a page's last too.
+        QList<int> lines = lineEnds.keys();
+        std::sort(lines.begin(), lines.end());
+        lines.removeLast();
+        for (int line : lines) EXPECT_NEAR(lineEnds.value(line), c.right, 0.5) << line;
+    }
+}
+
 // Columns the file gives widths and gaps of their own print where those put them, each line as
 // wide as the narrowest column, with a line between them where the file asks for one; and a
 // saved file gives them again.
