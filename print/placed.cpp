@@ -257,7 +257,7 @@ int PlacedItems::wrapText(QTextDocument& stretch, int page, const PageGeometry& 
         };
         const double before = paragraphTop();
         const Added added = keepTextOut(stretch, page, part, clear);
-        ++parts;
+        parts += added.kept;
         moved(added.position, added.length);
         item->pushed += paragraphTop() - before;
     }

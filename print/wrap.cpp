@@ -105,8 +105,9 @@ Added keepTextOut(QTextDocument& stretch, int page, QRectF part, Clear clear)
     const double width = clear == Clear::ToLeft    ? part.right()
                          : clear == Clear::ToRight ? pageSize.width() - part.left()
                                                    : pageSize.width();
-    // The first line of the text that reaches down into the part. Tables keep their width:
-    // the text after one may go beside the part.
+    // The first line of the text that reaches down into the part and across what is to be
+    // kept clear (a line beside a float of one already is not). Tables keep their width: the
+    // text after one may go beside the part.
     QAbstractTextDocumentLayout* layout = stretch.documentLayout();
     int at = -1;
     double from = 0, firstLine = 0;
@@ -122,6 +123,10 @@ Added keepTextOut(QTextDocument& stretch, int page, QRectF part, Clear clear)
             const double top = box.top() + line.y();
             if (top + line.height() <= part.top() + kEdge) continue;
             if (top >= part.bottom() - kEdge) return {};  // none beside it
+            const double left = box.left() + line.x(), right = left + line.width();
+            if ((clear == Clear::ToLeft && left >= part.right() - kEdge) ||
+                (clear == Clear::ToRight && right <= part.left() + kEdge))
+                continue;
             // A list's paragraph is not split: its rest would be numbered again.
             if (i == 0 || block.textList()) {
                 at = block.position();
@@ -161,7 +166,7 @@ Added keepTextOut(QTextDocument& stretch, int page, QRectF part, Clear clear)
             f.setLineHeight(down, QTextBlockFormat::FixedHeight);
             f.setPageBreakPolicy(breaks & QTextFormat::PageBreak_AlwaysBefore);
         });
-        return {at, stretch.characterCount() - before};
+        return {at, stretch.characterCount() - before, true};
     }
 
     QTextFrameFormat format;
@@ -184,7 +189,10 @@ Added keepTextOut(QTextDocument& stretch, int page, QRectF part, Clear clear)
     } else {
         splitAt(stretch, previous, next);
     }
-    return {at, stretch.characterCount() - before};
+    // Qt lays the text after a float out as it places the float, and keeps only the first
+    // paragraph after it clear of it: the rest is laid out again with the float in place.
+    stretch.markContentsDirty(next, stretch.characterCount() - next);
+    return {at, stretch.characterCount() - before, true};
 }
 
 }  // namespace print

@@ -31,15 +31,17 @@ WrapPiece wrapPiece(const QTextFormat& format);
 enum class Clear { ToLeft, ToRight, Across };
 
 // Characters that keepTextOut added at `position` of the stretch, less the trailing spaces of
-// a line it split a paragraph before; `length` 0 when it added none.
+// a line it split a paragraph before.
 struct Added {
     int position = 0;
     int length = 0;
+    bool kept = false;  // it kept some text clear
 };
 
 // Keeps the text of page `page` (from 1) of the laid-out `stretch` out of `part` (layout
 // pixels: x from the page's left edge, y from the stretch's top) and what `clear` says beside
-// it. A part off the page is kept clear as far as it is on it.
+// it, from the first line that reaches into it on. A part off the page is kept clear as far as
+// it is on it.
 Added keepTextOut(QTextDocument& stretch, int page, QRectF part, Clear clear);
 
 // Splits the paragraph at `position` of `doc`, within its text and at the start of a line, in

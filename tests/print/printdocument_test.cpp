@@ -460,6 +460,9 @@ TEST(Printing, TextFlowsAroundFramesAndTextBoxesAsTheFileSays)
                            R"(\shpbxcolumn\shpbypara)";
     QByteArray body;
     for (int i = 0; i < 160; ++i) body += " w" + QByteArray::number(i);
+    QByteArray paragraphs;  // the same words, twenty to a paragraph
+    for (int i = 0; i < 160; ++i)
+        paragraphs += (i % 20 == 0 && i > 0 ? "\\par\\pard w" : " w") + QByteArray::number(i);
     enum Flow { Left, Right, Below, Over };
     struct Case {
         const char* name;
@@ -470,6 +473,7 @@ TEST(Printing, TextFlowsAroundFramesAndTextBoxesAsTheFileSays)
     };
     const Case cases[] = {
         {"a frame, around by default", frame + R"( Placed\par}\pard)" + body, Left, 288, ""},
+        {"a frame beside paragraphs", frame + R"( Placed\par}\pard)" + paragraphs, Left, 288, ""},
         {"a frame, around and some way off",
          frame + R"(\wraparound\dxfrtext360 Placed\par}\pard)" + body, Left, 270, "\\dxfrtext360"},
         {"a frame, tight", frame + R"(\wraptight Placed\par}\pard)" + body, Left, 288,
