@@ -1,6 +1,8 @@
 #include "print/pagedecor.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDateTime>
+#include <QLocale>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -10,6 +12,7 @@
 
 #include "print/tableaders.h"
 #include "rtf/extras.h"
+#include "rtf/language.h"
 #include "rtf/lengths.h"
 #include "rtf/metafile.h"
 #include "rtf/rtf.h"
@@ -77,6 +80,61 @@ void forEachField(const QTextDocument& doc, Visit visit)
         }
 }
 
+// The time a print shows in its date fields: now, or the time SOURCE_DATE_EPOCH gives (seconds
+// since 1970, taken as UTC), so that a print can be made again alike.
+QDateTime printingTime()
+{
+    bool given = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&given);
+    return given ? QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC) : QDateTime::currentDateTime();
+}
+
+// A date field's \@ picture in the letters Qt reads (d, M, y, H, h, m, s alike; AM/PM as AP), from
+// the field's kept instruction group; empty when it gives none.
+QString datePicture(const QByteArray& instruction)
+{
+    // The group's text: RTF escapes its backslashes and braces.
+    QString text = QString::fromLatin1(instruction);
+    text.replace(QLatin1String("\\\\"), QLatin1String("\\"))
+        .replace(QLatin1String("\\{"), QLatin1String("{"))
+        .replace(QLatin1String("\\}"), QLatin1String("}"));
+    static const QRegularExpression picture(QStringLiteral(R"re(\\@\s*"([^"]*)")re"));
+    const auto m = picture.match(text);
+    if (!m.hasMatch()) return {};
+    // A backslash makes the character after it text, as quotes do in both.
+    QString form;
+    const QString given = m.captured(1);
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (given.at(i) == u'\\' && i + 1 < given.size())
+            form += u'\'' + given.at(++i) + u'\'';
+        else
+            form += given.at(i);
+    }
+    form.replace(QLatin1String("AM/PM"), QLatin1String("AP"));
+    form.replace(QLatin1String("am/pm"), QLatin1String("ap"));
+    return form.replace(QLatin1String("''"), QString());
+}
+
+// What a date field (DATE, TIME, PRINTDATE) shows on paper: the time of printing, as the
+// field's picture has it, in the language of the field's text; empty for other fields. A word
+// processor brings these up to date as it prints, whatever result the file holds. Without a
+// picture the file's result stays (its form may be one the field does not state, as a
+// converted ODT's), unless the reader made it up.
+QString dateFieldText(const QString& name, const QTextCharFormat& format)
+{
+    if (name != u"DATE" && name != u"TIME" && name != u"PRINTDATE") return {};
+    const int lcid = format.intProperty(rtf::LanguageProperty);
+    const QString language = lcid > 0 ? rtf::languageName(lcid) : QString();
+    const QLocale locale =
+        language.isEmpty() || language.startsWith(u"lcid") ? QLocale() : QLocale(language);
+    const QDateTime now = printingTime();
+    const QString form = datePicture(format.property(rtf::FieldInstructionProperty).toByteArray());
+    if (!form.isEmpty()) return locale.toString(now, form);
+    if (!format.boolProperty(rtf::FieldMadeProperty)) return {};
+    return name == u"TIME" ? locale.toString(now.time(), QLocale::ShortFormat)
+                           : locale.toString(now.date(), QLocale::ShortFormat);
+}
+
 // Gives each field of `doc` the text that `textOf(fragment, name)` gives it, if any.
 template <typename TextOf>
 void setFieldTexts(QTextDocument& doc, TextOf textOf)
@@ -105,7 +163,8 @@ void setFieldTexts(QTextDocument& doc, TextOf textOf)
 // Gives the page fields of `doc` (PAGE, NUMPAGES, SECTIONPAGES) the numbers of this page.
 void fillPageFields(QTextDocument& doc, const PageNumbers& numbers)
 {
-    setFieldTexts(doc, [&](const QTextFragment&, const QString& name) {
+    setFieldTexts(doc, [&](const QTextFragment& frag, const QString& name) {
+        if (QString date = dateFieldText(name, frag.charFormat()); !date.isEmpty()) return date;
         const int n = fieldNumber(name, numbers);
         return n > 0 ? QString::number(n) : QString();
     });
@@ -117,6 +176,7 @@ void numberPageFields(QTextDocument& part, int columns,
                       const std::function<PageNumbers(int sheet)>& numbersOf)
 {
     setFieldTexts(part, [&](const QTextFragment& frag, const QString& name) {
+        if (QString date = dateFieldText(name, frag.charFormat()); !date.isEmpty()) return date;
         if (fieldNumber(name, PageNumbers{1, 1, 1}) == 0) return QString();
         const int n =
             fieldNumber(name, numbersOf((pageOf(part, frag.position()) - 1) / columns + 1));

@@ -1,6 +1,7 @@
 // What a printed page shows besides the body: the document's headers and footers (in the
 // page margins, next to the body), its footnotes (at the foot of the page where their marks
-// fall) and its endnotes (after the body), from what the RTF reader kept.
+// fall) and its endnotes (after the body), from what the RTF reader kept; and what its fields
+// show on paper (page numbers, the date).
 #pragma once
 
 #include <functional>
@@ -31,7 +32,9 @@ int pageOf(const QTextDocument& doc, int position);
 
 // Gives the page fields of `part` (laid out in pages, `columns` of them to a sheet) the
 // numbers of the sheet they print on: `numbersOf(sheet)`, the part's first sheet being 1. A
-// count of 0 (not known yet) leaves the fields that show it as they are.
+// count of 0 (not known yet) leaves the fields that show it as they are. Its date fields (DATE,
+// TIME, PRINTDATE), as those of headers and footers, show the time of printing: now, or what
+// SOURCE_DATE_EPOCH says.
 void numberPageFields(QTextDocument& part, int columns,
                       const std::function<PageNumbers(int sheet)>& numbersOf);
 

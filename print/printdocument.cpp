@@ -1,5 +1,6 @@
 #include "print/printdocument.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -10,7 +11,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,7 +21,9 @@
 #include "print/pagedecor.h"
 #include "print/placed.h"
 #include "print/rows.h"
+#include "print/sourced.h"
 #include "print/tableaders.h"
+#include "print/wrap.h"
 #include "rtf/columns.h"
 #include "rtf/lengths.h"
 #include "rtf/metafile.h"
@@ -41,6 +43,9 @@ constexpr int kShapedParagraph = 20000;  // characters: a longer paragraph keeps
 // Twips: a header or footer starts no nearer the paper's edge (where most printers print).
 constexpr int kBandEdge = 360;
 constexpr double kEdge = 0.5;  // layout pixels: what lies this close to a page edge is on it
+// Parts of a stretch's pages that text is kept clear of (print/wrap.h); each lays the stretch
+// out again from where it is.
+constexpr int kMaxKeptClear = 512;
 
 // `pixels` in the fixed point of Qt's layout (1/64 pixel).
 double fixedPoint(double pixels) { return std::round(pixels * 64) / 64; }
@@ -89,41 +94,14 @@ std::vector<Item> topLevelItems(const QTextDocument& doc)
     return items;
 }
 
-// A copy of part of the document, which finds the pictures in the document it copies.
-class Stretch : public QTextDocument {
-public:
-    explicit Stretch(const QTextDocument& source) : m_source(source) {}
+using Stretch = SourcedDocument;  // a copy of part of the document
 
-protected:
-    QVariant loadResource(int type, const QUrl& name) override
-    {
-        const QVariant own = m_source.resource(type, name);
-        return own.isValid() ? own : QTextDocument::loadResource(type, name);
-    }
-
-private:
-    const QTextDocument& m_source;
-};
-
-// The characters of `doc` from `from` to `to`, read without laying `doc` out. A cursor placed
-// in a document with a layout (the edit's) lays it out up to where it goes, to learn its line:
-// the whole document by the last stretch, and a document too tall for Qt's layout never ends.
-// Within an edit block a cursor leaves that for later, and a block that changes nothing
-// changes nothing of the document but the signals of its end, which are held back.
-QTextDocumentFragment fragmentOf(const QTextDocument& doc, int from, int to)
+// Qt frees a paragraph's shaped text after each use, and each page drawn, each line found by
+// its x, shapes the whole paragraph again: a long one keeps it while it prints.
+void keepLongShapes(QTextDocument& stretch)
 {
-    auto& source = const_cast<QTextDocument&>(doc);
-    const QSignalBlocker quiet(&source);
-    const bool modified = source.isModified();
-    QTextCursor range(&source);
-    range.beginEditBlock();
-    range.setPosition(from);
-    range.setPosition(to, QTextCursor::KeepAnchor);
-    QTextDocumentFragment fragment = range.selection();
-    range.endEditBlock();
-    // Without undo an ended block marks the document modified.
-    if (source.isModified() != modified) source.setModified(modified);
-    return fragment;
+    for (QTextBlock b = stretch.begin(); b.isValid(); b = b.next())
+        if (b.length() > kShapedParagraph) b.layout()->setCacheEnabled(true);
 }
 
 // The document's characters from `from` to `to` (a paragraph's start, a paragraph's end),
@@ -133,32 +111,19 @@ std::unique_ptr<Stretch> copyStretch(const QTextDocument& doc, int from, int to)
     auto stretch = std::make_unique<Stretch>(doc);
     rtf::drawMetafilesAsVectors(*stretch);  // text in them stays text on paper
     stretch->setUndoRedoEnabled(false);
-    stretch->setDefaultFont(doc.defaultFont());
-    stretch->setDefaultTextOption(doc.defaultTextOption());
-    stretch->setUseDesignMetrics(doc.useDesignMetrics());
-    stretch->setIndentWidth(doc.indentWidth());
-    stretch->rootFrame()->setFrameFormat(doc.rootFrame()->frameFormat());
-    stretch->setDocumentMargin(0);
-    QTextCursor into(stretch.get());
-    into.insertFragment(fragmentOf(doc, from, to));
-    // A fragment's first paragraph goes into the paragraph it is inserted in, which keeps its
-    // own format when the first is empty or the fragment holds no other; what that format holds
-    // prints (tab stops and leaders, drawings, a frame).
-    const QTextBlock source = doc.findBlock(from);
+    // The document's root frame (its background), without the document's margin.
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setMargin(0);
+    stretch->rootFrame()->setFrameFormat(root);
+    insertPart(*stretch, doc, from, to);
     QTextCursor first(stretch.get());
-    if (source.position() == from && QTextCursor(source).currentFrame() == doc.rootFrame() &&
-        first.currentFrame() == stretch->rootFrame())
-        first.setBlockFormat(source.blockFormat());
     // The stretch starts a page: a break before its first paragraph would add a blank one.
     QTextBlockFormat f = first.blockFormat();
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
         f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
         first.setBlockFormat(f);
     }
-    // Qt frees a paragraph's shaped text after each use, and each page drawn, each line found
-    // by its x, shapes the whole paragraph again: a long one keeps it while it prints.
-    for (QTextBlock b = stretch->begin(); b.isValid(); b = b.next())
-        if (b.length() > kShapedParagraph) b.layout()->setCacheEnabled(true);
+    keepLongShapes(*stretch);
     return stretch;
 }
 
@@ -171,21 +136,66 @@ std::vector<std::pair<double, double>> itemExtents(QTextDocument& stretch)
     QAbstractTextDocumentLayout* layout = stretch.documentLayout();
     for (auto it = stretch.rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* frame = it.currentFrame()) {
+            if (wrapPiece(frame->frameFormat()) == WrapPiece::Float) continue;
             const QRectF r = layout->frameBoundingRect(frame);
             extents.emplace_back(r.top(), r.bottom());
             continue;
         }
         const QTextBlock block = it.currentBlock();
+        const WrapPiece piece = wrapPiece(block.blockFormat());
+        if (piece == WrapPiece::Filler) continue;
         const QRectF r = layout->blockBoundingRect(block);
         const QTextLayout* lines = block.layout();
-        if (!lines || lines->lineCount() == 0) {
-            extents.emplace_back(r.top(), r.bottom());
-            continue;
+        std::pair<double, double> extent{r.top(), r.bottom()};
+        if (lines && lines->lineCount() > 0) {
+            const QTextLine last = lines->lineAt(lines->lineCount() - 1);
+            extent = {r.top() + lines->lineAt(0).y(), r.top() + last.y() + last.height()};
         }
-        const QTextLine last = lines->lineAt(lines->lineCount() - 1);
-        extents.emplace_back(r.top() + lines->lineAt(0).y(), r.top() + last.y() + last.height());
+        // The rest of a paragraph that text kept clear of a frame split is that paragraph's.
+        if (piece == WrapPiece::Rest && !extents.empty())
+            extents.back().second = extent.second;
+        else
+            extents.push_back(extent);
     }
     return extents;
+}
+
+// A column's place across the body, in layout pixels.
+struct ColumnSpan {
+    double left, width;
+};
+
+// Where the columns of a section stand across a body `bodyWidth` wide: of equal widths, the
+// gap apart (and never narrower than a quarter of the body's share), or the widths and gaps
+// the file gives, the gap and the equal width where it gives none, narrowed alike where they
+// add up to more than the body.
+std::vector<ColumnSpan> columnSpans(const rtf::SectionColumns& c, double bodyWidth)
+{
+    const int n = c.count;
+    const double toLayout = rtf::layoutDpi() / double(kTwipsPerInch);
+    const double gap = c.gap * toLayout;
+    const double equal = fixedPoint(qMax(bodyWidth / (4 * n), (bodyWidth - (n - 1) * gap) / n));
+    std::vector<ColumnSpan> spans;
+    if (!c.ownWidths()) {
+        const double between = qMax(0.0, (bodyWidth - n * equal) / qMax(1, n - 1));
+        for (int i = 0; i < n; ++i) spans.push_back({i * (equal + between), equal});
+        return spans;
+    }
+    std::vector<double> widths, gaps;
+    double total = 0;
+    for (int i = 0; i < n; ++i) {
+        widths.push_back(c.widthOf(i) > 0 ? c.widthOf(i) * toLayout : equal);
+        gaps.push_back(i + 1 < n ? c.gapAfter(i) * toLayout : 0);
+        total += widths.back() + gaps.back();
+    }
+    const double scale = total > bodyWidth ? bodyWidth / total : 1;
+    double left = 0;
+    for (int i = 0; i < n; ++i) {
+        const double width = fixedPoint(qMax(1.0, widths[size_t(i)] * scale));
+        spans.push_back({left, width});
+        left += width + gaps[size_t(i)] * scale;
+    }
+    return spans;
 }
 
 // The document's count of pages and its sections', from a pass that lays out and counts.
@@ -247,16 +257,29 @@ public:
         // the same height here keeps each page's top where the layout has it, however far
         // down the stretch.
         m_body = {fixedPoint(width), fixedPoint(height)};
+        m_paper = points * scale;
+        m_spans = {{0, m_body.width()}};
         return m_body;
     }
 
-    // The stretch's pages are columns: `columns` of them to a sheet, each `width` wide and
-    // `gap` apart (layout pixels).
-    void setColumns(const rtf::SectionColumns& columns, double width, double gap)
+    // The stretch's pages are columns: `columns` of them to a sheet, at `spans` across the
+    // body (each column's left and width, layout pixels).
+    void setColumns(const rtf::SectionColumns& columns, const std::vector<ColumnSpan>& spans)
     {
         m_columns = columns;
-        m_columnWidth = width;
-        m_gap = gap;
+        m_spans = spans;
+    }
+
+    // Where the paper, the body and the column of page `page` (from 1) of the stretch are, in
+    // the coordinates a sheet is drawn in.
+    PageGeometry geometryOf(int page) const
+    {
+        const ColumnSpan& column = m_spans[size_t(page - 1) % m_spans.size()];
+        const double toLayout = rtf::layoutDpi() / double(kTwipsPerInch);
+        const TwipsMargins& m = m_layout.margins;
+        return {QRectF(QPointF(-m.left() * toLayout, -m.top() * toLayout - m_shift), m_paper),
+                QRectF(QPointF(0, 0), m_body),
+                QRectF(column.left, 0, column.width, m_body.height())};
     }
 
     // Draws sheet `sheet` (1-based) of `stretch`, if the page range takes it: its pages
@@ -290,18 +313,18 @@ public:
         const int pageCount = qMax(1, stretch.pageCount());
         for (int column = 0; column < n && first + column <= pageCount; ++column) {
             const int page = first + column;
-            const double x = column * (m_columnWidth + m_gap);
-            const QRectF view(0, (page - 1) * height, m_columnWidth, height);
+            const PageGeometry geometry = geometryOf(page);
+            const double x = geometry.column.left(), width = geometry.column.width();
+            const QRectF view(0, (page - 1) * height, width, height);
             m_painter.save();
             m_painter.translate(x, -view.top());
             // What the file puts left or right of the text, or above it on a stretch's first
             // page (a table at a negative indent, a cell's border on the margin), prints as far
             // as the paper goes; above a later page is the page before's. Between columns, half
             // the gap is each one's.
-            const double left = column == 0 ? m.left() * toLayout : m_gap / 2;
-            const double right = column == n - 1
-                                     ? body.width() - x - m_columnWidth + m.right() * toLayout
-                                     : m_gap / 2;
+            const double left = column == 0 ? m.left() * toLayout : gapBefore(column) / 2;
+            const double right = column == n - 1 ? body.width() - x - width + m.right() * toLayout
+                                                 : gapBefore(column + 1) / 2;
             const QRectF paper =
                 view.adjusted(-left, page == 1 ? -m.top() * toLayout - m_shift : 0, right, 0);
             m_painter.setClipRect(paper);
@@ -317,20 +340,14 @@ public:
             if (m_turned) m_turned->paint(m_painter, stretch, context.clip);
             m_painter.setClipping(false);
             m_painter.translate(0, view.top());
-            m_decorations->paintNotes(m_painter, page, QRectF(0, 0, m_columnWidth, height));
+            m_decorations->paintNotes(m_painter, page, QRectF(0, 0, width, height));
             m_painter.restore();
-            if (m_placed && !m_placed->isEmpty()) {
-                const QSizeF sheet = m_printer.pageLayout().fullRect(QPageLayout::Point).size() *
-                                     (rtf::layoutDpi() / 72.0);
-                const QRectF paper(QPointF(-m.left() * toLayout, -m.top() * toLayout - m_shift),
-                                   sheet);
-                m_placed->paint(
-                    m_painter, stretch, page,
-                    {paper, QRectF(QPointF(0, 0), body), QRectF(x, 0, m_columnWidth, height)});
-            }
+            if (m_placed && !m_placed->isEmpty())
+                m_placed->paint(m_painter, stretch, page, geometry);
             if (column > 0 && m_columns.lines) {
+                const double between = x - gapBefore(column) / 2;
                 m_painter.setPen(QPen(Qt::black, 0));
-                m_painter.drawLine(QPointF(x - m_gap / 2, 0), QPointF(x - m_gap / 2, height));
+                m_painter.drawLine(QPointF(between, 0), QPointF(between, height));
             }
         }
         PageNumbers numbers{m_number, m_number - sheet + (pageCount + n - 1) / n, 0};
@@ -376,6 +393,13 @@ public:
     const PageTotals& counted() const { return m_counted; }
 
 private:
+    // The gap between column `column` (from 1) and the one before it.
+    double gapBefore(size_t column) const
+    {
+        const ColumnSpan& before = m_spans[column - 1];
+        return qMax(0.0, m_spans[column].left - before.left - before.width);
+    }
+
     void applyPaper()
     {
         m_printer.setPageLayout(m_nextLayout);
@@ -395,12 +419,73 @@ private:
     const TurnedCells* m_turned = nullptr;  // the stretch's
     double m_shift = 0;  // layout pixels: how far a tall header moves the body down
     QSizeF m_body;       // layout pixels: the text area of a sheet
+    QSizeF m_paper;      // layout pixels
     rtf::SectionColumns m_columns;
-    double m_columnWidth = 0, m_gap = 0;
+    std::vector<ColumnSpan> m_spans;  // of the columns, from the left
     const bool m_counting;
     PageTotals m_counted;
     const PageTotals* m_totals = nullptr;
 };
+
+// Keeps the text of each page out of what is placed on it where the file says, a page at a
+// time from the first, as each page's text moves what comes after it. Past kMaxKeptClear
+// parts the text flows on as it is.
+void keepTextClear(QTextDocument& stretch, PlacedItems& placed, const PagePrinter& pages)
+{
+    if (!placed.wraps()) return;
+    int parts = 0;
+    for (int n = 1; n <= stretch.pageCount() && parts < kMaxKeptClear; ++n)
+        parts += placed.wrapText(stretch, n, pages.geometryOf(n));
+}
+
+// Splits each paragraph that goes on from one page (or column) to the next where it does, the
+// pages staying as they are. Qt's layout draws a paragraph's last line above a page along with
+// the page: the painter's clip hides it, but its words would be in the output twice.
+void splitAtPages(QTextDocument& stretch, PlacedItems& placed)
+{
+    const double height = stretch.pageSize().height();
+    QAbstractTextDocumentLayout* layout = stretch.documentLayout();
+    // Where the first line of a page is that a paragraph from the page before goes on to,
+    // after `after`; -1 for none.
+    const auto nextSplit = [&](int after) {
+        for (QTextBlock block = stretch.findBlock(qMax(0, after)); block.isValid();
+             block = block.next()) {
+            // A list's paragraph goes on whole: its rest would be numbered again.
+            if (QTextCursor(block).currentFrame() != stretch.rootFrame() || block.textList())
+                continue;
+            const double top = layout->blockBoundingRect(block).top();  // lays it out
+            const QTextLayout* lines = block.layout();
+            const auto pageOfLine = [&](int i) {
+                return int((top + lines->lineAt(i).y() + kEdge) / height);
+            };
+            for (int i = 1; lines && i < lines->lineCount(); ++i) {
+                const int at = block.position() + lines->lineAt(i).textStart();
+                if (at > after && pageOfLine(i) != pageOfLine(i - 1)) return at;
+            }
+        }
+        return -1;
+    };
+    const auto split = [&](int at) {
+        const int before = stretch.characterCount();
+        splitParagraph(stretch, at);
+        placed.moved(at, stretch.characterCount() - before);
+    };
+    // Qt places a float again as it lays the text before it out again, not always where it
+    // was: a stretch that keeps text clear of frames is left as it is.
+    for (QTextFrame* child : stretch.rootFrame()->childFrames())
+        if (wrapPiece(child->frameFormat()) == WrapPiece::Float) return;
+    // Splits change no line: all of them from one layout, from the end so that the positions
+    // before stay true, in one edit (in which a cursor does not lay the stretch out again up
+    // to where it goes).
+    std::vector<int> splits;
+    for (int at = nextSplit(-1); at >= 0; at = nextSplit(at)) splits.push_back(at);
+    QTextCursor edit(&stretch);
+    edit.beginEditBlock();
+    for (auto at = splits.rbegin(); at != splits.rend(); ++at) split(*at);
+    edit.endEditBlock();
+    if (!splits.empty()) keepLongShapes(stretch);
+    justifyParts(stretch);
+}
 
 }  // namespace
 
@@ -469,16 +554,18 @@ bool printDocument(const QTextDocument& doc, QPrinter& printer, const PrintLayou
             // Each column is a page of the stretch's layout.
             const QSizeF body = pages.usePaper(shape.paper);
             const int columns = shape.columns.count;
-            const double gap = shape.columns.gap * rtf::layoutDpi() / kTwipsPerInch;
-            const double width = fixedPoint(
-                qMax(body.width() / (4 * columns), (body.width() - (columns - 1) * gap) / columns));
-            pages.setColumns(shape.columns, width,
-                             qMax(0.0, (body.width() - columns * width) / qMax(1, columns - 1)));
+            const std::vector<ColumnSpan> spans = columnSpans(shape.columns, body.width());
+            pages.setColumns(shape.columns, spans);
+            // Each column's text as wide as the narrowest: Qt lays every page out as wide.
+            double width = spans.front().width;
+            for (const ColumnSpan& span : spans) width = qMin(width, span.width);
             stretch->setPageSize({width, body.height()});
             turned.fitRows(*stretch);  // rows as tall as they state, in the column's width
+            keepTextClear(*stretch, placed, pages);
             decorations.layOut(*stretch, end == items.size(), section);
             numberPageFields(*stretch, columns,
                              [&](int sheet) { return pages.numbersOf(pages.number() + sheet); });
+            splitAtPages(*stretch, placed);
             // A stretch of nothing but placed items has no height, and still its page.
             const int count = qMax(1, stretch->pageCount());
             if (stretch->documentLayout()->documentSize().height() > kMaxStretchHeight) {

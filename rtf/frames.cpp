@@ -10,6 +10,22 @@ namespace {
 
 constexpr int kMaxPosition = 4 * limits::kMaxTwips;  // as far as the largest paper reaches
 
+const ParagraphFrame::Wrap* wrapOf(QByteArrayView word)
+{
+    using F = ParagraphFrame;
+    struct Wrap {
+        const char* word;
+        F::Wrap wrap;
+    };
+    static const Wrap wraps[] = {
+        {"wrapdefault", F::Around},  {"wraparound", F::Around}, {"wraptight", F::Tight},
+        {"nowrap", F::TopAndBottom}, {"overlay", F::Over},
+    };
+    for (const Wrap& w : wraps)
+        if (word == w.word) return &w.wrap;
+    return nullptr;
+}
+
 }  // namespace
 
 ParagraphFrame paragraphFrame(const QTextBlockFormat& f)
@@ -58,6 +74,14 @@ bool readFrameWord(QByteArrayView word, bool hasParam, int param, ParagraphFrame
         frame.width = qBound(0, twips, kMaxPosition);
     } else if (word == "absh") {
         frame.height = twips;
+    } else if (const F::Wrap* wrap = wrapOf(word)) {
+        frame.wrap = *wrap;  // how text flows is no position: it makes no frame on its own
+        return true;
+    } else if (word == "dxfrtext" || word == "dfrmtxtx" || word == "dfrmtxty") {
+        const int distance = qBound(0, twips, limits::kMaxTwips);
+        if (word != "dfrmtxty") frame.distanceX = distance;
+        if (word != "dfrmtxtx") frame.distanceY = distance;
+        return true;
     } else {
         bool found = false;
         for (const Base& b : bases)
@@ -91,6 +115,14 @@ QByteArray frameWords(const ParagraphFrame& frame)
                                    : QByteArray(alignY[frame.alignY]);
     if (frame.width > 0) words += "\\absw" + QByteArray::number(frame.width);
     if (frame.height != 0) words += "\\absh" + QByteArray::number(frame.height);
+    static const char* const wraps[] = {"", "\\wraptight", "\\nowrap", "\\overlay"};
+    words += wraps[frame.wrap];
+    if (frame.distanceX == frame.distanceY) {
+        if (frame.distanceX > 0) words += "\\dxfrtext" + QByteArray::number(frame.distanceX);
+    } else {
+        words += "\\dfrmtxtx" + QByteArray::number(frame.distanceX);
+        words += "\\dfrmtxty" + QByteArray::number(frame.distanceY);
+    }
     return words;
 }
 

@@ -1,5 +1,6 @@
 // A paragraph placed at a position of its own (\posx, \posy, \absw, \absh and what they are
-// measured from), out of the flow of the text, as the document model keeps it: the reader sets
+// measured from), out of the flow of the text, and how the text flows around it (\wraparound,
+// \wraptight, \nowrap, \overlay; \dxfrtext), as the document model keeps it: the reader sets
 // it, the writer writes it back, printing draws the paragraph there.
 #pragma once
 
@@ -20,13 +21,18 @@ constexpr int ParagraphFrameProperty = kFrameProperties.first;
 struct ParagraphFrame {
     enum Base : quint8 { Column, Margin, Page, Paragraph };
     enum Align : quint8 { At, Left, Centre, Right, Top = Left, Bottom = Right };
+    // Text beside it (\wrapdefault, \wraparound; \wraptight, which prints as around its
+    // box), only above and below it (\nowrap), or over it (\overlay).
+    enum Wrap : quint8 { Around, Tight, TopAndBottom, Over };
     int x = 0, y = 0;          // twips from the base, where the alignment is At
     int width = 0;             // \absw; 0: the column's
     int height = 0;            // \absh: at least; below 0, exactly its magnitude; 0: as the text
     Base horizontal = Column;  // \phcol, \phmrg, \phpg
     Base vertical = Margin;    // \pvmrg, \pvpg, \pvpara
     Align alignX = At, alignY = At;
-    bool positioned = false;  // a word of these was read
+    Wrap wrap = Around;
+    int distanceX = 0, distanceY = 0;  // twips between it and the text: \dfrmtxtx, \dfrmtxty
+    bool positioned = false;           // a word of these was read
 
     friend bool operator==(const ParagraphFrame&, const ParagraphFrame&) = default;
 };

@@ -179,10 +179,11 @@ constexpr PropertiesInUse kPropertiesInUse[] = {
     {kPageProperties, PagePropertiesEnd},
     {kCellProperties, CellPropertiesEnd},
     {kObjectProperties, objects::ObjectPropertiesEnd},
-    // Frames and drawings take one id each (rtf/frames.h, rtf/drawings.h), columns two
+    // Frames and drawings take one id each (rtf/frames.h, rtf/drawings.h), and printing one
+    // for what it adds to keep text clear of them (print/wrap.h); columns two
     // (rtf/columns.h); office/office.h asserts its own.
     {kColumnProperties, kColumnProperties.first + 2},
-    {kFrameProperties, kFrameProperties.first + 9},
+    {kFrameProperties, kFrameProperties.first + 10},
     {kOfficeProperties, kOfficeProperties.first},
 };
 

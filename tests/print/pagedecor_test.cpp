@@ -280,5 +280,34 @@ TEST(PageDecorations, APageFieldInTheBodyShowsThePageItIsPrintedOn)
     }
 }
 
+// Date fields show the time of printing in their picture (a backslash making the character
+// after it text) and their text's language, in the body and in a header, whatever result the
+// file holds; other fields, and a date field that gives no picture, keep theirs.
+TEST(PageDecorations, DateFieldsShowTheTimeOfPrinting)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QByteArray rtfText =
+        R"({\rtf1{\header\pard At {\field{\*\fldinst TIME \\@ "HH:mm"}{\fldrslt 00:00}}\par})"
+        R"(\pard\lang1036 Le {\field{\*\fldinst DATE \\@"d\\ MMMM\\ yyyy" \\* MERGEFORMAT})"
+        R"({\fldrslt xxx}}\par)"
+        R"(\pard\lang1033 On {\field{\*\fldinst PRINTDATE \\@ "dddd"}{\fldrslt never}}\par)"
+        R"(\pard By {\field{\*\fldinst AUTHOR}{\fldrslt Anne}})"
+        R"( as of {\field{\*\fldinst DATE}{\fldrslt then}}\par})";
+    const QByteArray before = qgetenv("SOURCE_DATE_EPOCH");
+    qputenv("SOURCE_DATE_EPOCH", "1797613200");  // Friday 18 December 2026, 17:00 UTC
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    const bool printed = printRtfToPdf(rtfText, pdf);
+    if (before.isNull())
+        qunsetenv("SOURCE_DATE_EPOCH");
+    else
+        qputenv("SOURCE_DATE_EPOCH", before);
+    ASSERT_TRUE(printed);
+    QStringList text;
+    for (const PdfWord& w : pdfWords(pdf)) text << w.text;
+    EXPECT_EQ(text.join(' '), "At 17:00 Le 18 décembre 2026 On Friday By Anne as of then");
+}
+
 }  // namespace
 }  // namespace print::test

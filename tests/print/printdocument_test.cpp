@@ -1,5 +1,6 @@
 // Printing into a PDF file: every page carries the text inside margins given in twips.
 #include <algorithm>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -411,8 +412,8 @@ TEST(Printing, SectionsPrintInTheirColumns)
     }
 }
 
-// Paragraphs in frames and text boxes print where the file puts them, out of the flow: the
-// text around them goes on as if they were not there.
+// Paragraphs in frames and text boxes print where the file puts them, out of the flow: text
+// that does not reach them goes on as if they were not there.
 TEST(Printing, FramesAndTextBoxesPrintWhereTheFilePutsThem)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -451,6 +452,192 @@ TEST(Printing, FramesAndTextBoxesPrintWhereTheFilePutsThem)
         EXPECT_NEAR(flowing->xMin, 36, 1);
         EXPECT_NEAR(flowing->yMin, 36, 2);
     }
+}
+
+// The body's text flows around a frame or a text box as the file says: beside it on the wider
+// side of the column (as far from it as the file says), only above and below it, or over it;
+// and a saved file says so again.
+TEST(Printing, TextFlowsAroundFramesAndTextBoxesAsTheFileSays)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // A4 with half-inch margins: the body from 36 to 559 points across, from 36 down. Each item
+    // stands at the top of the paragraph after it, from 36 to 108 points down.
+    const QByteArray frame = R"({\pard\pvpara\phmrg\posx5040\posy0\absw3600\absh1440)";
+    const QByteArray box = R"(\pard{\shp{\*\shpinst\shpleft0\shptop0\shpright3600\shpbottom1440)"
+                           R"(\shpbxcolumn\shpbypara)";
+    QByteArray body;
+    for (int i = 0; i < 160; ++i) body += " w" + QByteArray::number(i);
+    QByteArray paragraphs;  // the same words, twenty to a paragraph
+    for (int i = 0; i < 160; ++i)
+        paragraphs += (i % 20 == 0 && i > 0 ? "\\par\\pard w" : " w") + QByteArray::number(i);
+    enum Flow { Left, Right, Below, Over };
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        Flow flow;
+        double edge;       // points: the item's side the text keeps to (Left, Right)
+        QByteArray words;  // what the saved file says of it
+    };
+    const Case cases[] = {
+        {"a frame, around by default", frame + R"( Placed\par}\pard)" + body, Left, 288, ""},
+        {"a frame beside paragraphs", frame + R"( Placed\par}\pard)" + paragraphs, Left, 288, ""},
+        {"a frame, around and some way off",
+         frame + R"(\wraparound\dxfrtext360 Placed\par}\pard)" + body, Left, 270, "\\dxfrtext360"},
+        {"a frame, tight", frame + R"(\wraptight Placed\par}\pard)" + body, Left, 288,
+         "\\wraptight"},
+        {"a frame, above and below", frame + R"(\nowrap Placed\par}\pard)" + body, Below, 0,
+         "\\nowrap"},
+        {"a frame, over the text", frame + R"(\overlay Placed\par}\pard)" + body, Over, 0,
+         "\\overlay"},
+        {"a text box, around", box + R"(\shpwr2{\shptxt\pard Placed\par}}})" + body, Right,
+         36 + 180 + 9, "\\shpwr2"},
+        {"a text box, above and below", box + R"(\shpwr1{\shptxt\pard Placed\par}}})" + body, Below,
+         0, "\\shpwr1"},
+        {"a text box, over the text", box + R"(\shpwr3{\shptxt\pard Placed\par}}})" + body, Over, 0,
+         "\\shpwr3"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtfText = "{\\rtf1" + c.rtf + "\\par}";
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(rtfText, doc));
+        const QByteArray written = rtf::write(doc);
+        EXPECT_TRUE(written.contains(c.words)) << written.constData();
+        QTextDocument again;
+        ASSERT_TRUE(rtf::read(written, again));
+        EXPECT_EQ(rtf::write(again), written);
+        const PdfText text = printRtf(rtfText, dir.filePath("out.pdf"));
+        int beside = 0, words = 0;
+        double belowLeft = 1000, belowRight = 0;  // the lines below it are whole again
+        for (const Word& w : text.words) {
+            if (!w.text.startsWith('w')) continue;
+            ++words;
+            if (w.yMax > 108) {
+                belowLeft = qMin(belowLeft, w.xMin);
+                belowRight = qMax(belowRight, w.xMax);
+                continue;
+            }
+            ++beside;
+            switch (c.flow) {
+            case Left: EXPECT_LE(w.xMax, c.edge + 0.5) << qPrintable(w.text); break;
+            case Right: EXPECT_GE(w.xMin, c.edge - 0.5) << qPrintable(w.text); break;
+            case Below: ADD_FAILURE() << qPrintable(w.text) << " beside the item"; break;
+            case Over: break;
+            }
+        }
+        EXPECT_EQ(words, 160);
+        EXPECT_LT(belowLeft, 40);
+        EXPECT_GT(belowRight, 500);
+        EXPECT_EQ(beside > 0, c.flow != Below);
+        const Word* first = findWord(text, "w0");
+        const Word* placed = findWord(text, "Placed");
+        ASSERT_TRUE(first && placed);
+        if (c.flow == Over) {
+            EXPECT_NEAR(first->yMin, placed->yMin, 4);
+        }
+        if (c.flow == Below) {
+            EXPECT_GT(first->yMin, placed->yMax);
+        }
+    }
+}
+
+// A paragraph over a page or column break prints each of its lines once, on its own page
+// (Qt's layout also draws a paragraph's line above a page with that page: hidden by the clip,
+// its words were in the PDF twice), and a justified one's last line on a page stays justified.
+TEST(Printing, AParagraphOverPageBreaksPrintsEachLineOnce)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QByteArray words;
+    for (int i = 0; i < 1500; ++i) words += " w" + QByteArray::number(i);
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        double right;  // points: where a justified line ends
+    } cases[] = {
+        {"on pages", "{\\rtf1\\pard" + words + "\\par}", 0},
+        {"justified", "{\\rtf1\\pard\\qj" + words + "\\par}", 559},
+        {"in columns", "{\\rtf1\\sectd\\cols2\\colsx360\\pard" + words + "\\par}", 0},
+        {"after a paragraph", "{\\rtf1\\pard Before\\par\\pard\\fi720" + words + "\\par}", 0},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfText text = printRtf(c.rtf, dir.filePath("out.pdf"));
+        QList<int> seen(1500, 0);
+        QHash<int, double> lineEnds;  // by page and line top: the last word's right
+        for (const Word& w : text.words) {
+            if (!w.text.startsWith('w')) continue;
+            ++seen[w.text.mid(1).toInt()];
+            const int line = w.page * 10000 + int(w.yMin);
+            lineEnds[line] = qMax(lineEnds.value(line), w.xMax);
+        }
+        EXPECT_EQ(seen.count(1), 1500);
+        EXPECT_GE(text.words.last().page, 3);
+        if (c.right == 0) continue;
+        // Every line but the paragraph's last ends at the right margin, a page's last too.
+        QList<int> lines = lineEnds.keys();
+        std::sort(lines.begin(), lines.end());
+        lines.removeLast();
+        for (int line : lines) EXPECT_NEAR(lineEnds.value(line), c.right, 0.5) << line;
+    }
+}
+
+// Columns the file gives widths and gaps of their own print where those put them, each line as
+// wide as the narrowest column, with a line between them where the file asks for one; and a
+// saved file gives them again.
+TEST(Printing, ColumnsOfTheirOwnWidthsPrintAtThem)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftotext and pdftoppm (poppler-utils) are not installed";
+    // A4 with half-inch margins: the first column from 36 to 180 points, the second from 198
+    // to 498 (the gap after it is for no column), its lines 144 points wide.
+    QByteArray rtfText =
+        R"({\rtf1\sectd\cols2\colno1\colsr360\colw2880\colno2\colsr720\colw6000\linebetcol\pard)";
+    for (int i = 0; i < 700; ++i) rtfText += " w" + QByteArray::number(i);
+    rtfText += "\\par}";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(rtfText, doc));
+    const QByteArray written = rtf::write(doc);
+    EXPECT_TRUE(written.contains("\\colno1\\colsr360\\colw2880\\colno2\\colsr720\\colw6000"))
+        << written.constData();
+    QTextDocument again;
+    ASSERT_TRUE(rtf::read(written, again));
+    EXPECT_EQ(rtf::write(again), written);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    const PdfText text = printRtf(written, pdf);
+    struct At {
+        int column;
+        double y, x;
+        int n;
+    };
+    QList<At> order;
+    int counts[2] = {};
+    for (const Word& w : text.words) {
+        if (w.page != 1) continue;
+        SCOPED_TRACE(qPrintable(w.text));
+        const int column = w.xMin < 189 ? 0 : 1;
+        EXPECT_GE(w.xMin, column == 0 ? 36 : 198);
+        EXPECT_LE(w.xMax, (column == 0 ? 180 : 198 + 144) + 0.5);
+        ++counts[column];
+        order.append({column, std::round(w.yMin), w.xMin, w.text.mid(1).toInt()});
+    }
+    // Down the first column, then on in the second.
+    std::sort(order.begin(), order.end(), [](const At& a, const At& b) {
+        return std::tie(a.column, a.y, a.x) < std::tie(b.column, b.y, b.x);
+    });
+    for (int i = 0; i < order.size(); ++i) EXPECT_EQ(order[i].n, i);
+    EXPECT_GT(counts[0], 100);
+    EXPECT_GT(counts[1], 100);
+    // The line between them: in the middle of the gap, the only ink there.
+    const Ink ink = inkOf(pdf);
+    EXPECT_TRUE(ink.columns.contains(189));
+    EXPECT_FALSE(ink.columns.contains(184));
+    EXPECT_FALSE(ink.columns.contains(194));
 }
 
 // Drawing objects print where the file puts them, and are written back: a rectangle and a
