@@ -115,10 +115,15 @@ void readRunProperties(XmlReader& xml, QTextCharFormat& f, QString* style = null
             f.setFontUnderline(isOn(xml));
         } else if (n == u"strike" || n == u"dstrike") {
             f.setFontStrikeOut(isOn(xml));
-        } else if (n == u"caps") {
-            f.setFontCapitalization(isOn(xml) ? QFont::AllUppercase : QFont::MixedCase);
-        } else if (n == u"smallCaps") {
-            f.setFontCapitalization(isOn(xml) ? QFont::SmallCaps : QFont::MixedCase);
+        } else if (n == u"caps" || n == u"smallCaps") {
+            // Both share one property: turning one off leaves the other as it is.
+            const QFont::Capitalization mine =
+                n == u"caps" ? QFont::AllUppercase : QFont::SmallCaps;
+            if (isOn(xml))
+                f.setFontCapitalization(mine);
+            else if (!f.hasProperty(QTextFormat::FontCapitalization) ||
+                     f.fontCapitalization() == mine)
+                f.setFontCapitalization(QFont::MixedCase);
         } else if (n == u"lang") {  // what spelling checks the text in
             if (const int id = rtf::languageId(xml.attr(u"val")); id > 0)
                 f.setProperty(rtf::LanguageProperty, id);
@@ -1435,6 +1440,11 @@ void readNotes(Context& c, const QString& part, bool endnotes)
         auto note = std::make_shared<QTextDocument>();
         StoryReader reader(c, part, QTextCursor(note.get()));
         reader.readStory(xml);
+        // The space Word puts after the note's number: the model's note brings its own.
+        if (note->characterAt(0) == u' ' || note->characterAt(0) == u'\t') {
+            QTextCursor space(note.get());
+            space.deleteChar();
+        }
         (endnotes ? c.endnotes : c.footnotes).insert(id, note);
     }
     if (xml.hasError())

@@ -533,7 +533,10 @@ void Writer::writeParagraph(QXmlStreamWriter& x, const QTextBlock& block, bool b
         x.writeEmptyElement(kW, noteRef);
         x.writeEndElement();
         x.writeStartElement(kW, QStringLiteral("r"));
-        x.writeTextElement(kW, QStringLiteral("t"), QStringLiteral(" "));
+        x.writeStartElement(kW, QStringLiteral("t"));
+        x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        x.writeCharacters(QStringLiteral(" "));
+        x.writeEndElement();
         x.writeEndElement();
     }
     QString href;

@@ -61,6 +61,7 @@ struct Style {
     QTextTableCellFormat cell;
     double columnWidth = 0;  // twips, of a column style
     bool hasIndent = false;
+    bool automatic = false;  // of office:automatic-styles: a paragraph's own look, no name to keep
 };
 
 struct ListStyle {
@@ -375,9 +376,12 @@ void readListStyle(XmlReader& xml, Context& c, const QString& name)
 void readStyles(Context& c, const QByteArray& bytes, const QString& part)
 {
     XmlReader xml(bytes);
+    int automaticDepth = -1;  // of office:automatic-styles while inside it
     while (!xml.atEnd()) {
         if (xml.step() != QXmlStreamReader::StartElement) continue;
         const auto n = xml.name();
+        if (xml.depth() <= automaticDepth) automaticDepth = -1;
+        if (n == u"automatic-styles") automaticDepth = xml.depth();
         if (n == u"font-face") {
             QString family = xml.qattr(u"svg:font-family");
             family.remove(u'\'');
@@ -389,6 +393,7 @@ void readStyles(Context& c, const QByteArray& bytes, const QString& part)
             s.parent = xml.qattr(u"style:parent-style-name");
             s.listStyle = xml.qattr(u"style:list-style-name");
             s.masterPage = xml.qattr(u"style:master-page-name");
+            s.automatic = automaticDepth >= 0;
             const int depth = xml.depth();
             while (xml.child(depth)) {
                 const auto p = xml.name();
@@ -549,7 +554,9 @@ void StoryReader::readParagraph(XmlReader& xml, int tableDepth)
         styledIndent = style->hasIndent;
         listStyle = style->listStyle;
     }
-    if (!styleName.isEmpty()) block.setProperty(StyleProperty, styleName);
+    // The style the paragraph is of: an automatic style's parent, which a save keeps by name.
+    const QString named = style && style->automatic ? style->parent : styleName;
+    if (!named.isEmpty()) block.setProperty(StyleProperty, named);
     QString marker;
     QTextCharFormat markerFormat = chr;
     if (!m_lists.isEmpty() && m_lists.last().header && m_lists.last().numbered) {
