@@ -127,6 +127,11 @@ void readRunProperties(XmlReader& xml, QTextCharFormat& f, QString* style = null
         } else if (n == u"lang") {  // what spelling checks the text in
             if (const int id = rtf::languageId(xml.attr(u"val")); id > 0)
                 f.setProperty(rtf::LanguageProperty, id);
+        } else if (n == u"vanish") {
+            if (isOn(xml))
+                f.setProperty(HiddenProperty, true);
+            else
+                f.clearProperty(HiddenProperty);
         } else if (n == u"noProof") {
             if (isOn(xml)) f.setProperty(rtf::NoProofProperty, true);
         } else if (n == u"color") {
@@ -616,7 +621,7 @@ QTextCharFormat StoryReader::withField(QTextCharFormat f) const
 
 void StoryReader::insertText(const QString& text, const QTextCharFormat& format)
 {
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || format.boolProperty(HiddenProperty)) return;
     // Inside a field's instruction nothing shows.
     for (const Field& field : m_fields)
         if (!field.inResult) return;

@@ -144,6 +144,11 @@ void readTextProperties(const XmlReader& xml, Context& c, QTextCharFormat& f)
         f.setFontItalic(style == QLatin1String("italic") || style == QLatin1String("oblique"));
     const QString underline = xml.qattr(u"style:text-underline-style");
     if (!underline.isEmpty()) f.setFontUnderline(underline != QLatin1String("none"));
+    const QString display = xml.qattr(u"text:display");
+    if (display == QLatin1String("none"))
+        f.setProperty(HiddenProperty, true);
+    else if (!display.isEmpty())
+        f.clearProperty(HiddenProperty);
     const QString strike = xml.qattr(u"style:text-line-through-style");
     if (!strike.isEmpty()) f.setFontStrikeOut(strike != QLatin1String("none"));
     if (const QColor color = colorOf(xml.qattr(u"fo:color")); color.isValid())
@@ -644,7 +649,7 @@ void StoryReader::readList(XmlReader& xml, int tableDepth)
 
 void StoryReader::insertText(const QString& text, const QTextCharFormat& format)
 {
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || format.boolProperty(HiddenProperty)) return;
     QTextCharFormat f = format;
     if (!m_href.isEmpty()) {
         f.setAnchor(true);
