@@ -590,3 +590,42 @@ TEST(DocxWriting, TheTextsLanguagesGoThereAndBackInBothTypes)
     EXPECT_EQ(languages(fromDocx), expected);
     EXPECT_EQ(languages(fromOdt), expected);
 }
+
+// What qn writes, read and written again, is the same file: nothing grows (Word's space after
+// a note's number) or is lost (capitals, when small capitals are turned off beside them).
+TEST(DocxWriting, QnsOwnFileSavedAgainIsTheSameBytes)
+{
+    const office::Parts notes = {
+        {QStringLiteral("word/footnotes.xml"),
+         wordXml("footnotes", "<w:footnote w:id=\"1\">" +
+                                  p("<w:r><w:footnoteRef/></w:r>" + r(" ") + r("The note.")) +
+                                  "</w:footnote>")}};
+    const QByteArray body =
+        p(r("Loud", "<w:caps/>") + r("small", "<w:smallCaps/><w:caps w:val=\"0\"/>") +
+          r("plain", "<w:caps w:val=\"0\"/><w:smallCaps w:val=\"0\"/>") +
+          "<w:r><w:footnoteReference w:id=\"1\"/></w:r>");
+    std::unique_ptr<QTextDocument> doc(
+        read(docx(body, notes, rel("rF", "footnotes", "footnotes.xml"))));
+    QString error;
+    QByteArray first, second;
+    ASSERT_TRUE(office::writeDocx(*doc, &first, &error)) << qPrintable(error);
+    QTextDocument back;
+    ASSERT_TRUE(office::readDocx(first, back, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::writeDocx(back, &second, &error)) << qPrintable(error);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(formatAt(back, "Loud").fontCapitalization(), QFont::AllUppercase);
+    EXPECT_EQ(formatAt(back, "small").fontCapitalization(), QFont::SmallCaps);
+    EXPECT_EQ(formatAt(back, "plain").fontCapitalization(), QFont::MixedCase);
+    QTextDocument note;
+    office::readRtfGroup(back, formatAt(back, "1").property(rtf::NoteGroupProperty).toByteArray(),
+                         note);
+    EXPECT_FALSE(note.toPlainText().contains(QLatin1String("  ")))
+        << qPrintable(note.toPlainText());
+}
+
+TEST(DocxReading, HiddenTextIsLeftOut)
+{
+    std::unique_ptr<QTextDocument> doc(read(docx(
+        p(r("shown ") + r("secret ", "<w:vanish/>") + r("again", "<w:vanish w:val=\"0\"/>")))));
+    EXPECT_EQ(textOf(*doc), "shown again");
+}

@@ -319,3 +319,35 @@ TEST(OdtHostile, PackagesThatAreNotTextAreRefusedWithTheirReason)
 }
 
 }  // namespace
+
+// A paragraph of an automatic style is of that style's parent: saved, it keeps that name, and
+// saved again it is the same file. Hidden text is left out.
+TEST(OdtWriting, QnsOwnFileSavedAgainIsTheSameBytes)
+{
+    const QByteArray automatic =
+        "<style:style style:name=\"P1\" style:family=\"paragraph\" "
+        "style:parent-style-name=\"Body\"><style:paragraph-properties "
+        "fo:text-align=\"center\"/></style:style>"
+        "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties "
+        "text:display=\"none\"/></style:style>";
+    const QByteArray styles =
+        "<office:styles><style:style style:name=\"Body\" style:family=\"paragraph\">"
+        "<style:text-properties fo:font-weight=\"bold\"/></style:style></office:styles>"
+        "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\"/>"
+        "</office:automatic-styles>";
+    std::unique_ptr<QTextDocument> doc =
+        read(odt("<text:p text:style-name=\"P1\">shown <text:span text:style-name=\"T1\">secret "
+                 "</text:span>again</text:p>",
+                 automatic, styles));
+    EXPECT_EQ(textOf(*doc), "shown again");
+    EXPECT_EQ(doc->begin().blockFormat().stringProperty(office::StyleProperty), "Body");
+    QString error;
+    QByteArray first, second;
+    ASSERT_TRUE(office::writeOdt(*doc, &first, &error)) << qPrintable(error);
+    std::unique_ptr<QTextDocument> back = read(first);
+    EXPECT_EQ(back->begin().blockFormat().stringProperty(office::StyleProperty), "Body");
+    EXPECT_EQ(back->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(formatAt(*back, "shown").fontWeight(), QFont::Bold);
+    ASSERT_TRUE(office::writeOdt(*back, &second, &error)) << qPrintable(error);
+    EXPECT_EQ(first, second);
+}
