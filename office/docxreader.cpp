@@ -736,9 +736,13 @@ void StoryReader::readParagraph(XmlReader& xml, int tableDepth)
                 block.setProperty(rtf::ListOverrideProperty, numbering.numId);
                 block.setProperty(rtf::ListLevelProperty, numbering.ilvl);
                 block.setProperty(ListOriginProperty, 1);
-                if (level->hasIndent && !own.hasIndent && !styledIndent) {
-                    block.setLeftMargin(rtf::pixelsFromTwips(level->left));
-                    block.setTextIndent(rtf::pixelsFromTwips(level->first));
+                // The level's indents, but for those the paragraph gives itself ("hanging"
+                // alone keeps the level's left).
+                if (level->hasIndent && !styledIndent) {
+                    if (!own.block.hasProperty(QTextFormat::BlockLeftMargin))
+                        block.setLeftMargin(rtf::pixelsFromTwips(level->left));
+                    if (!own.block.hasProperty(QTextFormat::TextIndent))
+                        block.setTextIndent(rtf::pixelsFromTwips(level->first));
                 }
                 marker = m_c.lists.next(numbering.numId, numbering.ilvl);
                 // A level without a number has no tab or space after it either.

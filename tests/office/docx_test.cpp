@@ -177,6 +177,31 @@ TEST(DocxReading, ListsNumberTheirParagraphsByLevel)
     EXPECT_TRUE(formatAt(*doc, "1.").boolProperty(rtf::ListMarkerProperty));
 }
 
+// A list paragraph's own indents win one by one over its level's: the office suite writes a
+// hanging indent alone, the left one left to the level.
+TEST(DocxReading, AListParagraphsOwnIndentsOverrideItsLevelsOneByOne)
+{
+    const struct {
+        const char* ind;
+        int left, first;  // twips
+    } cases[] = {
+        {"", 720, -360},
+        {"<w:ind w:hanging=\"720\"/>", 720, -720},
+        {"<w:ind w:start=\"1440\"/>", 1440, -360},
+        {"<w:ind w:left=\"0\" w:firstLine=\"0\"/>", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ind);
+        std::unique_ptr<QTextDocument> doc(read(
+            docx(p(r("item"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>" +
+                                  QByteArray(c.ind)),
+                 styled(), kStyledRels)));
+        const QTextBlockFormat f = doc->begin().blockFormat();
+        EXPECT_NEAR(f.leftMargin(), rtf::pixelsFromTwips(c.left), 0.01);
+        EXPECT_NEAR(f.textIndent(), rtf::pixelsFromTwips(c.first), 0.01);
+    }
+}
+
 TEST(DocxReading, TablesKeepTheirMergedCellsWidthsBordersAndShading)
 {
     const QByteArray border =
