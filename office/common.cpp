@@ -159,7 +159,11 @@ MarkerShape shapeOf(const QString& marker)
         return shape;
     }
     const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch()) {
+    // A lone letter past a, with nothing around it, is a bullet: Courier New's "o", Wingdings'
+    // "l" and "q". A list's first marker of a level is seldom its fifteenth letter.
+    const bool bullet =
+        text.size() == 1 && text[0].isLetter() && !QStringLiteral("aAiI").contains(text[0]);
+    if (!m.hasMatch() || bullet) {
         shape.prefix = text;
         return shape;
     }

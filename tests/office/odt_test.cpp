@@ -351,3 +351,25 @@ TEST(OdtWriting, QnsOwnFileSavedAgainIsTheSameBytes)
     ASSERT_TRUE(office::writeOdt(*back, &second, &error)) << qPrintable(error);
     EXPECT_EQ(first, second);
 }
+
+// Lists the model drew, written as lists of the type: a bullet that is a letter (Courier New's
+// "o") stays a bullet in both, not a count from its letter.
+TEST(OdtWriting, ALetterBulletStaysABulletInBothTypes)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read("{\\rtf1{\\fonttbl{\\f1 Courier New;}}"
+                          "{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc23\\levelstartat1"
+                          "\\f1{\\leveltext\\'01o;}}}}"
+                          "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                          "\\pard\\ls1 one\\par\\pard\\ls1 two\\par\\pard\\ls1 three\\par}",
+                          doc));
+    ASSERT_EQ(textOf(doc), "o\tone\no\ttwo\no\tthree\n");
+    QString error;
+    QByteArray odtBytes, docxBytes;
+    ASSERT_TRUE(office::writeOdt(doc, &odtBytes, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::writeDocx(doc, &docxBytes, &error)) << qPrintable(error);
+    EXPECT_EQ(textOf(*read(odtBytes)), textOf(doc));
+    QTextDocument fromDocx;
+    ASSERT_TRUE(office::readDocx(docxBytes, fromDocx, &error)) << qPrintable(error);
+    EXPECT_EQ(textOf(fromDocx), textOf(doc));
+}
