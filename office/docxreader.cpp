@@ -1152,6 +1152,37 @@ void readBorders(XmlReader& xml, Borders& borders)
     }
 }
 
+// A table's room inside its cells, in twips, by side (top, left, bottom, right); a side the
+// file leaves out keeps the table's padding.
+using CellMargins = std::array<std::optional<double>, 4>;
+
+void readCellMargins(XmlReader& xml, CellMargins& margins)
+{
+    const int depth = xml.depth();
+    while (xml.child(depth)) {
+        const auto n = xml.name();
+        const int side = n == u"top"                     ? 0
+                         : n == u"left" || n == u"start" ? 1
+                         : n == u"bottom"                ? 2
+                         : n == u"right" || n == u"end"  ? 3
+                                                         : -1;
+        bool ok = false;
+        const double w = twipsAttr(xml, u"w", &ok);
+        const QString type = xml.attr(u"type");
+        if (side >= 0 && ok && (type.isEmpty() || type == QLatin1String("dxa")))
+            margins[size_t(side)] = qBound(0.0, w, 1440.0);
+        xml.skip();
+    }
+}
+
+void setCellMargins(QTextTableCellFormat& f, const CellMargins& m)
+{
+    if (m[0]) f.setTopPadding(rtf::pixelsFromTwips(*m[0]));
+    if (m[1]) f.setLeftPadding(rtf::pixelsFromTwips(*m[1]));
+    if (m[2]) f.setBottomPadding(rtf::pixelsFromTwips(*m[2]));
+    if (m[3]) f.setRightPadding(rtf::pixelsFromTwips(*m[3]));
+}
+
 void setBorder(QTextTableCellFormat& f, int side, const Border& b)
 {
     const auto style =
@@ -1203,6 +1234,7 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
     QHash<int, int> openDown;  // column: index in merges of the cell that vertical merges join
     QList<QPair<int, int>> bottomFromTable;  // cells without a bottom border of their own
     Qt::Alignment alignment = Qt::AlignLeft;
+    CellMargins cellMargins;
     int headerRows = 0;  // the rows at its start that repeat on every page
     bool anyBorder = false;
     auto ensureTable = [&](int columns) {
@@ -1242,6 +1274,10 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
             while (xml.child(d)) {
                 if (xml.name() == u"tblBorders") {
                     readBorders(xml, tableBorders);
+                    continue;
+                }
+                if (xml.name() == u"tblCellMar") {
+                    readCellMargins(xml, cellMargins);
                     continue;
                 }
                 if (xml.name() == u"jc") {
@@ -1297,6 +1333,7 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                 bool merged = false;
                 Borders cellBorders;
                 QColor shading;
+                CellMargins ownMargins = cellMargins;
                 QTextCharFormat::VerticalAlignment valign = QTextCharFormat::AlignTop;
                 bool started = false;
                 bool discard = false;
@@ -1321,6 +1358,9 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                                 vMerge = xml.attr(u"val");
                             } else if (pn == u"tcBorders") {
                                 readBorders(xml, cellBorders);
+                                continue;
+                            } else if (pn == u"tcMar") {
+                                readCellMargins(xml, ownMargins);
                                 continue;
                             } else if (pn == u"shd") {
                                 shading = colorOf(xml.attr(u"fill"));
@@ -1362,6 +1402,7 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                         }
                         if (!cellBorders[2]) bottomFromTable.append({row, column});
                         if (shading.isValid()) cf.setBackground(shading);
+                        setCellMargins(cf, ownMargins);
                         cf.setVerticalAlignment(valign);
                         cell.setFormat(cf);
                         if (merged && vMerge != QLatin1String("restart") &&

@@ -56,6 +56,28 @@ void val(QXmlStreamWriter& x, const QString& element, const QString& value)
     x.writeAttribute(kW, QStringLiteral("val"), value);
 }
 
+// A cell's own room inside, by side, where the document gives it; the table's otherwise.
+void writeCellMargins(QXmlStreamWriter& x, const QTextTableCellFormat& f)
+{
+    const struct {
+        const char* name;
+        QTextFormat::Property property;
+    } sides[] = {{"top", QTextFormat::TableCellTopPadding},
+                 {"left", QTextFormat::TableCellLeftPadding},
+                 {"bottom", QTextFormat::TableCellBottomPadding},
+                 {"right", QTextFormat::TableCellRightPadding}};
+    bool open = false;
+    for (const auto& side : sides) {
+        if (!f.hasProperty(side.property)) continue;
+        if (!open) x.writeStartElement(kW, QStringLiteral("tcMar"));
+        open = true;
+        x.writeEmptyElement(kW, QLatin1String(side.name));
+        x.writeAttribute(kW, QStringLiteral("w"), twips(f.doubleProperty(side.property)));
+        x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
+    }
+    if (open) x.writeEndElement();
+}
+
 struct Note {
     QByteArray group;
     bool endnote = false;
@@ -708,6 +730,7 @@ void Writer::writeTable(QXmlStreamWriter& x, QTextTable* table)
                                                                 : hex(s.brush.color()));
             }
             if (bordersOpen) x.writeEndElement();
+            writeCellMargins(x, cf);
             if (cf.background().style() != Qt::NoBrush) {
                 x.writeEmptyElement(kW, QStringLiteral("shd"));
                 x.writeAttribute(kW, QStringLiteral("val"), QStringLiteral("clear"));

@@ -251,6 +251,19 @@ void readCellProperties(const XmlReader& xml, QTextTableCellFormat& f)
     const QString align = xml.qattr(u"style:vertical-align");
     if (align == QLatin1String("middle")) f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     if (align == QLatin1String("bottom")) f.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    // fo:padding gives every side, fo:padding-left one.
+    const QString all = xml.qattr(u"fo:padding");
+    auto padding = [&](QStringView name, void (QTextTableCellFormat::*set)(qreal)) {
+        QString value = xml.qattr(name);
+        if (value.isEmpty()) value = all;
+        bool ok = false;
+        const double twips = twipsOf(value, &ok);
+        if (ok) (f.*set)(rtf::pixelsFromTwips(qBound(0.0, twips, 1440.0)));
+    };
+    padding(u"fo:padding-top", &QTextTableCellFormat::setTopPadding);
+    padding(u"fo:padding-left", &QTextTableCellFormat::setLeftPadding);
+    padding(u"fo:padding-bottom", &QTextTableCellFormat::setBottomPadding);
+    padding(u"fo:padding-right", &QTextTableCellFormat::setRightPadding);
     // "0.5pt solid #000000"; fo:border gives every side.
     auto side = [&](QStringView name, int which) {
         QString value = xml.qattr(name);

@@ -654,3 +654,37 @@ TEST(DocxReading, HiddenTextIsLeftOut)
         p(r("shown ") + r("secret ", "<w:vanish/>") + r("again", "<w:vanish w:val=\"0\"/>")))));
     EXPECT_EQ(textOf(*doc), "shown again");
 }
+
+// The room inside a table's cells is the file's (the office suite writes none), the table's
+// or a cell's own, and goes there and back in both types.
+TEST(DocxReading, TheRoomInsideCellsIsTheFilesAndIsWrittenBack)
+{
+    const QByteArray cell = "<w:tc>" + p(r("x")) + "</w:tc>";
+    const QByteArray own = "<w:tc><w:tcPr><w:tcMar><w:start w:w=\"200\" w:type=\"dxa\"/>"
+                           "</w:tcMar></w:tcPr>" +
+                           p(r("y")) + "</w:tc>";
+    std::unique_ptr<QTextDocument> doc(read(
+        docx("<w:tbl><w:tblPr><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/><w:start w:w=\"0\" "
+             "w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/><w:end w:w=\"40\" "
+             "w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/>"
+             "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
+             cell + own + "</w:tr></w:tbl>" + p(r("after")))));
+    QString error;
+    QByteArray docxBytes, odtBytes;
+    ASSERT_TRUE(office::writeDocx(*doc, &docxBytes, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::writeOdt(*doc, &odtBytes, &error)) << qPrintable(error);
+    QTextDocument fromDocx, fromOdt;
+    ASSERT_TRUE(office::readDocx(docxBytes, fromDocx, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::readOdt(odtBytes, fromOdt, &error)) << qPrintable(error);
+    for (const QTextDocument* d : {doc.get(), &fromDocx, &fromOdt}) {
+        QTextTable* table = QTextCursor(d->find("x")).currentTable();
+        ASSERT_TRUE(table);
+        const QTextTableCellFormat x = table->cellAt(0, 0).format().toTableCellFormat();
+        const QTextTableCellFormat y = table->cellAt(0, 1).format().toTableCellFormat();
+        EXPECT_NEAR(x.topPadding(), 0, 0.01);
+        EXPECT_NEAR(x.leftPadding(), 0, 0.01);
+        EXPECT_NEAR(x.rightPadding(), rtf::pixelsFromTwips(40), 0.1);
+        EXPECT_NEAR(y.leftPadding(), rtf::pixelsFromTwips(200), 0.1);
+        EXPECT_NEAR(y.bottomPadding(), 0, 0.01);
+    }
+}
