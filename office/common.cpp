@@ -89,6 +89,14 @@ QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words,
             if (f.fontWeight() >= QFont::Bold) looks += "\\b";
             if (f.fontItalic()) looks += "\\i";
             if (f.fontUnderline()) looks += "\\ul";
+            if (f.fontStrikeOut()) looks += "\\strike";
+            if (f.fontCapitalization() == QFont::AllUppercase) looks += "\\caps";
+            if (f.fontCapitalization() == QFont::SmallCaps) looks += "\\scaps";
+            if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) looks += "\\super";
+            if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) looks += "\\sub";
+            // A header's or note's size: a footer of 9 points is not printed at 12.
+            if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+                looks += "\\fs" + QByteArray::number(qRound(f.fontPointSize() * 2));
             QByteArray text;
             appendEscaped(text, frag.text().remove(QChar::ObjectReplacementCharacter));
             const QByteArray field = f.property(rtf::FieldInstructionProperty).toByteArray();

@@ -688,3 +688,25 @@ TEST(DocxReading, TheRoomInsideCellsIsTheFilesAndIsWrittenBack)
         EXPECT_NEAR(y.bottomPadding(), 0, 0.01);
     }
 }
+
+// A header's, footer's or note's text keeps its looks: a footer of 9 points prints at 9.
+TEST(DocxReading, APagePartKeepsItsTextsLooks)
+{
+    const office::Parts parts = {
+        {QStringLiteral("word/footer1.xml"),
+         wordXml("ftr",
+                 p(r("small", "<w:sz w:val=\"18\"/>") + r("gone", "<w:strike/>") +
+                   r("up", "<w:vertAlign w:val=\"superscript\"/>") + r("loud", "<w:caps/>")))}};
+    std::unique_ptr<QTextDocument> doc(
+        read(docx(p(r("body")) + "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rF\"/>"
+                                 "</w:sectPr>",
+                  parts, rel("rF", "footer", "footer1.xml"))));
+    const rtf::DocumentExtras extras = rtf::extrasOf(*doc);
+    ASSERT_EQ(extras.pageParts.size(), 1);
+    QTextDocument footer;
+    office::readRtfGroup(*doc, extras.pageParts[0].group, footer);
+    EXPECT_EQ(formatAt(footer, "small").fontPointSize(), 9);
+    EXPECT_TRUE(formatAt(footer, "gone").fontStrikeOut());
+    EXPECT_EQ(formatAt(footer, "up").verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(formatAt(footer, "loud").fontCapitalization(), QFont::AllUppercase);
+}
