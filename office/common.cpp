@@ -74,6 +74,18 @@ QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words,
         case Qt::AlignJustify: out += "\\qj"; break;
         default: break;
         }
+        // Its indents and the room above and below it, in twips, where the paragraph has them.
+        const QTextBlockFormat bf = b.blockFormat();
+        const std::pair<const char*, QTextFormat::Property> spaces[] = {
+            {"\\li", QTextFormat::BlockLeftMargin},
+            {"\\ri", QTextFormat::BlockRightMargin},
+            {"\\fi", QTextFormat::TextIndent},
+            {"\\sb", QTextFormat::BlockTopMargin},
+            {"\\sa", QTextFormat::BlockBottomMargin}};
+        for (const auto& [word, property] : spaces)
+            if (bf.hasProperty(property))
+                out += word + QByteArray::number(
+                                  qRound(rtf::twipsFromPixels(bf.doubleProperty(property))));
         out += ' ';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();

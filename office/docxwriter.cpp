@@ -485,12 +485,15 @@ void Writer::writeParagraphProperties(QXmlStreamWriter& x, const QTextBlock& blo
         x.writeAttribute(kW, QStringLiteral("pos"), twips(t.position + rtf::tabOrigin(f)));
     }
     if (opened) x.writeEndElement();
-    if (f.hasProperty(QTextFormat::BlockTopMargin) ||
+    // A header's, footer's or note's paragraph has no style: the room around it is stated, or
+    // the default paragraph style's would be read back.
+    const bool part = m_story != &m_doc;
+    if (part || f.hasProperty(QTextFormat::BlockTopMargin) ||
         f.hasProperty(QTextFormat::BlockBottomMargin) || f.hasProperty(QTextFormat::LineHeight)) {
         x.writeEmptyElement(kW, QStringLiteral("spacing"));
-        if (f.hasProperty(QTextFormat::BlockTopMargin))
+        if (part || f.hasProperty(QTextFormat::BlockTopMargin))
             x.writeAttribute(kW, QStringLiteral("before"), twips(f.topMargin()));
-        if (f.hasProperty(QTextFormat::BlockBottomMargin))
+        if (part || f.hasProperty(QTextFormat::BlockBottomMargin))
             x.writeAttribute(kW, QStringLiteral("after"), twips(f.bottomMargin()));
         if (f.hasProperty(QTextFormat::LineHeight) && f.lineHeight() > 0) {
             switch (f.lineHeightType()) {

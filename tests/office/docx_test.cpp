@@ -689,24 +689,39 @@ TEST(DocxReading, TheRoomInsideCellsIsTheFilesAndIsWrittenBack)
     }
 }
 
-// A header's, footer's or note's text keeps its looks: a footer of 9 points prints at 9.
+// A header's, footer's or note's text keeps its looks and its paragraphs' indents and room:
+// a footer of 9 points prints at 9, and saved, it gets no room of the default paragraph style.
 TEST(DocxReading, APagePartKeepsItsTextsLooks)
 {
     const office::Parts parts = {
         {QStringLiteral("word/footer1.xml"),
          wordXml("ftr",
                  p(r("small", "<w:sz w:val=\"18\"/>") + r("gone", "<w:strike/>") +
-                   r("up", "<w:vertAlign w:val=\"superscript\"/>") + r("loud", "<w:caps/>")))}};
+                       r("up", "<w:vertAlign w:val=\"superscript\"/>") + r("loud", "<w:caps/>"),
+                   "<w:pStyle w:val=\"Footer\"/><w:ind w:left=\"720\"/>"))},
+        {QStringLiteral("word/styles.xml"),
+         wordXml("styles", "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:pPr>"
+                           "<w:spacing w:after=\"200\"/></w:pPr></w:style>"
+                           "<w:style w:type=\"paragraph\" w:styleId=\"Footer\"/>")}};
     std::unique_ptr<QTextDocument> doc(
         read(docx(p(r("body")) + "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rF\"/>"
                                  "</w:sectPr>",
-                  parts, rel("rF", "footer", "footer1.xml"))));
-    const rtf::DocumentExtras extras = rtf::extrasOf(*doc);
-    ASSERT_EQ(extras.pageParts.size(), 1);
-    QTextDocument footer;
-    office::readRtfGroup(*doc, extras.pageParts[0].group, footer);
-    EXPECT_EQ(formatAt(footer, "small").fontPointSize(), 9);
-    EXPECT_TRUE(formatAt(footer, "gone").fontStrikeOut());
-    EXPECT_EQ(formatAt(footer, "up").verticalAlignment(), QTextCharFormat::AlignSuperScript);
-    EXPECT_EQ(formatAt(footer, "loud").fontCapitalization(), QFont::AllUppercase);
+                  parts, rel("rF", "footer", "footer1.xml") + rel("rS", "styles", "styles.xml"))));
+    QString error;
+    QByteArray saved;
+    ASSERT_TRUE(office::writeDocx(*doc, &saved, &error)) << qPrintable(error);
+    QTextDocument back;
+    ASSERT_TRUE(office::readDocx(saved, back, &error)) << qPrintable(error);
+    for (const QTextDocument* d : {doc.get(), &back}) {
+        const rtf::DocumentExtras extras = rtf::extrasOf(*d);
+        ASSERT_EQ(extras.pageParts.size(), 1);
+        QTextDocument footer;
+        office::readRtfGroup(*d, extras.pageParts[0].group, footer);
+        EXPECT_EQ(formatAt(footer, "small").fontPointSize(), 9);
+        EXPECT_TRUE(formatAt(footer, "gone").fontStrikeOut());
+        EXPECT_EQ(formatAt(footer, "up").verticalAlignment(), QTextCharFormat::AlignSuperScript);
+        EXPECT_EQ(formatAt(footer, "loud").fontCapitalization(), QFont::AllUppercase);
+        EXPECT_NEAR(footer.begin().blockFormat().leftMargin(), rtf::pixelsFromTwips(720), 0.1);
+        EXPECT_EQ(footer.begin().blockFormat().bottomMargin(), 0);
+    }
 }
