@@ -702,7 +702,12 @@ void StoryReader::readSpans(XmlReader& xml, const QTextCharFormat& f)
             QTextCharFormat inner = f;
             if (const Style* s = m_c.style(QStringLiteral("text"), xml.qattr(u"text:style-name"))) {
                 inner.merge(s->chr);
-                inner.setProperty(StyleProperty, xml.qattr(u"text:style-name"));
+                // As a paragraph's: an automatic style's parent, or no name at all.
+                const QString named = s->automatic ? s->parent : xml.qattr(u"text:style-name");
+                if (named.isEmpty())
+                    inner.clearProperty(StyleProperty);
+                else
+                    inner.setProperty(StyleProperty, named);
             }
             readSpans(xml, inner);
         } else if (n == u"a") {

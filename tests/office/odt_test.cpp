@@ -329,17 +329,22 @@ TEST(OdtWriting, QnsOwnFileSavedAgainIsTheSameBytes)
         "style:parent-style-name=\"Body\"><style:paragraph-properties "
         "fo:text-align=\"center\"/></style:style>"
         "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties "
-        "text:display=\"none\"/></style:style>";
+        "text:display=\"none\"/></style:style>"
+        "<style:style style:name=\"T2\" style:family=\"text\"><style:text-properties "
+        "style:text-scale=\"50%\" fo:language=\"en\" fo:country=\"US\"/></style:style>"
+        "<style:style style:name=\"T3\" style:family=\"text\"><style:text-properties "
+        "style:text-scale=\"100%\" fo:language=\"en\" fo:country=\"US\"/></style:style>";
     const QByteArray styles =
         "<office:styles><style:style style:name=\"Body\" style:family=\"paragraph\">"
         "<style:text-properties fo:font-weight=\"bold\"/></style:style></office:styles>"
         "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\"/>"
         "</office:automatic-styles>";
-    std::unique_ptr<QTextDocument> doc =
-        read(odt("<text:p text:style-name=\"P1\">shown <text:span text:style-name=\"T1\">secret "
-                 "</text:span>again</text:p>",
-                 automatic, styles));
-    EXPECT_EQ(textOf(*doc), "shown again");
+    std::unique_ptr<QTextDocument> doc = read(
+        odt("<text:p text:style-name=\"P1\">shown <text:span text:style-name=\"T1\">secret "
+            "</text:span>again</text:p><text:p><text:span text:style-name=\"T2\">half</text:span>"
+            "<text:span text:style-name=\"T3\">whole</text:span></text:p>",
+            automatic, styles));
+    EXPECT_EQ(textOf(*doc), "shown again\nhalfwhole");
     EXPECT_EQ(doc->begin().blockFormat().stringProperty(office::StyleProperty), "Body");
     QString error;
     QByteArray first, second;
