@@ -63,8 +63,15 @@ QByteArray rtfPicture(const QTextImageFormat& f, const QTextDocument& content,
 }  // namespace
 
 QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words,
-                    const QTextDocument* resources)
+                    const QTextDocument* resources, QMap<int, rtf::KeptFont>* fonts)
 {
+    auto fontNumber = [&](const QString& family) {
+        for (auto it = fonts->cbegin(); it != fonts->cend(); ++it)
+            if (it->name == family) return it.key();
+        const int number = fonts->isEmpty() ? 0 : fonts->lastKey() + 1;
+        fonts->insert(number, {family, 0});
+        return number;
+    };
     QByteArray out = "{" + words;
     for (QTextBlock b = content.begin(); b.isValid(); b = b.next()) {
         out += "\\pard\\plain";
@@ -107,6 +114,9 @@ QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words,
             if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) looks += "\\super";
             if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) looks += "\\sub";
             // A header's or note's size: a footer of 9 points is not printed at 12.
+            if (const QString family = f.fontFamilies().toStringList().value(0);
+                fonts && !family.isEmpty())
+                looks += "\\f" + QByteArray::number(fontNumber(family));
             if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
                 looks += "\\fs" + QByteArray::number(qRound(f.fontPointSize() * 2));
             QByteArray text;

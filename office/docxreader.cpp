@@ -430,6 +430,7 @@ void readNumbering(XmlReader& xml, rtf::ListNumbering& lists,
 struct Context {
     Package package;
     QTextDocument* doc = nullptr;
+    QMap<int, rtf::KeptFont> groupFonts;  // the fonts of notes', headers' and footers' groups
     QHash<QString, Style> styles;
     QTextCharFormat defaultChar;
     QTextBlockFormat defaultBlock;
@@ -1103,7 +1104,7 @@ void StoryReader::insertNote(const QString& id, bool endnote, const QTextCharFor
     // As Word writes a note in RTF: its number first.
     const QByteArray words =
         endnote ? "\\footnote\\ftnalt{\\super\\chftn} " : "\\footnote{\\super\\chftn} ";
-    mark.setProperty(rtf::NoteGroupProperty, rtfGroup(note, words, m_c.doc));
+    mark.setProperty(rtf::NoteGroupProperty, rtfGroup(note, words, m_c.doc, &m_c.groupFonts));
     mark.setProperty(rtf::NoteTextProperty, text.left(rtf::limits::kMaxNoteText));
     mark.setProperty(rtf::NoteNumberProperty, ++m_c.notes);
     if (endnote) mark.setProperty(rtf::NoteEndProperty, true);
@@ -1582,6 +1583,7 @@ bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadR
     sections.append(last);
 
     rtf::DocumentExtras extras;
+    extras.fonts = c.groupFonts;
     QHash<QString, QByteArray> pageParts;  // by part and kind: its group
     for (int i = 0; i < sections.size(); ++i) {
         const Section& s = sections[i];
@@ -1616,7 +1618,7 @@ bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadR
             if (partXml.hasError())
                 c.warn(
                     tr("its part \"%1\" is broken (%2)").arg(rel->target, partXml.errorString()));
-            const QByteArray group = rtfGroup(content, '\\' + p.kind, &doc);
+            const QByteArray group = rtfGroup(content, '\\' + p.kind, &doc, &extras.fonts);
             pageParts.insert(key, group);
             extras.pageParts.append({p.kind, group, i});
         }

@@ -81,8 +81,9 @@ struct MasterPage {
 struct Context {
     Package package;
     QTextDocument* doc = nullptr;
-    QHash<QString, Style> styles;   // by family + name
-    QHash<QString, QString> fonts;  // font face: its family
+    QHash<QString, Style> styles;         // by family + name
+    QHash<QString, QString> fonts;        // font face: its family
+    QMap<int, rtf::KeptFont> groupFonts;  // the fonts of notes', headers' and footers' groups
     QHash<QString, ListStyle> listStyles;
     QHash<QString, int> listIds;
     QHash<QString, PageLayout> layouts;
@@ -785,7 +786,7 @@ void StoryReader::readNote(XmlReader& xml, const QTextCharFormat& f)
         rtf::NoteGroupProperty,
         rtfGroup(note,
                  endnote ? "\\footnote\\ftnalt{\\super\\chftn} " : "\\footnote{\\super\\chftn} ",
-                 m_c.doc));
+                 m_c.doc, &m_c.groupFonts));
     mark.setProperty(rtf::NoteTextProperty, text);
     mark.setProperty(rtf::NoteNumberProperty, ++m_c.notes);
     if (endnote) mark.setProperty(rtf::NoteEndProperty, true);
@@ -1090,6 +1091,7 @@ bool readOdt(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadRe
     // Pages: the first master page the body names (else "Standard") gives the paper and the
     // headers and footers; a paragraph that names another starts a section of its own.
     rtf::DocumentExtras extras;
+    extras.fonts = c.groupFonts;
     QStringList sections;
     QString first = QStringLiteral("Standard");
     if (!story.masterStarts.isEmpty() && story.masterStarts.constFirst().first == doc.begin())
@@ -1127,7 +1129,7 @@ bool readOdt(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadRe
                 }
             }
             if (kind.endsWith('f')) extras.titlePage = true;
-            extras.pageParts.append({kind, rtfGroup(text, '\\' + kind, &doc), i});
+            extras.pageParts.append({kind, rtfGroup(text, '\\' + kind, &doc, &extras.fonts), i});
         }
     }
     rtf::setExtras(doc, extras);

@@ -690,14 +690,16 @@ TEST(DocxReading, TheRoomInsideCellsIsTheFilesAndIsWrittenBack)
 }
 
 // A header's, footer's or note's text keeps its looks and its paragraphs' indents and room:
-// a footer of 9 points prints at 9, and saved, it gets no room of the default paragraph style.
+// a footer of 9 points of Arial prints so, and saved, it gets no room of the default paragraph
+// style.
 TEST(DocxReading, APagePartKeepsItsTextsLooks)
 {
     const office::Parts parts = {
         {QStringLiteral("word/footer1.xml"),
          wordXml("ftr",
-                 p(r("small", "<w:sz w:val=\"18\"/>") + r("gone", "<w:strike/>") +
-                       r("up", "<w:vertAlign w:val=\"superscript\"/>") + r("loud", "<w:caps/>"),
+                 p(r("small", "<w:rFonts w:ascii=\"Arial\"/><w:sz w:val=\"18\"/>") +
+                       r("gone", "<w:strike/>") + r("up", "<w:vertAlign w:val=\"superscript\"/>") +
+                       r("loud", "<w:caps/>"),
                    "<w:pStyle w:val=\"Footer\"/><w:ind w:left=\"720\"/>"))},
         {QStringLiteral("word/styles.xml"),
          wordXml("styles", "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:pPr>"
@@ -718,6 +720,7 @@ TEST(DocxReading, APagePartKeepsItsTextsLooks)
         QTextDocument footer;
         office::readRtfGroup(*d, extras.pageParts[0].group, footer);
         EXPECT_EQ(formatAt(footer, "small").fontPointSize(), 9);
+        EXPECT_EQ(formatAt(footer, "small").fontFamilies().toStringList().value(0), "Arial");
         EXPECT_TRUE(formatAt(footer, "gone").fontStrikeOut());
         EXPECT_EQ(formatAt(footer, "up").verticalAlignment(), QTextCharFormat::AlignSuperScript);
         EXPECT_EQ(formatAt(footer, "loud").fontCapitalization(), QFont::AllUppercase);
