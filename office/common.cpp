@@ -63,8 +63,15 @@ QByteArray rtfPicture(const QTextImageFormat& f, const QTextDocument& content,
 }  // namespace
 
 QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words,
-                    const QTextDocument* resources)
+                    const QTextDocument* resources, QMap<int, rtf::KeptFont>* fonts)
 {
+    auto fontNumber = [&](const QString& family) {
+        for (auto it = fonts->cbegin(); it != fonts->cend(); ++it)
+            if (it->name == family) return it.key();
+        const int number = fonts->isEmpty() ? 0 : fonts->lastKey() + 1;
+        fonts->insert(number, {family, 0});
+        return number;
+    };
     QByteArray out = "{" + words;
     for (QTextBlock b = content.begin(); b.isValid(); b = b.next()) {
         out += "\\pard\\plain";
@@ -74,6 +81,18 @@ QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words,
         case Qt::AlignJustify: out += "\\qj"; break;
         default: break;
         }
+        // Its indents and the room above and below it, in twips, where the paragraph has them.
+        const QTextBlockFormat bf = b.blockFormat();
+        const std::pair<const char*, QTextFormat::Property> spaces[] = {
+            {"\\li", QTextFormat::BlockLeftMargin},
+            {"\\ri", QTextFormat::BlockRightMargin},
+            {"\\fi", QTextFormat::TextIndent},
+            {"\\sb", QTextFormat::BlockTopMargin},
+            {"\\sa", QTextFormat::BlockBottomMargin}};
+        for (const auto& [word, property] : spaces)
+            if (bf.hasProperty(property))
+                out += word + QByteArray::number(
+                                  qRound(rtf::twipsFromPixels(bf.doubleProperty(property))));
         out += ' ';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -89,6 +108,17 @@ QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words,
             if (f.fontWeight() >= QFont::Bold) looks += "\\b";
             if (f.fontItalic()) looks += "\\i";
             if (f.fontUnderline()) looks += "\\ul";
+            if (f.fontStrikeOut()) looks += "\\strike";
+            if (f.fontCapitalization() == QFont::AllUppercase) looks += "\\caps";
+            if (f.fontCapitalization() == QFont::SmallCaps) looks += "\\scaps";
+            if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) looks += "\\super";
+            if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) looks += "\\sub";
+            // A header's or note's size: a footer of 9 points is not printed at 12.
+            if (const QString family = f.fontFamilies().toStringList().value(0);
+                fonts && !family.isEmpty())
+                looks += "\\f" + QByteArray::number(fontNumber(family));
+            if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+                looks += "\\fs" + QByteArray::number(qRound(f.fontPointSize() * 2));
             QByteArray text;
             appendEscaped(text, frag.text().remove(QChar::ObjectReplacementCharacter));
             const QByteArray field = f.property(rtf::FieldInstructionProperty).toByteArray();
@@ -159,7 +189,11 @@ MarkerShape shapeOf(const QString& marker)
         return shape;
     }
     const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch()) {
+    // A lone letter past a, with nothing around it, is a bullet: Courier New's "o", Wingdings'
+    // "l" and "q". A list's first marker of a level is seldom its fifteenth letter.
+    const bool bullet =
+        text.size() == 1 && text[0].isLetter() && !QStringLiteral("aAiI").contains(text[0]);
+    if (!m.hasMatch() || bullet) {
         shape.prefix = text;
         return shape;
     }

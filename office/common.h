@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 
@@ -11,15 +12,21 @@ class QTextDocument;
 class QTextFrameFormat;
 class QTextTable;
 
+namespace rtf {
+struct KeptFont;
+}
+
 namespace office {
 
 using Parts = QList<QPair<QString, QByteArray>>;
 
 // `content` as an RTF destination group ("{\footnote ...}", "{\header ...}"): its paragraphs,
-// alignment, bold, italic and underline, its fields and pictures (looked up in `resources`
-// when `content` has none of its own); `words` come after the opening word.
+// their alignment, indents and room, the text's looks, its fields and pictures (looked up in
+// `resources` when `content` has none of its own); `words` come after the opening word. Its
+// fonts are named by their numbers in `fonts`, those not there yet added.
 QByteArray rtfGroup(const QTextDocument& content, const QByteArray& words,
-                    const QTextDocument* resources = nullptr);
+                    const QTextDocument* resources = nullptr,
+                    QMap<int, rtf::KeptFont>* fonts = nullptr);
 
 // A kept group as a document of its own (the inverse of rtfGroup for what it keeps); a
 // `note`'s number, its mark's, is left out.

@@ -117,13 +117,23 @@ void readRunProperties(XmlReader& xml, QTextCharFormat& f, QString* style = null
             f.setFontUnderline(isOn(xml));
         } else if (n == u"strike" || n == u"dstrike") {
             f.setFontStrikeOut(isOn(xml));
-        } else if (n == u"caps") {
-            f.setFontCapitalization(isOn(xml) ? QFont::AllUppercase : QFont::MixedCase);
-        } else if (n == u"smallCaps") {
-            f.setFontCapitalization(isOn(xml) ? QFont::SmallCaps : QFont::MixedCase);
+        } else if (n == u"caps" || n == u"smallCaps") {
+            // Both share one property: turning one off leaves the other as it is.
+            const QFont::Capitalization mine =
+                n == u"caps" ? QFont::AllUppercase : QFont::SmallCaps;
+            if (isOn(xml))
+                f.setFontCapitalization(mine);
+            else if (!f.hasProperty(QTextFormat::FontCapitalization) ||
+                     f.fontCapitalization() == mine)
+                f.setFontCapitalization(QFont::MixedCase);
         } else if (n == u"lang") {  // what spelling checks the text in
             if (const int id = rtf::languageId(xml.attr(u"val")); id > 0)
                 f.setProperty(rtf::LanguageProperty, id);
+        } else if (n == u"vanish") {
+            if (isOn(xml))
+                f.setProperty(HiddenProperty, true);
+            else
+                f.clearProperty(HiddenProperty);
         } else if (n == u"noProof") {
             if (isOn(xml)) f.setProperty(rtf::NoProofProperty, true);
         } else if (n == u"color") {
@@ -430,6 +440,7 @@ void readNumbering(XmlReader& xml, rtf::ListNumbering& lists,
 struct Context {
     Package package;
     QTextDocument* doc = nullptr;
+    QMap<int, rtf::KeptFont> groupFonts;  // the fonts of notes', headers' and footers' groups
     QHash<QString, Style> styles;
     QTextCharFormat defaultChar;
     QTextBlockFormat defaultBlock;
@@ -621,7 +632,7 @@ QTextCharFormat StoryReader::withField(QTextCharFormat f) const
 
 void StoryReader::insertText(const QString& text, const QTextCharFormat& format)
 {
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || format.boolProperty(HiddenProperty)) return;
     // Inside a field's instruction nothing shows.
     for (const Field& field : m_fields)
         if (!field.inResult) return;
@@ -736,9 +747,13 @@ void StoryReader::readParagraph(XmlReader& xml, int tableDepth)
                 block.setProperty(rtf::ListOverrideProperty, numbering.numId);
                 block.setProperty(rtf::ListLevelProperty, numbering.ilvl);
                 block.setProperty(ListOriginProperty, 1);
-                if (level->hasIndent && !own.hasIndent && !styledIndent) {
-                    block.setLeftMargin(rtf::pixelsFromTwips(level->left));
-                    block.setTextIndent(rtf::pixelsFromTwips(level->first));
+                // The level's indents, but for those the paragraph gives itself ("hanging"
+                // alone keeps the level's left).
+                if (level->hasIndent && !styledIndent) {
+                    if (!own.block.hasProperty(QTextFormat::BlockLeftMargin))
+                        block.setLeftMargin(rtf::pixelsFromTwips(level->left));
+                    if (!own.block.hasProperty(QTextFormat::TextIndent))
+                        block.setTextIndent(rtf::pixelsFromTwips(level->first));
                 }
                 marker = m_c.lists.next(numbering.numId, numbering.ilvl);
                 // A level without a number has no tab or space after it either.
@@ -1099,7 +1114,7 @@ void StoryReader::insertNote(const QString& id, bool endnote, const QTextCharFor
     // As Word writes a note in RTF: its number first.
     const QByteArray words =
         endnote ? "\\footnote\\ftnalt{\\super\\chftn} " : "\\footnote{\\super\\chftn} ";
-    mark.setProperty(rtf::NoteGroupProperty, rtfGroup(note, words, m_c.doc));
+    mark.setProperty(rtf::NoteGroupProperty, rtfGroup(note, words, m_c.doc, &m_c.groupFonts));
     mark.setProperty(rtf::NoteTextProperty, text.left(rtf::limits::kMaxNoteText));
     mark.setProperty(rtf::NoteNumberProperty, ++m_c.notes);
     if (endnote) mark.setProperty(rtf::NoteEndProperty, true);
@@ -1146,6 +1161,37 @@ void readBorders(XmlReader& xml, Borders& borders)
         if (side >= 0) borders[size_t(side)] = readBorder(xml);
         xml.skip();
     }
+}
+
+// A table's room inside its cells, in twips, by side (top, left, bottom, right); a side the
+// file leaves out keeps the table's padding.
+using CellMargins = std::array<std::optional<double>, 4>;
+
+void readCellMargins(XmlReader& xml, CellMargins& margins)
+{
+    const int depth = xml.depth();
+    while (xml.child(depth)) {
+        const auto n = xml.name();
+        const int side = n == u"top"                     ? 0
+                         : n == u"left" || n == u"start" ? 1
+                         : n == u"bottom"                ? 2
+                         : n == u"right" || n == u"end"  ? 3
+                                                         : -1;
+        bool ok = false;
+        const double w = twipsAttr(xml, u"w", &ok);
+        const QString type = xml.attr(u"type");
+        if (side >= 0 && ok && (type.isEmpty() || type == QLatin1String("dxa")))
+            margins[size_t(side)] = qBound(0.0, w, 1440.0);
+        xml.skip();
+    }
+}
+
+void setCellMargins(QTextTableCellFormat& f, const CellMargins& m)
+{
+    if (m[0]) f.setTopPadding(rtf::pixelsFromTwips(*m[0]));
+    if (m[1]) f.setLeftPadding(rtf::pixelsFromTwips(*m[1]));
+    if (m[2]) f.setBottomPadding(rtf::pixelsFromTwips(*m[2]));
+    if (m[3]) f.setRightPadding(rtf::pixelsFromTwips(*m[3]));
 }
 
 void setBorder(QTextTableCellFormat& f, int side, const Border& b)
@@ -1199,6 +1245,7 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
     QHash<int, int> openDown;  // column: index in merges of the cell that vertical merges join
     QList<QPair<int, int>> bottomFromTable;  // cells without a bottom border of their own
     Qt::Alignment alignment = Qt::AlignLeft;
+    CellMargins cellMargins;
     int headerRows = 0;  // the rows at its start that repeat on every page
     bool anyBorder = false;
     auto ensureTable = [&](int columns) {
@@ -1238,6 +1285,10 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
             while (xml.child(d)) {
                 if (xml.name() == u"tblBorders") {
                     readBorders(xml, tableBorders);
+                    continue;
+                }
+                if (xml.name() == u"tblCellMar") {
+                    readCellMargins(xml, cellMargins);
                     continue;
                 }
                 if (xml.name() == u"jc") {
@@ -1293,6 +1344,7 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                 bool merged = false;
                 Borders cellBorders;
                 QColor shading;
+                CellMargins ownMargins = cellMargins;
                 QTextCharFormat::VerticalAlignment valign = QTextCharFormat::AlignTop;
                 bool started = false;
                 bool discard = false;
@@ -1317,6 +1369,9 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                                 vMerge = xml.attr(u"val");
                             } else if (pn == u"tcBorders") {
                                 readBorders(xml, cellBorders);
+                                continue;
+                            } else if (pn == u"tcMar") {
+                                readCellMargins(xml, ownMargins);
                                 continue;
                             } else if (pn == u"shd") {
                                 shading = colorOf(xml.attr(u"fill"));
@@ -1358,6 +1413,7 @@ void StoryReader::readTable(XmlReader& xml, int tableDepth)
                         }
                         if (!cellBorders[2]) bottomFromTable.append({row, column});
                         if (shading.isValid()) cf.setBackground(shading);
+                        setCellMargins(cf, ownMargins);
                         cf.setVerticalAlignment(valign);
                         cell.setFormat(cf);
                         if (merged && vMerge != QLatin1String("restart") &&
@@ -1445,6 +1501,11 @@ void readNotes(Context& c, const QString& part, bool endnotes)
         auto note = std::make_shared<QTextDocument>();
         StoryReader reader(c, part, QTextCursor(note.get()));
         reader.readStory(xml);
+        // The space Word puts after the note's number: the model's note brings its own.
+        if (note->characterAt(0) == u' ' || note->characterAt(0) == u'\t') {
+            QTextCursor space(note.get());
+            space.deleteChar();
+        }
         (endnotes ? c.endnotes : c.footnotes).insert(id, note);
     }
     if (xml.hasError())
@@ -1532,6 +1593,7 @@ bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadR
     sections.append(last);
 
     rtf::DocumentExtras extras;
+    extras.fonts = c.groupFonts;
     QHash<QString, QByteArray> pageParts;  // by part and kind: its group
     for (int i = 0; i < sections.size(); ++i) {
         const Section& s = sections[i];
@@ -1566,7 +1628,7 @@ bool readDocx(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadR
             if (partXml.hasError())
                 c.warn(
                     tr("its part \"%1\" is broken (%2)").arg(rel->target, partXml.errorString()));
-            const QByteArray group = rtfGroup(content, '\\' + p.kind, &doc);
+            const QByteArray group = rtfGroup(content, '\\' + p.kind, &doc, &extras.fonts);
             pageParts.insert(key, group);
             extras.pageParts.append({p.kind, group, i});
         }

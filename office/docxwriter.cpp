@@ -57,6 +57,28 @@ void val(QXmlStreamWriter& x, const QString& element, const QString& value)
     x.writeAttribute(kW, QStringLiteral("val"), value);
 }
 
+// A cell's own room inside, by side, where the document gives it; the table's otherwise.
+void writeCellMargins(QXmlStreamWriter& x, const QTextTableCellFormat& f)
+{
+    const struct {
+        const char* name;
+        QTextFormat::Property property;
+    } sides[] = {{"top", QTextFormat::TableCellTopPadding},
+                 {"left", QTextFormat::TableCellLeftPadding},
+                 {"bottom", QTextFormat::TableCellBottomPadding},
+                 {"right", QTextFormat::TableCellRightPadding}};
+    bool open = false;
+    for (const auto& side : sides) {
+        if (!f.hasProperty(side.property)) continue;
+        if (!open) x.writeStartElement(kW, QStringLiteral("tcMar"));
+        open = true;
+        x.writeEmptyElement(kW, QLatin1String(side.name));
+        x.writeAttribute(kW, QStringLiteral("w"), twips(f.doubleProperty(side.property)));
+        x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
+    }
+    if (open) x.writeEndElement();
+}
+
 struct Note {
     QByteArray group;
     bool endnote = false;
@@ -470,12 +492,15 @@ void Writer::writeParagraphProperties(QXmlStreamWriter& x, const QTextBlock& blo
         x.writeAttribute(kW, QStringLiteral("pos"), twips(t.position + rtf::tabOrigin(f)));
     }
     if (opened) x.writeEndElement();
-    if (f.hasProperty(QTextFormat::BlockTopMargin) ||
+    // A header's, footer's or note's paragraph has no style: the room around it is stated, or
+    // the default paragraph style's would be read back.
+    const bool part = m_story != &m_doc;
+    if (part || f.hasProperty(QTextFormat::BlockTopMargin) ||
         f.hasProperty(QTextFormat::BlockBottomMargin) || f.hasProperty(QTextFormat::LineHeight)) {
         x.writeEmptyElement(kW, QStringLiteral("spacing"));
-        if (f.hasProperty(QTextFormat::BlockTopMargin))
+        if (part || f.hasProperty(QTextFormat::BlockTopMargin))
             x.writeAttribute(kW, QStringLiteral("before"), twips(f.topMargin()));
-        if (f.hasProperty(QTextFormat::BlockBottomMargin))
+        if (part || f.hasProperty(QTextFormat::BlockBottomMargin))
             x.writeAttribute(kW, QStringLiteral("after"), twips(f.bottomMargin()));
         if (f.hasProperty(QTextFormat::LineHeight) && f.lineHeight() > 0) {
             switch (f.lineHeightType()) {
@@ -540,7 +565,10 @@ void Writer::writeParagraph(QXmlStreamWriter& x, const QTextBlock& block, bool b
         x.writeEmptyElement(kW, noteRef);
         x.writeEndElement();
         x.writeStartElement(kW, QStringLiteral("r"));
-        x.writeTextElement(kW, QStringLiteral("t"), QStringLiteral(" "));
+        x.writeStartElement(kW, QStringLiteral("t"));
+        x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        x.writeCharacters(QStringLiteral(" "));
+        x.writeEndElement();
         x.writeEndElement();
     }
     QString href;
@@ -712,6 +740,7 @@ void Writer::writeTable(QXmlStreamWriter& x, QTextTable* table)
                                                                 : hex(s.brush.color()));
             }
             if (bordersOpen) x.writeEndElement();
+            writeCellMargins(x, cf);
             if (cf.background().style() != Qt::NoBrush) {
                 x.writeEmptyElement(kW, QStringLiteral("shd"));
                 x.writeAttribute(kW, QStringLiteral("val"), QStringLiteral("clear"));

@@ -62,6 +62,7 @@ struct Style {
     QTextTableCellFormat cell;
     double columnWidth = 0;  // twips, of a column style
     bool hasIndent = false;
+    bool automatic = false;  // of office:automatic-styles: a paragraph's own look, no name to keep
 };
 
 struct ListStyle {
@@ -81,8 +82,9 @@ struct MasterPage {
 struct Context {
     Package package;
     QTextDocument* doc = nullptr;
-    QHash<QString, Style> styles;   // by family + name
-    QHash<QString, QString> fonts;  // font face: its family
+    QHash<QString, Style> styles;         // by family + name
+    QHash<QString, QString> fonts;        // font face: its family
+    QMap<int, rtf::KeptFont> groupFonts;  // the fonts of notes', headers' and footers' groups
     QHash<QString, ListStyle> listStyles;
     QHash<QString, int> listIds;
     QHash<QString, PageLayout> layouts;
@@ -144,6 +146,11 @@ void readTextProperties(const XmlReader& xml, Context& c, QTextCharFormat& f)
         f.setFontItalic(style == QLatin1String("italic") || style == QLatin1String("oblique"));
     const QString underline = xml.qattr(u"style:text-underline-style");
     if (!underline.isEmpty()) f.setFontUnderline(underline != QLatin1String("none"));
+    const QString display = xml.qattr(u"text:display");
+    if (display == QLatin1String("none"))
+        f.setProperty(HiddenProperty, true);
+    else if (!display.isEmpty())
+        f.clearProperty(HiddenProperty);
     const QString strike = xml.qattr(u"style:text-line-through-style");
     if (!strike.isEmpty()) f.setFontStrikeOut(strike != QLatin1String("none"));
     if (const QColor color = colorOf(xml.qattr(u"fo:color")); color.isValid())
@@ -279,6 +286,19 @@ void readCellProperties(const XmlReader& xml, QTextTableCellFormat& f)
     const QString align = xml.qattr(u"style:vertical-align");
     if (align == QLatin1String("middle")) f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     if (align == QLatin1String("bottom")) f.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    // fo:padding gives every side, fo:padding-left one.
+    const QString all = xml.qattr(u"fo:padding");
+    auto padding = [&](QStringView name, void (QTextTableCellFormat::*set)(qreal)) {
+        QString value = xml.qattr(name);
+        if (value.isEmpty()) value = all;
+        bool ok = false;
+        const double twips = twipsOf(value, &ok);
+        if (ok) (f.*set)(rtf::pixelsFromTwips(qBound(0.0, twips, 1440.0)));
+    };
+    padding(u"fo:padding-top", &QTextTableCellFormat::setTopPadding);
+    padding(u"fo:padding-left", &QTextTableCellFormat::setLeftPadding);
+    padding(u"fo:padding-bottom", &QTextTableCellFormat::setBottomPadding);
+    padding(u"fo:padding-right", &QTextTableCellFormat::setRightPadding);
     // "0.5pt solid #000000"; fo:border gives every side.
     auto side = [&](QStringView name, int which) {
         QString value = xml.qattr(name);
@@ -409,9 +429,12 @@ void readListStyle(XmlReader& xml, Context& c, const QString& name)
 void readStyles(Context& c, const QByteArray& bytes, const QString& part)
 {
     XmlReader xml(bytes);
+    int automaticDepth = -1;  // of office:automatic-styles while inside it
     while (!xml.atEnd()) {
         if (xml.step() != QXmlStreamReader::StartElement) continue;
         const auto n = xml.name();
+        if (xml.depth() <= automaticDepth) automaticDepth = -1;
+        if (n == u"automatic-styles") automaticDepth = xml.depth();
         if (n == u"font-face") {
             QString family = xml.qattr(u"svg:font-family");
             family.remove(u'\'');
@@ -423,6 +446,7 @@ void readStyles(Context& c, const QByteArray& bytes, const QString& part)
             s.parent = xml.qattr(u"style:parent-style-name");
             s.listStyle = xml.qattr(u"style:list-style-name");
             s.masterPage = xml.qattr(u"style:master-page-name");
+            s.automatic = automaticDepth >= 0;
             const int depth = xml.depth();
             while (xml.child(depth)) {
                 const auto p = xml.name();
@@ -583,7 +607,9 @@ void StoryReader::readParagraph(XmlReader& xml, int tableDepth)
         styledIndent = style->hasIndent;
         listStyle = style->listStyle;
     }
-    if (!styleName.isEmpty()) block.setProperty(StyleProperty, styleName);
+    // The style the paragraph is of: an automatic style's parent, which a save keeps by name.
+    const QString named = style && style->automatic ? style->parent : styleName;
+    if (!named.isEmpty()) block.setProperty(StyleProperty, named);
     QString marker;
     QTextCharFormat markerFormat = chr;
     if (!m_lists.isEmpty() && m_lists.last().header && m_lists.last().numbered) {
@@ -671,7 +697,7 @@ void StoryReader::readList(XmlReader& xml, int tableDepth)
 
 void StoryReader::insertText(const QString& text, const QTextCharFormat& format)
 {
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || format.boolProperty(HiddenProperty)) return;
     QTextCharFormat f = format;
     if (!m_href.isEmpty()) {
         f.setAnchor(true);
@@ -711,7 +737,12 @@ void StoryReader::readSpans(XmlReader& xml, const QTextCharFormat& f)
             QTextCharFormat inner = f;
             if (const Style* s = m_c.style(QStringLiteral("text"), xml.qattr(u"text:style-name"))) {
                 inner.merge(s->chr);
-                inner.setProperty(StyleProperty, xml.qattr(u"text:style-name"));
+                // As a paragraph's: an automatic style's parent, or no name at all.
+                const QString named = s->automatic ? s->parent : xml.qattr(u"text:style-name");
+                if (named.isEmpty())
+                    inner.clearProperty(StyleProperty);
+                else
+                    inner.setProperty(StyleProperty, named);
             }
             readSpans(xml, inner);
         } else if (n == u"a") {
@@ -789,7 +820,7 @@ void StoryReader::readNote(XmlReader& xml, const QTextCharFormat& f)
         rtf::NoteGroupProperty,
         rtfGroup(note,
                  endnote ? "\\footnote\\ftnalt{\\super\\chftn} " : "\\footnote{\\super\\chftn} ",
-                 m_c.doc));
+                 m_c.doc, &m_c.groupFonts));
     mark.setProperty(rtf::NoteTextProperty, text);
     mark.setProperty(rtf::NoteNumberProperty, ++m_c.notes);
     if (endnote) mark.setProperty(rtf::NoteEndProperty, true);
@@ -1094,6 +1125,7 @@ bool readOdt(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadRe
     // Pages: the first master page the body names (else "Standard") gives the paper and the
     // headers and footers; a paragraph that names another starts a section of its own.
     rtf::DocumentExtras extras;
+    extras.fonts = c.groupFonts;
     QStringList sections;
     QString first = QStringLiteral("Standard");
     if (!story.masterStarts.isEmpty() && story.masterStarts.constFirst().first == doc.begin())
@@ -1131,7 +1163,7 @@ bool readOdt(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadRe
                 }
             }
             if (kind.endsWith('f')) extras.titlePage = true;
-            extras.pageParts.append({kind, rtfGroup(text, '\\' + kind, &doc), i});
+            extras.pageParts.append({kind, rtfGroup(text, '\\' + kind, &doc, &extras.fonts), i});
         }
     }
     rtf::setExtras(doc, extras);

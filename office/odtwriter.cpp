@@ -1,4 +1,7 @@
 // The ODT writer: the document model as an OpenDocument text, its kept styles written back.
+#include <algorithm>
+#include <iterator>
+
 #include <QBuffer>
 #include <QHash>
 #include <QMap>
@@ -295,7 +298,21 @@ QString Writer::cellStyle(const QTextTableCellFormat& f)
     side("fo:border-left", f.leftBorder(), f.leftBorderStyle(), f.leftBorderBrush());
     side("fo:border-bottom", f.bottomBorder(), f.bottomBorderStyle(), f.bottomBorderBrush());
     side("fo:border-right", f.rightBorder(), f.rightBorderStyle(), f.rightBorderBrush());
-    a.append({QStringLiteral("fo:padding"), QStringLiteral("0.05in")});
+    // A cell's own room inside, side by side, where the file gave it; else the model's.
+    const QTextFormat::Property paddings[] = {
+        QTextFormat::TableCellTopPadding, QTextFormat::TableCellLeftPadding,
+        QTextFormat::TableCellBottomPadding, QTextFormat::TableCellRightPadding};
+    if (std::none_of(std::begin(paddings), std::end(paddings),
+                     [&](QTextFormat::Property p) { return f.hasProperty(p); })) {
+        a.append({QStringLiteral("fo:padding"), QStringLiteral("0.05in")});
+    } else {
+        const char* names[] = {"fo:padding-top", "fo:padding-left", "fo:padding-bottom",
+                               "fo:padding-right"};
+        for (int i = 0; i < 4; ++i)
+            a.append({QLatin1String(names[i]), f.hasProperty(paddings[i])
+                                                   ? length(f.doubleProperty(paddings[i]))
+                                                   : QStringLiteral("0.05in")});
+    }
     AutoStyle s;
     s.family = QStringLiteral("table-cell");
     s.properties.append({QStringLiteral("style:table-cell-properties"), a});

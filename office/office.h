@@ -51,6 +51,9 @@ enum Property : int {
     EmbeddedPartProperty,
     EmbeddedNameProperty,
     EmbeddedClassProperty,
+    // bool, on a character format while a file is read: hidden text, left out as the RTF
+    // reader leaves it out; no writer writes it.
+    HiddenProperty,
     OfficePropertiesEnd
 };
 static_assert(OfficePropertiesEnd <= rtf::kOfficeProperties.end);

@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
+
+#include <cmath>
 
 namespace printwords {
 
@@ -67,6 +70,58 @@ inline double wordF1(const QString& ours, const QString& theirs)
     if (common == 0) return 0;
     const double precision = double(common) / na, recall = double(common) / nb;
     return 2 * precision * recall / (precision + recall);
+}
+
+// A line of a print: its page, its first word and where that starts, in points from the left
+// margin.
+struct LineStart {
+    int page;
+    QString word;
+    double x;
+};
+
+// The lines of `pdftotext -bbox-layout` output, on a page whose left margin is `leftMargin`.
+inline QList<LineStart> lineStarts(const QByteArray& xhtml, double leftMargin)
+{
+    QList<LineStart> result;
+    QXmlStreamReader xml(xhtml);
+    int page = 0;
+    bool lineOpen = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto name = xml.name();
+        if (name == u"page") {
+            ++page;
+        } else if (name == u"line") {
+            lineOpen = true;
+        } else if (name == u"word" && lineOpen) {
+            lineOpen = false;
+            const double x = xml.attributes().value(QStringLiteral("xMin")).toDouble();
+            result.append({page, xml.readElementText(), x - leftMargin});
+        }
+    }
+    return result;
+}
+
+// The share of the reference's lines that start with the same word as a line of ours, in the
+// same order, within `slack` points of the same offset from the margin; each line of theirs is
+// looked for among the next `search` lines of ours.
+inline double lineAgreement(const QList<LineStart>& ours, const QList<LineStart>& theirs,
+                            double slack = 2.0, int search = 40)
+{
+    if (theirs.isEmpty()) return ours.isEmpty() ? 1 : 0;
+    int agreeing = 0;
+    qsizetype next = 0;
+    for (const LineStart& line : theirs) {
+        const QString word = withSymbolBullets(line.word);
+        for (qsizetype i = next; i < ours.size() && i < next + search; ++i) {
+            if (ours[i].word.normalized(QString::NormalizationForm_KC) != word) continue;
+            if (std::abs(ours[i].x - line.x) <= slack) ++agreeing;
+            next = i + 1;
+            break;
+        }
+    }
+    return double(agreeing) / double(theirs.size());
 }
 
 // The fields of each line of a floor file, with their line numbers; '#' starts a comment and

@@ -178,6 +178,31 @@ TEST(DocxReading, ListsNumberTheirParagraphsByLevel)
     EXPECT_TRUE(formatAt(*doc, "1.").boolProperty(rtf::ListMarkerProperty));
 }
 
+// A list paragraph's own indents win one by one over its level's: the office suite writes a
+// hanging indent alone, the left one left to the level.
+TEST(DocxReading, AListParagraphsOwnIndentsOverrideItsLevelsOneByOne)
+{
+    const struct {
+        const char* ind;
+        int left, first;  // twips
+    } cases[] = {
+        {"", 720, -360},
+        {"<w:ind w:hanging=\"720\"/>", 720, -720},
+        {"<w:ind w:start=\"1440\"/>", 1440, -360},
+        {"<w:ind w:left=\"0\" w:firstLine=\"0\"/>", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ind);
+        std::unique_ptr<QTextDocument> doc(read(
+            docx(p(r("item"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>" +
+                                  QByteArray(c.ind)),
+                 styled(), kStyledRels)));
+        const QTextBlockFormat f = doc->begin().blockFormat();
+        EXPECT_NEAR(f.leftMargin(), rtf::pixelsFromTwips(c.left), 0.01);
+        EXPECT_NEAR(f.textIndent(), rtf::pixelsFromTwips(c.first), 0.01);
+    }
+}
+
 TEST(DocxReading, TablesKeepTheirMergedCellsWidthsBordersAndShading)
 {
     const QByteArray border =
@@ -667,4 +692,117 @@ TEST(DocxWriting, TabStopsAndTheirLeadersGoThereAndBackInBothTypes)
     std::string docxExpected = expected;
     docxExpected.replace(docxExpected.find("\\tleq"), 5, "\\tlth");
     EXPECT_EQ(stops(fromDocx), docxExpected);
+}
+
+// What qn writes, read and written again, is the same file: nothing grows (Word's space after
+// a note's number) or is lost (capitals, when small capitals are turned off beside them).
+TEST(DocxWriting, QnsOwnFileSavedAgainIsTheSameBytes)
+{
+    const office::Parts notes = {
+        {QStringLiteral("word/footnotes.xml"),
+         wordXml("footnotes", "<w:footnote w:id=\"1\">" +
+                                  p("<w:r><w:footnoteRef/></w:r>" + r(" ") + r("The note.")) +
+                                  "</w:footnote>")}};
+    const QByteArray body =
+        p(r("Loud", "<w:caps/>") + r("small", "<w:smallCaps/><w:caps w:val=\"0\"/>") +
+          r("plain", "<w:caps w:val=\"0\"/><w:smallCaps w:val=\"0\"/>") +
+          "<w:r><w:footnoteReference w:id=\"1\"/></w:r>");
+    std::unique_ptr<QTextDocument> doc(
+        read(docx(body, notes, rel("rF", "footnotes", "footnotes.xml"))));
+    QString error;
+    QByteArray first, second;
+    ASSERT_TRUE(office::writeDocx(*doc, &first, &error)) << qPrintable(error);
+    QTextDocument back;
+    ASSERT_TRUE(office::readDocx(first, back, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::writeDocx(back, &second, &error)) << qPrintable(error);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(formatAt(back, "Loud").fontCapitalization(), QFont::AllUppercase);
+    EXPECT_EQ(formatAt(back, "small").fontCapitalization(), QFont::SmallCaps);
+    EXPECT_EQ(formatAt(back, "plain").fontCapitalization(), QFont::MixedCase);
+    QTextDocument note;
+    office::readRtfGroup(back, formatAt(back, "1").property(rtf::NoteGroupProperty).toByteArray(),
+                         note);
+    EXPECT_FALSE(note.toPlainText().contains(QLatin1String("  ")))
+        << qPrintable(note.toPlainText());
+}
+
+TEST(DocxReading, HiddenTextIsLeftOut)
+{
+    std::unique_ptr<QTextDocument> doc(read(docx(
+        p(r("shown ") + r("secret ", "<w:vanish/>") + r("again", "<w:vanish w:val=\"0\"/>")))));
+    EXPECT_EQ(textOf(*doc), "shown again");
+}
+
+// The room inside a table's cells is the file's (the office suite writes none), the table's
+// or a cell's own, and goes there and back in both types.
+TEST(DocxReading, TheRoomInsideCellsIsTheFilesAndIsWrittenBack)
+{
+    const QByteArray cell = "<w:tc>" + p(r("x")) + "</w:tc>";
+    const QByteArray own = "<w:tc><w:tcPr><w:tcMar><w:start w:w=\"200\" w:type=\"dxa\"/>"
+                           "</w:tcMar></w:tcPr>" +
+                           p(r("y")) + "</w:tc>";
+    std::unique_ptr<QTextDocument> doc(read(
+        docx("<w:tbl><w:tblPr><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/><w:start w:w=\"0\" "
+             "w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/><w:end w:w=\"40\" "
+             "w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/>"
+             "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
+             cell + own + "</w:tr></w:tbl>" + p(r("after")))));
+    QString error;
+    QByteArray docxBytes, odtBytes;
+    ASSERT_TRUE(office::writeDocx(*doc, &docxBytes, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::writeOdt(*doc, &odtBytes, &error)) << qPrintable(error);
+    QTextDocument fromDocx, fromOdt;
+    ASSERT_TRUE(office::readDocx(docxBytes, fromDocx, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::readOdt(odtBytes, fromOdt, &error)) << qPrintable(error);
+    for (const QTextDocument* d : {doc.get(), &fromDocx, &fromOdt}) {
+        QTextTable* table = QTextCursor(d->find("x")).currentTable();
+        ASSERT_TRUE(table);
+        const QTextTableCellFormat x = table->cellAt(0, 0).format().toTableCellFormat();
+        const QTextTableCellFormat y = table->cellAt(0, 1).format().toTableCellFormat();
+        EXPECT_NEAR(x.topPadding(), 0, 0.01);
+        EXPECT_NEAR(x.leftPadding(), 0, 0.01);
+        EXPECT_NEAR(x.rightPadding(), rtf::pixelsFromTwips(40), 0.1);
+        EXPECT_NEAR(y.leftPadding(), rtf::pixelsFromTwips(200), 0.1);
+        EXPECT_NEAR(y.bottomPadding(), 0, 0.01);
+    }
+}
+
+// A header's, footer's or note's text keeps its looks and its paragraphs' indents and room:
+// a footer of 9 points of Arial prints so, and saved, it gets no room of the default paragraph
+// style.
+TEST(DocxReading, APagePartKeepsItsTextsLooks)
+{
+    const office::Parts parts = {
+        {QStringLiteral("word/footer1.xml"),
+         wordXml("ftr",
+                 p(r("small", "<w:rFonts w:ascii=\"Arial\"/><w:sz w:val=\"18\"/>") +
+                       r("gone", "<w:strike/>") + r("up", "<w:vertAlign w:val=\"superscript\"/>") +
+                       r("loud", "<w:caps/>"),
+                   "<w:pStyle w:val=\"Footer\"/><w:ind w:left=\"720\"/>"))},
+        {QStringLiteral("word/styles.xml"),
+         wordXml("styles", "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:pPr>"
+                           "<w:spacing w:after=\"200\"/></w:pPr></w:style>"
+                           "<w:style w:type=\"paragraph\" w:styleId=\"Footer\"/>")}};
+    std::unique_ptr<QTextDocument> doc(
+        read(docx(p(r("body")) + "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rF\"/>"
+                                 "</w:sectPr>",
+                  parts, rel("rF", "footer", "footer1.xml") + rel("rS", "styles", "styles.xml"))));
+    QString error;
+    QByteArray saved;
+    ASSERT_TRUE(office::writeDocx(*doc, &saved, &error)) << qPrintable(error);
+    QTextDocument back;
+    ASSERT_TRUE(office::readDocx(saved, back, &error)) << qPrintable(error);
+    for (const QTextDocument* d : {doc.get(), &back}) {
+        const rtf::DocumentExtras extras = rtf::extrasOf(*d);
+        ASSERT_EQ(extras.pageParts.size(), 1);
+        QTextDocument footer;
+        office::readRtfGroup(*d, extras.pageParts[0].group, footer);
+        EXPECT_EQ(formatAt(footer, "small").fontPointSize(), 9);
+        EXPECT_EQ(formatAt(footer, "small").fontFamilies().toStringList().value(0), "Arial");
+        EXPECT_TRUE(formatAt(footer, "gone").fontStrikeOut());
+        EXPECT_EQ(formatAt(footer, "up").verticalAlignment(), QTextCharFormat::AlignSuperScript);
+        EXPECT_EQ(formatAt(footer, "loud").fontCapitalization(), QFont::AllUppercase);
+        EXPECT_NEAR(footer.begin().blockFormat().leftMargin(), rtf::pixelsFromTwips(720), 0.1);
+        EXPECT_EQ(footer.begin().blockFormat().bottomMargin(), 0);
+    }
 }

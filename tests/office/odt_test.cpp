@@ -319,3 +319,62 @@ TEST(OdtHostile, PackagesThatAreNotTextAreRefusedWithTheirReason)
 }
 
 }  // namespace
+
+// A paragraph of an automatic style is of that style's parent: saved, it keeps that name, and
+// saved again it is the same file. Hidden text is left out.
+TEST(OdtWriting, QnsOwnFileSavedAgainIsTheSameBytes)
+{
+    const QByteArray automatic =
+        "<style:style style:name=\"P1\" style:family=\"paragraph\" "
+        "style:parent-style-name=\"Body\"><style:paragraph-properties "
+        "fo:text-align=\"center\"/></style:style>"
+        "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties "
+        "text:display=\"none\"/></style:style>"
+        "<style:style style:name=\"T2\" style:family=\"text\"><style:text-properties "
+        "style:text-scale=\"50%\" fo:language=\"en\" fo:country=\"US\"/></style:style>"
+        "<style:style style:name=\"T3\" style:family=\"text\"><style:text-properties "
+        "style:text-scale=\"100%\" fo:language=\"en\" fo:country=\"US\"/></style:style>";
+    const QByteArray styles =
+        "<office:styles><style:style style:name=\"Body\" style:family=\"paragraph\">"
+        "<style:text-properties fo:font-weight=\"bold\"/></style:style></office:styles>"
+        "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\"/>"
+        "</office:automatic-styles>";
+    std::unique_ptr<QTextDocument> doc = read(
+        odt("<text:p text:style-name=\"P1\">shown <text:span text:style-name=\"T1\">secret "
+            "</text:span>again</text:p><text:p><text:span text:style-name=\"T2\">half</text:span>"
+            "<text:span text:style-name=\"T3\">whole</text:span></text:p>",
+            automatic, styles));
+    EXPECT_EQ(textOf(*doc), "shown again\nhalfwhole");
+    EXPECT_EQ(doc->begin().blockFormat().stringProperty(office::StyleProperty), "Body");
+    QString error;
+    QByteArray first, second;
+    ASSERT_TRUE(office::writeOdt(*doc, &first, &error)) << qPrintable(error);
+    std::unique_ptr<QTextDocument> back = read(first);
+    EXPECT_EQ(back->begin().blockFormat().stringProperty(office::StyleProperty), "Body");
+    EXPECT_EQ(back->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(formatAt(*back, "shown").fontWeight(), QFont::Bold);
+    ASSERT_TRUE(office::writeOdt(*back, &second, &error)) << qPrintable(error);
+    EXPECT_EQ(first, second);
+}
+
+// Lists the model drew, written as lists of the type: a bullet that is a letter (Courier New's
+// "o") stays a bullet in both, not a count from its letter.
+TEST(OdtWriting, ALetterBulletStaysABulletInBothTypes)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read("{\\rtf1{\\fonttbl{\\f1 Courier New;}}"
+                          "{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc23\\levelstartat1"
+                          "\\f1{\\leveltext\\'01o;}}}}"
+                          "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                          "\\pard\\ls1 one\\par\\pard\\ls1 two\\par\\pard\\ls1 three\\par}",
+                          doc));
+    ASSERT_EQ(textOf(doc), "o\tone\no\ttwo\no\tthree\n");
+    QString error;
+    QByteArray odtBytes, docxBytes;
+    ASSERT_TRUE(office::writeOdt(doc, &odtBytes, &error)) << qPrintable(error);
+    ASSERT_TRUE(office::writeDocx(doc, &docxBytes, &error)) << qPrintable(error);
+    EXPECT_EQ(textOf(*read(odtBytes)), textOf(doc));
+    QTextDocument fromDocx;
+    ASSERT_TRUE(office::readDocx(docxBytes, fromDocx, &error)) << qPrintable(error);
+    EXPECT_EQ(textOf(fromDocx), textOf(doc));
+}
