@@ -92,23 +92,6 @@ double fileLeftMargin(const QByteArray& rtf)
     return m.hasMatch() ? m.captured(1).toDouble() / 20.0 : kDefaultLeftMargin;
 }
 
-// The reference's date fields show the day it was printed: ours print as of the same time
-// (qn reads it from SOURCE_DATE_EPOCH), which its PDF names. Unset when it names none.
-void printAsOfReference(const QString& referencePdf)
-{
-    QByteArray info;
-    QString ignored;
-    static const QRegularExpression created(QStringLiteral(R"(CreationDate:\s*(\S+))"));
-    const auto m = run("pdfinfo", {"-isodates", referencePdf}, &info, &ignored)
-                       ? created.match(QString::fromUtf8(info))
-                       : QRegularExpressionMatch();
-    const QDateTime time = QDateTime::fromString(m.captured(1), Qt::ISODate);
-    if (time.isValid())
-        qputenv("SOURCE_DATE_EPOCH", QByteArray::number(time.toSecsSinceEpoch()));
-    else
-        qunsetenv("SOURCE_DATE_EPOCH");
-}
-
 bool measure(const QDir& corpus, const QString& base, const QString& out, Figures* figures,
              QString* error)
 {

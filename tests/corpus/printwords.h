@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -142,6 +143,23 @@ inline bool floorLines(const QString& path, QList<FloorLine>* lines, QString* er
         if (!line.isEmpty()) lines->append({number, line.split(u' ', Qt::SkipEmptyParts)});
     }
     return true;
+}
+
+// The reference's date fields show the day it was printed: ours print as of the same time
+// (qn reads it from SOURCE_DATE_EPOCH), which its PDF names. Unset when it names none.
+inline void printAsOfReference(const QString& referencePdf)
+{
+    QByteArray info;
+    QString ignored;
+    static const QRegularExpression created(QStringLiteral(R"(CreationDate:\s*(\S+))"));
+    const auto m = run("pdfinfo", {"-isodates", referencePdf}, &info, &ignored)
+                       ? created.match(QString::fromUtf8(info))
+                       : QRegularExpressionMatch();
+    const QDateTime time = QDateTime::fromString(m.captured(1), Qt::ISODate);
+    if (time.isValid())
+        qputenv("SOURCE_DATE_EPOCH", QByteArray::number(time.toSecsSinceEpoch()));
+    else
+        qunsetenv("SOURCE_DATE_EPOCH");
 }
 
 }  // namespace printwords

@@ -79,6 +79,9 @@ protected:
     QString qnPrint(const QString& file, QString* error)
     {
         const QString pdf = file + QStringLiteral(".qn.pdf");
+        const QFileInfo made(file);
+        printAsOfReference(
+            out.filePath(made.suffix() + "-pdf/" + made.completeBaseName() + ".pdf"));
         if (!run(QStringLiteral(QN_EXECUTABLE), {"--print-pdf", pdf, file}, nullptr, error))
             return {};
         return text(pdf, error);
