@@ -26,7 +26,7 @@ struct TabStop {
 };
 
 // The stops that a paragraph's file or user set (not those the reader made for it).
-QList<TabStop> tabStops(const QTextBlockFormat& f);
+QList<TabStop> tabStops(const QTextBlockFormat& f, double listIndent = 0);
 // Gives every paragraph of the selection `stops`, and the document `defaultTwips` as its
 // default interval, as one undo step.
 void setTabStops(QTextCursor cursor, const QList<TabStop>& stops, double defaultTwips);

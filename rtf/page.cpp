@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextList>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -39,6 +41,21 @@ double tabOrigin(const QTextBlockFormat& f)
     if (f.layoutDirection() == Qt::RightToLeft) return 0;
     if (f.boolProperty(TabsOnLaterLinesProperty)) return f.leftMargin();
     return f.leftMargin() + f.textIndent();
+}
+
+double listIndent(const QTextBlock& block)
+{
+    // As Qt's layout has it: the paragraph's indent level and its list's, each a step wide.
+    const QTextList* list = block.textList();
+    const int steps = block.blockFormat().indent() + (list ? list->format().indent() : 0);
+    return steps * block.document()->indentWidth();
+}
+
+double tabOrigin(const QTextBlock& block)
+{
+    const QTextBlockFormat f = block.blockFormat();
+    if (f.layoutDirection() == Qt::RightToLeft) return 0;
+    return tabOrigin(f) + listIndent(block);
 }
 
 void setMadeTabs(QTextBlockFormat& f, double defaultTab)

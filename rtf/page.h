@@ -7,6 +7,7 @@
 
 #include "rtf/properties.h"
 
+class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
 
@@ -26,6 +27,12 @@ void setDocumentPageSize(QTextDocument& doc, QSizeF twips);
 // A stop left of the line's start lies below 0 and the layout passes it by, as a word processor
 // ignores it. Right-to-left paragraphs keep the file's positions.
 double tabOrigin(const QTextBlockFormat& f);
+
+// A paragraph of a list made in the editor (a QTextList) has its lines set further right by an
+// indent that Qt adds at layout from the list's and the paragraph's indent levels, which the
+// format's margins do not hold: its stops are measured from there. In layout pixels.
+double listIndent(const QTextBlock& block);
+double tabOrigin(const QTextBlock& block);
 
 // Gives `f` the stops of MadeTabsProperty for its indents as they are now, in place of those it
 // had, with default stops every `defaultTab` layout pixels. Right-to-left paragraphs get none.
