@@ -93,7 +93,7 @@ void setTabStops(QTextCursor cursor, const QList<TabStop>& stops, double default
         }
         // The default stops past a paragraph's own follow the interval.
         if (inside || newDefault) {
-            rtf::setMadeTabs(f, interval);
+            rtf::setMadeTabs(f, interval, rtf::listIndent(b));
             change.setPosition(b.position());
             change.setBlockFormat(f);
         }

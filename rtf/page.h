@@ -36,12 +36,14 @@ double tabOrigin(const QTextBlock& block);
 
 // Gives `f` the stops of MadeTabsProperty for its indents as they are now, in place of those it
 // had, with default stops every `defaultTab` layout pixels. Right-to-left paragraphs get none.
-void setMadeTabs(QTextBlockFormat& f, double defaultTab);
+// `listIndent` is the paragraph's listIndent, for a paragraph of a made list.
+void setMadeTabs(QTextBlockFormat& f, double defaultTab, double listIndent = 0);
 
 // Keeps the stops of `f` where they were on the page after its indents changed: its stops were
 // measured from `before` (tabOrigin of its format then), and are measured from tabOrigin(f) now.
 // The made stops are made again for the new indents, default stops every `defaultTab` pixels.
-void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab);
+void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab,
+                           double listIndent = 0);
 
 // The default tab stop, in twips, as RTF has it (\deftab; 720 when a file says nothing).
 constexpr int kDefaultTabTwips = 720;

@@ -1,6 +1,7 @@
 // The formatting keys of the text: what each sets, on which text, and that Undo takes it back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <QAbstractTextDocumentLayout>
@@ -230,26 +231,24 @@ TEST(FormattingKeys, ListKeyCyclesBulletNumberNoneAndTabChangesTheLevel)
 }
 
 // A list made in the editor keeps its stops measured from the margin, past the list's indent,
-// on every level: saved and read back, the text after each tab stands where it stood, the
-// numbers are the list's, and a second save writes the same bytes.
+// on every level, and the default stops on the margin's grid: saved and read back, the text
+// after each tab stands where it stood, the numbers are the list's, and a second save writes
+// the same bytes.
 TEST(FormattingKeys, AMadeListKeepsItsTabStopsAcrossASave)
 {
     Keys k;
     k.edit.setPlainText(QStringLiteral("one\ttwo\nthree\tfour\nfive\tsix"));
+    k.select(0, 17);  // stops before the list: they stay on the page as it comes
+    setTabStops(k.edit.textCursor(),
+                {{4320, QTextOption::LeftTab, 0}, {5760, QTextOption::RightTab, 1}}, 720);
     k.select(0, 26);
     const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
     QTest::keyClick(&k.edit, Qt::Key_L, ctrlShift);
     QTest::keyClick(&k.edit, Qt::Key_L, ctrlShift);  // numbered
     k.select(8, 8);
     QTest::keyClick(&k.edit, Qt::Key_Tab);  // "three" a level down
-    k.select(0, 26);
-    setTabStops(k.edit.textCursor(),
-                {{2880, QTextOption::LeftTab, 0}, {5040, QTextOption::RightTab, 1}}, 720);
-    EXPECT_EQ(tabStops(k.edit.document()->begin().blockFormat(),
-                       rtf::listIndent(k.edit.document()->begin()))
-                  .first()
-                  .twips,
-              2880);
+    const QTextBlock first = k.edit.document()->begin();
+    EXPECT_EQ(tabStops(first.blockFormat(), rtf::listIndent(first)).first().twips, 4320);
     // Where the text after each paragraph's last tab starts, from the margin.
     const auto afterTabs = [](QTextDocument& doc) {
         doc.setTextWidth(2000);
@@ -260,7 +259,9 @@ TEST(FormattingKeys, AMadeListKeepsItsTabStopsAcrossASave)
         return x;
     };
     const QList<double> before = afterTabs(*k.edit.document());
-    EXPECT_NEAR(before[0], rtf::pixelsFromTwips(2880), 0.5);
+    EXPECT_NEAR(before[0], rtf::pixelsFromTwips(4320), 0.5);
+    EXPECT_NEAR(before[1], rtf::pixelsFromTwips(4320), 0.5);
+    EXPECT_NEAR(std::remainder(before[2], rtf::pixelsFromTwips(720)), 0, 0.5) << before[2];
     const QByteArray saved = rtf::write(*k.edit.document());
     QTextDocument again;
     again.setDefaultFont(k.edit.document()->defaultFont());
@@ -270,6 +271,10 @@ TEST(FormattingKeys, AMadeListKeepsItsTabStopsAcrossASave)
     ASSERT_EQ(after.size(), before.size());
     for (qsizetype i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i], before[i], 0.5) << i;
     EXPECT_EQ(rtf::write(again), saved);
+
+    k.select(0, 26);  // out of the list: the stops are where they were
+    QTest::keyClick(&k.edit, Qt::Key_L, ctrlShift);
+    EXPECT_EQ(afterTabs(*k.edit.document()).mid(0, 2), before.mid(0, 2));
 }
 
 TEST(FormattingKeys, TheListKeyTakesAParagraphOverFromAListReadFromTheFile)
