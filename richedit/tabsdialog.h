@@ -25,7 +25,8 @@ struct TabStop {
     bool operator==(const TabStop&) const = default;
 };
 
-// The stops that a paragraph's file or user set (not those the reader made for it).
+// The stops that a paragraph's file or user set (not those the reader made for it), from the
+// margin; `listIndent` is the paragraph's rtf::listIndent, for one of a made list.
 QList<TabStop> tabStops(const QTextBlockFormat& f, double listIndent = 0);
 // Gives every paragraph of the selection `stops`, and the document `defaultTwips` as its
 // default interval, as one undo step.
