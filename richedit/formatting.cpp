@@ -123,6 +123,16 @@ void placeInList(const QTextBlock& block, QTextListFormat::Style style, int inde
     QTextCursor(block).createList(format);
 }
 
+// Going into a list, out of one or to another level moves the paragraph's lines by the indent
+// Qt gives the list; its stops, measured from the margin, stay where they were (`before`).
+void keepTabsOnThePage(const QTextBlock& block, double before)
+{
+    QTextBlockFormat f = block.blockFormat();
+    rtf::keepTabsAcrossIndents(f, before, rtf::pixelsFromTwips(rtf::defaultTab(*block.document())),
+                               rtf::listIndent(block));
+    if (f != block.blockFormat()) QTextCursor(block).setBlockFormat(f);
+}
+
 void takeOutOfList(const QTextBlock& block)
 {
     if (QTextList* list = block.textList()) {
@@ -217,9 +227,9 @@ void mergeBlockFormat(QTextCursor cursor, const QTextBlockFormat& format)
         const QTextBlock last = doc.findBlock(cursor.selectionEnd());
         for (QTextBlock b = doc.findBlock(cursor.selectionStart()); b.isValid(); b = b.next()) {
             QTextBlockFormat f = b.blockFormat();
-            const double before = rtf::tabOrigin(f);
+            const double before = rtf::tabOrigin(b);
             f.merge(format);
-            rtf::keepTabsAcrossIndents(f, before, defaultTab);
+            rtf::keepTabsAcrossIndents(f, before, defaultTab, rtf::listIndent(b));
             QTextCursor(b).setBlockFormat(f);
             if (b == last) break;
         }
@@ -333,10 +343,12 @@ void setList(QTextCursor cursor, QTextListFormat::Style style, int level, int st
     cursor.beginEditBlock();
     bool first = true;
     eachBlock(cursor, [&](const QTextBlock& block) {
+        const double before = rtf::tabOrigin(block);
         if (style == QTextListFormat::ListStyleUndefined)
             takeOutOfList(block);
         else
             placeInList(block, style, level + 1, first && start != 1 ? start : 0);
+        keepTabsOnThePage(block, before);
         first = false;
     });
     cursor.endEditBlock();
@@ -362,7 +374,9 @@ bool changeListLevel(QTextCursor cursor, int direction)
         if (!list) return;
         const int indent = list->format().indent() + direction;
         if (indent < 1 || indent > 9) return;
+        const double before = rtf::tabOrigin(block);
         placeInList(block, list->format().style(), indent, 0);
+        keepTabsOnThePage(block, before);
         changed = true;
     });
     cursor.endEditBlock();

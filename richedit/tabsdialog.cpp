@@ -42,11 +42,11 @@ int indexOf(QTextOption::TabType type)
 
 }  // namespace
 
-QList<TabStop> tabStops(const QTextBlockFormat& f)
+QList<TabStop> tabStops(const QTextBlockFormat& f, double listIndent)
 {
     const QList<int> leaders = f.property(rtf::TabLeadersProperty).value<QList<int>>();
     const QList<double> made = f.property(rtf::MadeTabsProperty).value<QList<double>>();
-    const double origin = rtf::tabOrigin(f);
+    const double origin = rtf::tabOrigin(f) + listIndent;
     QList<TabStop> stops;
     int i = 0;
     for (const QTextOption::Tab& t : f.tabPositions()) {
@@ -76,7 +76,7 @@ void setTabStops(QTextCursor cursor, const QList<TabStop>& stops, double default
         inside = inside || b == first;
         QTextBlockFormat f = b.blockFormat();
         if (inside) {
-            const double origin = rtf::tabOrigin(f);
+            const double origin = rtf::tabOrigin(b);
             QList<QTextOption::Tab> tabs;
             QList<int> leaders;
             for (const TabStop& s : stops) {
@@ -93,7 +93,7 @@ void setTabStops(QTextCursor cursor, const QList<TabStop>& stops, double default
         }
         // The default stops past a paragraph's own follow the interval.
         if (inside || newDefault) {
-            rtf::setMadeTabs(f, interval);
+            rtf::setMadeTabs(f, interval, rtf::listIndent(b));
             change.setPosition(b.position());
             change.setBlockFormat(f);
         }
@@ -105,7 +105,8 @@ void setTabStops(QTextCursor cursor, const QList<TabStop>& stops, double default
 TabsDialog::TabsDialog(const QTextCursor& cursor, QWidget* parent)
     : QDialog(parent),
       m_metric(QLocale().measurementSystem() == QLocale::MetricSystem),
-      m_stops(tabStops(cursor.document()->findBlock(cursor.selectionStart()).blockFormat())),
+      m_stops(tabStops(cursor.document()->findBlock(cursor.selectionStart()).blockFormat(),
+                       rtf::listIndent(cursor.document()->findBlock(cursor.selectionStart())))),
       m_list(new QListWidget),
       m_position(new QDoubleSpinBox),
       m_alignment(new QComboBox),

@@ -25,8 +25,9 @@ struct TabStop {
     bool operator==(const TabStop&) const = default;
 };
 
-// The stops that a paragraph's file or user set (not those the reader made for it).
-QList<TabStop> tabStops(const QTextBlockFormat& f);
+// The stops that a paragraph's file or user set (not those the reader made for it), from the
+// margin; `listIndent` is the paragraph's rtf::listIndent, for one of a made list.
+QList<TabStop> tabStops(const QTextBlockFormat& f, double listIndent = 0);
 // Gives every paragraph of the selection `stops`, and the document `defaultTwips` as its
 // default interval, as one undo step.
 void setTabStops(QTextCursor cursor, const QList<TabStop>& stops, double defaultTwips);

@@ -9,6 +9,7 @@
 
 #include "rtf/lengths.h"
 #include "rtf/lists.h"
+#include "rtf/page.h"
 #include "rtf/rtf.h"
 
 namespace rtf {
@@ -97,13 +98,21 @@ QByteArray withEntries(QByteArray group, const QByteArray& entries, const char* 
 QTextBlockFormat listedBlockFormat(const QTextBlock& block, int ls)
 {
     QTextBlockFormat f = block.blockFormat();
-    const int level = levelOf(block.textList());
+    const double before = tabOrigin(block);
     f.setProperty(ListOverrideProperty, ls);
-    f.setProperty(ListLevelProperty, level);
-    if (f.leftMargin() == 0 && f.textIndent() == 0) {
-        f.setLeftMargin(pixelsFromTwips(levelLeft(level)));
-        f.setTextIndent(pixelsFromTwips(kLevelFirst));
-    }
+    f.setProperty(ListLevelProperty, levelOf(block.textList()));
+    // Qt adds the list's indent at layout; the file has it in the paragraph's own, and the number
+    // hanging left of the text unless the paragraph's first line has an indent of its own.
+    f.setLeftMargin(f.leftMargin() + listIndent(block));
+    if (f.textIndent() == 0) f.setTextIndent(pixelsFromTwips(kLevelFirst));
+    // The stops stay where they were on the page, measured from the new first line's start.
+    const double shift = tabOrigin(f) - before;
+    QList<QTextOption::Tab> tabs = f.tabPositions();
+    for (QTextOption::Tab& t : tabs) t.position -= shift;
+    if (!tabs.isEmpty()) f.setTabPositions(tabs);
+    QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
+    for (double& position : made) position -= shift;
+    if (!made.isEmpty()) f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
     return f;
 }
 

@@ -28,7 +28,7 @@ MadeLists madeLists(const QTextDocument& doc, QByteArrayView keptLists,
 QByteArray withEntries(QByteArray group, const QByteArray& entries, const char* destination);
 
 // The format a block of made list `ls` is written with: its \ls and \ilvl, and the level's
-// indents where the paragraph has none of its own, as the reader gives them back.
+// indents, Qt's list indent added to the paragraph's, its stops kept where they are.
 QTextBlockFormat listedBlockFormat(const QTextBlock& block, int ls);
 
 // The number or bullet of a block of a made list, as the reader makes it from the table.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextList>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -41,7 +43,22 @@ double tabOrigin(const QTextBlockFormat& f)
     return f.leftMargin() + f.textIndent();
 }
 
-void setMadeTabs(QTextBlockFormat& f, double defaultTab)
+double listIndent(const QTextBlock& block)
+{
+    // As Qt's layout has it: the paragraph's indent level and its list's, each a step wide.
+    const QTextList* list = block.textList();
+    const int steps = block.blockFormat().indent() + (list ? list->format().indent() : 0);
+    return steps * block.document()->indentWidth();
+}
+
+double tabOrigin(const QTextBlock& block)
+{
+    const QTextBlockFormat f = block.blockFormat();
+    if (f.layoutDirection() == Qt::RightToLeft) return 0;
+    return tabOrigin(f) + listIndent(block);
+}
+
+void setMadeTabs(QTextBlockFormat& f, double defaultTab, double listIndent)
 {
     QList<QTextOption::Tab> tabs = f.tabPositions();
     QList<int> leaders = f.property(TabLeadersProperty).value<QList<int>>();
@@ -65,9 +82,9 @@ void setMadeTabs(QTextBlockFormat& f, double defaultTab)
         made.append(position);
     };
     if (f.layoutDirection() != Qt::RightToLeft) {
-        const double origin = tabOrigin(f);
+        const double origin = tabOrigin(f) + listIndent;
         if (f.textIndent() < 0 && !f.boolProperty(TabsOnLaterLinesProperty))
-            add(f.leftMargin() - origin);
+            add(f.leftMargin() + listIndent - origin);
         // Where the line starts off RTF's grid, Qt's would set every stop off by as much.
         const double steps = defaultTab > 0 ? origin / defaultTab : 0;
         if (defaultTab > 0 && !near(steps, std::round(steps))) {
@@ -88,9 +105,10 @@ void setMadeTabs(QTextBlockFormat& f, double defaultTab)
         f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
 }
 
-void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab)
+void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab, double listIndent)
 {
-    const double shift = tabOrigin(f) - before;
+    if (f.layoutDirection() == Qt::RightToLeft) listIndent = 0;
+    const double shift = tabOrigin(f) + listIndent - before;
     if (shift != 0) {
         QList<QTextOption::Tab> tabs = f.tabPositions();
         for (QTextOption::Tab& t : tabs) t.position -= shift;
@@ -99,7 +117,7 @@ void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab
         for (double& position : made) position -= shift;
         if (!made.isEmpty()) f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
     }
-    setMadeTabs(f, defaultTab);
+    setMadeTabs(f, defaultTab, listIndent);
 }
 
 double defaultTab(const QTextDocument& doc)

@@ -7,6 +7,7 @@
 
 #include "rtf/properties.h"
 
+class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
 
@@ -27,14 +28,22 @@ void setDocumentPageSize(QTextDocument& doc, QSizeF twips);
 // ignores it. Right-to-left paragraphs keep the file's positions.
 double tabOrigin(const QTextBlockFormat& f);
 
+// A paragraph of a list made in the editor (a QTextList) has its lines set further right by an
+// indent that Qt adds at layout from the list's and the paragraph's indent levels, which the
+// format's margins do not hold: its stops are measured from there. In layout pixels.
+double listIndent(const QTextBlock& block);
+double tabOrigin(const QTextBlock& block);
+
 // Gives `f` the stops of MadeTabsProperty for its indents as they are now, in place of those it
 // had, with default stops every `defaultTab` layout pixels. Right-to-left paragraphs get none.
-void setMadeTabs(QTextBlockFormat& f, double defaultTab);
+// `listIndent` is the paragraph's listIndent, for a paragraph of a made list.
+void setMadeTabs(QTextBlockFormat& f, double defaultTab, double listIndent = 0);
 
 // Keeps the stops of `f` where they were on the page after its indents changed: its stops were
 // measured from `before` (tabOrigin of its format then), and are measured from tabOrigin(f) now.
 // The made stops are made again for the new indents, default stops every `defaultTab` pixels.
-void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab);
+void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab,
+                           double listIndent = 0);
 
 // The default tab stop, in twips, as RTF has it (\deftab; 720 when a file says nothing).
 constexpr int kDefaultTabTwips = 720;

@@ -1,8 +1,10 @@
 // The formatting keys of the text: what each sets, on which text, and that Undo takes it back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
@@ -10,6 +12,9 @@
 #include "fixtures.h"
 #include "richedit/formatting.h"
 #include "richedit/richtextedit.h"
+#include "richedit/tabsdialog.h"
+#include "rtf/page.h"
+#include "rtf/lengths.h"
 #include "rtf/rtf.h"
 
 namespace richedit::test {
@@ -223,6 +228,53 @@ TEST(FormattingKeys, ListKeyCyclesBulletNumberNoneAndTabChangesTheLevel)
     QTest::keyClick(&k.edit, Qt::Key_L, ctrlShift);
     EXPECT_EQ(style(0), QTextListFormat::ListStyleUndefined);
     EXPECT_EQ(style(2), QTextListFormat::ListStyleUndefined);
+}
+
+// A list made in the editor keeps its stops measured from the margin, past the list's indent,
+// on every level, and the default stops on the margin's grid: saved and read back, the text
+// after each tab stands where it stood, the numbers are the list's, and a second save writes
+// the same bytes.
+TEST(FormattingKeys, AMadeListKeepsItsTabStopsAcrossASave)
+{
+    Keys k;
+    k.edit.setPlainText(QStringLiteral("one\ttwo\nthree\tfour\nfive\tsix"));
+    k.select(0, 17);  // stops before the list: they stay on the page as it comes
+    setTabStops(k.edit.textCursor(),
+                {{4320, QTextOption::LeftTab, 0}, {5760, QTextOption::RightTab, 1}}, 720);
+    k.select(0, 26);
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::keyClick(&k.edit, Qt::Key_L, ctrlShift);
+    QTest::keyClick(&k.edit, Qt::Key_L, ctrlShift);  // numbered
+    k.select(8, 8);
+    QTest::keyClick(&k.edit, Qt::Key_Tab);  // "three" a level down
+    const QTextBlock first = k.edit.document()->begin();
+    EXPECT_EQ(tabStops(first.blockFormat(), rtf::listIndent(first)).first().twips, 4320);
+    // Where the text after each paragraph's last tab starts, from the margin.
+    const auto afterTabs = [](QTextDocument& doc) {
+        doc.setTextWidth(2000);
+        doc.documentLayout()->documentSize();
+        QList<double> x;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            x.append(b.layout()->lineAt(0).cursorToX(b.text().lastIndexOf(u'\t') + 1));
+        return x;
+    };
+    const QList<double> before = afterTabs(*k.edit.document());
+    EXPECT_NEAR(before[0], rtf::pixelsFromTwips(4320), 0.5);
+    EXPECT_NEAR(before[1], rtf::pixelsFromTwips(4320), 0.5);
+    EXPECT_NEAR(std::remainder(before[2], rtf::pixelsFromTwips(720)), 0, 0.5) << before[2];
+    const QByteArray saved = rtf::write(*k.edit.document());
+    QTextDocument again;
+    again.setDefaultFont(k.edit.document()->defaultFont());
+    ASSERT_TRUE(rtf::read(saved, again));
+    EXPECT_EQ(blockTexts(again), (QStringList{"1.\tone\ttwo", "1.\tthree\tfour", "2.\tfive\tsix"}));
+    const QList<double> after = afterTabs(again);
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i], before[i], 0.5) << i;
+    EXPECT_EQ(rtf::write(again), saved);
+
+    k.select(0, 26);  // out of the list: the stops are where they were
+    QTest::keyClick(&k.edit, Qt::Key_L, ctrlShift);
+    EXPECT_EQ(afterTabs(*k.edit.document()).mid(0, 2), before.mid(0, 2));
 }
 
 TEST(FormattingKeys, TheListKeyTakesAParagraphOverFromAListReadFromTheFile)

@@ -199,7 +199,19 @@ INSTANTIATE_TEST_SUITE_P(
         ResaveCase{"shapePictureInCell",
                    bytes("{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl a{\\*\\shppict"
                          "{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict\\wmetafile8 0100}}\\cell "
-                         "b\\cell\\row}")}),
+                         "b\\cell\\row}")},
+        // A list made in the editor as it is saved: the paragraph's indent past the level's,
+        // its stops from the margin, the number hanging in a tab of the reader's.
+        ResaveCase{"madeListPastItsLevel",
+                   bytes("{\\rtf1{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0"
+                         "\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360"
+                         "\\li720}{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'01.;}"
+                         "{\\levelnumbers\\'01;}\\fi-360\\li1440}\\listid1}}{\\*\\listoverridetable"
+                         "{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                         "\\pard\\li1200\\fi-360\\tx4320\\tldot\\tqr\\tx5760\\ls1\\ilvl0 "
+                         "{\\listtext 1.\\tab}one\\tab two\\tab 3\\par"
+                         "\\pard\\li2400\\fi-360\\tx4320\\ls1\\ilvl1 {\\listtext 1.\\tab}three"
+                         "\\tab four\\par}")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A header, footer or note kept whole reads, written back, in the code page it was read in:
