@@ -33,57 +33,10 @@ constexpr double kLineSlack = 2.0;         // points
 constexpr double kFloorTolerance = 0.02;
 constexpr int kLineSearch = 40;  // lines of ours looked at for each line of the reference
 
-struct Line {
-    int page;
-    QString firstWord;
-    double x;  // of the first word, from the page's left margin
-};
-
 struct Figures {
     double wordF1 = 0, lineStarts = 0;
     double savedWordF1 = 0;  // of the file qn saved, printed
 };
-
-// The lines of `pdftotext -bbox-layout` output: their first words and where those start.
-QList<Line> lines(const QByteArray& xhtml, double leftMargin)
-{
-    QList<Line> result;
-    QXmlStreamReader xml(xhtml);
-    int page = 0;
-    bool lineOpen = false;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        const auto name = xml.name();
-        if (name == u"page") {
-            ++page;
-        } else if (name == u"line") {
-            lineOpen = true;
-        } else if (name == u"word" && lineOpen) {
-            lineOpen = false;
-            const double x = xml.attributes().value(QStringLiteral("xMin")).toDouble();
-            result.append({page, xml.readElementText(), x - leftMargin});
-        }
-    }
-    return result;
-}
-
-// The share of the reference's lines that start with the same word as a line of ours, in the
-// same order, at the same offset from the margin.
-double lineStarts(const QList<Line>& ours, const QList<Line>& theirs)
-{
-    if (theirs.isEmpty()) return ours.isEmpty() ? 1 : 0;
-    int agreeing = 0;
-    qsizetype next = 0;
-    for (const Line& line : theirs) {
-        for (qsizetype i = next; i < ours.size() && i < next + kLineSearch; ++i) {
-            if (ours[i].firstWord != line.firstWord) continue;
-            if (std::abs(ours[i].x - line.x) <= kLineSlack) ++agreeing;
-            next = i + 1;
-            break;
-        }
-    }
-    return double(agreeing) / double(theirs.size());
-}
 
 double fileLeftMargin(const QByteArray& rtf)
 {
@@ -108,8 +61,9 @@ bool measure(const QDir& corpus, const QString& base, const QString& out, Figure
         return false;
     figures->wordF1 = wordF1(QString::fromUtf8(text),
                              QString::fromUtf8(contents(corpus.filePath(base + ".lopdf.txt"))));
-    figures->lineStarts = lineStarts(lines(ourBoxes, kQnLeftMargin),
-                                     lines(theirBoxes, fileLeftMargin(contents(rtf))));
+    figures->lineStarts = lineAgreement(
+        printwords::lineStarts(ourBoxes, kQnLeftMargin),
+        printwords::lineStarts(theirBoxes, fileLeftMargin(contents(rtf))), kLineSlack, kLineSearch);
     const QString saved = QDir(out).filePath(base + ".saved.rtf");
     const QString savedPdf = QDir(out).filePath(base + ".saved.pdf");
     QByteArray savedText;
