@@ -106,13 +106,7 @@ QTextBlockFormat listedBlockFormat(const QTextBlock& block, int ls)
     f.setLeftMargin(f.leftMargin() + listIndent(block));
     if (f.textIndent() == 0) f.setTextIndent(pixelsFromTwips(kLevelFirst));
     // The stops stay where they were on the page, measured from the new first line's start.
-    const double shift = tabOrigin(f) - before;
-    QList<QTextOption::Tab> tabs = f.tabPositions();
-    for (QTextOption::Tab& t : tabs) t.position -= shift;
-    if (!tabs.isEmpty()) f.setTabPositions(tabs);
-    QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
-    for (double& position : made) position -= shift;
-    if (!made.isEmpty()) f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
+    shiftTabStops(f, tabOrigin(f) - before);
     return f;
 }
 

@@ -105,18 +105,22 @@ void setMadeTabs(QTextBlockFormat& f, double defaultTab, double listIndent)
         f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
 }
 
+void shiftTabStops(QTextBlockFormat& f, double shift)
+{
+    if (shift == 0) return;
+    QList<QTextOption::Tab> tabs = f.tabPositions();
+    for (QTextOption::Tab& t : tabs) t.position -= shift;
+    if (!tabs.isEmpty()) f.setTabPositions(tabs);
+    QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
+    for (double& position : made) position -= shift;
+    if (!made.isEmpty()) f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
+}
+
 void keepTabsAcrossIndents(QTextBlockFormat& f, double before, double defaultTab, double listIndent)
 {
     if (f.layoutDirection() == Qt::RightToLeft) listIndent = 0;
     const double shift = tabOrigin(f) + listIndent - before;
-    if (shift != 0) {
-        QList<QTextOption::Tab> tabs = f.tabPositions();
-        for (QTextOption::Tab& t : tabs) t.position -= shift;
-        if (!tabs.isEmpty()) f.setTabPositions(tabs);
-        QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
-        for (double& position : made) position -= shift;
-        if (!made.isEmpty()) f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
-    }
+    shiftTabStops(f, shift);
     setMadeTabs(f, defaultTab, listIndent);
 }
 

@@ -39,6 +39,10 @@ double tabOrigin(const QTextBlock& block);
 // `listIndent` is the paragraph's listIndent, for a paragraph of a made list.
 void setMadeTabs(QTextBlockFormat& f, double defaultTab, double listIndent = 0);
 
+// Moves the paragraph's stops (and the made ones) `shift` pixels left: they were measured from
+// a first line's start that has moved right by as much.
+void shiftTabStops(QTextBlockFormat& f, double shift);
+
 // Keeps the stops of `f` where they were on the page after its indents changed: its stops were
 // measured from `before` (tabOrigin of its format then), and are measured from tabOrigin(f) now.
 // The made stops are made again for the new indents, default stops every `defaultTab` pixels.

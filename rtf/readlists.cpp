@@ -368,13 +368,7 @@ void Reader::listBlockFormat(QTextBlockFormat& f) const
             const double before = tabOrigin(f);
             f.setLeftMargin(pixelsFromTwips(level->left));
             f.setTextIndent(pixelsFromTwips(level->first));
-            const double shift = tabOrigin(f) - before;
-            QList<QTextOption::Tab> tabs = f.tabPositions();
-            for (QTextOption::Tab& t : tabs) t.position -= shift;
-            if (!tabs.isEmpty()) f.setTabPositions(tabs);
-            QList<double> made = f.property(MadeTabsProperty).value<QList<double>>();
-            for (double& position : made) position -= shift;
-            if (!made.isEmpty()) f.setProperty(MadeTabsProperty, QVariant::fromValue(made));
+            shiftTabStops(f, tabOrigin(f) - before);
         }
     }
     setMadeTabs(
