@@ -695,18 +695,7 @@ void StoryReader::readBlockContent(XmlReader& xml, int tableDepth)
         const int depth = xml.depth();
         while (xml.child(depth)) readBlockContent(xml, tableDepth);
     } else if (n == u"AlternateContent") {
-        // The fallback is what any reader understands; the choice, what a newer one does.
-        const int depth = xml.depth();
-        bool done = false;
-        while (xml.child(depth)) {
-            if (!done && (xml.name() == u"Choice" || xml.name() == u"Fallback")) {
-                done = true;
-                const int d = xml.depth();
-                while (xml.child(d)) readBlockContent(xml, tableDepth);
-            } else {
-                xml.skip();
-            }
-        }
+        xml.firstAlternative([&] { readBlockContent(xml, tableDepth); });
     } else {
         xml.skip();
     }
@@ -837,17 +826,7 @@ void StoryReader::readParagraphContent(XmlReader& xml, const QTextCharFormat& pa
         const int depth = xml.depth();
         while (xml.child(depth)) readParagraphContent(xml, paraChar);
     } else if (n == u"AlternateContent") {
-        const int depth = xml.depth();
-        bool done = false;
-        while (xml.child(depth)) {
-            if (!done && (xml.name() == u"Choice" || xml.name() == u"Fallback")) {
-                done = true;
-                const int d = xml.depth();
-                while (xml.child(d)) readParagraphContent(xml, paraChar);
-            } else {
-                xml.skip();
-            }
-        }
+        xml.firstAlternative([&] { readParagraphContent(xml, paraChar); });
     } else if (n == u"oMathPara" || n == u"oMath") {
         // An equation shows its text.
         QTextCharFormat f = paraChar;
@@ -929,23 +908,13 @@ void StoryReader::readRun(XmlReader& xml, const QTextCharFormat& paraChar)
             readDrawing(xml, f);
             continue;
         } else if (n == u"AlternateContent") {
-            const int d = xml.depth();
-            bool done = false;
-            while (xml.child(d)) {
-                if (!done && (xml.name() == u"Choice" || xml.name() == u"Fallback")) {
-                    done = true;
-                    const int dd = xml.depth();
-                    while (xml.child(dd)) {
-                        if (xml.name() == u"drawing" || xml.name() == u"pict" ||
-                            xml.name() == u"object")
-                            readDrawing(xml, f);
-                        else
-                            xml.skip();
-                    }
-                } else {
+            xml.firstAlternative([&] {
+                const auto m = xml.name();
+                if (m == u"drawing" || m == u"pict" || m == u"object")
+                    readDrawing(xml, f);
+                else
                     xml.skip();
-                }
-            }
+            });
             continue;
         }
         xml.skip();

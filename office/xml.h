@@ -39,6 +39,24 @@ public:
             if (t == EndElement && m_depth < depth) return false;
         }
     }
+    // In an mc:AlternateContent just started, calls `readChild` on each child of its first
+    // Choice or Fallback and skips the rest: the fallback is what any reader understands, the
+    // choice what a newer one does.
+    template <typename ReadChild>
+    void firstAlternative(ReadChild readChild)
+    {
+        const int depth = m_depth;
+        bool done = false;
+        while (child(depth)) {
+            if (!done && (name() == u"Choice" || name() == u"Fallback")) {
+                done = true;
+                const int inner = m_depth;
+                while (child(inner)) readChild();
+            } else {
+                skip();
+            }
+        }
+    }
     // Skips the rest of the element just started.
     void skip()
     {
