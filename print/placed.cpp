@@ -131,13 +131,7 @@ void PlacedItems::takeFrom(QTextDocument& stretch)
             root.setPadding(box->padding() + box->border());
             item->text->rootFrame()->setFrameFormat(root);
         }
-        insertPart(*item->text, stretch, from, to);
-        // A fragment inside one paragraph brings no paragraph format: its tab stops, leaders and
-        // indents are those of the paragraphs it came from.
-        QTextBlock source = stretch.findBlock(from);
-        for (QTextBlock b = item->text->begin(); b.isValid() && source.isValid();
-             b = b.next(), source = source.next())
-            QTextCursor(b).setBlockFormat(source.blockFormat());
+        insertPart(*item->text, stretch, from, to);  // its paragraphs with their formats
         item->frame = frame;
         item->border = box ? box->border() : 0;
         item->side = side;
